@@ -1,0 +1,22 @@
+// Program entry and exit, the session loop and the mode loop.
+#pragma once
+
+#include "platform/process_context.h"
+
+namespace scrivon {
+
+class Console;
+
+// exit statuses the host sees
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFatal = 1;
+inline constexpr int kExitKeysRanOut = 3;
+
+// runs the editor for one process against the given console; returns the
+// exit status
+int RunProgram(const ProcessContext& process, Console& console);
+
+// the host program: --help and --version, the choice of back end, RunProgram
+int Main(int argc, char** argv);
+
+}  // namespace scrivon

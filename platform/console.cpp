@@ -1,0 +1,22 @@
+#include "platform/console.h"
+
+namespace scrivon {
+
+bool Console::SetVideoMode(uint8_t mode) {
+  if (mode != video_mode::kMonochrome && mode != video_mode::kBlackAndWhite80 &&
+      mode != video_mode::kColour80)
+    return false;
+  // a switch to the other adapter is only possible where it exists
+  const bool to_monochrome = mode == video_mode::kMonochrome;
+  const bool now_monochrome = video_mode_ == video_mode::kMonochrome;
+  if (to_monochrome != now_monochrome && !second_adapter_) return false;
+  video_mode_ = mode;
+  return true;
+}
+
+bool Console::AdapterPresent(bool monochrome) const {
+  const bool now_monochrome = video_mode_ == video_mode::kMonochrome;
+  return monochrome == now_monochrome || second_adapter_;
+}
+
+}  // namespace scrivon

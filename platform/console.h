@@ -1,0 +1,125 @@
+// The console: screen memory, cursor, keyboard, speaker and DOS standard
+// input and output, as the editor's code sees them. Back ends (the terminal
+// and the virtual console) only show and feed what this interface holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace scrivon {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+// one character cell of the adapter's screen memory
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+using ScreenMemory = std::array<Cell, kScreenRows * kScreenColumns>;
+
+// what the BIOS keyboard service returns: character code (0 for extended
+// keys) and scan code
+struct KeyPress {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  bool operator==(const KeyPress&) const = default;
+};
+
+// bits of the keyboard's shift-state byte
+namespace shift_state {
+inline constexpr uint8_t kInsert = 0x80;
+inline constexpr uint8_t kCapsLock = 0x40;
+inline constexpr uint8_t kNumLock = 0x20;
+inline constexpr uint8_t kScrollLock = 0x10;
+}  // namespace shift_state
+
+// BIOS video modes the editor knows
+namespace video_mode {
+inline constexpr uint8_t kMonochrome = 7;
+inline constexpr uint8_t kBlackAndWhite80 = 2;
+inline constexpr uint8_t kColour80 = 3;
+}  // namespace video_mode
+
+// thrown out of a key read when no key can ever come (headless keys ran out,
+// or the harness shut the program down); program entry catches it and ends
+// the run with exit status 3
+struct KeysRanOut : std::runtime_error {
+  KeysRanOut() : std::runtime_error("keys ran out") {}
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // video: the BIOS mode and column count in use; a mode switch changes what
+  // the adapter shows but never the cells already written
+  virtual uint8_t VideoMode() const { return video_mode_; }
+  virtual int ColumnsPerRow() const { return kScreenColumns; }
+  virtual bool SetVideoMode(uint8_t mode);
+  // whether the memory of the other adapter answers (a second display)
+  virtual bool AdapterPresent(bool monochrome) const;
+  uint16_t EquipmentWord() const { return equipment_word_; }
+  void SetEquipmentWord(uint16_t word) { equipment_word_ = word; }
+
+  ScreenMemory& Cells() { return cells_; }
+  const ScreenMemory& Cells() const { return cells_; }
+  Cell& At(int row0, int column0) { return cells_[row0 * kScreenColumns + column0]; }
+  const Cell& At(int row0, int column0) const { return cells_[row0 * kScreenColumns + column0]; }
+
+  // hardware cursor: cell index row * 80 + column (0-based) and the scan lines
+  // of its shape; a start line beyond the character height hides it
+  void SetCursorPosition(int cell_index) { cursor_cell_ = cell_index; }
+  int CursorPosition() const { return cursor_cell_; }
+  void SetCursorShape(uint8_t start, uint8_t end) {
+    cursor_start_ = start;
+    cursor_end_ = end;
+  }
+  uint8_t CursorStart() const { return cursor_start_; }
+  uint8_t CursorEnd() const { return cursor_end_; }
+  // the character height of the current mode: 14 scan lines on monochrome,
+  // 8 on colour
+  int CharacterHeight() const { return video_mode_ == video_mode::kMonochrome ? 14 : 8; }
+  bool CursorHidden() const { return cursor_start_ >= CharacterHeight(); }
+
+  // keyboard: ReadKey waits (and shows the screen first); KeyAvailable never
+  // waits
+  virtual bool KeyAvailable() = 0;
+  virtual KeyPress ReadKey() = 0;
+  // drops every key waiting at the keyboard
+  virtual void DiscardTypeAhead() = 0;
+  uint8_t ShiftState() const { return shift_state_; }
+  void ClearShiftBits(uint8_t bits) { shift_state_ &= static_cast<uint8_t>(~bits); }
+
+  // DOS standard input: the next byte, waiting for it; nullopt at its end
+  virtual std::optional<uint8_t> ReadStandardInput() = 0;
+  // DOS standard output (sign-on and fatal messages)
+  virtual void WriteStandardOutput(std::string_view text) = 0;
+
+  // speaker: 1,193,182 Hz / divisor for units of about 58 ms
+  virtual void Tone(uint16_t divisor, uint8_t units) = 0;
+  virtual void Pause(int milliseconds) = 0;
+
+  // the program is about to leave: give the terminal back
+  virtual void Shutdown() {}
+
+ protected:
+  // the back ends' keyboard flips these as the PC keyboard did
+  void ToggleShiftBits(uint8_t bits) { shift_state_ ^= bits; }
+
+  ScreenMemory cells_{};
+  uint8_t video_mode_ = video_mode::kColour80;
+  bool second_adapter_ = false;
+  uint16_t equipment_word_ = 0x0020;
+  int cursor_cell_ = 0;
+  uint8_t cursor_start_ = 6;
+  uint8_t cursor_end_ = 7;
+  uint8_t shift_state_ = 0;
+};
+
+}  // namespace scrivon

@@ -1,0 +1,83 @@
+// The console with nothing behind it: keys come from a queue that a test (or
+// a headless run) fills, tones are recorded, pauses are instant. The key read
+// tells a waiting observer when the program blocks on an empty queue, so a
+// test can look at the screen exactly when a person would.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/pc_keys.h"
+
+namespace scrivon {
+
+struct ToneRecord {
+  uint16_t divisor;
+  uint8_t units;
+  bool operator==(const ToneRecord&) const = default;
+};
+
+class VirtualConsole : public Console {
+ public:
+  VirtualConsole();
+
+  // test side -------------------------------------------------------------
+  void PushKeys(const std::vector<ScriptKey>& keys);
+  // bytes that the program reads as DOS standard input; after them comes its
+  // end, unless more are pushed first
+  void PushStandardInput(std::string_view bytes);
+  void CloseStandardInput();
+  void SetSecondAdapter(bool present) { second_adapter_ = present; }
+  void SetInitialVideoMode(uint8_t mode) { video_mode_ = mode; }
+  // no more keys will come: a read on the empty queue ends the run
+  void EndOfKeys();
+  // waits until the program blocks for a key on an empty queue, or ends;
+  // false when it did not within the time limit
+  bool WaitUntilIdle(int timeout_ms);
+  void MarkFinished();
+  bool Finished();
+  std::vector<ToneRecord> TakeTones();
+  std::string StandardOutput();
+  // how many key reads found the queue empty so far
+  int IdleCount();
+
+  // program side ------------------------------------------------------------
+  bool KeyAvailable() override;
+  KeyPress ReadKey() override;
+  void DiscardTypeAhead() override;
+  std::optional<uint8_t> ReadStandardInput() override;
+  void WriteStandardOutput(std::string_view text) override;
+  void Tone(uint16_t divisor, uint8_t units) override;
+  void Pause(int) override {}
+
+ private:
+  // applies toggle flips of keys at the front of the queue; the lock is held
+  void TakeToggles();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<ScriptKey> keys_;
+  std::string stdin_;
+  size_t stdin_read_ = 0;
+  bool stdin_closed_ = false;
+  bool end_of_keys_ = false;
+  bool waiting_ = false;
+  bool finished_ = false;
+  int idle_count_ = 0;
+  std::vector<ToneRecord> tones_;
+  std::string stdout_;
+};
+
+// writes the screen in the dump format: 25 lines of 80 glyphs (UTF-8), an
+// empty line, 25 lines of attribute bytes in hexadecimal, and the cursor
+std::string ScreenDump(const Console& console);
+// the UTF-8 glyph of a code page 437 byte as the PC shows it (0x00 and 0xFF
+// are blanks)
+std::string_view Cp437Glyph(uint8_t byte);
+char32_t Cp437CodePoint(uint8_t byte);
+
+}  // namespace scrivon
