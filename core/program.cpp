@@ -1,11 +1,5 @@
 #include "core/program.h"
 
-#include "platform/console.h"
-
 namespace scrivon {
-
-int RunProgram(const ProcessContext&, Console&) { return kExitOk; }
-
-int Main(int, char**) { return kExitOk; }
-
+int RunProgram(const ProcessContext&, Console&, const ProgramHooks*) { return kExitOk; }
 }  // namespace scrivon

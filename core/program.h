@@ -12,9 +12,18 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFatal = 1;
 inline constexpr int kExitKeysRanOut = 3;
 
+struct Editor;
+
+// lets a test see the editor a run works with
+struct ProgramHooks {
+  void (*on_start)(Editor& ed, void* context) = nullptr;
+  void* context = nullptr;
+};
+
 // runs the editor for one process against the given console; returns the
 // exit status
-int RunProgram(const ProcessContext& process, Console& console);
+int RunProgram(const ProcessContext& process, Console& console,
+               const ProgramHooks* hooks = nullptr);
 
 // the host program: --help and --version, the choice of back end, RunProgram
 int Main(int argc, char** argv);

@@ -1,1 +1,98 @@
+// Runs the real program on its own thread against the virtual console and a
+// temporary drive directory. A test writes files, starts the program with
+// arguments, types a key script, and reads the screen, tones and files at
+// the moment the program waits for the next key.
 #pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/editor.h"
+#include "platform/process_context.h"
+#include "platform/virtual_console.h"
+
+namespace scrivon::testing {
+
+// a fresh directory under /tmp, removed with everything in it at the end
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, const std::string& bytes);
+bool HostFileExists(const std::string& path);
+
+class Session {
+ public:
+  // drive C: is the temporary directory, which is also the start directory
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // set-up before Start ---------------------------------------------------
+  void SetEnv(const std::string& name, const std::string& value);
+  void WriteFile(const std::string& name, const std::string& bytes);
+  // bytes of DOS standard input (for /R); its end follows them
+  void StandardInput(const std::string& bytes);
+  VirtualConsole& console() { return console_; }
+
+  // runs the program with these arguments and waits until it waits for a
+  // key (or ends)
+  void Start(std::vector<std::string> arguments = {});
+  // types a key script ("abc<Enter><F2>") and waits until the program waits
+  // again; false if the script does not parse
+  void Keys(const std::string& script);
+  // the program has ended (no more keys are read)
+  bool Finished();
+  // waits for the end of the program (after giving it no more keys) and
+  // returns its exit status
+  int Finish();
+
+  // reading ---------------------------------------------------------------
+  // row 1..25 as its code page 437 bytes (80 of them)
+  std::string Row(int row) const;
+  // row text with trailing blanks removed
+  std::string RowTrimmed(int row) const;
+  // the columns from..to (1-based, inclusive) of a row
+  std::string Cells(int row, int from, int to) const;
+  uint8_t Attr(int row, int column) const;
+  // 1-based cursor, or nullopt when hidden
+  std::optional<std::pair<int, int>> Cursor() const;
+  std::vector<ToneRecord> Tones();
+  std::string StandardOutput() { return console_.StandardOutput(); }
+  std::string ReadFile(const std::string& name) const;
+  bool FileExists(const std::string& name) const;
+  const std::string& dir() const { return dir_.path(); }
+  // the whole screen in the dump format, for failure messages
+  std::string Screen() const { return ScreenDump(console_); }
+  // the running editor's state (valid while the program waits for a key)
+  Editor& editor() { return *editor_; }
+
+ private:
+  static void OnStart(Editor& ed, void* context);
+  void WaitIdle();
+
+  TempDir dir_;
+  VirtualConsole console_;
+  ProcessContext process_;
+  std::thread thread_;
+  Editor* editor_ = nullptr;
+  int exit_status_ = -1;
+  bool started_ = false;
+  bool joined_ = false;
+};
+
+}  // namespace scrivon::testing
