@@ -1,8 +1,13 @@
 #pragma once
 
+#include "commands/param_list.h"
+
 namespace scrivon {
 
-// search state, line commands pending, command words
-struct CommandsState {};
+// the words of the command being run, and what the commands keep between
+// runs
+struct CommandsState {
+  ParamList words;
+};
 
 }  // namespace scrivon

@@ -1,0 +1,70 @@
+#include "commands/command_table.h"
+
+#include <array>
+
+#include "core/editor.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+
+namespace scrivon {
+namespace {
+
+// a row without a handler is a command whose work is not present: it is
+// answered as unknown
+constexpr std::array<CommandRow, 36> kCommandTable = {{
+    {"BOTTOM", kCommandClass, nullptr},
+    {"CD", kCommandClass, nullptr},
+    {"CHANGED", kCommandClass, nullptr},
+    {"CU", kCommandClass, nullptr},
+    {"CHANGEU", kCommandClass, nullptr},
+    {"CF", kCommandClass, nullptr},
+    {"CHANGEF", kCommandClass, nullptr},
+    {"CL", kCommandClass, nullptr},
+    {"CHANGEL", kCommandClass, nullptr},
+    {"COLUMN", kCommandClass, nullptr},
+    {"DOWN", kCommandClass, nullptr},
+    {"DIR", kCommandClass, nullptr},
+    {"END", kCommandClass, nullptr},
+    {"ECLOSE", kCommandClass, nullptr},
+    {"EOPEN", kCommandClass, nullptr},
+    {"FILES", kCommandClass, nullptr},
+    {"GET", kCommandClass, nullptr},
+    {"LEFT", kCommandClass, nullptr},
+    {"LINENO", kCommandClass, nullptr},
+    {"MERGE", kCommandClass, nullptr},
+    {"MLOAD", kCommandClass, nullptr},
+    {"NEXT", kCommandClass, nullptr},
+    {"PRINT", kCommandClass, nullptr},
+    {"PUT", kCommandClass, nullptr},
+    {"QUIT", kCommandClass, nullptr},
+    {"RIGHT", kCommandClass, nullptr},
+    {"SD", kCommandClass, nullptr},
+    {"SEARCHD", kCommandClass, nullptr},
+    {"SU", kCommandClass, nullptr},
+    {"SEARCHU", kCommandClass, nullptr},
+    {"SF", kCommandClass, nullptr},
+    {"SEARCHF", kCommandClass, nullptr},
+    {"SL", kCommandClass, nullptr},
+    {"SEARCHL", kCommandClass, nullptr},
+    {"TOP", kCommandClass, nullptr},
+    {"UP", kCommandClass, nullptr},
+}};
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommandTable; }
+
+void RunCommandLine(Editor& ed, uint8_t* text, uint16_t length) {
+  ParamList& words = ed.state.commands.words;
+  if (!SplitWords(text, length, kBlankDelimiter, words)) return;
+  // the verb is matched in upper case, changed in place
+  UpperCaseRange(words.words[0].start, words.words[0].length);
+  const CommandRow* row = LookupVerb(CommandTable(), words[1].view(), kCommandClass);
+  if (!row || !row->handler) {
+    ErrorMessage(ed, "Command is NOT recognized.\n");
+    return;
+  }
+  row->handler(ed);
+}
+
+}  // namespace scrivon

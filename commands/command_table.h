@@ -1,0 +1,24 @@
+// The commands of the command line, in the order their abbreviations are
+// tried.
+#pragma once
+
+#include <span>
+
+#include "commands/command_parse.h"
+
+namespace scrivon {
+
+struct Editor;
+
+using CommandHandler = void (*)(Editor& ed);
+using CommandRow = VerbRow<CommandHandler>;
+
+inline constexpr uint8_t kCommandClass = 1;
+
+std::span<const CommandRow> CommandTable();
+
+// splits the command line text, finds the verb and runs its handler;
+// "Command is NOT recognized." for an unknown verb
+void RunCommandLine(Editor& ed, uint8_t* text, uint16_t length);
+
+}  // namespace scrivon

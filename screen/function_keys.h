@@ -1,0 +1,64 @@
+// Function keys: sixty slots in key sets of ten, the functions placed in
+// them, and their enabling, showing and running.
+#pragma once
+
+#include <cstdint>
+
+namespace scrivon {
+
+struct Editor;
+
+// every function that a key can carry
+enum class FunctionId : uint8_t {
+  Keys0, Keys1, Keys2, Keys3,
+  Swap, Line, View, Insert, Delete, Split, Undele, Screen,
+  SearchUp, SearchDown, SearchFirst, SearchLast,
+  ChangeUp, ChangeDown, ChangeFirst, ChangeLast,
+  End, Quit, CancelLines, Reform, Menus, Files,
+  Prints, Space, Eject, Stop, Start, CancelPrint, Reset,
+  // option screens
+  Prime, Option, Tabs, Macros, OptionFiles, ResetP, Edit, Return, OptionScreen,
+  Count
+};
+
+inline constexpr int kFunctionCount = static_cast<int>(FunctionId::Count);
+inline constexpr int kKeySlots = 60;
+
+// a function's handler: takes the editor, returns a small result (ignored in
+// editing; the option screens use it)
+using KeyHandler = int (*)(Editor& ed);
+
+// the fixed part of a KeyFunction record; the enabled flag lives in the
+// screen state. The table of these rows (screen/function_table.cpp) names
+// each handler; a row without one refuses with the short low tone.
+struct KeyFunctionInfo {
+  FunctionId id;
+  char label[7];  // 6 characters as shown, blank-padded
+  KeyHandler handler;
+};
+
+// assigns the function to a key (unassigning what was there); the
+// function's enabled flag is unchanged
+void AssignKey(Editor& ed, int key_number, FunctionId function);
+void UnassignKey(Editor& ed, int key_number);
+void EnableKey(Editor& ed, int key_number);
+void DisableKey(Editor& ed, int key_number);
+void EnableFunction(Editor& ed, FunctionId function);
+void DisableFunction(Editor& ed, FunctionId function);
+bool FunctionEnabled(const Editor& ed, FunctionId function);
+// whether the slot holds an enabled function
+bool KeyEnabled(const Editor& ed, int key_number);
+// makes set n current and rewrites the labels of the key-label line
+void ShowKeySet(Editor& ed, int set);
+// runs the key's function; false (with the refusal tone) when the slot is
+// empty or its function disabled
+bool RunKey(Editor& ed, int key_number);
+// the start of an edit session: the normal or read-only assignments, and
+// SCREEN on key 15 when a second display exists
+void AssignEditingKeys(Editor& ed);
+// the end of an edit session: every key of the normal list unassigned
+void UnassignEditingKeys(Editor& ed);
+// the option-screen functions on keys 52 to 60, once at start-up
+void AssignOptionScreenKeys(Editor& ed);
+
+}  // namespace scrivon

@@ -1,0 +1,24 @@
+// The line editor used for all typing: text lines, prefix fields, the
+// command line and the option-screen fields.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/keyboard.h"
+
+namespace scrivon {
+
+struct Editor;
+struct LineRecord;
+
+struct EditResult {
+  Key ending;               // KeyEnter, or the key that ended editing
+  int column = 1;           // where the cursor is (line column from 1)
+  uint8_t overflow = 0;     // the character that did not fit, with KeyEnter
+};
+
+EditResult EditField(Editor& ed, LineRecord& record, int row, int column, bool start_empty);
+// Ctrl-End in the text area: reload the cursor row's line as it is stored
+void DiscardLineChanges(Editor& ed);
+
+}  // namespace scrivon

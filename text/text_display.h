@@ -1,0 +1,16 @@
+// Drawing the text area: rows from the row table, records with horizontal
+// scrolling, tabs, tags and the margin marker, and the current-row highlight.
+#pragma once
+
+namespace scrivon {
+
+struct Editor;
+struct LineRecord;
+
+void DrawRows(Editor& ed, int first_row, int count);
+void DrawRecord(Editor& ed, const LineRecord& record, int row);
+void HighlightCurrentRow(Editor& ed);
+// puts the screen cursor on line column `column` of `row`
+void PlaceCursor(Editor& ed, int row, int column);
+
+}  // namespace scrivon
