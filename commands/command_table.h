@@ -10,8 +10,8 @@ namespace scrivon {
 
 struct Editor;
 
-using CommandHandler = void (*)(Editor& ed);
-using CommandRow = VerbRow<CommandHandler>;
+using CommandFn = void (*)(Editor& ed);
+using CommandRow = VerbRow<CommandFn>;
 
 inline constexpr uint8_t kCommandClass = 1;
 

@@ -9,6 +9,8 @@
 #include "files/files_state.h"
 #include "options/profile.h"
 #include "screen/screen_state.h"
+#include "screen/screen_ui_state.h"
+#include "text/edit_state.h"
 #include "text/text_state.h"
 
 namespace scrivon {
@@ -41,7 +43,9 @@ struct EditorState {
   uint8_t TableDrive = 0;
 
   ScreenState screen;
+  ScreenUiState ui;
   TextState text;
+  EditFieldState edit;
   CommandsState commands;
   FilesState files;
   Profile profile;

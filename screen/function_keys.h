@@ -61,4 +61,13 @@ void UnassignEditingKeys(Editor& ed);
 // the option-screen functions on keys 52 to 60, once at start-up
 void AssignOptionScreenKeys(Editor& ed);
 
+// the function in the slot of a key number (1 to 60); FunctionId::Count for
+// an empty slot or a number outside the slots
+FunctionId SlotFunction(const Editor& ed, int key_number);
+// the fixed row of a function in the function table
+const KeyFunctionInfo& FunctionInfo(FunctionId function);
+// KEYS: the next editing key set (0 after 3, and from any set above 3),
+// row 25 restored; result 0
+int NextKeySet(Editor& ed);
+
 }  // namespace scrivon

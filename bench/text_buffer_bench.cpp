@@ -1,0 +1,94 @@
+// The text buffer's hot paths on a full 64 KB buffer: one commit of a whole
+// changed window, a skip over every line, a search that finds nothing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "core/editor.h"
+#include "platform/dos.h"
+#include "platform/printer_port.h"
+#include "platform/process_context.h"
+#include "platform/virtual_console.h"
+#include "text/text_buffer.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+struct BenchEditor {
+  VirtualConsole console;
+  ProcessContext process;
+  Dos dos{process};
+  PrinterPorts printers{process};
+  Editor ed{console, dos, printers, process};
+
+  // lines of 60 characters until only `free_bytes` are left
+  explicit BenchEditor(uint16_t free_bytes) {
+    TextBuffer& buf = ed.state.text.buffer;
+    const std::string line = std::string(59, 'x') + "\n";
+    size_t end = 0;
+    while (end + line.size() <= static_cast<size_t>(buf.size - free_bytes)) {
+      std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
+      end += line.size();
+    }
+    buf.text_end = static_cast<uint16_t>(end);
+    buf.free_space = static_cast<uint16_t>(buf.size - end);
+    ShowFreeSpace(ed);
+    ResetWindow(ed);
+    FillRows(ed, 1, 24, kTextStart);
+  }
+};
+
+void BM_CommitWindow24ChangedRows(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>(4096);
+  Editor& ed = bench->ed;
+  bool grow = true;
+  for (auto _ : state) {
+    // every text row grows or shrinks by one character, so that the whole
+    // text below the window moves
+    for (ScreenRow r = 1; r <= kTextRows; ++r) {
+      LineRecord* rec = RowAt(ed, r).line;
+      if (!IsTextLine(rec)) continue;
+      rec->At(60) = grow ? 'y' : 0;
+      rec->Set(RecordFlag::Modified);
+      FinishRecord(*rec);
+    }
+    grow = !grow;
+    benchmark::DoNotOptimize(CommitWindow(ed));
+  }
+  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+}
+BENCHMARK(BM_CommitWindow24ChangedRows);
+
+void BM_SkipLinesForwardAcross64K(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>(0);
+  const Editor& ed = bench->ed;
+  for (auto _ : state) benchmark::DoNotOptimize(SkipLinesForward(ed, kTextStart, 100000));
+  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+}
+BENCHMARK(BM_SkipLinesForwardAcross64K);
+
+void BM_SkipLinesBackAcross64K(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>(0);
+  const Editor& ed = bench->ed;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SkipLinesBack(ed, ed.state.text.buffer.text_end, 100000));
+  }
+  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+}
+BENCHMARK(BM_SkipLinesBackAcross64K);
+
+// arg 0: the first byte is everywhere (a compare at every position); arg 1:
+// the first byte occurs nowhere
+void BM_FindForwardMissingAcross64K(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>(0);
+  const Editor& ed = bench->ed;
+  const std::string_view needle = state.range(0) == 0 ? "xxxxy" : "zebra";
+  for (auto _ : state) benchmark::DoNotOptimize(FindForward(ed, kTextStart, needle));
+  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+}
+BENCHMARK(BM_FindForwardMissingAcross64K)->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace scrivon

@@ -1,0 +1,242 @@
+#include "core/input_handlers.h"
+
+#include "core/dispatch_tables.h"
+#include "core/editor.h"
+#include "screen/command_line.h"
+#include "screen/function_keys.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+#include "text/edit_field.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+#include "commands/command_table.h"
+
+namespace scrivon {
+namespace {
+
+constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
+constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
+
+// keys that the text handler enables while it runs
+constexpr int kSplitKey = 7;
+constexpr int kReformKey = 19;
+
+bool TextEmpty(const Editor& ed) { return ed.state.text.buffer.text_end == kTextStart; }
+
+bool ReadOnly(const Editor& ed) { return ed.state.profile.FileOption(file_option::kReadOnly); }
+
+// the row's record is a fixed pseudo-line: a bar or the scale line
+bool IsPseudoLine(const LineRecord& record) { return record.IsStatic(); }
+
+void RefuseReadOnly(Editor& ed) {
+  ErrorMessage(ed, kReadOnly);
+  ed.state.edit_mode = EditMode::Command;
+}
+
+// keys typed on a bar or the scale line go into a two-column dummy field,
+// so that nothing reaches the text
+EditResult EditPseudoLine(Editor& ed, int row) {
+  LineRecord& field = ed.state.text.bar_field;
+  field.data.fill(0);
+  field.flags = 0;
+  EditResult r = EditField(ed, field, row, 1, true);
+  DrawRows(ed, row, 1);
+  return r;
+}
+
+// VIEW mode on and off: the window is filled again from its first text line
+// (or the start of the text), since VIEW mode skips the lines made only of
+// tags and blanks
+void RefreshViewWindow(Editor& ed) {
+  TextState& t = ed.state.text;
+  TextPos start = kTextStart;
+  bool found = false;
+  for (ScreenRow r = 1; r <= kTextRows && !found; ++r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (line == nullptr || line->Is(RecordKind::EndBar)) break;
+    if (line->Is(RecordKind::StartBar)) {
+      found = true;
+    } else if (!line->IsStatic()) {
+      start = line->text_position;
+      found = true;
+    }
+  }
+  if (!found) start = SkipLinesBack(ed, t.buffer.text_end, 23).position;
+  ReleaseRows(ed, 1, kTextRows);
+  FillRows(ed, 1, kTextRows, start);
+  DrawRows(ed, 1, kTextRows);
+}
+
+}  // namespace
+
+int DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
+  if (key.IsFunctionKey()) {
+    RunKey(ed, key.KeyNumber());
+    return 0;
+  }
+  const auto code = static_cast<uint8_t>(key.code);
+  if (key.IsCharacter() || code >= table.size() || table[code] == nullptr) {
+    ShortLowTone(ed);
+    return 0;
+  }
+  return table[code](ed);
+}
+
+void TextHandler(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  if (ReadOnly(ed)) {
+    RefuseReadOnly(ed);
+    return;
+  }
+  EnableKey(ed, kSplitKey);
+  EnableKey(ed, kReformKey);
+  RestoreRow25(ed);
+  InsertOff(ed);
+  while (s.edit_mode == EditMode::Text) {
+    if (TextEmpty(ed)) {
+      s.edit_mode = EditMode::Command;
+      break;
+    }
+    if (t.buffer.BelowMinimum) {
+      ErrorMessage(ed, kBelowMinimum);
+      s.edit_mode = EditMode::Command;
+      break;
+    }
+    HighlightCurrentRow(ed);
+    LineRecord* line = RowAt(ed, t.CursorRow).line;
+    if (line == nullptr) {
+      t.CursorRow = 1;
+      continue;
+    }
+    EditResult r;
+    if (IsPseudoLine(*line)) {
+      r = EditPseudoLine(ed, t.CursorRow);
+    } else {
+      r = EditField(ed, *line, t.CursorRow, t.CursorColumn, false);
+      t.CursorColumn = r.column;
+      if (r.overflow != 0 && r.ending.code == KeyCode::KeyEnter && !r.ending.IsCharacter()) {
+        ShortLowTone(ed);
+        DiscardTypeAhead(ed);
+      }
+    }
+    DispatchKey(ed, r.ending, TextDispatch());
+  }
+  DisableKey(ed, kSplitKey);
+  DisableKey(ed, kReformKey);
+  RestoreRow25(ed);
+}
+
+void LineHandler(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  CommitWindow(ed);
+  if (ReadOnly(ed)) {
+    RefuseReadOnly(ed);
+    return;
+  }
+  while (s.edit_mode == EditMode::Line) {
+    if (TextEmpty(ed)) {
+      s.edit_mode = EditMode::Command;
+      return;
+    }
+    HighlightCurrentRow(ed);
+    Row& row = RowAt(ed, t.CursorRow);
+    if (row.prefix == nullptr) {
+      t.CursorRow = 1;
+      continue;
+    }
+    InsertOff(ed);
+    LineRecord& prefix = *row.prefix;
+    const bool pending = prefix.attribute == 5;
+    if (!pending) prefix.attribute = 5;
+    EditResult r = EditField(ed, prefix, t.CursorRow, 1, !pending);
+    // the line-command collector takes or rejects what was typed; until it
+    // is present every prefix goes back to its dots
+    if (prefix.Has(RecordFlag::Modified) || !pending) {
+      static constexpr uint8_t kDots[] = {'.', '.', '.', '.', '.', '.', '.', 0xBA};
+      prefix.data.fill(0);
+      for (int i = 0; i < 8; ++i) prefix.data[i] = kDots[i];
+      prefix.flags = 0;
+      prefix.attribute = 1;
+      DrawRows(ed, t.CursorRow, 1);
+    }
+    DispatchKey(ed, r.ending, LineDispatch());
+  }
+}
+
+void CommandHandler(Editor& ed) {
+  EditorState& s = ed.state;
+  LineRecord& field = s.text.command_field;
+  RestoreRow25(ed);
+  s.ui.history_position = 0;
+  bool fresh_line = true;
+  while (s.edit_mode == EditMode::Command) {
+    if (fresh_line) {
+      HighlightCurrentRow(ed);
+      PrepareCommandField(ed);
+      InsertOff(ed);
+      DrawCommandLine(ed);
+    }
+    // a recalled command is edited as it stands; a fresh one starts empty
+    const bool start_empty = fresh_line && s.ui.history_position == 0;
+    EditResult r = EditField(ed, field, 24, 1, start_empty);
+    if (field.Has(RecordFlag::Erased)) {
+      // Ctrl-End empties the field and editing starts again
+      s.ui.history_position = 0;
+      fresh_line = true;
+      continue;
+    }
+    if (r.ending.code == KeyCode::KeyEnter && !r.ending.IsCharacter()) {
+      RecordCommand(ed);
+      s.ui.history_position = 0;
+      fresh_line = true;
+      if (field.length > 1) RunCommandLine(ed, field.data.data(), field.length);
+      continue;
+    }
+    fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == 1;
+  }
+  DrawRows(ed, 24, 1);
+  RestoreRow25(ed);
+}
+
+void ViewHandler(Editor& ed) {
+  EditorState& s = ed.state;
+  static constexpr int kViewDisabled[] = {2, 3, 5, 6, 7, 16};
+  CommitWindow(ed);
+  if (TextEmpty(ed)) {
+    s.edit_mode = EditMode::Command;
+    return;
+  }
+  s.ViewDisplay = 1;
+  for (int k : kViewDisabled) DisableKey(ed, k);
+  RefreshViewWindow(ed);
+  DiscardTypeAhead(ed);
+  while (s.edit_mode == EditMode::View) {
+    Key key = ReadKey(ed);
+    if (key.IsCharacter()) {
+      ShortLowTone(ed);
+      DiscardTypeAhead(ed);
+      continue;
+    }
+    DispatchKey(ed, key, ViewDispatch());
+  }
+  s.ViewDisplay = 0;
+  for (int k : kViewDisabled) EnableKey(ed, k);
+  RefreshViewWindow(ed);
+}
+
+bool RunModeHandler(Editor& ed) {
+  switch (ed.state.edit_mode) {
+    case EditMode::Text: TextHandler(ed); return true;
+    case EditMode::Input: InputHandler(ed); return true;
+    case EditMode::Line: LineHandler(ed); return true;
+    case EditMode::Command: CommandHandler(ed); return true;
+    case EditMode::View: ViewHandler(ed); return true;
+    default: return false;
+  }
+}
+
+}  // namespace scrivon

@@ -1,0 +1,930 @@
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/process_context.h"
+
+namespace scrivon {
+namespace {
+
+constexpr int kOpenFlags = O_CLOEXEC;
+
+// closes a descriptor when it goes out of scope
+struct FdGuard {
+  int& fd;
+  ~FdGuard() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsTerminator(char c) {
+  return static_cast<unsigned char>(c) <= ' ' ||
+         std::string_view(".\"/\\[]:|<>+=;,").find(c) != std::string_view::npos;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+bool RefusesWriting(int error) {
+  return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
+}
+
+// a failure of a drive's directory itself: gone means no diskette
+uint8_t DirectoryErrorCode(int error, bool writing) {
+  if (error == ENOENT || error == ENOTDIR) return device_error::kDriveNotReady;
+  return DeviceErrorCode(error, writing);
+}
+
+void DosDateTime(time_t seconds, uint16_t& date, uint16_t& time_of_day) {
+  struct tm local {};
+  if (localtime_r(&seconds, &local) == nullptr) {
+    date = static_cast<uint16_t>(1 << 5 | 1);
+    time_of_day = 0;
+    return;
+  }
+  const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+  date = static_cast<uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  time_of_day =
+      static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+}
+
+uint32_t Clamp32(off_t size) {
+  return size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
+void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view host) {
+  spelling.name = name;
+  const size_t n = std::min(host.size(), kMaxHostName);
+  std::memcpy(spelling.host, host.data(), n);
+  spelling.host[n] = '\0';
+}
+
+bool IsSwitch(const std::string& argument) {
+  if (argument.size() < 2 || argument[0] != '/') return false;
+  return std::all_of(argument.begin() + 1, argument.end(), IsLetter);
+}
+
+}  // namespace
+
+uint8_t DeviceErrorCode(int error, bool writing) {
+  switch (error) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return writing ? device_error::kWriteProtected : device_error::kGeneralFailure;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ESTALE:
+      return device_error::kDriveNotReady;
+    case EIO:
+      return writing ? device_error::kWriteFault : device_error::kReadFault;
+    default:
+      return device_error::kGeneralFailure;
+  }
+}
+
+DosName FileControlBlock::Name() const {
+  DosName n;
+  std::memcpy(n.data(), name, 8);
+  std::memcpy(n.data() + 8, extension, 3);
+  return n;
+}
+
+void FileControlBlock::SetName(const DosName& n) {
+  std::memcpy(name, n.data(), 8);
+  std::memcpy(extension, n.data() + 8, 3);
+}
+
+DosName FileControlBlock::NewName() const {
+  DosName n;
+  std::memcpy(n.data(), new_name, 8);
+  std::memcpy(n.data() + 8, new_extension, 3);
+  return n;
+}
+
+void FileControlBlock::SetNewName(const DosName& n) {
+  std::memcpy(new_name, n.data(), 8);
+  std::memcpy(new_extension, n.data() + 8, 3);
+}
+
+void FileControlBlock::ResetTransfer() {
+  current_block = 0;
+  record_size = 1;
+  file_size = 0;
+  date = 0;
+  time = 0;
+  current_record = 0;
+  random_record = 0;
+}
+
+void UseTypedSpelling(FileControlBlock& fcb, std::string_view typed) {
+  const DosName name = fcb.Name();
+  if (FoldedEqual(typed, DosNameText(name)) && typed.size() <= kMaxHostName) {
+    SetSpelling(fcb.spelling, name, typed);
+  } else {
+    fcb.spelling = HostSpelling{};
+  }
+}
+
+void DeriveSpelling(FileControlBlock& fcb, const FileControlBlock& source) {
+  fcb.spelling = source.spelling;
+}
+
+Dos::Dos(const ProcessContext& process)
+    : drives_(process.Env("SCRIVON_DRIVES"), process.start_directory, process.Env("HOME")) {
+  current_drive_ = drives_.DefaultDrive();
+  current_directories_[current_drive_] = drives_.StartSubdirectory();
+  for (Listing* listing : {&lookup_, &search_listing_}) {
+    listing->pool.reserve(64 * 1024);
+    listing->entries.reserve(1024);
+  }
+  MapArguments(process);
+}
+
+Dos::~Dos() {
+  for (OpenFile& file : files_) {
+    if (file.fd >= 0) close(file.fd);
+  }
+  if (search_fd_ >= 0) close(search_fd_);
+}
+
+std::string Dos::CommandTail() const {
+  std::string tail;
+  for (const auto& argument : arguments_) tail += " " + argument;
+  return tail;
+}
+
+void Dos::SetCriticalErrorHandler(CriticalErrorHandler handler, void* context) {
+  handler_ = handler;
+  handler_context_ = context;
+}
+
+uint8_t Dos::RealDrive(uint8_t code) const {
+  const uint8_t drive = code == 0 ? current_drive_ : code;
+  return drives_.Exists(drive) ? drive : 0;
+}
+
+std::string Dos::DirectoryPath(uint8_t drive) const {
+  const std::string& root = drives_.Root(drive);
+  const std::string& below = current_directories_[drive];
+  return below.empty() ? root : root + "/" + below;
+}
+
+bool Dos::AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
+                   const FileControlBlock* fcb) {
+  const DeviceError error{writing, area, code, drive, fcb};
+  if (handler_ != nullptr && handler_(handler_context_, error) == DeviceAnswer::Retry) {
+    return true;
+  }
+  last_device_error_ = error.Word();
+  return false;
+}
+
+DosResult Dos::OpenDirectory(uint8_t drive, const std::string& below, bool writing,
+                             const FileControlBlock* fcb, int& fd) {
+  for (;;) {
+    const std::string& root = drives_.Root(drive);
+    if (root.empty()) {
+      if (AskRetry(device_error::kDriveNotReady, writing, DiskArea::Directory, drive, fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    const std::string path = below.empty() ? root : root + "/" + below;
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+    if (fd >= 0) return DosResult::Ok;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (AskRetry(DirectoryErrorCode(error, writing), writing, DiskArea::Directory, drive, fcb)) {
+      continue;
+    }
+    return DosResult::DeviceError;
+  }
+}
+
+bool Dos::ReadListing(int fd, Listing& listing, int& error) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+    return false;
+  }
+  listing.id = DirectoryId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  listing.pool.clear();
+  listing.entries.clear();
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+  if (dir == nullptr) {
+    error = errno;
+    if (copy >= 0) close(copy);
+    return false;
+  }
+  rewinddir(dir);
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat target {};
+      regular = fstatat(fd, name, &target, 0) == 0 && S_ISREG(target.st_mode);
+    }
+    if (regular) {
+      listing.pool.append(name);
+      listing.pool.push_back('\0');
+    }
+    errno = 0;
+  }
+  error = errno;
+  closedir(dir);
+  if (error != 0) return false;
+  for (size_t at = 0; at < listing.pool.size();) {
+    const std::string_view host(listing.pool.data() + at);
+    listing.entries.push_back(ListedName{host, kBlankDosName});
+    at += host.size() + 1;
+  }
+  SortListing(listing.entries);
+  AssignDosNames(listing.id, listing.entries, aliases_);
+  return true;
+}
+
+DosResult Dos::LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,
+                             Listing& listing, bool search) {
+  for (;;) {
+    const DosResult opened = OpenDirectory(drive, current_directories_[drive], writing, fcb, fd);
+    if (opened != DosResult::Ok) return opened;
+    int error = search ? faults_.Check(FaultOp::Search, drive) : 0;
+    if (error == 0 && ReadListing(fd, listing, error)) return DosResult::Ok;
+    close(fd);
+    fd = -1;
+    if (AskRetry(DirectoryErrorCode(error, false), false, DiskArea::Directory, drive, fcb)) {
+      continue;
+    }
+    return DosResult::DeviceError;
+  }
+}
+
+namespace {
+
+const ListedName* FindListed(const std::vector<ListedName>& entries, const DosName& name) {
+  for (const ListedName& entry : entries) {
+    if (entry.dos == name) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string Dos::NewHostName(int dir_fd, const Listing& listing, const DosName& name,
+                             const DosName& model_name, std::string_view model_host) {
+  const auto exists = [&](const std::string& host) {
+    struct stat info {};
+    return fstatat(dir_fd, host.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  };
+  const auto usable = [&](const std::string& host) {
+    if (host.empty() || host.size() > kMaxHostName || host == "." || host == "..") return false;
+    if (host.find('/') != std::string::npos || host.find('\0') != std::string::npos) {
+      return false;
+    }
+    DosName own;
+    if (HostNameAsDosName(host, own)) return own == name && !exists(host);
+    const DosName* recorded = aliases_.Find(listing.id, host);
+    return (recorded == nullptr || *recorded == name) && !exists(host);
+  };
+  // a name the run has handed out before keeps its host name
+  const std::string recorded(aliases_.HostFor(listing.id, name));
+  if (usable(recorded)) return recorded;
+  const std::string spelled = SpellNewName(name, model_name, model_host);
+  if (usable(spelled)) return spelled;
+  return SpellNewName(name, kBlankDosName, {});
+}
+
+void Dos::RecordHostName(const Listing& listing, const std::string& host, const DosName& name) {
+  DosName own;
+  if (!(HostNameAsDosName(host, own) && own == name)) aliases_.Add(listing.id, host, name);
+}
+
+Dos::OpenFile* Dos::FileOf(const FileControlBlock& fcb) {
+  if (fcb.handle < 0 || fcb.handle >= static_cast<int>(files_.size())) return nullptr;
+  OpenFile& file = files_[static_cast<size_t>(fcb.handle)];
+  return file.fd >= 0 && file.serial == fcb.handle_serial ? &file : nullptr;
+}
+
+const Dos::OpenFile* Dos::FileOf(const FileControlBlock& fcb) const {
+  return const_cast<Dos*>(this)->FileOf(fcb);
+}
+
+bool Dos::IsOpen(const FileControlBlock& fcb) const { return FileOf(fcb) != nullptr; }
+
+Dos::OpenFile* Dos::FreeFile() {
+  for (OpenFile& file : files_) {
+    if (file.fd < 0) return &file;
+  }
+  return nullptr;
+}
+
+void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
+  if (file.fd >= 0) close(file.fd);
+  file = OpenFile{};
+  fcb.handle = -1;
+  fcb.handle_serial = 0;
+}
+
+void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,
+               std::string_view host) {
+  file.fd = fd;
+  file.serial = next_serial_++;
+  file.drive = drive;
+  fcb.handle = static_cast<int16_t>(&file - files_.data());
+  fcb.handle_serial = file.serial;
+  fcb.drive = drive;
+  fcb.current_block = 0;
+  fcb.record_size = 1;
+  struct stat info {};
+  if (fstat(fd, &info) == 0) {
+    fcb.file_size = Clamp32(info.st_size);
+    DosDateTime(info.st_mtime, fcb.date, fcb.time);
+  }
+  SetSpelling(fcb.spelling, name, host);
+}
+
+DosResult Dos::Open(FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  const uint8_t drive = RealDrive(fcb.drive);
+  if (drive == 0) return DosResult::InvalidDrive;
+  const DosName name = fcb.Name();
+  if (!IsValidDosName(name, false)) return DosResult::InvalidName;
+  if (OpenFile* old = FileOf(fcb)) Release(*old, fcb);
+  OpenFile* file = FreeFile();
+  if (file == nullptr) return DosResult::TooManyOpen;
+  for (;;) {
+    int dir_fd = -1;
+    FdGuard guard{dir_fd};
+    const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, lookup_, false);
+    if (loaded != DosResult::Ok) return loaded;
+    const ListedName* entry = FindListed(lookup_.entries, name);
+    if (entry == nullptr) return DosResult::NotFound;
+    const std::string host(entry->host);
+    int error = faults_.Check(FaultOp::Open, drive);
+    int fd = -1;
+    bool read_only = false;
+    if (error == 0) {
+      fd = openat(dir_fd, host.c_str(), O_RDWR | kOpenFlags);
+      if (fd < 0 && RefusesWriting(errno)) {
+        read_only = true;
+        fd = openat(dir_fd, host.c_str(), O_RDONLY | kOpenFlags);
+      }
+      if (fd < 0) error = errno;
+    }
+    if (fd < 0) {
+      if (error == ENOENT) return DosResult::NotFound;
+      if (error == EINTR ||
+          AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory, drive, &fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    Fill(fcb, *file, fd, drive, name, host);
+    file->read_only = read_only;
+    return DosResult::Ok;
+  }
+}
+
+DosResult Dos::Create(FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  const uint8_t drive = RealDrive(fcb.drive);
+  if (drive == 0) return DosResult::InvalidDrive;
+  const DosName name = fcb.Name();
+  if (!IsValidDosName(name, false)) return DosResult::InvalidName;
+  if (OpenFile* old = FileOf(fcb)) Release(*old, fcb);
+  OpenFile* file = FreeFile();
+  if (file == nullptr) return DosResult::TooManyOpen;
+  for (;;) {
+    int dir_fd = -1;
+    FdGuard guard{dir_fd};
+    const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
+    if (loaded != DosResult::Ok) return loaded;
+    const ListedName* entry = FindListed(lookup_.entries, name);
+    const std::string host = entry != nullptr ? std::string(entry->host)
+                                              : NewHostName(dir_fd, lookup_, name,
+                                                            fcb.spelling.name, fcb.spelling.host);
+    int error = faults_.Check(FaultOp::Create, drive);
+    int fd = -1;
+    if (error == 0) {
+      const int flags = entry != nullptr ? O_RDWR | O_TRUNC : O_RDWR | O_CREAT | O_EXCL;
+      fd = openat(dir_fd, host.c_str(), flags | kOpenFlags, 0666);
+      if (fd < 0) error = errno;
+    }
+    if (fd < 0) {
+      if (IsDiskFull(error)) return DosResult::DirectoryFull;
+      if (error == EEXIST) return DosResult::AlreadyExists;
+      if (error == EINTR || (error == ENOENT && entry != nullptr) ||
+          AskRetry(DirectoryErrorCode(error, true), true, DiskArea::Directory, drive, &fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    RecordHostName(lookup_, host, name);
+    Fill(fcb, *file, fd, drive, name, host);
+    file->written = true;
+    return DosResult::Ok;
+  }
+}
+
+DosResult Dos::Close(FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  OpenFile* file = FileOf(fcb);
+  if (file == nullptr) return DosResult::NotOpen;
+  for (;;) {
+    int error = faults_.Check(FaultOp::Close, file->drive);
+    if (error == 0 && file->written && verify_ && fdatasync(file->fd) != 0) error = errno;
+    if (error == 0) break;
+    if (error == EINTR || AskRetry(DeviceErrorCode(error, file->written), file->written,
+                                   DiskArea::Directory, file->drive, &fcb)) {
+      continue;
+    }
+    Release(*file, fcb);
+    return DosResult::DeviceError;
+  }
+  const int fd = file->fd;
+  file->fd = -1;
+  Release(*file, fcb);
+  return close(fd) == 0 ? DosResult::Ok : DosResult::Failed;
+}
+
+DosResult Dos::Delete(FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  const uint8_t drive = RealDrive(fcb.drive);
+  if (drive == 0) return DosResult::InvalidDrive;
+  const DosName pattern = fcb.Name();
+  if (!IsValidDosName(pattern, true)) return DosResult::InvalidName;
+  int dir_fd = -1;
+  FdGuard guard{dir_fd};
+  const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
+  if (loaded != DosResult::Ok) return loaded;
+  bool any = false;
+  for (const ListedName& entry : lookup_.entries) {
+    if (!MatchesPattern(entry.dos, pattern)) continue;
+    const std::string host(entry.host);
+    for (;;) {
+      int error = faults_.Check(FaultOp::Delete, drive);
+      if (error == 0 && unlinkat(dir_fd, host.c_str(), 0) != 0) error = errno;
+      if (error == 0 || error == ENOENT) break;
+      if (error == EINTR ||
+          AskRetry(DeviceErrorCode(error, true), true, DiskArea::Directory, drive, &fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    any = true;
+  }
+  return any ? DosResult::Ok : DosResult::NotFound;
+}
+
+DosResult Dos::Rename(FileControlBlock& fcb) { return RenameFile(fcb, false); }
+
+DosResult Dos::SyncAndRenameIntoPlace(FileControlBlock& fcb) { return RenameFile(fcb, true); }
+
+DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
+  last_device_error_ = 0;
+  const uint8_t drive = RealDrive(fcb.drive);
+  if (drive == 0) return DosResult::InvalidDrive;
+  const DosName from = fcb.Name();
+  const DosName to = fcb.NewName();
+  if (!IsValidDosName(from, false) || !IsValidDosName(to, false)) return DosResult::InvalidName;
+  for (;;) {
+    int dir_fd = -1;
+    FdGuard guard{dir_fd};
+    const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
+    if (loaded != DosResult::Ok) return loaded;
+    const ListedName* source = FindListed(lookup_.entries, from);
+    if (source == nullptr) return DosResult::NotFound;
+    if (from == to || FindListed(lookup_.entries, to) != nullptr) return DosResult::AlreadyExists;
+    const std::string old_host(source->host);
+    const std::string new_host = NewHostName(dir_fd, lookup_, to, from, old_host);
+    int error = 0;
+    if (durable) {
+      const int fd = openat(dir_fd, old_host.c_str(), O_RDONLY | kOpenFlags);
+      if (fd < 0 || fsync(fd) != 0) error = errno;
+      if (fd >= 0) close(fd);
+      if (error != 0) {
+        if (error == EINTR ||
+            AskRetry(DeviceErrorCode(error, true), true, DiskArea::Data, drive, &fcb)) {
+          continue;
+        }
+        return DosResult::DeviceError;
+      }
+    }
+    error = faults_.Check(FaultOp::Rename, drive);
+    if (error == 0 &&
+        renameat2(dir_fd, old_host.c_str(), dir_fd, new_host.c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      if (error == EINVAL || error == ENOSYS) {
+        // a file system without the no-replace flag: check, then rename
+        struct stat info {};
+        error = fstatat(dir_fd, new_host.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : 0;
+        if (error == 0 && renameat(dir_fd, old_host.c_str(), dir_fd, new_host.c_str()) != 0) {
+          error = errno;
+        }
+      }
+    }
+    if (error != 0) {
+      if (error == EEXIST) return DosResult::AlreadyExists;
+      if (error == ENOENT) return DosResult::NotFound;
+      if (error == EINTR ||
+          AskRetry(DeviceErrorCode(error, true), true, DiskArea::Directory, drive, &fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    RecordHostName(lookup_, new_host, to);
+    while (durable && fsync(dir_fd) != 0) {
+      error = errno;
+      if (error == EINTR ||
+          AskRetry(DeviceErrorCode(error, true), true, DiskArea::Directory, drive, &fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    return DosResult::Ok;
+  }
+}
+
+DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& found) {
+  last_device_error_ = 0;
+  if (search_fd_ >= 0) close(search_fd_);
+  search_fd_ = -1;
+  search_active_ = false;
+  const uint8_t drive = RealDrive(pattern.drive);
+  if (drive == 0) return DosResult::InvalidDrive;
+  if (!IsValidDosName(pattern.Name(), true)) return DosResult::InvalidName;
+  search_pattern_ = pattern;
+  search_pattern_.drive = drive;
+  const DosResult loaded =
+      LoadDirectory(drive, false, &pattern, search_fd_, search_listing_, true);
+  if (loaded != DosResult::Ok) return loaded;
+  search_active_ = true;
+  search_index_ = 0;
+  return NextMatch(found);
+}
+
+DosResult Dos::SearchNext(DirectoryEntry& found) {
+  last_device_error_ = 0;
+  if (!search_active_) return DosResult::NotFound;
+  for (;;) {
+    const int error = faults_.Check(FaultOp::Search, search_pattern_.drive);
+    if (error == 0) return NextMatch(found);
+    if (AskRetry(DirectoryErrorCode(error, false), false, DiskArea::Directory,
+                 search_pattern_.drive, &search_pattern_)) {
+      continue;
+    }
+    return DosResult::DeviceError;
+  }
+}
+
+DosResult Dos::NextMatch(DirectoryEntry& found) {
+  const DosName pattern = search_pattern_.Name();
+  while (search_index_ < search_listing_.entries.size()) {
+    const ListedName& entry = search_listing_.entries[search_index_];
+    if (!MatchesPattern(entry.dos, pattern)) {
+      ++search_index_;
+      continue;
+    }
+    struct stat info {};
+    if (fstatat(search_fd_, std::string(entry.host).c_str(), &info, 0) != 0) {
+      const int error = errno;
+      if (error == ENOENT) {
+        ++search_index_;
+        continue;
+      }
+      if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory,
+                   search_pattern_.drive, &search_pattern_)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    ++search_index_;
+    found = DirectoryEntry{};
+    found.drive = search_pattern_.drive;
+    std::memcpy(found.name, entry.dos.data(), 8);
+    std::memcpy(found.extension, entry.dos.data() + 8, 3);
+    found.size = Clamp32(info.st_size);
+    DosDateTime(info.st_mtime, found.date, found.time);
+    return DosResult::Ok;
+  }
+  search_active_ = false;
+  close(search_fd_);
+  search_fd_ = -1;
+  return DosResult::NotFound;
+}
+
+DosResult Dos::FileSize(FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  const uint8_t drive = RealDrive(fcb.drive);
+  if (drive == 0) return DosResult::InvalidDrive;
+  const DosName name = fcb.Name();
+  if (!IsValidDosName(name, false)) return DosResult::InvalidName;
+  for (;;) {
+    int dir_fd = -1;
+    FdGuard guard{dir_fd};
+    const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, lookup_, false);
+    if (loaded != DosResult::Ok) return loaded;
+    const ListedName* entry = FindListed(lookup_.entries, name);
+    if (entry == nullptr) return DosResult::NotFound;
+    struct stat info {};
+    int error = faults_.Check(FaultOp::Open, drive);
+    if (error == 0 && fstatat(dir_fd, std::string(entry->host).c_str(), &info, 0) != 0) {
+      error = errno;
+    }
+    if (error == 0) {
+      fcb.random_record = Clamp32(info.st_size);
+      return DosResult::Ok;
+    }
+    if (error == ENOENT) return DosResult::NotFound;
+    if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory, drive, &fcb)) {
+      continue;
+    }
+    return DosResult::DeviceError;
+  }
+}
+
+BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t count) {
+  last_device_error_ = 0;
+  OpenFile* file = FileOf(fcb);
+  if (file == nullptr) return {ReadResult::Failed, 0};
+  const off_t start = fcb.random_record;
+  uint16_t total = 0;
+  ReadResult result = ReadResult::Complete;
+  while (total < count) {
+    int error = faults_.Check(FaultOp::Read, file->drive);
+    ssize_t got = -1;
+    if (error == 0) {
+      got = pread(file->fd, area + total, count - total, start + total);
+      if (got < 0) error = errno;
+    }
+    if (got < 0) {
+      if (error == EINTR ||
+          AskRetry(DeviceErrorCode(error, false), false, DiskArea::Data, file->drive, &fcb)) {
+        continue;
+      }
+      result = ReadResult::Failed;
+      break;
+    }
+    if (got == 0) {
+      result = total == 0 ? ReadResult::EndOfFile : ReadResult::Partial;
+      break;
+    }
+    total = static_cast<uint16_t>(total + got);
+  }
+  fcb.random_record += total;
+  return {result, total};
+}
+
+BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count) {
+  last_device_error_ = 0;
+  OpenFile* file = FileOf(fcb);
+  if (file == nullptr) return {WriteResult::Failed, 0};
+  const uint8_t drive = file->drive;
+  const off_t start = fcb.random_record;
+  uint16_t total = 0;
+  WriteResult result = WriteResult::Complete;
+  for (;;) {
+    if (count != 0 && total == count) break;
+    int error = faults_.Check(FaultOp::Write, drive);
+    if (error == 0 && count == 0) {
+      if (ftruncate(file->fd, start) != 0) error = errno;
+      if (error == 0) break;
+    } else if (error == 0) {
+      const uint64_t granted = faults_.TakeSpace(drive, count - total);
+      if (granted == 0) error = ENOSPC;
+      const ssize_t put =
+          granted == 0 ? -1 : pwrite(file->fd, area + total, granted, start + total);
+      if (put < 0 && error == 0) error = errno;
+      if (put == 0) error = ENOSPC;
+      faults_.ReturnSpace(drive, granted - static_cast<uint64_t>(put < 0 ? 0 : put));
+      if (put > 0) total = static_cast<uint16_t>(total + put);
+    }
+    if (error == 0) continue;
+    if (error == EINTR) continue;
+    if (IsDiskFull(error)) {
+      result = WriteResult::DiskFull;
+      break;
+    }
+    // a file the host would only open for reading is write protected
+    const bool refused = file->read_only && (error == EBADF || error == EINVAL);
+    const uint8_t code = refused ? device_error::kWriteProtected : DeviceErrorCode(error, true);
+    if (AskRetry(code, true, DiskArea::Data, drive, &fcb)) {
+      if (refused) {
+        // it may have been made writable meanwhile
+        const std::string self = "/proc/self/fd/" + std::to_string(file->fd);
+        const int writable = open(self.c_str(), O_RDWR | kOpenFlags);
+        if (writable >= 0) {
+          dup3(writable, file->fd, O_CLOEXEC);
+          close(writable);
+          file->read_only = false;
+        }
+      }
+      continue;
+    }
+    result = WriteResult::Failed;
+    break;
+  }
+  if (count == 0 && result == WriteResult::Complete) {
+    fcb.file_size = Clamp32(start);
+  } else {
+    fcb.random_record += total;
+    fcb.file_size = std::max(fcb.file_size, fcb.random_record);
+  }
+  if (result != WriteResult::Failed || total != 0) file->written = true;
+  return {result, total};
+}
+
+ParsedName Dos::ParseFileName(std::string_view text, FileControlBlock& fcb,
+                              TypedSpelling spelling) const {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool invalid_drive = false;
+  fcb.drive = 0;
+  fcb.SetName(kBlankDosName);
+  if (i + 1 < text.size() && IsLetter(text[i]) && text[i + 1] == ':') {
+    fcb.drive = static_cast<uint8_t>(Upper(text[i]) - 'A' + 1);
+    invalid_drive = !drives_.Exists(fcb.drive);
+    i += 2;
+  }
+  const size_t name_start = i;
+  const auto field = [&](char* out, size_t size) {
+    size_t used = 0;
+    while (i < text.size() && !IsTerminator(text[i])) {
+      if (text[i] == '*') {
+        while (used < size) out[used++] = '?';
+      } else if (used < size) {
+        out[used++] = Upper(text[i]);
+      }
+      ++i;
+    }
+  };
+  field(fcb.name, 8);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    field(fcb.extension, 3);
+  }
+  const DosName name = fcb.Name();
+  ParseResult result = HasWildcards(name) ? ParseResult::Wildcards : ParseResult::Plain;
+  if (invalid_drive) result = ParseResult::InvalidDrive;
+  if (spelling == TypedSpelling::Keep && result == ParseResult::Plain && name[0] != ' ') {
+    UseTypedSpelling(fcb, text.substr(name_start, i - name_start));
+  } else {
+    fcb.spelling = HostSpelling{};
+  }
+  return {result, i};
+}
+
+uint8_t Dos::SelectDrive(uint8_t drive) {
+  if (drives_.Exists(static_cast<uint8_t>(drive + 1))) {
+    current_drive_ = static_cast<uint8_t>(drive + 1);
+  }
+  return drives_.DriveCount();
+}
+
+DosResult Dos::GetCurrentDirectory(uint8_t drive, char* out, size_t capacity) const {
+  const uint8_t real = RealDrive(drive);
+  if (real == 0) return DosResult::InvalidDrive;
+  std::string path = current_directories_[real];
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (path.size() + 1 > capacity) return DosResult::Failed;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return DosResult::Ok;
+}
+
+DosResult Dos::ChangeDirectory(std::string_view path) {
+  last_device_error_ = 0;
+  uint8_t drive = current_drive_;
+  if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+    drive = static_cast<uint8_t>(Upper(path[0]) - 'A' + 1);
+    if (!drives_.Exists(drive)) return DosResult::InvalidDrive;
+    path.remove_prefix(2);
+  }
+  if (path.find('/') != std::string_view::npos || path.find('\0') != std::string_view::npos) {
+    return DosResult::InvalidName;
+  }
+  std::string below = current_directories_[drive];
+  if (!path.empty() && path[0] == '\\') {
+    below.clear();
+    path.remove_prefix(1);
+  }
+  int fd = -1;
+  FdGuard guard{fd};
+  {
+    const DosResult opened = OpenDirectory(drive, {}, false, nullptr, fd);
+    if (opened != DosResult::Ok) return opened;
+  }
+  while (!path.empty()) {
+    const size_t cut = std::min(path.find('\\'), path.size());
+    const std::string part(path.substr(0, cut));
+    path.remove_prefix(cut == path.size() ? cut : cut + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (below.empty()) return DosResult::NotFound;
+      const size_t slash = below.rfind('/');
+      below = slash == std::string::npos ? std::string() : below.substr(0, slash);
+      continue;
+    }
+    // the directory as the host spells it, else one that differs only in case
+    const std::string here = below.empty() ? drives_.Root(drive) : drives_.Root(drive) + "/" + below;
+    struct stat info {};
+    std::string found;
+    if (stat((here + "/" + part).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      found = part;
+    } else if (DIR* dir = opendir(here.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        const std::string name(entry->d_name);
+        if (name == "." || name == ".." || !FoldedEqual(name, part)) continue;
+        if (stat((here + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+          found = name;
+          break;
+        }
+      }
+      closedir(dir);
+    }
+    if (found.empty()) return DosResult::NotFound;
+    below = below.empty() ? found : below + "/" + found;
+  }
+  current_directories_[drive] = below;
+  return DosResult::Ok;
+}
+
+void Dos::MapArguments(const ProcessContext& process) {
+  const std::string home = process.Env("HOME");
+  const std::string start = HostPath(".", process.start_directory, home);
+  for (const std::string& argument : process.arguments) {
+    arguments_.push_back(MapArgument(argument, start, home));
+  }
+}
+
+std::string Dos::MapArgument(const std::string& argument, const std::string& start,
+                             const std::string& home) {
+  if (IsSwitch(argument)) return argument;
+  const auto name_in = [&](const std::string& directory, const std::string& base) {
+    DosName own;
+    if (base.find_first_of("*?") != std::string::npos || HostNameAsDosName(base, own)) {
+      return base;
+    }
+    const std::string alias = AliasFor(directory, base);
+    return alias.empty() ? base : alias;
+  };
+  const size_t slash = argument.rfind('/');
+  if (slash == std::string::npos) {
+    if (argument.find_first_of(":*?") != std::string::npos) return argument;
+    return name_in(start, argument);
+  }
+  const std::string base = argument.substr(slash + 1);
+  if (base.empty()) return argument;
+  const std::string directory =
+      HostPath(slash == 0 ? std::string("/") : argument.substr(0, slash), start, home);
+  const uint8_t drive = drives_.DriveForDirectory(directory);
+  if (drive == 0) return argument;
+  const std::string name = name_in(directory, base);
+  if (directory == start) return name;
+  return std::string(1, static_cast<char>('A' + drive - 1)) + ":" + name;
+}
+
+std::string Dos::AliasFor(const std::string& directory, const std::string& host) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+  FdGuard guard{fd};
+  int error = 0;
+  if (fd < 0 || !ReadListing(fd, lookup_, error)) return {};
+  for (const ListedName& entry : lookup_.entries) {
+    if (entry.host == host) return DosNameText(entry.dos);
+  }
+  // a file still to be created: it gets its alias now, and keeps it
+  lookup_.entries.push_back(ListedName{host, kBlankDosName});
+  SortListing(lookup_.entries);
+  AssignDosNames(lookup_.id, lookup_.entries, aliases_);
+  for (const ListedName& entry : lookup_.entries) {
+    if (entry.host == host) return DosNameText(entry.dos);
+  }
+  return {};
+}
+
+}  // namespace scrivon

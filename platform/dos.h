@@ -1,0 +1,286 @@
+// The DOS file services on the host: file control blocks naming host files
+// through drive letters and 8.3 names, record-size-1 random block transfers
+// (one pread or pwrite each), directory search, name parsing, drives and
+// their current directories, and device failures handed to the installed
+// critical-error handler.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drive_map.h"
+#include "platform/fault_plan.h"
+#include "platform/host_names.h"
+
+namespace scrivon {
+
+struct ProcessContext;
+
+inline constexpr size_t kMaxHostName = 255;
+
+// the host name that a file created under this control block is spelled
+// after: the name as the user typed it, or the host name of the file it is
+// derived from (see SpellNewName)
+struct HostSpelling {
+  DosName name = kBlankDosName;      // the 8.3 name `host` belongs to
+  char host[kMaxHostName + 1] = {};  // empty: spell in lower case
+};
+
+struct FileControlBlock {
+  uint8_t drive = 0;  // 0 = default drive, 1 = A ...
+  char name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char extension[3] = {' ', ' ', ' '};
+  uint16_t current_block = 0;
+  uint16_t record_size = 1;
+  uint32_t file_size = 0;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  uint8_t current_record = 0;
+  uint32_t random_record = 0;
+  // the second half: the new name of a rename
+  char new_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char new_extension[3] = {' ', ' ', ' '};
+  // kept by Dos: the open host file (a copy of an open block that outlives
+  // its close refers to nothing, never to another file)
+  int16_t handle = -1;
+  uint32_t handle_serial = 0;
+  HostSpelling spelling;
+
+  DosName Name() const;
+  void SetName(const DosName& n);
+  DosName NewName() const;
+  void SetNewName(const DosName& n);
+  // zero the fields from current block to random record, record size 1
+  void ResetTransfer();
+};
+
+// files created under `fcb` are spelled as `typed` (the name part as the user
+// typed it) when that is its name in any case
+void UseTypedSpelling(FileControlBlock& fcb, std::string_view typed);
+// files created under `fcb` are spelled after the file of `source` (its host
+// name once it has been opened, created or found): NAME.TMP and NAME.BAK of
+// Notes.txt become Notes.tmp and Notes.bak
+void DeriveSpelling(FileControlBlock& fcb, const FileControlBlock& source);
+
+// a directory entry found by SearchFirst / SearchNext
+struct DirectoryEntry {
+  uint8_t drive = 0;  // 1 = A
+  char name[8] = {};
+  char extension[3] = {};
+  uint32_t size = 0;
+  uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day, local time
+  uint16_t time = 0;  // hour << 11 | minute << 5 | second / 2
+};
+
+enum class DosResult : uint8_t {
+  Ok,
+  NotFound,       // no such file (or no match)
+  AlreadyExists,  // rename target exists; create blocked by a non-file
+  DirectoryFull,  // create: the host said no space (ENOSPC, EDQUOT)
+  InvalidName,    // not a name that can stand for a host file
+  InvalidDrive,   // a letter beyond the last drive
+  NotOpen,        // the block names no open file
+  TooManyOpen,
+  DeviceError,    // the critical-error handler gave the request up
+  Failed,         // close: the host reported an error after all
+};
+
+enum class ReadResult : uint8_t { Complete, Partial, EndOfFile, Failed };
+struct BlockRead {
+  ReadResult result = ReadResult::Failed;
+  uint16_t count = 0;  // bytes placed in the area
+};
+
+enum class WriteResult : uint8_t { Complete, DiskFull, Failed };
+struct BlockWrite {
+  WriteResult result = WriteResult::Failed;
+  uint16_t count = 0;  // bytes written
+};
+
+enum class ParseResult : uint8_t { Plain = 0, Wildcards = 1, InvalidDrive = 0xFF };
+// whether a parsed name keeps the spelling typed, for a file created under it
+// (names from the program's command line), or leaves it to lower case
+enum class TypedSpelling : uint8_t { Ignore, Keep };
+struct ParsedName {
+  ParseResult result = ParseResult::Plain;
+  size_t length = 0;  // characters of the text taken, leading blanks included
+};
+
+// disk areas of the critical-error flags
+enum class DiskArea : uint8_t { System = 0, Fat = 1, Directory = 2, Data = 3 };
+
+namespace device_error {
+inline constexpr uint8_t kWriteProtected = 0;
+inline constexpr uint8_t kDriveNotReady = 2;
+inline constexpr uint8_t kWriteFault = 10;
+inline constexpr uint8_t kReadFault = 11;
+inline constexpr uint8_t kGeneralFailure = 12;
+}  // namespace device_error
+
+// what the critical-error handler is told about a failing disk request
+struct DeviceError {
+  bool writing = false;
+  DiskArea area = DiskArea::Data;
+  uint8_t code = 0;
+  uint8_t drive = 0;  // 1 = A
+  const FileControlBlock* file = nullptr;
+
+  // bit 0 write, bits 1-2 the area
+  uint8_t Flags() const {
+    return static_cast<uint8_t>(static_cast<uint8_t>(area) << 1 | (writing ? 1 : 0));
+  }
+  // flags in the high byte, code in the low byte, as LastDeviceError keeps it
+  uint16_t Word() const { return static_cast<uint16_t>(Flags() << 8 | code); }
+};
+
+enum class DeviceAnswer : uint8_t { Retry, GiveUp };
+using CriticalErrorHandler = DeviceAnswer (*)(void* context, const DeviceError& error);
+
+// errno of a failed host call as the PC's error code
+uint8_t DeviceErrorCode(int error, bool writing);
+
+class Dos {
+ public:
+  // drives from SCRIVON_DRIVES and the start directory; host paths among the
+  // arguments are given drive letters (see Arguments)
+  explicit Dos(const ProcessContext& process);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // the arguments as DOS sees them: a host path ("~/letters/Mother.txt")
+  // becomes LETTER:NAME.EXT with its directory on a drive from D: on (no
+  // letter for the start directory), a host name that is no 8.3 name becomes
+  // its alias; switches and everything else stay as typed
+  const std::vector<std::string>& Arguments() const { return arguments_; }
+  // those arguments, each after a blank
+  std::string CommandTail() const;
+
+  // installed once at start-up; without one every device error is given up
+  void SetCriticalErrorHandler(CriticalErrorHandler handler, void* context);
+  // the device error of the request last given up (flags << 8 | code); each
+  // operation clears it when it starts
+  uint16_t LastDeviceError() const { return last_device_error_; }
+  // test faults; replaces any plan set before
+  void SetFaultPlan(const FaultPlan& plan) { faults_ = plan; }
+
+  // opens an existing file for reading and writing (reading only when the
+  // host refuses writing: a later write then meets "Write Protected"); fills
+  // in the real drive, the file size, date and time; record size 1
+  DosResult Open(FileControlBlock& fcb);
+  // creates the file, or empties an existing one of that name
+  DosResult Create(FileControlBlock& fcb);
+  // with verify on, a file that was written reaches the disk first
+  DosResult Close(FileControlBlock& fcb);
+  // every file that matches the name (which may hold "?")
+  DosResult Delete(FileControlBlock& fcb);
+  // to the name in the block's second half; fails when that exists
+  DosResult Rename(FileControlBlock& fcb);
+  // Rename, for the saved file: its data has reached the disk before the
+  // rename, and the directory entry after it
+  DosResult SyncAndRenameIntoPlace(FileControlBlock& fcb);
+
+  // the first / next file whose name matches the pattern ("?" matches any
+  // byte); NotFound when no more; a search sees the directory as it was at
+  // SearchFirst
+  DosResult SearchFirst(const FileControlBlock& pattern, DirectoryEntry& found);
+  DosResult SearchNext(DirectoryEntry& found);
+
+  // the size of the named file in the random record field
+  DosResult FileSize(FileControlBlock& fcb);
+
+  // transfers at the random record of an open block, which advances by the
+  // bytes moved; the caller passes the transfer area. A read that meets the
+  // end of the file is Partial when it got bytes, EndOfFile when none. A
+  // write of 0 bytes sets the file length to the random record.
+  BlockRead RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t count);
+  BlockWrite RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count);
+
+  // DOS's parse: leading blanks skipped, an optional drive letter and colon,
+  // up to 8 name and 3 extension characters in upper case, "*" filling its
+  // part with "?"; the block's spelling is reset, or set to the text typed
+  ParsedName ParseFileName(std::string_view text, FileControlBlock& fcb,
+                           TypedSpelling spelling = TypedSpelling::Ignore) const;
+
+  uint8_t CurrentDrive() const { return static_cast<uint8_t>(current_drive_ - 1); }  // 0 = A
+  // makes `drive` (0 = A) the default when it exists; returns the drive count
+  uint8_t SelectDrive(uint8_t drive);
+  uint8_t DriveCount() const { return drives_.DriveCount(); }
+
+  void SetVerify(bool on) { verify_ = on; }
+  bool Verify() const { return verify_; }
+
+  // the current directory of a drive (0 = default, 1 = A) below its root,
+  // host names joined by "\", empty at the root; Failed when it does not fit
+  DosResult GetCurrentDirectory(uint8_t drive, char* out, size_t capacity) const;
+  // "X:" for another drive's directory, "\" from the root, names joined by
+  // "\" ("." and ".." as usual); never above the root; NotFound when no such
+  // directory
+  DosResult ChangeDirectory(std::string_view path);
+
+  bool IsOpen(const FileControlBlock& fcb) const;
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    uint32_t serial = 0;
+    uint8_t drive = 0;
+    bool written = false;
+    bool read_only = false;
+  };
+  struct Listing {
+    DirectoryId id;
+    std::string pool;
+    std::vector<ListedName> entries;
+  };
+  uint8_t RealDrive(uint8_t code) const;
+  std::string DirectoryPath(uint8_t drive) const;
+  // asks the handler about a failed request; true to try it again
+  bool AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
+                const FileControlBlock* fcb);
+  DosResult OpenDirectory(uint8_t drive, const std::string& below, bool writing,
+                          const FileControlBlock* fcb, int& fd);
+  DosResult LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,
+                          Listing& listing, bool search);
+  bool ReadListing(int fd, Listing& listing, int& error);
+  std::string NewHostName(int dir_fd, const Listing& listing, const DosName& name,
+                          const DosName& model_name, std::string_view model_host);
+  void RecordHostName(const Listing& listing, const std::string& host, const DosName& name);
+  DosResult RenameFile(FileControlBlock& fcb, bool durable);
+  DosResult NextMatch(DirectoryEntry& found);
+  OpenFile* FileOf(const FileControlBlock& fcb);
+  const OpenFile* FileOf(const FileControlBlock& fcb) const;
+  OpenFile* FreeFile();
+  void Release(OpenFile& file, FileControlBlock& fcb);
+  void Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,
+            std::string_view host);
+  void MapArguments(const ProcessContext& process);
+  std::string MapArgument(const std::string& argument, const std::string& start,
+                          const std::string& home);
+  std::string AliasFor(const std::string& directory, const std::string& host);
+
+  DriveMap drives_;
+  std::array<std::string, DriveMap::kLetters + 1> current_directories_{};
+  uint8_t current_drive_ = 3;
+  bool verify_ = false;
+  uint16_t last_device_error_ = 0;
+  CriticalErrorHandler handler_ = nullptr;
+  void* handler_context_ = nullptr;
+  FaultPlan faults_;
+  AliasTable aliases_;
+  std::array<OpenFile, 16> files_{};
+  uint32_t next_serial_ = 1;
+  Listing lookup_;
+  Listing search_listing_;
+  int search_fd_ = -1;
+  size_t search_index_ = 0;
+  bool search_active_ = false;
+  FileControlBlock search_pattern_;
+  std::vector<std::string> arguments_;
+};
+
+}  // namespace scrivon

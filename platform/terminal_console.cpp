@@ -1,0 +1,514 @@
+#include "platform/terminal_console.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <clocale>
+#include <cstring>
+#include <exception>
+#include <iterator>
+
+#include "platform/virtual_console.h"
+
+namespace scrivon {
+namespace {
+
+// What the signal and terminate handlers need to give the terminal back.
+// These are the program's only mutable globals: a handler cannot reach the
+// console object.
+char g_reset[512];
+volatile size_t g_reset_size = 0;
+int g_in_fd = -1;
+int g_out_fd = -1;
+termios g_saved_termios;
+volatile bool g_have_termios = false;
+volatile sig_atomic_t g_signal = 0;
+std::terminate_handler g_previous_terminate = nullptr;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction g_old_crash[std::size(kCrashSignals)];
+struct sigaction g_old_end[std::size(kEndSignals)];
+
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
+constexpr const char* kTooSmall = "Scrivon needs a terminal of at least 80 x 25 characters.";
+constexpr int kEscapeDelayMs = 25;
+
+// PC colour order (blue, green, cyan, red...) to curses colours
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short CursesColour(int pc_colour) {
+  return static_cast<short>(kCursesColour[pc_colour & 7] + ((pc_colour & 8) ? 8 : 0));
+}
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// async-signal-safe
+void GiveTerminalBack() {
+  if (g_reset_size > 0 && g_out_fd >= 0) {
+    const ssize_t ignored = write(g_out_fd, g_reset, g_reset_size);
+    (void)ignored;
+  }
+  if (g_have_termios && g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
+}
+
+void OnCrash(int signal_number) {
+  GiveTerminalBack();
+  // the handler was reset to the default by SA_RESETHAND
+  raise(signal_number);
+}
+
+void OnEndSignal(int signal_number) { g_signal = signal_number; }
+
+void OnTerminate() {
+  GiveTerminalBack();
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+bool ValidString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); }
+
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  return ValidString(s) ? std::string(s) : std::string();
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(const ProcessContext& process)
+    : dump_path_(process.Env("SCRIVON_SCREEN_DUMP")),
+      bell_enabled_(process.Env("SCRIVON_BELL") != "off"),
+      display_setting_(process.Env("SCRIVON_DISPLAY")) {
+  for (auto& cell : cells_) cell = Cell{' ', 0x07};
+}
+
+TerminalConsole::~TerminalConsole() { Shutdown(); }
+
+bool TerminalConsole::Open() {
+  if (opened_) return true;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
+  if (isatty(0) && isatty(1)) {
+    in_fd_ = 0;
+    out_fd_ = 1;
+  } else {
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    tty_ = fdopen(fd, "r+");
+    if (!tty_) {
+      ::close(fd);
+      return false;
+    }
+    own_tty_ = true;
+    in_fd_ = out_fd_ = fd;
+  }
+  stdout_is_screen_ = isatty(1);
+
+  // what the terminal can do, before the full screen takes it over
+  int error = 0;
+  if (setupterm(term, out_fd_, &error) != OK) {
+    CloseTty();
+    return false;
+  }
+  const bool addressable = ValidString(tigetstr("cup"));
+  const int colours = tigetnum("colors");
+  const bool has_colour = colours >= 8 && ValidString(tigetstr("setaf"));
+  del_curterm(cur_term);
+  if (!addressable) {
+    CloseTty();
+    return false;
+  }
+
+  uint8_t mode = has_colour ? video_mode::kColour80 : video_mode::kMonochrome;
+  if (display_setting_ == "mono") mode = video_mode::kMonochrome;
+  if (display_setting_ == "bw") mode = video_mode::kBlackAndWhite80;
+  if (display_setting_ == "color" || display_setting_ == "colour") mode = video_mode::kColour80;
+  second_adapter_ = display_setting_ == "dual";
+  video_mode_ = mode;
+  equipment_word_ = static_cast<uint16_t>((equipment_word_ & ~0x0030) |
+                                          (mode == video_mode::kMonochrome ? 0x30 : 0x20));
+  opened_ = true;
+  return true;
+}
+
+void TerminalConsole::StartScreen() {
+  if (started_ || !opened_) return;
+  std::setlocale(LC_ALL, "");
+  // the glyphs need a UTF-8 character set; a terminal without a locale set
+  // (a bare container) is nearly always UTF-8 too
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  g_have_termios = tcgetattr(in_fd_, &g_saved_termios) == 0;
+  g_in_fd = in_fd_;
+  g_out_fd = out_fd_;
+
+  SCREEN* screen = own_tty_ ? newterm(nullptr, tty_, tty_) : newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    opened_ = false;
+    return;
+  }
+  screen_ = screen;
+  set_term(screen);
+  started_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+
+  colours_ = 0;
+  colour_pairs_16_ = false;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      colour_pairs_16_ = true;
+      colours_ = 16;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + bg * 16 + fg), CursesColour(fg), CursesColour(bg));
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      colours_ = 8;
+      // pair 0 is the terminal's white on black, so 0x07 takes it
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          if (const int pair = bg * 8 + (fg ^ 7); pair != 0)
+            init_pair(static_cast<short>(pair), CursesColour(fg), CursesColour(bg));
+    }
+  }
+  can_blink_ = ValidString(tigetstr("blink"));
+  cursor_style_cap_ = Capability("Ss");
+  cursor_reset_cap_ = Capability("Se");
+
+  key_table_ = StandardKeyCodeTable();
+  AddTerminalKeys(key_table_);
+
+  // what a crash writes before the terminal is handed back
+  std::string reset = Capability("rmcup") + Capability("sgr0") + Capability("cnorm") +
+                      Capability("rmkx") + kPasteOff + cursor_reset_cap_;
+  if (reset.size() > sizeof g_reset) reset.resize(sizeof g_reset);
+  std::memcpy(g_reset, reset.data(), reset.size());
+  g_reset_size = reset.size();
+
+  struct sigaction crash {};
+  crash.sa_handler = OnCrash;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&crash.sa_mask);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    sigaction(kCrashSignals[i], &crash, &g_old_crash[i]);
+  // no SA_RESTART: a waiting key read returns and reports the signal
+  struct sigaction end {};
+  end.sa_handler = OnEndSignal;
+  sigemptyset(&end.sa_mask);
+  for (size_t i = 0; i < std::size(kEndSignals); ++i)
+    sigaction(kEndSignals[i], &end, &g_old_end[i]);
+  g_previous_terminate = std::set_terminate(OnTerminate);
+
+  WriteAll(out_fd_, kPasteOn, std::strlen(kPasteOn));
+  CheckSize();
+  if (too_small_) {
+    // an xterm grows when asked; others ignore it
+    char request[32];
+    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", LINES < kScreenRows ? kScreenRows : LINES,
+                  COLS < kScreenColumns ? kScreenColumns : COLS);
+    WriteAll(out_fd_, request, std::strlen(request));
+  }
+  ComputeStyles();
+  repaint_ = true;
+}
+
+void TerminalConsole::Shutdown() {
+  if (started_) {
+    if (!cursor_reset_cap_.empty())
+      WriteAll(out_fd_, cursor_reset_cap_.data(), cursor_reset_cap_.size());
+    WriteAll(out_fd_, kPasteOff, std::strlen(kPasteOff));
+    curs_set(1);
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    g_reset_size = 0;
+    g_have_termios = false;
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+      sigaction(kCrashSignals[i], &g_old_crash[i], nullptr);
+    for (size_t i = 0; i < std::size(kEndSignals); ++i)
+      sigaction(kEndSignals[i], &g_old_end[i], nullptr);
+    std::set_terminate(g_previous_terminate);
+    started_ = false;
+  }
+  opened_ = false;
+  CloseTty();
+  if (!dump_path_.empty()) {
+    if (FILE* f = std::fopen(dump_path_.c_str(), "w")) {
+      const std::string dump = ScreenDump(*this);
+      std::fwrite(dump.data(), 1, dump.size(), f);
+      std::fclose(f);
+    }
+    dump_path_.clear();
+  }
+  if (!deferred_output_.empty()) {
+    WriteAll(1, deferred_output_.data(), deferred_output_.size());
+    deferred_output_.clear();
+  }
+}
+
+void TerminalConsole::CloseTty() {
+  if (tty_) std::fclose(tty_);
+  tty_ = nullptr;
+  own_tty_ = false;
+}
+
+void TerminalConsole::CheckSize() {
+  const bool was_small = too_small_;
+  too_small_ = LINES < kScreenRows || COLS < kScreenColumns;
+  if (was_small != too_small_) repaint_ = true;
+}
+
+TerminalConsole::Style TerminalConsole::StyleOf(uint8_t attribute) const {
+  const int fg = attribute & 0x0F;
+  const int bg = (attribute >> 4) & 0x07;
+  const bool blink = attribute & 0x80;
+  Style style;
+  if (colours_ > 0 && video_mode_ == video_mode::kColour80) {
+    if (colour_pairs_16_) {
+      style.pair = static_cast<short>(1 + bg * 16 + fg);
+    } else {
+      style.pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
+      if (fg & 8) style.attrs |= A_BOLD;
+    }
+  } else {
+    // the monochrome adapter's rendering: reverse, underline, bright, and
+    // black on black shows nothing
+    const int fg3 = fg & 7;
+    if (fg3 == 0 && bg == 0) {
+      style.invisible = true;
+    } else if (fg3 == 0 && bg == 7) {
+      style.attrs |= A_REVERSE;
+    } else if (fg3 == 1 && bg == 0 && video_mode_ == video_mode::kMonochrome) {
+      style.attrs |= A_UNDERLINE;
+    }
+    if (fg & 8) style.attrs |= A_BOLD;
+  }
+  if (blink) style.attrs |= can_blink_ ? A_BLINK : A_BOLD;
+  return style;
+}
+
+void TerminalConsole::ComputeStyles() {
+  for (int a = 0; a < 256; ++a) styles_[a] = StyleOf(static_cast<uint8_t>(a));
+}
+
+bool TerminalConsole::SetVideoMode(uint8_t mode) {
+  if (!Console::SetVideoMode(mode)) return false;
+  ComputeStyles();
+  repaint_ = true;
+  return true;
+}
+
+void TerminalConsole::DrawCell(int row, int column) {
+  const Cell& cell = cells_[row * kScreenColumns + column];
+  const Style& style = styles_[cell.attribute];
+  wchar_t glyph[2] = {static_cast<wchar_t>(style.invisible ? U' ' : Cp437CodePoint(cell.character)),
+                      0};
+  cchar_t cc;
+  setcchar(&cc, glyph, static_cast<attr_t>(style.attrs), style.pair, nullptr);
+  // each cell at its own position, so that a glyph the terminal draws wide
+  // cannot push the rest of the row
+  mvwadd_wch(stdscr, row, column, &cc);
+}
+
+void TerminalConsole::ShowCursorState() {
+  const bool hidden = CursorHidden();
+  const int cell = cursor_cell_ < 0 ? 0 : cursor_cell_ % (kScreenRows * kScreenColumns);
+  // the insert shape fills the cell from its top; the others are lines
+  // near the bottom
+  const bool block = cursor_start_ <= CharacterHeight() / 2;
+  int visibility = hidden ? 0 : 1;
+  if (!hidden && block && cursor_style_cap_.empty()) visibility = 2;
+  if (!hidden) wmove(stdscr, cell / kScreenColumns, cell % kScreenColumns);
+  if (visibility != shown_cursor_visibility_) {
+    curs_set(visibility);
+    shown_cursor_visibility_ = visibility;
+  }
+}
+
+void TerminalConsole::Flush() {
+  if (!started_) return;
+  if (too_small_) {
+    if (repaint_) {
+      werase(stdscr);
+      mvwaddnstr(stdscr, 0, 0, kTooSmall, COLS);
+      curs_set(0);
+      shown_cursor_visibility_ = 0;
+      wrefresh(stdscr);
+      repaint_ = false;
+    }
+    return;
+  }
+  if (repaint_) {
+    werase(stdscr);
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenColumns; ++c) DrawCell(r, c);
+    shown_ = cells_;
+    repaint_ = false;
+  } else {
+    for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+      if (cells_[i] == shown_[i]) continue;
+      DrawCell(i / kScreenColumns, i % kScreenColumns);
+      shown_[i] = cells_[i];
+    }
+  }
+  ShowCursorState();
+  wrefresh(stdscr);
+  if (!cursor_style_cap_.empty() && shown_cursor_visibility_ != 0) {
+    // blinking block for insert, blinking underline for overtype
+    const int style = cursor_start_ <= CharacterHeight() / 2 ? 1 : 3;
+    if (style != shown_cursor_style_) {
+      const char* s = tiparm(cursor_style_cap_.c_str(), style);
+      if (ValidString(s)) WriteAll(out_fd_, s, std::strlen(s));
+      shown_cursor_style_ = style;
+    }
+  }
+}
+
+void TerminalConsole::ThrowIfSignalled() {
+  if (g_signal == 0) return;
+  const int s = g_signal;
+  g_signal = 0;
+  throw TerminalSignalled(s);
+}
+
+std::optional<KeyPress> TerminalConsole::Poll(bool wait) {
+  for (;;) {
+    ThrowIfSignalled();
+    if (auto held = decoder_.TakeHeld(); held && !too_small_) {
+      ToggleShiftBits(held->toggle_bits);
+      if (held->is_key) return held->key;
+    }
+    int wait_ms = 0;
+    if (decoder_.Pending()) {
+      wait_ms = decoder_.AfterEscape() ? 0 : kEscapeDelayMs;
+    } else if (wait) {
+      Flush();
+      wait_ms = -1;
+    }
+    wtimeout(stdscr, wait_ms);
+    wint_t wch = 0;
+    const int got = wget_wch(stdscr, &wch);
+    std::optional<ScriptKey> key;
+    if (got == ERR) {
+      ThrowIfSignalled();
+      if (decoder_.Pending()) {
+        key = decoder_.Feed(TermInput::None());
+      } else if (!wait) {
+        return std::nullopt;
+      } else {
+        continue;
+      }
+    } else if (got == KEY_CODE_YES) {
+      if (wch == KEY_RESIZE) {
+        CheckSize();
+        repaint_ = true;
+        continue;
+      }
+      key = decoder_.Feed(TermInput::Code(static_cast<int>(wch)));
+    } else {
+      key = decoder_.Feed(TermInput::Char(static_cast<int>(wch)));
+    }
+    // keys pressed while the screen cannot be shown go nowhere
+    if (!key || too_small_) continue;
+    // the keyboard flips its toggles as the key arrives
+    ToggleShiftBits(key->toggle_bits);
+    if (key->is_key) return key->key;
+  }
+}
+
+bool TerminalConsole::KeyAvailable() {
+  StartScreen();
+  if (!started_) return false;
+  if (pending_) return true;
+  pending_ = Poll(false);
+  if (!pending_) Flush();
+  return pending_.has_value();
+}
+
+KeyPress TerminalConsole::ReadKey() {
+  StartScreen();
+  if (!started_) throw KeysRanOut();
+  bell_rung_ = false;
+  if (pending_) {
+    const KeyPress key = *pending_;
+    pending_.reset();
+    return key;
+  }
+  return *Poll(true);
+}
+
+void TerminalConsole::DiscardTypeAhead() {
+  StartScreen();
+  if (!started_) return;
+  pending_.reset();
+  while (Poll(false)) {
+  }
+}
+
+std::optional<uint8_t> TerminalConsole::ReadStandardInput() {
+  pollfd p{0, POLLIN, 0};
+  if (poll(&p, 1, 0) == 0 && opened_) {
+    // about to wait: show the screen meanwhile
+    StartScreen();
+    Flush();
+  }
+  for (;;) {
+    uint8_t byte = 0;
+    const ssize_t n = read(0, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) {
+      ThrowIfSignalled();
+      continue;
+    }
+    return std::nullopt;
+  }
+}
+
+void TerminalConsole::WriteStandardOutput(std::string_view text) {
+  // while the full screen is up, text for the terminal waits until it is
+  // given back
+  if (started_ && stdout_is_screen_) {
+    deferred_output_.append(text);
+    return;
+  }
+  WriteAll(1, text.data(), text.size());
+}
+
+void TerminalConsole::Tone(uint16_t, uint8_t) {
+  // one bell per key read at most, so a burst of tones rings once
+  if (!bell_enabled_ || bell_rung_) return;
+  StartScreen();
+  if (!started_) return;
+  Flush();
+  beep();
+  bell_rung_ = true;
+}
+
+void TerminalConsole::Pause(int milliseconds) {
+  StartScreen();
+  Flush();
+  napms(milliseconds);
+}
+
+}  // namespace scrivon

@@ -1,0 +1,106 @@
+// The console on a real terminal, through ncursesw: shows the screen memory
+// (code page 437 glyphs, PC attributes as colours), turns terminal input
+// into PC key pairs and keeps the keyboard toggles itself. The full screen
+// starts at the first key wait, so that messages written to standard output
+// before it stay readable.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/process_context.h"
+
+namespace scrivon {
+
+// thrown out of a key read after SIGTERM, SIGHUP or SIGINT; it is a
+// KeysRanOut, so a caller that does not look for it still ends the run and
+// gives the terminal back
+struct TerminalSignalled : KeysRanOut {
+  explicit TerminalSignalled(int signal) : signal_number(signal) {}
+  int signal_number;
+};
+
+class TerminalConsole : public Console {
+ public:
+  // reads SCRIVON_DISPLAY, SCRIVON_BELL and SCRIVON_SCREEN_DUMP
+  explicit TerminalConsole(const ProcessContext& process);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // finds the terminal (standard input and output, or /dev/tty when either
+  // is redirected) and its display kind; false when there is none that can
+  // show a full screen (then the caller uses the virtual console)
+  bool Open();
+  // starts the full screen now rather than at the first key wait
+  void StartScreen();
+
+  bool SetVideoMode(uint8_t mode) override;
+  bool KeyAvailable() override;
+  KeyPress ReadKey() override;
+  void DiscardTypeAhead() override;
+  // reads file descriptor 0, which with /R is not the terminal
+  std::optional<uint8_t> ReadStandardInput() override;
+  void WriteStandardOutput(std::string_view text) override;
+  void Tone(uint16_t divisor, uint8_t units) override;
+  void Pause(int milliseconds) override;
+  void Shutdown() override;
+
+  // shows the changed cells and the cursor
+  void Flush();
+
+ private:
+  struct Style {
+    unsigned attrs = 0;  // curses attr_t
+    short pair = 0;
+    bool invisible = false;
+  };
+
+  void ComputeStyles();
+  Style StyleOf(uint8_t attribute) const;
+  void DrawCell(int row, int column);
+  void ShowCursorState();
+  void CheckSize();
+  void CloseTty();
+  // the next key, or nullopt when none is queued and `wait` is false
+  std::optional<KeyPress> Poll(bool wait);
+  void ThrowIfSignalled();
+
+  std::string dump_path_;
+  bool bell_enabled_ = true;
+  std::string display_setting_;
+
+  bool opened_ = false;
+  bool started_ = false;
+  bool own_tty_ = false;       // the screen is on /dev/tty
+  FILE* tty_ = nullptr;
+  int in_fd_ = 0;
+  int out_fd_ = 1;
+  void* screen_ = nullptr;     // curses SCREEN*
+  bool stdout_is_screen_ = false;
+  std::string deferred_output_;
+
+  int colours_ = 0;            // colours of the terminal; 0: none
+  bool colour_pairs_16_ = false;
+  bool can_blink_ = true;
+  std::string cursor_style_cap_;  // DECSCUSR-like Ss, if any
+  std::string cursor_reset_cap_;  // Se
+  Style styles_[256]{};
+
+  KeyCodeTable key_table_;
+  KeyDecoder decoder_{key_table_};
+  std::optional<KeyPress> pending_;
+  bool bell_rung_ = false;
+
+  ScreenMemory shown_{};
+  bool repaint_ = true;
+  bool too_small_ = false;
+  int shown_cursor_visibility_ = -1;
+  int shown_cursor_style_ = -1;
+};
+
+}  // namespace scrivon

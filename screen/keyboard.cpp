@@ -1,0 +1,228 @@
+#include "screen/keyboard.h"
+
+#include <array>
+#include <optional>
+
+#include "core/editor.h"
+#include "platform/console.h"
+#include "screen/command_line.h"
+#include "screen/function_keys.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+
+namespace scrivon {
+namespace {
+
+constexpr uint8_t kFirstScan = 0x10;
+constexpr uint8_t kLastScan = 0x84;
+constexpr int kTableSize = kLastScan - kFirstScan + 1;
+static_assert(kTableSize == 117);
+
+// raw codes of the tables beyond the editing codes
+constexpr uint8_t kRawF1 = 0x29;
+constexpr uint8_t kRawF10 = 0x32;
+constexpr uint8_t kRawShiftF1 = 0x33;
+constexpr uint8_t kRawCtrlF1 = 0x3D;
+constexpr uint8_t kRawAltF1 = 0x47;
+constexpr uint8_t kRawMacro = 0x64;  // Alt-A; Alt-1 is kRawMacro + 26
+
+constexpr uint8_t Code(KeyCode k) { return static_cast<uint8_t>(k); }
+
+struct TableRow {
+  uint8_t scan;
+  uint8_t normal;
+  uint8_t scroll_lock;
+};
+
+// the keys that differ between the two tables, and those that only the
+// normal one knows
+constexpr std::array<TableRow, 16> kCursorKeys = {{
+    {0x47, Code(KeyCode::KeyHome), Code(KeyCode::KeyMark)},
+    {0x48, Code(KeyCode::KeyUp), Code(KeyCode::KeyScrollUp)},
+    {0x49, Code(KeyCode::KeyScrollUp), Code(KeyCode::KeyTop)},
+    {0x4B, Code(KeyCode::KeyLeft), Code(KeyCode::KeyScrollLeft)},
+    {0x4D, Code(KeyCode::KeyRight), Code(KeyCode::KeyScrollRight)},
+    {0x4F, Code(KeyCode::KeyEnd), Code(KeyCode::KeyToMark)},
+    {0x50, Code(KeyCode::KeyDown), Code(KeyCode::KeyScrollDown)},
+    {0x51, Code(KeyCode::KeyScrollDown), Code(KeyCode::KeyBottom)},
+    {0x52, Code(KeyCode::KeyInsert), 0},
+    {0x53, Code(KeyCode::KeyDelete), 0},
+    {0x73, Code(KeyCode::KeyCtrlLeft), 0},
+    {0x74, Code(KeyCode::KeyCtrlRight), 0},
+    {0x75, Code(KeyCode::KeyCtrlEnd), 0},
+    {0x76, Code(KeyCode::KeyBottom), Code(KeyCode::KeyBottom)},
+    {0x77, Code(KeyCode::KeyCtrlHome), 0},
+    {0x84, Code(KeyCode::KeyTop), Code(KeyCode::KeyTop)},
+}};
+
+// the Alt-letter scan codes of the PC keyboard, by letter
+constexpr std::array<uint8_t, 26> kAltLetterScans = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A-M
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // N-Z
+};
+constexpr uint8_t kScanF1 = 0x3B;
+constexpr uint8_t kScanShiftF1 = 0x54;
+constexpr uint8_t kScanCtrlF1 = 0x5E;
+constexpr uint8_t kScanAltF1 = 0x68;
+constexpr uint8_t kScanAlt1 = 0x78;  // Alt-1 to Alt-9, then Alt-0
+
+using TranslationTable = std::array<uint8_t, kTableSize>;
+
+constexpr TranslationTable MakeTable(bool scroll_lock) {
+  TranslationTable t{};
+  auto set = [&t](uint8_t scan, uint8_t raw) { t[scan - kFirstScan] = raw; };
+  for (int i = 0; i < 26; ++i) set(kAltLetterScans[i], static_cast<uint8_t>(kRawMacro + i));
+  for (int i = 0; i < 10; ++i) {
+    set(static_cast<uint8_t>(kScanAlt1 + i), static_cast<uint8_t>(kRawMacro + 26 + i));
+    set(static_cast<uint8_t>(kScanF1 + i), static_cast<uint8_t>(kRawF1 + i));
+    set(static_cast<uint8_t>(kScanShiftF1 + i), static_cast<uint8_t>(kRawShiftF1 + i));
+    set(static_cast<uint8_t>(kScanCtrlF1 + i), static_cast<uint8_t>(kRawCtrlF1 + i));
+    set(static_cast<uint8_t>(kScanAltF1 + i), static_cast<uint8_t>(kRawAltF1 + i));
+  }
+  for (const TableRow& row : kCursorKeys) set(row.scan, scroll_lock ? row.scroll_lock : row.normal);
+  return t;
+}
+
+constexpr TranslationTable kNormalTable = MakeTable(false);
+constexpr TranslationTable kScrollLockTable = MakeTable(true);
+static_assert(kNormalTable[0x3B - kFirstScan] == kRawF1);
+static_assert(kNormalTable[0x81 - kFirstScan] == kRawMacro + 35);  // Alt-0
+static_assert(kScrollLockTable[0x52 - kFirstScan] == 0);
+
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kCtrlEnter = 0x0A;
+constexpr uint8_t kBackspaceCharacter = 0x08;
+constexpr uint8_t kExtendedPrefix = 0x00;
+constexpr uint8_t kScanEscape = 0x1B;
+constexpr uint8_t kScanEscapeBias = 0x1E;
+
+ScreenUiState& Ui(Editor& ed) { return ed.state.ui; }
+
+// one key from standard input while keys are redirected; nothing once its
+// end (0x1A, or no more bytes) has handed over to the keyboard
+std::optional<KeyPress> ReadRedirected(Editor& ed) {
+  auto end_of_keys = [&ed]() {
+    ed.state.RedirectedKeys = 0;
+    return std::optional<KeyPress>{};
+  };
+  WatchToggles(ed);
+  const std::optional<uint8_t> b = ed.console.ReadStandardInput();
+  if (!b || *b == kCtrlZ) return end_of_keys();
+  if (*b != kExtendedPrefix && *b != kScanEscape) return KeyPress{*b, 0};
+  const std::optional<uint8_t> next = ed.console.ReadStandardInput();
+  if (!next) return end_of_keys();
+  if (*b == kExtendedPrefix) return KeyPress{0, *next};
+  return KeyPress{0, static_cast<uint8_t>(*next - kScanEscapeBias)};
+}
+
+KeyPress ReadRawKey(Editor& ed) {
+  if (ed.state.RedirectedKeys != 0) {
+    if (std::optional<KeyPress> k = ReadRedirected(ed)) return *k;
+  }
+  // the console's read waits for the key itself, and the back ends flip
+  // their toggles as keys arrive, so one look before and one after suffice
+  WatchToggles(ed);
+  return ed.console.ReadKey();
+}
+
+std::optional<Key> TranslateCharacter(Editor& ed, uint8_t c) {
+  if (c == kCtrlZ || c == kCtrlEnter || c == 0xFF) return std::nullopt;
+  if (c == kBackspaceCharacter) return Key::Code(KeyCode::KeyBackspace);
+  const Profile& profile = ed.state.profile;
+  if (c >= 0x80 && !profile.EditOption(edit_option::kExtendAscii)) return std::nullopt;
+  if (profile.EditOption(edit_option::kUpperCase)) c = ToUpperCase(c);
+  return Key::Character(c);
+}
+
+std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan) {
+  if (scan < kFirstScan || scan > kLastScan) return std::nullopt;
+  const bool scroll_lock = (Ui(ed).toggles & shift_state::kScrollLock) != 0;
+  const uint8_t t = (scroll_lock ? kScrollLockTable : kNormalTable)[scan - kFirstScan];
+  if (t == 0) return std::nullopt;
+  if (t < kRawF1) return Key::Code(static_cast<KeyCode>(t));
+  if (t <= kRawF10) {
+    const int key_number = t - static_cast<int>(KeyCode::FunctionKeyBase) +
+                           10 * Ui(ed).CurrentKeySet;
+    if (!KeyEnabled(ed, key_number)) return std::nullopt;
+    return Key::Function(key_number);
+  }
+  if (t < kRawMacro) return std::nullopt;  // Shift-, Ctrl- and Alt-F1 to F10
+  const Profile& profile = ed.state.profile;
+  if (profile.MacroCount() == 0) return std::nullopt;
+  const int index = t - kRawMacro;
+  if (index >= kDataMacroCount) return std::nullopt;
+  const uint8_t flags = profile.MacroFlags(index);
+  if ((flags & data_macro::kDefined) == 0) return std::nullopt;
+  Ui(ed).selected_macro = static_cast<uint8_t>(index);
+  if ((flags & data_macro::kKindMask) == data_macro::kPhrase) {
+    return Key::Code(KeyCode::KeyPhraseMacro);
+  }
+  return Key::Code(KeyCode::KeyFileMacro);
+}
+
+}  // namespace
+
+Key ReadKey(Editor& ed) {
+  for (;;) {
+    const KeyPress raw = ReadRawKey(ed);
+    ClearMessage(ed);
+    WatchToggles(ed);
+    const std::optional<Key> key = raw.character != 0 ? TranslateCharacter(ed, raw.character)
+                                                      : TranslateExtended(ed, raw.scan);
+    if (key) return *key;
+    ShortLowTone(ed);
+  }
+}
+
+void DiscardTypeAhead(Editor& ed) {
+  if (ed.state.RedirectedKeys == 0) ed.console.DiscardTypeAhead();
+}
+
+bool WatchToggles(Editor& ed) {
+  const bool waiting = ed.console.KeyAvailable();
+  const uint8_t now = ed.console.ShiftState();
+  ScreenUiState& ui = Ui(ed);
+  if (now != ui.toggles) {
+    const uint8_t changed = now ^ ui.toggles;
+    ui.toggles = now;
+    SetKeyboardStateLetters(ed, now);
+    if ((changed & shift_state::kInsert) != 0) {
+      if ((now & shift_state::kInsert) != 0) {
+        InsertShape(ed);
+      } else {
+        OvertypeShape(ed);
+      }
+    }
+    DrawKeyboardState(ed);
+  }
+  return waiting;
+}
+
+void NumAndScrollLockOff(Editor& ed) {
+  ed.console.ClearShiftBits(shift_state::kNumLock | shift_state::kScrollLock);
+  WatchToggles(ed);
+}
+
+void InsertOff(Editor& ed) {
+  ed.console.ClearShiftBits(shift_state::kInsert);
+  WatchToggles(ed);
+}
+
+bool InsertOn(const Editor& ed) { return (ed.state.ui.toggles & shift_state::kInsert) != 0; }
+
+uint8_t ToUpperCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+void UpperCaseRange(uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) bytes[i] = ToUpperCase(bytes[i]);
+}
+
+void LowerCaseRange(uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<uint8_t>(bytes[i] - 'A' + 'a');
+  }
+}
+
+}  // namespace scrivon

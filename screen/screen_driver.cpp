@@ -1,0 +1,233 @@
+#include "screen/screen_driver.h"
+
+#include <algorithm>
+
+#include "core/editor.h"
+#include "platform/console.h"
+
+namespace scrivon {
+namespace {
+
+ScreenState& Screen(Editor& ed) { return ed.state.screen; }
+
+bool Ready(const Editor& ed) { return ed.state.screen.video != nullptr; }
+
+// the hardware cursor follows the driver cursor; a column beyond the last
+// shows on the last
+void PlaceHardwareCursor(Editor& ed) {
+  const auto& s = Screen(ed);
+  const int column = std::min<int>(s.cursor_column, kScreenColumns - 1);
+  ed.console.SetCursorPosition(s.cursor_row * kScreenColumns + column);
+}
+
+void ShowShape(Editor& ed, ScanLines lines) { ed.console.SetCursorShape(lines.start, lines.end); }
+
+Cell Blank(const Editor& ed) { return Cell{' ', AttributeByte(ed, attr::kNormal)}; }
+
+// row0 from 0
+void BlankRow(Editor& ed, int row0) {
+  const Cell blank = Blank(ed);
+  for (int c = 0; c < kScreenColumns; ++c) ed.console.At(row0, c) = blank;
+}
+
+// copies row `from0` onto row `to0`
+void CopyRow(Editor& ed, int from0, int to0) {
+  auto& cells = ed.console.Cells();
+  std::copy_n(cells.begin() + from0 * kScreenColumns, kScreenColumns,
+              cells.begin() + to0 * kScreenColumns);
+}
+
+int ClampRows(int n) { return std::clamp(n, 1, kTextRows); }
+
+}  // namespace
+
+int DriverCursorRow(const Editor& ed) { return ed.state.screen.cursor_row + 1; }
+int DriverCursorColumn(const Editor& ed) { return ed.state.screen.cursor_column + 1; }
+
+uint8_t AttributeByte(const Editor& ed, uint8_t attr_index) {
+  const VideoRecord* video = ed.state.screen.video;
+  if (!video) return 0x07;
+  return video->attributes[attr_index % kAttributeCount];
+}
+
+void SetCursor(Editor& ed, int row, int column) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  s.cursor_row = static_cast<uint8_t>(std::clamp(row, 1, kScreenRows) - 1);
+  s.cursor_column = static_cast<uint8_t>(std::clamp(column, 1, kScreenColumns) - 1);
+  PlaceHardwareCursor(ed);
+}
+
+void CursorLeft(Editor& ed) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  if (s.cursor_column > 0) --s.cursor_column;
+  PlaceHardwareCursor(ed);
+}
+
+void CursorRight(Editor& ed) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  if (s.cursor_column < kScreenColumns - 1) ++s.cursor_column;
+  PlaceHardwareCursor(ed);
+}
+
+void SaveCursor(Editor& ed) {
+  auto& s = Screen(ed);
+  s.saved_row = s.cursor_row;
+  s.saved_column = s.cursor_column;
+}
+
+void RestoreCursor(Editor& ed) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  s.cursor_row = s.saved_row;
+  s.cursor_column = s.saved_column;
+  PlaceHardwareCursor(ed);
+}
+
+void ShowCursor(Editor& ed) {
+  if (!Ready(ed)) return;
+  const auto& s = Screen(ed);
+  ShowShape(ed, s.shape == CursorShape::Insert ? s.video->insert_shape : s.video->overtype_shape);
+}
+
+void HideCursor(Editor& ed) {
+  if (!Ready(ed)) return;
+  ShowShape(ed, Screen(ed).video->hidden_shape);
+}
+
+void InsertShape(Editor& ed) {
+  Screen(ed).shape = CursorShape::Insert;
+  ShowCursor(ed);
+}
+
+void OvertypeShape(Editor& ed) {
+  Screen(ed).shape = CursorShape::Overtype;
+  ShowCursor(ed);
+}
+
+void ClearScreen(Editor& ed) {
+  if (!Ready(ed)) return;
+  ed.console.Cells().fill(Blank(ed));
+  auto& s = Screen(ed);
+  s.cursor_row = 0;
+  s.cursor_column = 0;
+  PlaceHardwareCursor(ed);
+}
+
+void ClearRow(Editor& ed) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  BlankRow(ed, s.cursor_row);
+  s.cursor_column = 0;
+  PlaceHardwareCursor(ed);
+}
+
+void PutCell(Editor& ed, uint8_t character, uint8_t attr_index) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  if (s.cursor_column >= kScreenColumns) return;
+  ed.console.At(s.cursor_row, s.cursor_column) = Cell{character, AttributeByte(ed, attr_index)};
+  ++s.cursor_column;
+}
+
+void PutTemplate(Editor& ed, std::string_view tmpl) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  if (s.cursor_column >= kScreenColumns - 1) return;
+  uint8_t attribute = AttributeByte(ed, attr::kNormal);
+  for (size_t i = 0; i < tmpl.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(tmpl[i]);
+    if (byte == static_cast<uint8_t>(kTemplateEnd)) break;
+    if (byte == static_cast<uint8_t>(kAttrEscape)) {
+      // an escape without its index (at the end, or before the line feed)
+      // ends the template rather than run into whatever follows it
+      if (i + 1 >= tmpl.size() || tmpl[i + 1] == kTemplateEnd) break;
+      attribute = AttributeByte(ed, static_cast<uint8_t>(tmpl[++i]));
+      continue;
+    }
+    ed.console.At(s.cursor_row, s.cursor_column) = Cell{byte, attribute};
+    if (s.cursor_column == kScreenColumns - 1) break;  // the row is full
+    ++s.cursor_column;
+  }
+}
+
+void ScrollRowsUp(Editor& ed, int n) {
+  if (!Ready(ed)) return;
+  n = ClampRows(n);
+  for (int r = 0; r + n < kTextRows; ++r) CopyRow(ed, r + n, r);
+  for (int r = kTextRows - n; r < kTextRows; ++r) BlankRow(ed, r);
+}
+
+void ScrollRowsDown(Editor& ed, int n) {
+  if (!Ready(ed)) return;
+  n = ClampRows(n);
+  for (int r = kTextRows - 1; r - n >= 0; --r) CopyRow(ed, r - n, r);
+  for (int r = 0; r < n; ++r) BlankRow(ed, r);
+}
+
+void OpenRowBelow(Editor& ed) {
+  if (!Ready(ed)) return;
+  auto& s = Screen(ed);
+  const int r = s.cursor_row;  // 0-based
+  if (r >= kTextRows) return;  // row 25 is not a text row
+  if (r == kTextRows - 1) {
+    ScrollRowsUp(ed, 1);
+  } else {
+    for (int to = kTextRows - 1; to > r + 1; --to) CopyRow(ed, to - 1, to);
+    BlankRow(ed, r + 1);
+    s.cursor_row = static_cast<uint8_t>(r + 1);
+  }
+  s.cursor_column = 0;
+  PlaceHardwareCursor(ed);
+}
+
+void CloseRow(Editor& ed) {
+  if (!Ready(ed)) return;
+  const int r = Screen(ed).cursor_row;  // 0-based
+  if (r >= kTextRows) return;
+  // rows r+1..23 (from 1) move up; row 24's cells are not moved, so row 23
+  // keeps what it had
+  for (int to = r; to + 1 < kTextRows - 1; ++to) CopyRow(ed, to + 1, to);
+  BlankRow(ed, kTextRows - 1);
+}
+
+bool SetDisplay(Editor& ed, DisplayKind kind) {
+  const VideoRecord* record = FindVideoRecord(kind);
+  if (!record) return false;
+  const uint16_t old_word = ed.console.EquipmentWord();
+  ed.console.SetEquipmentWord(
+      static_cast<uint16_t>((old_word & ~kEquipmentVideoBits) | record->equipment_bits));
+  if (!ed.console.SetVideoMode(record->bios_mode)) {
+    ed.console.SetEquipmentWord(old_word);
+    return false;
+  }
+  return QueryDisplay(ed);
+}
+
+bool QueryDisplay(Editor& ed) {
+  const VideoRecord* record = VideoRecordForMode(ed.console.VideoMode());
+  if (!record) return false;
+  auto& s = Screen(ed);
+  s.CurrentDisplay = record->kind;
+  s.video = record;
+  ed.state.text.ScreenWidth = ed.console.ColumnsPerRow();
+  SetCursor(ed, 1, 1);
+  ClearScreen(ed);
+  s.shape = CursorShape::Overtype;
+  HideCursor(ed);
+  return true;
+}
+
+bool SetUpDisplay(Editor& ed) {
+  if (!QueryDisplay(ed) && !SetDisplay(ed, DisplayKind::BlackAndWhite80)) return false;
+  auto& s = Screen(ed);
+  s.StartupDisplay = s.CurrentDisplay;
+  s.SecondDisplay = false;
+  const bool other_is_monochrome = s.CurrentDisplay != DisplayKind::Monochrome;
+  if (ed.console.AdapterPresent(other_is_monochrome)) s.SecondDisplay = true;
+  return true;
+}
+
+}  // namespace scrivon

@@ -1,0 +1,23 @@
+#include "screen/screen_items.h"
+
+#include "core/editor.h"
+#include "screen/screen_driver.h"
+
+namespace scrivon {
+
+void DrawScreen(Editor& ed, const ScreenItem* const* list) {
+  if (ed.state.screen.CurrentDisplay == DisplayKind::None) return;
+  ClearScreen(ed);
+  for (; list && *list; ++list) {
+    const ScreenItem& item = **list;
+    if (item.kind == screen_item::kTemplate) {
+      SetCursor(ed, item.row, item.column);
+      PutTemplate(ed, item.text);
+    } else if (item.kind == screen_item::kLineRecord && item.record &&
+               ed.state.screen.draw_record_row) {
+      ed.state.screen.draw_record_row(ed, *item.record, item.row);
+    }
+  }
+}
+
+}  // namespace scrivon

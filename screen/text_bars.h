@@ -1,0 +1,49 @@
+// The two bars that frame the text (START OF TEXT above the first line, END
+// OF TEXT below the last) as AttrEscape templates for the 72 text columns.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace scrivon {
+
+inline constexpr int kBarColumn = 9;
+inline constexpr int kBarCells = 72;
+
+struct BarTemplate {
+  std::array<char, 96> bytes{};
+  size_t size = 0;
+  constexpr std::string_view View() const { return {bytes.data(), size}; }
+};
+
+// 0xC6 and `left` double lines in attribute 1, the caption in attribute 5,
+// `right` double lines and 0xB5 in attribute 1, then the line feed
+constexpr BarTemplate MakeBarTemplate(int left, std::string_view caption, int right) {
+  BarTemplate bar;
+  auto put = [&bar](char c) { bar.bytes[bar.size++] = c; };
+  put('\x1b');
+  put('\x01');
+  put('\xC6');
+  for (int i = 0; i < left; ++i) put('\xCD');
+  put('\x1b');
+  put('\x05');
+  for (char c : caption) put(c);
+  put('\x1b');
+  put('\x01');
+  for (int i = 0; i < right; ++i) put('\xCD');
+  put('\xB5');
+  put('\x0A');
+  return bar;
+}
+
+inline constexpr BarTemplate kStartOfTextBarBytes = MakeBarTemplate(28, " START OF TEXT ", 27);
+inline constexpr BarTemplate kEndOfTextBarBytes = MakeBarTemplate(29, " END OF TEXT ", 28);
+// six escape bytes and the line feed besides the cells
+static_assert(kStartOfTextBarBytes.size == kBarCells + 7);
+static_assert(kEndOfTextBarBytes.size == kBarCells + 7);
+
+inline constexpr std::string_view kStartOfTextBarTemplate = kStartOfTextBarBytes.View();
+inline constexpr std::string_view kEndOfTextBarTemplate = kEndOfTextBarBytes.View();
+
+}  // namespace scrivon

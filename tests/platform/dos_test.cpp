@@ -1,0 +1,689 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process_context.h"
+
+namespace scrivon {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadHost(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteHost(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> HostNames(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string EntryName(const DirectoryEntry& e) {
+  return DosNameText(DosName{e.name[0], e.name[1], e.name[2], e.name[3], e.name[4], e.name[5],
+                             e.name[6], e.name[7], e.extension[0], e.extension[1],
+                             e.extension[2]});
+}
+
+// records each call of the critical-error handler and answers as told
+struct Handler {
+  std::vector<DeviceError> calls;
+  std::function<DeviceAnswer(const DeviceError&)> answer = [](const DeviceError&) {
+    return DeviceAnswer::GiveUp;
+  };
+  static DeviceAnswer Call(void* self, const DeviceError& error) {
+    auto* h = static_cast<Handler*>(self);
+    h->calls.push_back(error);
+    return h->answer(error);
+  }
+};
+
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/scrivon-dos-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    process_.start_directory = root_.string();
+    process_.environment["HOME"] = (root_ / "home").string();
+  }
+  void TearDown() override {
+    dos_.reset();
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  Dos& MakeDos() {
+    dos_ = std::make_unique<Dos>(process_);
+    dos_->SetCriticalErrorHandler(&Handler::Call, &handler_);
+    return *dos_;
+  }
+
+  FileControlBlock Named(const std::string& text,
+                         TypedSpelling spelling = TypedSpelling::Ignore) {
+    FileControlBlock fcb;
+    dos_->ParseFileName(text, fcb, spelling);
+    return fcb;
+  }
+
+  std::string ReadAll(FileControlBlock& fcb) {
+    std::string out;
+    uint8_t block[512];
+    for (;;) {
+      const BlockRead r = dos_->RandomBlockRead(fcb, block, sizeof block);
+      out.append(reinterpret_cast<char*>(block), r.count);
+      if (r.result != ReadResult::Complete) return out;
+    }
+  }
+
+  DosResult WriteFile(const std::string& name, const std::string& bytes,
+                      const FileControlBlock* model = nullptr) {
+    FileControlBlock fcb = Named(name);
+    if (model) DeriveSpelling(fcb, *model);
+    const DosResult created = dos_->Create(fcb);
+    if (created != DosResult::Ok) return created;
+    dos_->RandomBlockWrite(fcb, reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<uint16_t>(bytes.size()));
+    return dos_->Close(fcb);
+  }
+
+  std::vector<std::string> Search(const std::string& pattern) {
+    std::vector<std::string> names;
+    FileControlBlock fcb = Named(pattern);
+    DirectoryEntry e;
+    for (DosResult r = dos_->SearchFirst(fcb, e); r == DosResult::Ok; r = dos_->SearchNext(e)) {
+      names.push_back(EntryName(e));
+    }
+    return names;
+  }
+
+  fs::path root_;
+  ProcessContext process_;
+  Handler handler_;
+  std::unique_ptr<Dos> dos_;
+};
+
+TEST_F(DosTest, OpensHostFilesWithoutRegardToCase) {
+  WriteHost(root_ / "Notes.txt", "hello");
+  Dos& dos = MakeDos();
+  for (const char* typed : {"NOTES.TXT", "notes.txt", "nOtEs.TxT"}) {
+    FileControlBlock fcb = Named(typed);
+    ASSERT_EQ(dos.Open(fcb), DosResult::Ok) << typed;
+    EXPECT_EQ(fcb.drive, 3);  // the real drive replaces 0
+    EXPECT_EQ(fcb.file_size, 5u);
+    EXPECT_EQ(fcb.record_size, 1);
+    EXPECT_EQ(ReadAll(fcb), "hello");
+    EXPECT_EQ(dos.Close(fcb), DosResult::Ok);
+  }
+  FileControlBlock missing = Named("other.txt");
+  EXPECT_EQ(dos.Open(missing), DosResult::NotFound);
+  EXPECT_TRUE(handler_.calls.empty());
+  EXPECT_EQ(dos.LastDeviceError(), 0);
+}
+
+TEST_F(DosTest, LongHostNamesHaveStableAliases) {
+  WriteHost(root_ / "my long letter.txt", "letter");
+  WriteHost(root_ / "mylongish notes.txt", "notes");
+  WriteHost(root_ / "archive.tar.gz", "gz");
+  WriteHost(root_ / ".bashrc", "rc");
+  WriteHost(root_ / "plain.txt", "plain");
+  Dos& dos = MakeDos();
+  const std::vector<std::string> expected = {"ARCHIV~1.GZ", "BASHRC~1", "MYLONG~1.TXT",
+                                             "MYLONG~2.TXT", "PLAIN.TXT"};
+  std::vector<std::string> first = Search("*.*");
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, expected);
+
+  // a name that lists before the others does not take their numbers
+  WriteHost(root_ / "my long answer.txt", "answer");
+  std::vector<std::string> second = Search("*.*");
+  std::sort(second.begin(), second.end());
+  EXPECT_EQ(second, (std::vector<std::string>{"ARCHIV~1.GZ", "BASHRC~1", "MYLONG~1.TXT",
+                                              "MYLONG~2.TXT", "MYLONG~3.TXT", "PLAIN.TXT"}));
+  FileControlBlock letter = Named("mylong~1.txt");
+  ASSERT_EQ(dos.Open(letter), DosResult::Ok);
+  EXPECT_EQ(ReadAll(letter), "letter");
+  dos.Close(letter);
+  FileControlBlock answer = Named("MYLONG~3.TXT");
+  ASSERT_EQ(dos.Open(answer), DosResult::Ok);
+  EXPECT_EQ(ReadAll(answer), "answer");
+  dos.Close(answer);
+}
+
+TEST_F(DosTest, LongNamedFileIsRewrittenUnderItsOwnName) {
+  // the way END replaces a file: NAME.TMP written, NAME.EXT -> NAME.BAK,
+  // NAME.TMP -> NAME.EXT
+  WriteHost(root_ / "my long letter.txt", "old");
+  Dos& dos = MakeDos();
+  FileControlBlock input = Named("MYLONG~1.TXT");
+  ASSERT_EQ(dos.Open(input), DosResult::Ok);
+  dos.Close(input);
+  FileControlBlock output = input;
+  std::memcpy(output.extension, "TMP", 3);
+  ASSERT_EQ(dos.Create(output), DosResult::Ok);
+  dos.RandomBlockWrite(output, reinterpret_cast<const uint8_t*>("new"), 3);
+  ASSERT_EQ(dos.Close(output), DosResult::Ok);
+  std::memcpy(input.new_name, "MYLONG~1", 8);
+  std::memcpy(input.new_extension, "BAK", 3);
+  ASSERT_EQ(dos.Rename(input), DosResult::Ok);
+  std::memcpy(output.new_name, "MYLONG~1", 8);
+  std::memcpy(output.new_extension, "TXT", 3);
+  ASSERT_EQ(dos.SyncAndRenameIntoPlace(output), DosResult::Ok);
+  EXPECT_EQ(HostNames(root_), (std::set<std::string>{"my long letter.txt", "my long letter.bak"}));
+  EXPECT_EQ(ReadHost(root_ / "my long letter.txt"), "new");
+  EXPECT_EQ(ReadHost(root_ / "my long letter.bak"), "old");
+}
+
+TEST_F(DosTest, SearchMatchesWildcardsAndReportsDosDateAndTime) {
+  for (const char* name : {"a.txt", "b.TXT", "c.doc", "Dee.txt", "longer.txt"}) {
+    WriteHost(root_ / name, "12345");
+  }
+  fs::create_directory(root_ / "sub.txt");
+  // 13:07:10 on 4 March 2021, local time
+  struct tm t {};
+  t.tm_year = 121;
+  t.tm_mon = 2;
+  t.tm_mday = 4;
+  t.tm_hour = 13;
+  t.tm_min = 7;
+  t.tm_sec = 10;
+  t.tm_isdst = -1;
+  const timespec when[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "c.doc").c_str(), when, 0), 0);
+  struct tm old {};
+  old.tm_year = 75;
+  old.tm_mon = 5;
+  old.tm_mday = 1;
+  old.tm_hour = 12;
+  old.tm_isdst = -1;
+  const timespec then[2] = {{mktime(&old), 0}, {mktime(&old), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "a.txt").c_str(), then, 0), 0);
+  Dos& dos = MakeDos();
+
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.txt", {"A.TXT", "B.TXT", "DEE.TXT", "LONGER.TXT"}},
+      {"?.*", {"A.TXT", "B.TXT", "C.DOC"}},
+      {"???.TXT", {"A.TXT", "B.TXT", "DEE.TXT"}},
+      {"c.doc", {"C.DOC"}},
+      {"*.bak", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got = Search(c.pattern);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.names) << c.pattern;
+  }
+  FileControlBlock doc = Named("C.DOC");
+  DirectoryEntry e;
+  ASSERT_EQ(dos.SearchFirst(doc, e), DosResult::Ok);
+  EXPECT_EQ(e.size, 5u);
+  EXPECT_EQ(e.date, (41 << 9) | (3 << 5) | 4);
+  EXPECT_EQ(e.time, (13 << 11) | (7 << 5) | 5);
+  EXPECT_EQ(dos.SearchNext(e), DosResult::NotFound);
+  FileControlBlock a = Named("A.TXT");
+  ASSERT_EQ(dos.SearchFirst(a, e), DosResult::Ok);
+  EXPECT_EQ(e.date >> 9, 0);  // 1975 shows as 1980
+  EXPECT_EQ((e.date >> 5) & 0x0F, 6);
+}
+
+TEST_F(DosTest, RenameNeverReplacesAFile) {
+  WriteHost(root_ / "a.txt", "A");
+  WriteHost(root_ / "B.TXT", "B");
+  Dos& dos = MakeDos();
+  FileControlBlock fcb = Named("A.TXT");
+  std::memcpy(fcb.new_name, "B       ", 8);
+  std::memcpy(fcb.new_extension, "TXT", 3);
+  EXPECT_EQ(dos.Rename(fcb), DosResult::AlreadyExists);
+  EXPECT_EQ(dos.SyncAndRenameIntoPlace(fcb), DosResult::AlreadyExists);
+  EXPECT_EQ(ReadHost(root_ / "a.txt"), "A");
+  EXPECT_EQ(ReadHost(root_ / "B.TXT"), "B");
+  std::memcpy(fcb.new_name, "C       ", 8);
+  EXPECT_EQ(dos.Rename(fcb), DosResult::Ok);
+  EXPECT_EQ(HostNames(root_), (std::set<std::string>{"c.txt", "B.TXT"}));
+  EXPECT_EQ(dos.Rename(fcb), DosResult::NotFound);  // A.TXT is gone
+  EXPECT_TRUE(handler_.calls.empty());
+}
+
+TEST_F(DosTest, DeleteTakesWildcards) {
+  for (const char* name : {"a.bak", "B.BAK", "a.txt"}) WriteHost(root_ / name, "x");
+  Dos& dos = MakeDos();
+  FileControlBlock baks = Named("*.BAK");
+  EXPECT_EQ(dos.Delete(baks), DosResult::Ok);
+  EXPECT_EQ(HostNames(root_), (std::set<std::string>{"a.txt"}));
+  EXPECT_EQ(dos.Delete(baks), DosResult::NotFound);
+}
+
+TEST_F(DosTest, MissingDriveDirectoryIsDriveNotReady) {
+  process_.environment["SCRIVON_DRIVES"] = "A=" + (root_ / "floppy").string() + ";B=";
+  Dos& dos = MakeDos();
+  EXPECT_EQ(dos.DriveCount(), 3);
+
+  // give up: the request fails and the error is kept
+  FileControlBlock fcb = Named("A:LETTER.TXT");
+  EXPECT_EQ(dos.Open(fcb), DosResult::DeviceError);
+  ASSERT_EQ(handler_.calls.size(), 1u);
+  EXPECT_EQ(handler_.calls[0].code, device_error::kDriveNotReady);
+  EXPECT_EQ(handler_.calls[0].drive, 1);
+  EXPECT_FALSE(handler_.calls[0].writing);
+  EXPECT_EQ(handler_.calls[0].area, DiskArea::Directory);
+  EXPECT_EQ(handler_.calls[0].file, &fcb);
+  EXPECT_EQ(dos.LastDeviceError(), 0x0402);
+
+  // a letter without a directory at all, while writing
+  FileControlBlock b = Named("B:X.TXT");
+  EXPECT_EQ(dos.Create(b), DosResult::DeviceError);
+  EXPECT_EQ(handler_.calls.back().code, device_error::kDriveNotReady);
+  EXPECT_EQ(dos.LastDeviceError(), 0x0502);
+
+  // retry after the diskette is in: the same request succeeds
+  handler_.calls.clear();
+  handler_.answer = [&](const DeviceError&) {
+    fs::create_directory(root_ / "floppy");
+    WriteHost(root_ / "floppy" / "LETTER.TXT", "dear");
+    return DeviceAnswer::Retry;
+  };
+  EXPECT_EQ(dos.Open(fcb), DosResult::Ok);
+  EXPECT_EQ(handler_.calls.size(), 1u);
+  EXPECT_EQ(dos.LastDeviceError(), 0);
+  EXPECT_EQ(ReadAll(fcb), "dear");
+  dos.Close(fcb);
+
+  // a directory that disappears between segments
+  handler_.answer = [](const DeviceError&) { return DeviceAnswer::GiveUp; };
+  fs::remove_all(root_ / "floppy");
+  EXPECT_EQ(dos.Open(fcb), DosResult::DeviceError);
+  EXPECT_EQ(handler_.calls.back().code, device_error::kDriveNotReady);
+
+  // a letter past the last drive is no device error
+  handler_.calls.clear();
+  FileControlBlock z;
+  EXPECT_EQ(dos.ParseFileName("Z:X.TXT", z).result, ParseResult::InvalidDrive);
+  EXPECT_EQ(dos.Open(z), DosResult::InvalidDrive);
+  EXPECT_TRUE(handler_.calls.empty());
+}
+
+TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
+  WriteHost(root_ / "in.txt", "input");
+  struct Case {
+    const char* what;
+    FaultOp op;
+    int error;
+    uint8_t code;
+    uint8_t flags;
+  } cases[] = {
+      {"open EIO", FaultOp::Open, EIO, device_error::kReadFault, 0x04},
+      {"open ENXIO", FaultOp::Open, ENXIO, device_error::kDriveNotReady, 0x04},
+      {"create EROFS", FaultOp::Create, EROFS, device_error::kWriteProtected, 0x05},
+      {"create other", FaultOp::Create, EINVAL, device_error::kGeneralFailure, 0x05},
+      {"read EIO", FaultOp::Read, EIO, device_error::kReadFault, 0x06},
+      {"write EIO", FaultOp::Write, EIO, device_error::kWriteFault, 0x07},
+      {"write EACCES", FaultOp::Write, EACCES, device_error::kWriteProtected, 0x07},
+      {"close EIO", FaultOp::Close, EIO, device_error::kWriteFault, 0x05},
+      {"rename EIO", FaultOp::Rename, EIO, device_error::kWriteFault, 0x05},
+      {"delete EPERM", FaultOp::Delete, EPERM, device_error::kWriteProtected, 0x05},
+      {"search EIO", FaultOp::Search, EIO, device_error::kReadFault, 0x04},
+  };
+  Dos& dos = MakeDos();
+  // the operation each kind of fault is met in; true when it succeeded
+  const auto run = [&](FaultOp op) {
+    uint8_t block[16];
+    FileControlBlock in = Named("IN.TXT");
+    FileControlBlock out = Named("OUT.TXT");
+    switch (op) {
+      case FaultOp::Open:
+        return dos.Open(in) == DosResult::Ok && dos.Close(in) == DosResult::Ok;
+      case FaultOp::Create:
+        return dos.Create(out) == DosResult::Ok && dos.Close(out) == DosResult::Ok;
+      case FaultOp::Read: {
+        dos.Open(in);
+        const bool ok = dos.RandomBlockRead(in, block, 5).result == ReadResult::Complete;
+        dos.Close(in);
+        return ok;
+      }
+      case FaultOp::Write: {
+        dos.Create(out);
+        const bool ok = dos.RandomBlockWrite(out, block, 4).result == WriteResult::Complete;
+        dos.Close(out);
+        return ok;
+      }
+      case FaultOp::Close:
+        dos.Create(out);
+        return dos.Close(out) == DosResult::Ok;
+      case FaultOp::Rename:
+        WriteHost(root_ / "ren.txt", "r");
+        in = Named("REN.TXT");
+        std::memcpy(in.new_name, "REN2    ", 8);
+        std::memcpy(in.new_extension, "TXT", 3);
+        return dos.Rename(in) == DosResult::Ok &&
+               (fs::remove(root_ / "ren2.txt"), true);
+      case FaultOp::Delete:
+        WriteHost(root_ / "del.txt", "d");
+        in = Named("DEL.TXT");
+        return dos.Delete(in) == DosResult::Ok;
+      case FaultOp::Search: {
+        DirectoryEntry e;
+        return dos.SearchFirst(in, e) == DosResult::Ok;
+      }
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (DeviceAnswer answer : {DeviceAnswer::GiveUp, DeviceAnswer::Retry}) {
+      handler_.calls.clear();
+      handler_.answer = [answer](const DeviceError&) { return answer; };
+      dos.SetFaultPlan(FaultPlan().Fail(c.op, 3, 1, c.error));
+      const bool ok = run(c.op);
+      ASSERT_EQ(handler_.calls.size(), 1u);
+      EXPECT_EQ(handler_.calls[0].code, c.code);
+      EXPECT_EQ(handler_.calls[0].Flags(), c.flags);
+      EXPECT_EQ(handler_.calls[0].drive, 3);
+      // retry repeats the host call, which now succeeds
+      EXPECT_EQ(ok, answer == DeviceAnswer::Retry);
+    }
+  }
+  EXPECT_EQ(ReadHost(root_ / "in.txt"), "input");
+}
+
+TEST_F(DosTest, FaultPlanCountsMatchingCallsOnItsDrive) {
+  WriteHost(root_ / "in.txt", "input");
+  Dos& dos = MakeDos();
+  dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Open, 3, 3, EIO).Fail(FaultOp::Open, 1, 1, EIO));
+  for (int i = 1; i <= 4; ++i) {
+    FileControlBlock in = Named("IN.TXT");
+    EXPECT_EQ(dos.Open(in), i == 3 ? DosResult::DeviceError : DosResult::Ok) << i;
+    dos.Close(in);
+  }
+  EXPECT_EQ(handler_.calls.size(), 1u);
+}
+
+TEST_F(DosTest, FullDiskIsTheWritesResultNotADeviceError) {
+  Dos& dos = MakeDos();
+  dos.SetFaultPlan(FaultPlan().SpaceLeft(3, 10));
+  FileControlBlock out = Named("OUT.TXT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  const uint8_t bytes[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b'};
+  BlockWrite w = dos.RandomBlockWrite(out, bytes, 6);
+  EXPECT_EQ(w.result, WriteResult::Complete);
+  w = dos.RandomBlockWrite(out, bytes + 6, 6);
+  EXPECT_EQ(w.result, WriteResult::DiskFull);
+  EXPECT_EQ(w.count, 4);
+  EXPECT_EQ(out.random_record, 10u);
+  dos.Close(out);
+  EXPECT_EQ(ReadHost(root_ / "out.txt"), "0123456789");
+
+  dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Write, 3, 1, EDQUOT));
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  EXPECT_EQ(dos.RandomBlockWrite(out, bytes, 4).result, WriteResult::DiskFull);
+  dos.Close(out);
+
+  dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Create, 3, 1, ENOSPC));
+  FileControlBlock other = Named("OTHER.TXT");
+  EXPECT_EQ(dos.Create(other), DosResult::DirectoryFull);
+  EXPECT_TRUE(handler_.calls.empty());
+  EXPECT_EQ(dos.LastDeviceError(), 0);
+}
+
+TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  WriteHost(root_ / "ro.txt", "keep");
+  fs::permissions(root_ / "ro.txt", fs::perms::owner_read);
+  Dos& dos = MakeDos();
+  FileControlBlock fcb = Named("RO.TXT");
+  ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
+  EXPECT_EQ(ReadAll(fcb), "keep");
+  fcb.random_record = 0;
+  EXPECT_EQ(dos.RandomBlockWrite(fcb, reinterpret_cast<const uint8_t*>("x"), 1).result,
+            WriteResult::Failed);
+  ASSERT_EQ(handler_.calls.size(), 1u);
+  EXPECT_EQ(handler_.calls[0].code, device_error::kWriteProtected);
+  EXPECT_EQ(ReadHost(root_ / "ro.txt"), "keep");
+
+  // retry after the file was made writable: the write goes through
+  handler_.answer = [&](const DeviceError&) {
+    fs::permissions(root_ / "ro.txt", fs::perms::owner_write, fs::perm_options::add);
+    return DeviceAnswer::Retry;
+  };
+  EXPECT_EQ(dos.RandomBlockWrite(fcb, reinterpret_cast<const uint8_t*>("K"), 1).result,
+            WriteResult::Complete);
+  dos.Close(fcb);
+  EXPECT_EQ(ReadHost(root_ / "ro.txt"), "Keep");
+
+  // a directory that may not be written
+  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+  handler_.calls.clear();
+  handler_.answer = [](const DeviceError&) { return DeviceAnswer::GiveUp; };
+  FileControlBlock fresh = Named("NEW.TXT");
+  EXPECT_EQ(dos.Create(fresh), DosResult::DeviceError);
+  ASSERT_EQ(handler_.calls.size(), 1u);
+  EXPECT_EQ(handler_.calls[0].code, device_error::kWriteProtected);
+  EXPECT_EQ(dos.LastDeviceError(), 0x0500);
+}
+
+TEST_F(DosTest, BlockTransfersAtTheRandomRecord) {
+  WriteHost(root_ / "data.bin", std::string(700, 'x'));
+  Dos& dos = MakeDos();
+  FileControlBlock fcb = Named("DATA.BIN");
+  ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
+  uint8_t block[512];
+  struct Step {
+    ReadResult result;
+    uint16_t count;
+    uint32_t record_after;
+  } steps[] = {
+      {ReadResult::Complete, 512, 512},
+      {ReadResult::Partial, 188, 700},
+      {ReadResult::EndOfFile, 0, 700},
+  };
+  for (const Step& s : steps) {
+    const BlockRead r = dos.RandomBlockRead(fcb, block, sizeof block);
+    EXPECT_EQ(r.result, s.result);
+    EXPECT_EQ(r.count, s.count);
+    EXPECT_EQ(fcb.random_record, s.record_after);
+  }
+  // a write of 0 bytes sets the length to the random record
+  fcb.random_record = 40;
+  EXPECT_EQ(dos.RandomBlockWrite(fcb, block, 0).result, WriteResult::Complete);
+  EXPECT_EQ(dos.Close(fcb), DosResult::Ok);
+  EXPECT_EQ(fs::file_size(root_ / "data.bin"), 40u);
+  ASSERT_EQ(dos.FileSize(fcb), DosResult::Ok);
+  EXPECT_EQ(fcb.random_record, 40u);
+}
+
+TEST_F(DosTest, CreatedFilesAreSpelledAsAPersonExpects) {
+  WriteHost(root_ / "Notes.txt", "n");
+  WriteHost(root_ / "draft.TXT", "d");
+  WriteHost(root_ / "README", "r");
+  WriteHost(root_ / "Letter.txt", "l");
+  WriteHost(root_ / "OLD.TXT", "o");
+  Dos& dos = MakeDos();
+  struct Case {
+    const char* model;  // opened first; nullptr: typed name only
+    const char* name;   // as typed
+    const char* host;   // what appears
+    TypedSpelling typed = TypedSpelling::Ignore;
+  } cases[] = {
+      {nullptr, "Typed.Txt", "Typed.Txt", TypedSpelling::Keep},
+      {nullptr, "NEWFILE.TXT", "NEWFILE.TXT", TypedSpelling::Keep},
+      {nullptr, "Other.Txt", "other.txt"},
+      {"NOTES.TXT", "NOTES.BAK", "Notes.bak"},
+      {"NOTES.TXT", "NOTES.TMP", "Notes.tmp"},
+      {"DRAFT.TXT", "DRAFT.TMP", "draft.TMP"},
+      {"README", "README.BAK", "README.BAK"},
+      {"LETTER.TXT", "$TXT$$$$.PRF", "$txt$$$$.prf"},
+      {"OLD.TXT", "old.txt", "OLD.TXT"},  // an existing file keeps its spelling
+  };
+  for (const Case& c : cases) {
+    FileControlBlock model;
+    if (c.model) {
+      model = Named(c.model);
+      ASSERT_EQ(dos.Open(model), DosResult::Ok) << c.model;
+      dos.Close(model);
+    }
+    FileControlBlock fcb = Named(c.name, c.typed);
+    if (c.model) DeriveSpelling(fcb, model);
+    ASSERT_EQ(dos.Create(fcb), DosResult::Ok) << c.name;
+    dos.Close(fcb);
+    EXPECT_TRUE(fs::exists(root_ / c.host)) << c.name << " -> " << c.host;
+  }
+  // a name given field by field, with no spelling, is lower case
+  FileControlBlock plain;
+  std::memcpy(plain.name, "PLAIN   ", 8);
+  std::memcpy(plain.extension, "DOC", 3);
+  ASSERT_EQ(dos.Create(plain), DosResult::Ok);
+  dos.Close(plain);
+  EXPECT_TRUE(fs::exists(root_ / "plain.doc"));
+  EXPECT_FALSE(fs::exists(root_ / "old.txt"));
+}
+
+TEST_F(DosTest, ParseFileNameFollowsDosRules) {
+  process_.environment["SCRIVON_DRIVES"] = "B=" + root_.string();
+  Dos& dos = MakeDos();  // drives A to C
+  struct Case {
+    const char* text;
+    ParseResult result;
+    uint8_t drive;
+    const char* name;  // 11 bytes
+    size_t length;
+  } cases[] = {
+      {"  notes.txt", ParseResult::Plain, 0, "NOTES   TXT", 11},
+      {"b:Letter", ParseResult::Plain, 2, "LETTER     ", 8},
+      {"a:*.c", ParseResult::Wildcards, 1, "????????C  ", 5},
+      {"ab*.*", ParseResult::Wildcards, 0, "AB?????????", 5},
+      {"a?c.d", ParseResult::Wildcards, 0, "A?C     D  ", 5},
+      {"d:x.txt", ParseResult::InvalidDrive, 4, "X       TXT", 7},
+      {"verylongname.text more", ParseResult::Plain, 0, "VERYLONGTEX", 17},
+      {"c:", ParseResult::Plain, 3, "           ", 2},
+      {"", ParseResult::Plain, 0, "           ", 0},
+      {"x/y.txt", ParseResult::Plain, 0, "X          ", 1},
+      {"name.ext;next", ParseResult::Plain, 0, "NAME    EXT", 8},
+  };
+  for (const Case& c : cases) {
+    FileControlBlock fcb;
+    const ParsedName parsed = dos.ParseFileName(c.text, fcb);
+    EXPECT_EQ(parsed.result, c.result) << c.text;
+    EXPECT_EQ(parsed.length, c.length) << c.text;
+    EXPECT_EQ(fcb.drive, c.drive) << c.text;
+    EXPECT_EQ(std::string(fcb.name, 8) + std::string(fcb.extension, 3), c.name) << c.text;
+  }
+}
+
+TEST_F(DosTest, NamesNeverLeaveTheirDrive) {
+  fs::create_directory(root_ / "drive");
+  fs::create_directory(root_ / "drive" / "Sub");
+  WriteHost(root_ / "outside.txt", "secret");
+  process_.environment["SCRIVON_DRIVES"] = "A=" + (root_ / "drive").string();
+  Dos& dos = MakeDos();
+  for (const char* bad : {"..      ", "A/B     ", "\0ABC    ", " X      "}) {
+    FileControlBlock fcb;
+    fcb.drive = 1;
+    std::memcpy(fcb.name, bad, 8);
+    EXPECT_EQ(dos.Create(fcb), DosResult::InvalidName);
+    EXPECT_EQ(dos.Open(fcb), DosResult::InvalidName);
+  }
+  EXPECT_EQ(HostNames(root_ / "drive"), (std::set<std::string>{"Sub"}));
+
+  char where[128];
+  EXPECT_EQ(dos.ChangeDirectory("A:\\.."), DosResult::NotFound);
+  EXPECT_EQ(dos.ChangeDirectory("A:sub/../.."), DosResult::InvalidName);
+  ASSERT_EQ(dos.ChangeDirectory("A:sub"), DosResult::Ok);
+  ASSERT_EQ(dos.GetCurrentDirectory(1, where, sizeof where), DosResult::Ok);
+  EXPECT_STREQ(where, "Sub");
+  EXPECT_EQ(dos.ChangeDirectory("A:..\\.."), DosResult::NotFound);
+  ASSERT_EQ(dos.GetCurrentDirectory(1, where, sizeof where), DosResult::Ok);
+  EXPECT_STREQ(where, "Sub");
+  FileControlBlock inside = Named("A:IN.TXT");
+  ASSERT_EQ(dos.Create(inside), DosResult::Ok);
+  dos.Close(inside);
+  EXPECT_TRUE(fs::exists(root_ / "drive" / "Sub" / "in.txt"));
+  ASSERT_EQ(dos.ChangeDirectory("A:\\"), DosResult::Ok);
+  ASSERT_EQ(dos.GetCurrentDirectory(1, where, sizeof where), DosResult::Ok);
+  EXPECT_STREQ(where, "");
+}
+
+TEST_F(DosTest, ACopyOfAClosedBlockReachesNoOtherFile) {
+  Dos& dos = MakeDos();
+  FileControlBlock first = Named("FIRST.TXT");
+  ASSERT_EQ(dos.Create(first), DosResult::Ok);
+  const FileControlBlock stale = first;
+  dos.Close(first);
+  FileControlBlock second = Named("SECOND.TXT");
+  ASSERT_EQ(dos.Create(second), DosResult::Ok);
+  FileControlBlock copy = stale;
+  EXPECT_FALSE(dos.IsOpen(copy));
+  EXPECT_EQ(dos.RandomBlockWrite(copy, reinterpret_cast<const uint8_t*>("x"), 1).result,
+            WriteResult::Failed);
+  dos.Close(second);
+  EXPECT_EQ(fs::file_size(root_ / "second.txt"), 0u);
+}
+
+TEST_F(DosTest, DrivesAndCommandLinePaths) {
+  fs::create_directories(root_ / "home" / "letters");
+  fs::create_directories(root_ / "docs");
+  WriteHost(root_ / "home" / "letters" / "Mother.txt", "mum");
+  process_.environment["SCRIVON_DRIVES"] = "A=" + root_.string();
+  process_.start_directory = (root_ / "docs").string();
+  process_.arguments = {"~/letters/Mother.txt", "/R", "Notes.txt", "my long name.txt",
+                        "../docs/x.txt"};
+  Dos& dos = MakeDos();
+  // A holds the start directory and comes first; C is the start directory
+  EXPECT_EQ(dos.CurrentDrive(), 0);
+  char where[64];
+  ASSERT_EQ(dos.GetCurrentDirectory(0, where, sizeof where), DosResult::Ok);
+  EXPECT_STREQ(where, "docs");
+  EXPECT_EQ(dos.Arguments(), (std::vector<std::string>{"D:Mother.txt", "/R", "Notes.txt",
+                                                       "MYLONG~1.TXT", "x.txt"}));
+  EXPECT_EQ(dos.CommandTail(), " D:Mother.txt /R Notes.txt MYLONG~1.TXT x.txt");
+  EXPECT_EQ(dos.DriveCount(), 4);
+
+  FileControlBlock mother;
+  dos.ParseFileName(dos.Arguments()[0], mother, TypedSpelling::Keep);
+  ASSERT_EQ(dos.Open(mother), DosResult::Ok);
+  EXPECT_EQ(ReadAll(mother), "mum");
+  dos.Close(mother);
+  // a new file named on the command line keeps its long name
+  FileControlBlock created;
+  dos.ParseFileName(dos.Arguments()[3], created);
+  ASSERT_EQ(dos.Create(created), DosResult::Ok);
+  dos.Close(created);
+  EXPECT_TRUE(fs::exists(root_ / "docs" / "my long name.txt"));
+  FileControlBlock notes;
+  dos.ParseFileName(dos.Arguments()[2], notes, TypedSpelling::Keep);
+  ASSERT_EQ(dos.Create(notes), DosResult::Ok);
+  dos.Close(notes);
+  EXPECT_TRUE(fs::exists(root_ / "docs" / "Notes.txt"));
+
+  EXPECT_EQ(dos.SelectDrive(2), 4);
+  EXPECT_EQ(dos.CurrentDrive(), 2);
+  EXPECT_EQ(dos.SelectDrive(20), 4);
+  EXPECT_EQ(dos.CurrentDrive(), 2);
+}
+
+}  // namespace
+}  // namespace scrivon

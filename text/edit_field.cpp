@@ -1,0 +1,389 @@
+#include "text/edit_field.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "core/editor.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+#include "text/line_cursor.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr std::string_view kLineFull = "Line is FULL. Insert character(s) NOT accepted.";
+constexpr uint8_t kEscapeChar = 0x1B;
+constexpr uint8_t kCarriageReturn = 0x0D;
+
+std::span<const uint8_t, kLineColumns> TabFills(const Editor& ed) {
+  return ed.state.profile.TabFillTable();
+}
+
+// the columns a tab typed in `column` covers, itself included
+int TabWidth(const Editor& ed, LineColumn column) {
+  if (column < 1 || column > kLineColumns) return 1;
+  return TabFills(ed)[column - 1] + 1;
+}
+
+// the data macro the keyboard made current with the last Alt key
+int CurrentMacro(const Editor& ed) {
+  return std::min<int>(ed.state.ui.selected_macro, kDataMacroCount - 1);
+}
+
+// one call of the line editor
+class FieldEditor {
+ public:
+  FieldEditor(Editor& ed, LineRecord& record, int row) : ed_(ed), rec_(record), row_(row) {}
+
+  EditResult Run(LineColumn column, bool start_empty);
+
+ private:
+  enum class Step : uint8_t { Continue, End };
+
+  int Capacity() const { return rec_.capacity; }
+  LineColumn Left() const { return FirstVisibleColumn(ed_, rec_); }
+  LineColumn Right() const { return LastVisibleColumn(ed_, rec_); }
+  void Redraw() { DrawRecord(ed_, rec_, row_); }
+  void PlaceCursor() { SetCursor(ed_, row_, FieldScreenColumn(ed_, rec_, column_)); }
+  void Refuse() { ErrorMessage(ed_, kLineFull); }
+  bool BlankLikeRange(LineColumn from, LineColumn to) const;
+
+  Step End(Key key) {
+    ending_ = key;
+    return Step::End;
+  }
+  Step EndAt(KeyCode code, LineColumn column) {
+    column_ = column;
+    return End(Key::Code(code));
+  }
+  Step Overflow(uint8_t character) {
+    ShortLowTone(ed_);
+    overflow_ = character;
+    return EndAt(KeyCode::KeyEnter, Left());
+  }
+
+  Step Move(const CursorMove& move);
+  Step EditingKey(Key key);
+  Step Type(uint8_t x);
+  void DeleteAt(LineColumn k);
+  void EraseToEnd(LineColumn k);
+  Step PhraseMacro();
+
+  Editor& ed_;
+  LineRecord& rec_;
+  int row_;
+  LineColumn column_ = 1;
+  // the cursor moved sideways or a character was typed in this call
+  bool moved_ = false;
+  uint8_t overflow_ = 0;
+  Key ending_{};
+};
+
+bool FieldEditor::BlankLikeRange(LineColumn from, LineColumn to) const {
+  for (LineColumn c = std::max(from, 1); c <= to; ++c) {
+    if (!IsBlankLike(rec_.At(c))) return false;
+  }
+  return true;
+}
+
+FieldEditor::Step FieldEditor::Move(const CursorMove& move) {
+  switch (move.outcome) {
+    case MoveOutcome::Moved:
+      if (move.column != column_) moved_ = true;
+      column_ = move.column;
+      return Step::Continue;
+    case MoveOutcome::Refused:
+      ShortLowTone(ed_);
+      return Step::Continue;
+    case MoveOutcome::EndLeft:
+      return EndAt(KeyCode::KeyLeft, move.column);
+    case MoveOutcome::EndRight:
+      return EndAt(KeyCode::KeyRight, move.column);
+  }
+  return Step::Continue;
+}
+
+FieldEditor::Step FieldEditor::EditingKey(Key key) {
+  switch (key.code) {
+    case KeyCode::KeyLeft:
+      return Move(MoveLeft(ed_, rec_, column_));
+    case KeyCode::KeyRight:
+      return Move(MoveRight(ed_, rec_, column_));
+    case KeyCode::KeyHome:
+      return Move(MoveHome(ed_, rec_, column_));
+    case KeyCode::KeyCtrlHome:
+      return Move(MoveCtrlHome(ed_, rec_, column_));
+    case KeyCode::KeyCtrlLeft:
+      return Move(MoveWordLeft(ed_, rec_, column_));
+    case KeyCode::KeyCtrlRight:
+      return Move(MoveWordRight(ed_, rec_, column_));
+    case KeyCode::KeyInsert:
+      // the toggle itself is the keyboard's
+      return Step::Continue;
+    case KeyCode::KeyDelete:
+      DeleteAt(column_);
+      return Step::Continue;
+    case KeyCode::KeyEnd:
+      EraseToEnd(column_);
+      return Step::Continue;
+    case KeyCode::KeyCtrlEnd:
+      rec_.Set(RecordFlag::Modified);
+      rec_.Set(RecordFlag::Erased);
+      return End(key);
+    case KeyCode::KeyBackspace: {
+      const CursorMove move = MoveLeft(ed_, rec_, column_);
+      if (move.outcome != MoveOutcome::Moved) {
+        ShortLowTone(ed_);
+        return Step::Continue;
+      }
+      column_ = move.column;
+      moved_ = true;
+      DeleteAt(column_);
+      return Step::Continue;
+    }
+    case KeyCode::KeyPhraseMacro:
+      return PhraseMacro();
+    default:
+      return End(key);
+  }
+}
+
+FieldEditor::Step FieldEditor::Type(uint8_t x) {
+  const LineColumn k = column_;
+  const int cap = Capacity();
+  const bool expands = ExpandsTabs(rec_);
+  const bool on_tab = expands && rec_.At(k) == kTab;
+  const bool insert_on = InsertOn(ed_);
+  const int width = TabWidth(ed_, k);
+  const bool wide_tab = x == kTab && expands && width > 1;
+
+  // the line-full rules: what an insert pushes past the last column but one
+  // must be blank
+  if (!wide_tab) {
+    if ((insert_on || on_tab) && (k >= cap - 1 || !IsBlankLike(rec_.At(cap - 1)))) {
+      Refuse();
+      return Step::Continue;
+    }
+  } else if (!on_tab || insert_on) {
+    // a tab inserted before a tab pushes the line on just the same
+    if (k >= cap || !BlankLikeRange(cap - width, cap - 1)) {
+      Refuse();
+      return Step::Continue;
+    }
+  }
+
+  const bool insert = insert_on || (on_tab && x != kTab);
+  bool restored = false;
+  if (insert) {
+    if (x == kEscapeChar) {
+      if (ed_.state.edit.deleted_count == 0) {
+        ShortLowTone(ed_);
+        return Step::Continue;
+      }
+      x = ed_.state.edit.PopDeleted();
+      restored = true;
+    }
+    if (k >= cap - 1) return Overflow(x);
+    // columns k .. cap - 2 move one place right
+    std::memmove(&rec_.At(k + 1), &rec_.At(k), static_cast<size_t>(cap - 1 - k));
+    rec_.Set(RecordFlag::Modified);
+    rec_.Set(RecordFlag::Relayout);
+  } else if (x == kTab && expands) {
+    rec_.Set(RecordFlag::Relayout);
+  }
+  rec_.At(k) = x;
+  moved_ = true;
+
+  if (rec_.Has(RecordFlag::Relayout)) {
+    RelayoutRecord(ed_, rec_);
+    Redraw();
+    if (restored) {
+      rec_.Set(RecordFlag::Modified);
+      return Step::Continue;
+    }
+    const CursorMove move = MoveRight(ed_, rec_, k);
+    column_ = move.outcome == MoveOutcome::Moved ? move.column : k + 1;
+  } else {
+    column_ = k + 1;
+    DrawRecordCell(ed_, rec_, row_, k);
+  }
+  rec_.Set(RecordFlag::Modified);
+  if (column_ > cap) {
+    // the character typed in the last column does not fit: the column keeps
+    // the line feed
+    rec_.At(cap) = kLineFeed;
+    return Overflow(x);
+  }
+  if (column_ >= Right()) return EndAt(KeyCode::KeyRight, column_);
+  return Step::Continue;
+}
+
+void FieldEditor::DeleteAt(LineColumn k) {
+  FinishRecord(rec_);
+  const int cap = Capacity();
+  const uint8_t b = rec_.At(k);
+  const bool real = b != kTabFill && b != 0 && b != kLineFeed;
+  if (real) ed_.state.edit.PushDeleted(b);
+  if (k >= cap) {
+    rec_.At(k) = 0;
+    if (real) rec_.Set(RecordFlag::Modified);
+    return;
+  }
+  int n = 1;
+  if (b == kTab) {
+    while (k + n <= cap && rec_.At(k + n) == kTabFill) ++n;
+  }
+  const int field = rec_.FieldBytes();
+  const int from = k - 1;
+  std::memmove(&rec_.data[from], &rec_.data[from + n], static_cast<size_t>(field - from - n));
+  std::fill(rec_.data.begin() + field - n, rec_.data.begin() + field, uint8_t{0});
+  rec_.Set(RecordFlag::Relayout);
+  rec_.Set(RecordFlag::Modified);
+}
+
+void FieldEditor::EraseToEnd(LineColumn k) {
+  FinishRecord(rec_);
+  const int field = rec_.FieldBytes();
+  for (int i = k - 1; i < field; ++i) {
+    const uint8_t b = rec_.data[i];
+    if (b == kLineFeed) break;
+    if (b != kTabFill && b != 0) ed_.state.edit.PushDeleted(b);
+  }
+  std::fill(rec_.data.begin() + (k - 1), rec_.data.begin() + field, uint8_t{0});
+  rec_.At(Capacity()) = kLineFeed;
+  rec_.Set(RecordFlag::Modified);
+  rec_.Set(RecordFlag::Relayout);
+}
+
+FieldEditor::Step FieldEditor::PhraseMacro() {
+  const bool expands = ExpandsTabs(rec_);
+  if (!expands && !rec_.Is(RecordKind::MacrosInPlain)) {
+    ShortLowTone(ed_);
+    return Step::Continue;
+  }
+  const Profile& profile = ed_.state.profile;
+  const int macro = CurrentMacro(ed_);
+  const int length = std::min<int>(profile.MacroLength(macro), kDataMacroDataSize);
+  const uint8_t* text = profile.MacroData(macro);
+  const int cap = Capacity();
+  const LineColumn k = column_;
+  const int room = cap - k;
+  // the width the phrase takes when typed here
+  LineColumn end = k;
+  for (int i = 0; i < length && end < cap; ++i) {
+    end += (text[i] == kTab && expands) ? TabWidth(ed_, end) : 1;
+  }
+  const int width = end - k;
+  if (length == 0 || room <= 0 || width >= room || room - length == 0 ||
+      !BlankLikeRange(cap - width, cap - 1)) {
+    Refuse();
+    return Step::Continue;
+  }
+  // the text from the cursor moves right by the phrase's length
+  std::memmove(&rec_.At(k + length), &rec_.At(k), static_cast<size_t>(cap - 1 - k - length + 1));
+  std::memcpy(&rec_.At(k), text, static_cast<size_t>(length));
+  RelayoutRecord(ed_, rec_);
+  Redraw();
+  LineColumn after = k + width;
+  while (after <= cap && rec_.At(after) == kTabFill) ++after;
+  rec_.Set(RecordFlag::Modified);
+  moved_ = true;
+  if (after >= Right()) {
+    column_ = after;
+    return Move(MoveCtrlHome(ed_, rec_, after));
+  }
+  column_ = after;
+  return Step::Continue;
+}
+
+EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
+  const LineColumn start_column = start_empty ? 1 : column;
+  if (start_empty) {
+    std::fill(rec_.data.begin(), rec_.data.end(), uint8_t{0});
+    rec_.flags = Bits(RecordFlag::Modified) | Bits(RecordFlag::NewLine);
+    column = 1;
+  }
+  column_ = EntryColumn(ed_, rec_, column);
+  PlaceCursor();
+  ShowCursor(ed_);
+
+  for (;;) {
+    if (rec_.Has(RecordFlag::Relayout)) {
+      RelayoutRecord(ed_, rec_);
+      Redraw();
+    }
+    PlaceCursor();
+    const Key key = ReadKey(ed_);
+    Step step = Step::Continue;
+    if (key.IsFunctionKey()) {
+      step = End(key);
+    } else if (!key.IsCharacter()) {
+      step = EditingKey(key);
+    } else {
+      uint8_t x = key.character;
+      if (rec_.Is(RecordKind::UpperCase)) x = ToUpperCase(x);
+      step = x == kCarriageReturn ? EndAt(KeyCode::KeyEnter, Left()) : Type(x);
+    }
+    if (step == Step::End) break;
+  }
+
+  if (rec_.Has(RecordFlag::Relayout)) RelayoutRecord(ed_, rec_);
+  if (rec_.Has(RecordFlag::Modified)) {
+    FinishRecord(rec_);
+    Redraw();
+  }
+  HideCursor(ed_);
+  const bool vertical = !ending_.IsCharacter() && (ending_.code == KeyCode::KeyUp ||
+                                                   ending_.code == KeyCode::KeyDown);
+  if (vertical && !moved_) column_ = start_column;
+  return EditResult{ending_, column_, overflow_};
+}
+
+
+}  // namespace
+
+EditResult EditField(Editor& ed, LineRecord& record, int row, int column, bool start_empty) {
+  return FieldEditor(ed, record, row).Run(column, start_empty);
+}
+
+void RelayoutRecord(Editor& ed, LineRecord& record) {
+  const int cap = record.capacity;
+  const int field = record.FieldBytes();
+  const bool expands = ExpandsTabs(record);
+  std::array<uint8_t, kRecordDataBytes> source = record.data;
+  record.data.fill(0);
+  const int limit = cap - 1;
+  int out = 0;
+  for (int i = 0; i < field && out < limit; ++i) {
+    uint8_t b = source[i];
+    if (b == kTabFill) continue;
+    if (b == kLineFeed) b = kBlank;
+    record.data[out++] = b;
+    if (b == kTab && expands) {
+      const int fill = std::min<int>(TabFills(ed)[out - 1], limit - out);
+      std::fill_n(record.data.begin() + out, fill, kTabFill);
+      out += fill;
+    }
+  }
+  record.Clear(RecordFlag::Relayout);
+}
+
+void DiscardLineChanges(Editor& ed) {
+  const ScreenRow row = ed.state.text.CursorRow;
+  LineRecord* line = RowAt(ed, row).line;
+  if (!IsTextLine(line)) return;
+  if (!ReloadRecord(ed, *line)) {
+    // a new line has no stored form to go back to: it only stays
+    line->Clear(RecordFlag::Erased);
+    FinishRecord(*line);
+  }
+  DrawRows(ed, row, 1);
+}
+
+}  // namespace scrivon

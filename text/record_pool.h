@@ -1,0 +1,26 @@
+// The two record pools: line records (254 columns) and prefix records (8).
+#pragma once
+
+#include "text/line_record.h"
+
+namespace scrivon {
+
+struct Editor;
+struct TextState;
+
+enum class RecordPoolKind : uint8_t { Line, Prefix };
+
+// every record of both pools free again; records handed out before are void
+void ResetRecordPools(TextState& text);
+
+// the record freed last, cleared, with the pool's capacity; nullptr when the
+// pool is empty
+LineRecord* AllocRecord(Editor& ed, RecordPoolKind pool);
+
+// back to the head of its pool's free list; static records, records outside
+// the pools, nullptr and a record already free are ignored
+void FreeRecord(Editor& ed, LineRecord* record);
+
+int FreeRecordCount(const Editor& ed, RecordPoolKind pool);
+
+}  // namespace scrivon

@@ -1,0 +1,219 @@
+#include "text/text_display.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "core/editor.h"
+#include "platform/console.h"
+#include "screen/command_line.h"
+#include "screen/screen_driver.h"
+#include "text/line_cursor.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr int kLastTextRow = kTextRows;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kViewBlank = 0x02;
+constexpr uint8_t kEscapeByte = 0x1B;
+
+// a cell's attribute index; none for the cells of a tag in VIEW mode, which
+// take no screen column
+using CellAttribute = std::optional<uint8_t>;
+
+bool ViewMode(const Editor& ed) { return ed.state.ViewDisplay != 0; }
+
+bool CommandLineActive(const Editor& ed) { return ed.state.edit_mode == EditMode::Command; }
+
+int ScreenWidth(const Editor& ed) { return ed.state.text.ScreenWidth; }
+
+// the glyph a data byte of a line record shows as
+uint8_t Glyph(const Editor& ed, const LineRecord& record, uint8_t b) {
+  if (b == kTabFill || b == 0 || b == kCarriageReturn || b == kLineFeed) return kBlank;
+  if (b == kViewBlank && ViewMode(ed)) return kBlank;
+  if (b == kTab && ExpandsTabs(record)) return kBlank;
+  return b;
+}
+
+// the attribute state of a line record while its bytes are walked
+struct TagState {
+  uint8_t base;
+  CellAttribute tag;
+  CellAttribute current;
+
+  // the attribute byte b is drawn in, moving the state past it
+  CellAttribute Step(uint8_t b) {
+    if (b == kTagOpen) {
+      current = tag;
+      return tag;
+    }
+    if (b == kTagClose) {
+      current = base;
+      return tag;
+    }
+    const CellAttribute drawn = current;
+    if (b == kLineFeed) current = base;
+    return drawn;
+  }
+};
+
+TagState StartTags(const Editor& ed, const LineRecord& record) {
+  const CellAttribute tag = ViewMode(ed) ? CellAttribute{} : CellAttribute{attr::kTag};
+  return TagState{record.attribute, tag, record.attribute};
+}
+
+// the margin stripe: line column Right Margin of a scrolled line record
+void DrawMarginMarker(Editor& ed, const LineRecord& record, int row) {
+  const int margin = ed.state.profile.RightMargin();
+  if (margin == 0 || record.Is(RecordKind::Fixed)) return;
+  const int column = FieldScreenColumn(ed, record, margin);
+  if (column < record.screen_column || column > ScreenWidth(ed)) return;
+  const uint8_t character = ed.console.At(row - 1, column - 1).character;
+  SetCursor(ed, row, column);
+  PutCell(ed, character, attr::kMarginMarker);
+}
+
+void DrawLineRecord(Editor& ed, const LineRecord& record, int row) {
+  const bool fixed = record.Is(RecordKind::Fixed);
+  const int offset = fixed ? 0 : ed.state.text.ScrollOffset;
+  const int capacity = record.capacity;
+  const int cells =
+      std::min(ScreenWidth(ed) - record.screen_column + 1, fixed ? capacity : capacity - offset);
+  TagState tags = StartTags(ed, record);
+  if (cells > 0) {
+    // the attribute at the left edge comes from the bytes scrolled off; in
+    // VIEW mode a tag's bytes take no column there either
+    int at = 1;
+    for (int skipped = 0; skipped < offset && at <= capacity; ++at) {
+      if (tags.Step(record.At(at))) ++skipped;
+    }
+    SetCursor(ed, row, record.screen_column);
+    for (int drawn = 0; drawn < cells && at <= capacity; ++at) {
+      const uint8_t b = record.At(at);
+      const CellAttribute a = tags.Step(b);
+      if (!a) continue;
+      PutCell(ed, Glyph(ed, record, b), *a);
+      ++drawn;
+      if (b == kLineFeed) break;
+    }
+  }
+  DrawMarginMarker(ed, record, row);
+}
+
+// a static record's content: an AttrEscape template
+std::string_view StaticTemplate(const LineRecord& record) {
+  return std::string_view(reinterpret_cast<const char*>(record.data.data()), record.data.size());
+}
+
+void DrawStaticRecord(Editor& ed, const LineRecord& record, int row) {
+  const std::string_view t = StaticTemplate(record);
+  uint8_t current = record.attribute;
+  size_t i = 0;
+  // a template ending in an escape without its index ends there
+  auto take_escape = [&]() {
+    if (i + 1 >= t.size()) return false;
+    current = static_cast<uint8_t>(t[i + 1]);
+    i += 2;
+    return true;
+  };
+  if (!record.Is(RecordKind::Fixed)) {
+    for (int skipped = 0; skipped < ed.state.text.ScrollOffset && i < t.size();) {
+      const auto b = static_cast<uint8_t>(t[i]);
+      if (b == kEscapeByte) {
+        if (!take_escape()) return;
+        continue;
+      }
+      if (b == kLineFeed) return;
+      ++i;
+      ++skipped;
+    }
+  }
+  SetCursor(ed, row, record.screen_column);
+  const int cells = ScreenWidth(ed) - (record.screen_column - 1);
+  for (int drawn = 0; drawn < cells && i < t.size();) {
+    const auto b = static_cast<uint8_t>(t[i]);
+    if (b == kEscapeByte) {
+      if (!take_escape()) return;
+      continue;
+    }
+    ++i;
+    ++drawn;
+    const bool blank = b == kTab || b == kTabFill || b == kCarriageReturn || b == kLineFeed;
+    PutCell(ed, blank ? kBlank : b, current);
+    if (b == kLineFeed) break;
+  }
+}
+
+void SetRowAttribute(Row& row, uint8_t attribute) {
+  row.line->attribute = attribute;
+  if (row.prefix && row.prefix->attribute <= attr::kBright) row.prefix->attribute = attribute;
+}
+
+}  // namespace
+
+void DrawRows(Editor& ed, int first_row, int count) {
+  const int last = std::min(first_row + count - 1, kLastTextRow);
+  for (int r = std::max(first_row, 1); r <= last; ++r) {
+    if (r == kLastTextRow && CommandLineActive(ed)) {
+      DrawCommandLine(ed);
+      continue;
+    }
+    SetCursor(ed, r, 1);
+    ClearRow(ed);
+    const Row& row = RowAt(ed, r);
+    if (!row.line) continue;
+    if (row.prefix) DrawRecord(ed, *row.prefix, r);
+    DrawRecord(ed, *row.line, r);
+  }
+}
+
+void DrawRecord(Editor& ed, const LineRecord& record, int row) {
+  if (record.IsStatic()) {
+    DrawStaticRecord(ed, record, row);
+  } else {
+    DrawLineRecord(ed, record, row);
+  }
+}
+
+void DrawRecordCell(Editor& ed, const LineRecord& record, int row, int column) {
+  if (record.IsStatic() || ViewMode(ed) || column < 1 || column > record.capacity) {
+    DrawRecord(ed, record, row);
+    return;
+  }
+  const int screen_column = FieldScreenColumn(ed, record, column);
+  if (screen_column < record.screen_column || screen_column > ScreenWidth(ed)) return;
+  TagState tags = StartTags(ed, record);
+  for (int c = 1; c < column; ++c) tags.Step(record.At(c));
+  const uint8_t b = record.At(column);
+  SetCursor(ed, row, screen_column);
+  PutCell(ed, Glyph(ed, record, b), tags.Step(b).value_or(record.attribute));
+  if (column == ed.state.profile.RightMargin()) DrawMarginMarker(ed, record, row);
+}
+
+void HighlightCurrentRow(Editor& ed) {
+  const bool command = CommandLineActive(ed);
+  const int last = command ? kLastTextRow - 1 : kLastTextRow;
+  const int cursor_row = ed.state.text.CursorRow;
+  for (int r = 1; r <= last; ++r) {
+    Row& row = RowAt(ed, r);
+    if (!row.line) continue;
+    if (row.line->attribute != attr::kNormal && r != cursor_row) {
+      SetRowAttribute(row, attr::kNormal);
+      DrawRows(ed, r, 1);
+    } else if (row.line->attribute == attr::kNormal && r == cursor_row) {
+      SetRowAttribute(row, attr::kBright);
+      DrawRows(ed, r, 1);
+    }
+  }
+  if (command) DrawCommandLine(ed);
+}
+
+void PlaceCursor(Editor& ed, int row, int column) {
+  SetCursor(ed, row, column + 8 - ed.state.text.ScrollOffset);
+}
+
+void InstallRecordDrawing(Editor& ed) { ed.state.screen.draw_record_row = &DrawRecord; }
+
+}  // namespace scrivon

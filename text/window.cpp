@@ -1,0 +1,356 @@
+#include "text/window.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "core/editor.h"
+#include "screen/text_bars.h"
+#include "text/record_pool.h"
+#include "text/text_buffer.h"
+
+namespace scrivon {
+
+namespace {
+
+constexpr uint8_t kLineScreenColumn = 9;
+constexpr uint8_t kDoubleBar = 0xBA;
+
+LineRecord StaticRecord(uint8_t kind, uint8_t capacity, uint8_t screen_column, uint8_t attribute) {
+  LineRecord r;
+  r.kind = kind;
+  r.capacity = capacity;
+  r.screen_column = screen_column;
+  r.attribute = attribute;
+  r.next = kNoRecord;
+  return r;
+}
+
+// a line of only blanks, tabs and tags (0x18 up to the next 0x19, or to the
+// line's end) with at least one tag byte; next_line is set to the start of
+// the following line
+bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
+  bool in_tag = false;
+  bool any_tag = false;
+  bool only = true;
+  for (; at < buf.text_end && buf.bytes[at] != kLineFeed; ++at) {
+    const uint8_t b = buf.bytes[at];
+    if (in_tag) {
+      if (b == kTagClose) in_tag = false;
+    } else if (b == kTagOpen) {
+      in_tag = any_tag = true;
+    } else if (b != kBlank && b != kTab) {
+      only = false;
+    }
+  }
+  next_line = std::min<size_t>(at + 1, buf.text_end);
+  return only && any_tag;
+}
+
+// fills record from the line at p: each tab followed by its fill, stopping at
+// the line feed or after the last column
+void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p) {
+  const TextState& text = ed.state.text;
+  const TextBuffer& buf = text.buffer;
+  auto& d = record.data;
+  d.fill(0);
+  int column = 0;
+  size_t at = p;
+  bool line_feed = false;
+  while (column < kLineColumns && at < buf.text_end) {
+    const uint8_t b = buf.bytes[at++];
+    if (b == kLineFeed) {
+      d[column] = kLineFeed;
+      line_feed = true;
+      break;
+    }
+    d[column++] = b;
+    if (b == kTab) {
+      const int fill = std::min<int>(ed.state.profile.TabFillTable()[column - 1], kLineColumns - column);
+      std::memset(d.data() + column, kTabFill, fill);
+      column += fill;
+    }
+  }
+  // a line of exactly 254 columns keeps its line feed in the extra byte
+  if (!line_feed && column == kLineColumns && at < buf.text_end && buf.bytes[at] == kLineFeed) {
+    ++at;
+    d[kLineColumns] = kLineFeed;
+  }
+  record.flags = 0;
+  record.text_position = p;
+  record.stored_length = static_cast<uint8_t>(at - p);
+  record.length = record.stored_length;
+}
+
+bool BlankLike(uint8_t b) {
+  return b == kBlank || b == 0 || b == kTab || b == kTabFill || b == kLineFeed;
+}
+
+bool IsStoredCut(const LineRecord& record) {
+  return !record.Has(RecordFlag::Modified) && !record.Has(RecordFlag::NewLine) &&
+         IsCutRecord(record);
+}
+
+// bytes the record takes in the buffer once stored; what StoreLine writes
+int StoredSize(const LineRecord& record) {
+  if (record.Has(RecordFlag::Erased)) return 0;
+  if (IsStoredCut(record)) return record.length;
+  return std::max<int>(record.length, 1);
+}
+
+}  // namespace
+
+TextState::TextState() {
+  ResetRecordPools(*this);
+  constexpr uint8_t kStatic = Bits(RecordKind::Static);
+  constexpr uint8_t kFixed = Bits(RecordKind::Fixed);
+  constexpr uint8_t kBar = kStatic | Bits(RecordKind::Protected) | kFixed;
+  StartOfTextBar = StaticRecord(kBar | Bits(RecordKind::StartBar), 0, kLineScreenColumn, 0);
+  std::copy(kStartOfTextBarTemplate.begin(), kStartOfTextBarTemplate.end(),
+            StartOfTextBar.data.begin());
+  EndOfTextBar = StaticRecord(kBar | Bits(RecordKind::EndBar), 0, kLineScreenColumn, 0);
+  std::copy(kEndOfTextBarTemplate.begin(), kEndOfTextBarTemplate.end(),
+            EndOfTextBar.data.begin());
+  ScaleLine = StaticRecord(kStatic, 255, kLineScreenColumn, 0);
+  std::copy(kColumnRuler.begin(), kColumnRuler.end(), ScaleLine.data.begin());
+  ScaleLine.data[kLineColumns] = kLineFeed;
+  bar_field = StaticRecord(kFixed, 2, kLineScreenColumn, 1);
+  command_field = StaticRecord(
+      kFixed | Bits(RecordKind::MacrosInPlain) | Bits(RecordKind::Plain), 70, 10, 1);
+  FormatNumber5(buffer.free_space, free_space_field.digits);
+}
+
+Row& RowAt(Editor& ed, ScreenRow row) {
+  assert(row >= 1 && row <= kTextRows);
+  return ed.state.text.RowTable[row - 1];
+}
+
+LoadResult LoadLine(Editor& ed, TextPos p) {
+  TextState& text = ed.state.text;
+  size_t at = p;
+  if (ed.state.ViewDisplay != 0) {
+    size_t next_line = at;
+    while (at < text.buffer.text_end && TagOnlyLine(text.buffer, at, next_line)) at = next_line;
+  }
+  if (at >= text.buffer.text_end) return {LoadStatus::EndReached, nullptr};
+  LineRecord* record = AllocRecord(ed, RecordPoolKind::Line);
+  if (record == nullptr) return {LoadStatus::PoolEmpty, nullptr};
+  record->screen_column = kLineScreenColumn;
+  record->attribute = 0;
+  record->kind = 0;
+  ReadLineInto(ed, *record, static_cast<TextPos>(at));
+  return {LoadStatus::Loaded, record};
+}
+
+bool ReloadRecord(Editor& ed, LineRecord& record) {
+  if (record.IsStatic() || record.Has(RecordFlag::NewLine) ||
+      record.text_position >= ed.state.text.buffer.text_end) {
+    return false;
+  }
+  ReadLineInto(ed, record, record.text_position);
+  return true;
+}
+
+bool IsCutRecord(const LineRecord& record) {
+  const auto end = record.data.begin() + record.FieldBytes();
+  return std::find(record.data.begin(), end, kLineFeed) == end;
+}
+
+void FinishRecord(LineRecord& record) {
+  if (record.Has(RecordFlag::Erased)) {
+    record.length = 1;
+    return;
+  }
+  auto& d = record.data;
+  int last = record.FieldBytes() - 1;
+  while (last >= 0 && BlankLike(d[last])) d[last--] = 0;
+  // the line feed goes just after the last character, at most after column
+  // 254, so that a length always fits its byte
+  const int line_feed = std::min({last + 1, record.FieldBytes() - 1, kLineColumns});
+  d[line_feed] = kLineFeed;
+  int count = 0;
+  for (int i = 0; i < line_feed; ++i) {
+    if (d[i] == kTabFill) continue;
+    if (d[i] == 0 || d[i] == kLineFeed) d[i] = kBlank;
+    ++count;
+  }
+  record.length = static_cast<uint8_t>(count + 1);
+}
+
+TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p) {
+  uint8_t* out = ed.state.text.buffer.bytes.data() + p;
+  // an unchanged cut record is only the first part of its line: no line
+  // feed, so the text line stays whole
+  const bool cut = IsStoredCut(record);
+  const int chars = StoredSize(record) - (cut ? 0 : 1);
+  int written = 0;
+  for (int i = 0; i < kRecordDataBytes && written < chars; ++i) {
+    const uint8_t b = record.data[i];
+    if (b == kTabFill) continue;
+    out[written++] = (b == 0 || b == kLineFeed) ? kBlank : b;
+  }
+  while (written < chars) out[written++] = kBlank;
+  if (!cut) out[written++] = kLineFeed;
+  return static_cast<TextPos>(p + written);
+}
+
+std::string_view PendingCommandText(Editor&, const LineRecord&) { return {}; }
+
+LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line) {
+  LineRecord* prefix = AllocRecord(ed, RecordPoolKind::Prefix);
+  if (prefix == nullptr) return nullptr;
+  prefix->kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
+  prefix->screen_column = 1;
+  prefix->attribute = 0;
+  prefix->length = 0;
+  std::memset(prefix->data.data(), '.', kPrefixColumns - 1);
+  prefix->data[kPrefixColumns - 1] = kDoubleBar;
+  const std::string_view pending = PendingCommandText(ed, line);
+  if (!pending.empty()) {
+    std::fill_n(prefix->data.begin(), kPrefixColumns, 0);
+    std::copy_n(pending.begin(), std::min<size_t>(pending.size(), kPrefixColumns),
+                prefix->data.begin());
+    prefix->attribute = 5;
+  }
+  return prefix;
+}
+
+bool FillRows(Editor& ed, ScreenRow first, int count, TextPos p) {
+  TextState& text = ed.state.text;
+  const ScreenRow last = std::min(first + count - 1, kTextRows);
+  bool ok = true;
+  bool ended = false;
+  TextPos at = p;
+  for (ScreenRow r = std::max(first, 1); r <= last; ++r) {
+    Row& row = RowAt(ed, r);
+    assert(row.line == nullptr && row.prefix == nullptr && "FillRows over a filled row");
+    row = Row{};
+    if (ended || !ok) continue;
+    LineRecord* line = nullptr;
+    if (r == first && p == kTextStart) {
+      line = &text.StartOfTextBar;
+    } else {
+      const LoadResult loaded = LoadLine(ed, at);
+      if (loaded.status == LoadStatus::PoolEmpty) {
+        ok = false;
+        continue;
+      }
+      if (loaded.status == LoadStatus::EndReached) {
+        line = &text.EndOfTextBar;
+        ended = true;
+      } else {
+        line = loaded.record;
+        at = static_cast<TextPos>(line->text_position + line->stored_length);
+      }
+    }
+    row.line = line;
+    row.prefix = MakePrefixRecord(ed, *line);
+    if (row.prefix == nullptr) ok = false;
+  }
+  return ok;
+}
+
+void ReleaseRows(Editor& ed, ScreenRow first, int count) {
+  const ScreenRow last = std::min(first + count - 1, kTextRows);
+  for (ScreenRow r = std::max(first, 1); r <= last; ++r) {
+    Row& row = RowAt(ed, r);
+    FreeRecord(ed, row.line);
+    FreeRecord(ed, row.prefix);
+    row = Row{};
+  }
+}
+
+bool CommitWindow(Editor& ed) {
+  TextState& text = ed.state.text;
+  auto& rows = text.RowTable;
+  auto changed = [&](int r) { return IsTextLine(rows[r].line) && rows[r].line->IsChanged(); };
+
+  int first = 0;
+  while (first < kTextRows && !changed(first)) ++first;
+  if (first == kTextRows) return true;
+
+  // the rows are stored down to the last changed row whose growth, with that
+  // of the rows above it, fits the free space
+  int total = 0;
+  int last_changed = -1;
+  int limit = -1;
+  int limit_total = 0;
+  int limit_end = 0;
+  for (int r = first; r < kTextRows; ++r) {
+    if (!changed(r)) continue;
+    LineRecord& record = *rows[r].line;
+    if (!record.Has(RecordFlag::Erased)) FinishRecord(record);
+    total += StoredSize(record) - record.stored_length;
+    last_changed = r;
+    if (total <= text.buffer.free_space) {
+      limit = r;
+      limit_total = total;
+      limit_end = record.text_position + record.stored_length;
+    }
+  }
+  if (limit < 0) return false;
+
+  // limit_total fits the free space, so the gap is always made
+  if (limit_total > 0) {
+    if (!OpenGap(ed, static_cast<TextPos>(limit_end), static_cast<uint16_t>(limit_total))) {
+      return false;
+    }
+  } else if (limit_total < 0) {
+    CloseGap(ed, static_cast<TextPos>(limit_end), static_cast<uint16_t>(-limit_total));
+  }
+
+  // each line reports where it now starts, so that a mark on a line is moved
+  // only by the changes above it
+  int shift = 0;
+  for (int r = first; r <= limit; ++r) {
+    if (!changed(r)) continue;
+    const LineRecord& record = *rows[r].line;
+    const int delta = StoredSize(record) - record.stored_length;
+    if (delta != 0) ShiftMarks(ed, static_cast<TextPos>(record.text_position + shift), delta);
+    shift += delta;
+  }
+
+  TextPos write = rows[first].line->text_position;
+  for (int r = first; r <= limit; ++r) {
+    LineRecord* record = rows[r].line;
+    if (!IsTextLine(record)) continue;
+    if (record->Has(RecordFlag::Erased)) {
+      record->flags = 0;
+      continue;
+    }
+    const TextPos after = StoreLine(ed, *record, write);
+    record->text_position = write;
+    record->stored_length = static_cast<uint8_t>(after - write);
+    record->flags = 0;
+    write = after;
+  }
+  assert(write == limit_end + limit_total);
+  // the lines below moved with the gap
+  for (int r = limit + 1; r < kTextRows; ++r) {
+    LineRecord* record = rows[r].line;
+    if (IsTextLine(record)) {
+      record->text_position = static_cast<TextPos>(record->text_position + limit_total);
+    }
+  }
+  text.buffer.TextModified = true;
+  return limit == last_changed;
+}
+
+void ShiftMarks(Editor& ed, TextPos pos, int delta) {
+  PositionMark& mark = ed.state.text.position_mark;
+  if (mark.row != 0 && mark.position > pos) {
+    mark.position = static_cast<TextPos>(std::max<int>(pos, mark.position + delta));
+  }
+  // the pending line-command marks move here as well
+}
+
+void ResetWindow(Editor& ed) {
+  TextState& text = ed.state.text;
+  ResetRecordPools(text);
+  text.RowTable = {};
+  text.CursorRow = 1;
+  text.CursorColumn = 1;
+  text.ScrollOffset = 0;
+}
+
+}  // namespace scrivon

@@ -1,0 +1,77 @@
+// The window over the text: loading lines into records, storing them back,
+// the row table, and the commit of every changed row in one pass.
+#pragma once
+
+#include <string_view>
+
+#include "text/line_record.h"
+
+namespace scrivon {
+
+struct Editor;
+struct Row;
+
+// the column ruler of the scale line (254 columns)
+inline constexpr std::string_view kColumnRuler =
+    "----+---010---+---020---+---030---+---040---+---050---+---060---+---070---+---080"
+    "---+---090---+---100---+---110---+---120---+---130---+---140---+---150---+---160"
+    "---+---170---+---180---+---190---+---200---+---210---+---220---+---230---+---240"
+    "---+---250---";
+static_assert(kColumnRuler.size() == kLineColumns);
+
+enum class LoadStatus : uint8_t { Loaded, EndReached, PoolEmpty };
+struct LoadResult {
+  LoadStatus status = LoadStatus::EndReached;
+  LineRecord* record = nullptr;  // set when Loaded
+};
+
+// row 1 to 24 of the row table
+Row& RowAt(Editor& ed, ScreenRow row);
+
+// a record for the line at line start p (in VIEW mode lines of only blanks,
+// tabs and tags are passed over); EndReached at text end
+LoadResult LoadLine(Editor& ed, TextPos p);
+// reads the record's line again from its text position, dropping every
+// change not yet committed; false (nothing done) for a line not in the text
+bool ReloadRecord(Editor& ed, LineRecord& record);
+// a record that filled every column before its line ended
+bool IsCutRecord(const LineRecord& record);
+
+// normalises an edited record: trailing blanks and tabs dropped, a line feed
+// after the last character, stray NULs as blanks, length set
+void FinishRecord(LineRecord& record);
+// writes the record's characters (tab fill dropped) and a line feed at p, or
+// for an unchanged cut record exactly its bytes; the caller made room.
+// Returns the position after it.
+TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p);
+
+// a prefix record for a row holding line; nullptr when the pool is empty
+LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line);
+// the pending line command typed beside line, as it was typed; empty when
+// none. The line-command collector answers this.
+std::string_view PendingCommandText(Editor& ed, const LineRecord& line);
+
+// loads consecutive lines from p into rows first .. first + count - 1, with
+// the START bar when p is text start, the END bar after the last line and
+// empty rows below it; every filled row gets a prefix. The rows must be
+// empty. False when a pool ran out (the rows from there stay empty).
+bool FillRows(Editor& ed, ScreenRow first, int count, TextPos p);
+// frees the records of rows first .. first + count - 1 and empties them
+void ReleaseRows(Editor& ed, ScreenRow first, int count);
+
+// stores every changed row in one pass. When the growth does not fit in the
+// free space, the rows are stored only down to the last changed row that
+// still fits; the rows below it keep their changes and flags, the text and
+// every record stay consistent, and the result is false: the caller shows
+// "Text buffer free space BELOW MINIMUM. NO MORE changes." and stops (it
+// must not release or refill the rows, or their changes are lost).
+bool CommitWindow(Editor& ed);
+// a line that now starts at pos changed its size by delta: marks beyond it
+// move along
+void ShiftMarks(Editor& ed, TextPos pos, int delta);
+
+// at the start of each edit session: pools rebuilt, rows empty, window at
+// row 1, column 1, not scrolled
+void ResetWindow(Editor& ed);
+
+}  // namespace scrivon
