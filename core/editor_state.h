@@ -41,6 +41,10 @@ struct EditorState {
   uint16_t DosVersion = 0;
   // drive of the T setting of EDIT= (1 = A), 0 = none
   uint8_t TableDrive = 0;
+  // the drive letters DOS knows
+  uint16_t DriveCount = 0;
+  // the BIOS equipment word as found at entry, put back at exit
+  uint16_t saved_equipment_word = 0;
 
   ScreenState screen;
   ScreenUiState ui;

@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "platform/headless_console.h"
 #include "platform/process_context.h"
+#include "platform/terminal_console.h"
 
 namespace scrivon {
 namespace {
@@ -41,6 +42,13 @@ int Main(int argc, char** argv) {
     return kExitOk;
   }
   ProcessContext process = ProcessContext::FromHost(argc, argv);
+  // a terminal when there is one that can show the screen; otherwise the
+  // run is headless and takes its keys from standard input
+  const std::string term = process.Env("TERM");
+  if (process.has_terminal && !term.empty() && term != "dumb") {
+    TerminalConsole terminal(process);
+    if (terminal.Open()) return RunProgram(process, terminal);
+  }
   HeadlessConsole console(process.Env("SCRIVON_SCREEN_DUMP"));
   const int status = RunProgram(process, console);
   if (status == kExitKeysRanOut) std::fputs("keys ran out\n", stderr);

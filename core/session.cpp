@@ -1,17 +1,44 @@
 #include "core/session.h"
 
 #include "core/editor.h"
+#include "core/critical_error.h"
+#include "core/input_handlers.h"
+#include "files/file_slot.h"
+#include "options/option_screens.h"
 #include "core/startup.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/printer_port.h"
+#include "screen/command_line.h"
+#include "screen/function_keys.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
 
 namespace scrivon {
 namespace {
 
-// the option screens: on the first visit the command-line start-up, then the
-// Primary Options screen when no file was named; they return with edit_mode
-// Text (start editing), Exit or Terminated
-void RunOptionScreens(Editor& ed) {
-  // no option screens yet: without a start-up that names files, leave
-  ed.state.edit_mode = EditMode::Exit;
+DeviceAnswer CriticalError(void* context, const DeviceError& error) {
+  return HandleCriticalError(*static_cast<Editor*>(context), error);
+}
+
+bool InputIsNew(const Editor& ed) { return ed.state.files.Input().Has(FileSlot::NewFile); }
+
+// the first segment of the input, or a word on how to get it
+void ReadFirstSegment(Editor& ed) {
+  if (InputIsNew(ed)) return;
+  if (!ed.state.profile.FileOption(file_option::kReadInput)) {
+    InfoMessage(ed, "Use GET command to load file text.\n");
+    return;
+  }
+  ReadInputLines(ed, kAllLines);
+  if (ed.state.files.Input().Has(FileSlot::AtEnd))
+    InfoMessage(ed, "Complete file has been read into buffer.\n");
+  else
+    InfoMessage(ed, "File size exceeds buffer. First segment read.\n");
 }
 
 void SessionLoop(Editor& ed) {
@@ -21,28 +48,70 @@ void SessionLoop(Editor& ed) {
     s.BottomLineFlags = 0;
     RunOptionScreens(ed);
     if (s.edit_mode == EditMode::Exit || s.edit_mode == EditMode::Terminated) return;
+    const uint8_t verify = s.profile.WriteVerify();
+    if (verify == 1 || verify == 2) ed.dos.SetVerify(verify == 2);
+    ResetWindow(ed);
+    s.edit.ClearDeletedChars();
     s.BottomLineFlags = 0;
     RunEditSession(ed);
     if (s.edit_mode != EditMode::Options) return;
+    if (!s.profile.FileOption(file_option::kReCycle)) return;
     s.OptionsEntry = 2;
   }
 }
 
-void ExitSequence(Editor&) {}
+void ExitSequence(Editor& ed) {
+  EditorState& s = ed.state;
+  ed.dos.SetCriticalErrorHandler(nullptr, nullptr);
+  ed.console.SetEquipmentWord(s.saved_equipment_word);
+  if (s.screen.CurrentDisplay != DisplayKind::None) ShowCursor(ed);
+  if (s.edit_mode != EditMode::Terminated) {
+    if (s.screen.CurrentDisplay != DisplayKind::None &&
+        s.screen.CurrentDisplay != s.screen.StartupDisplay) {
+      ClearScreen(ed);
+      SetDisplay(ed, s.screen.StartupDisplay);
+      ShowCursor(ed);
+    }
+    // the whole screen blank in the normal attribute, the cursor at the top
+    for (Cell& cell : ed.console.Cells()) cell = Cell{' ', 0x07};
+    ed.console.SetCursorPosition(0);
+  }
+}
 
 }  // namespace
 
 void RunEditSession(Editor& ed) {
   EditorState& s = ed.state;
-  // the mode loop: one handler at a time until END or QUIT set Options
-  while (s.edit_mode == EditMode::Text || s.edit_mode == EditMode::Input ||
-         s.edit_mode == EditMode::Line || s.edit_mode == EditMode::Command ||
-         s.edit_mode == EditMode::View) {
-    s.edit_mode = EditMode::Options;
+  TextState& t = s.text;
+  DiscardTypeAhead(ed);
+  ClearMessage(ed);
+  s.ViewDisplay = 0;
+  AssignEditingKeys(ed);
+  ReadFirstSegment(ed);
+  FillRows(ed, 1, kTextRows, kTextStart);
+  SetSessionStatusFields(ed);
+  DrawRows(ed, 1, kTextRows);
+  RestoreRow25(ed);
+  const bool read_only = s.profile.FileOption(file_option::kReadOnly);
+  if (s.RedirectedKeys || read_only) {
+    s.edit_mode = EditMode::Command;
+  } else if (InputIsNew(ed)) {
+    s.edit_mode = EditMode::Input;
+  } else {
+    s.edit_mode = EditMode::Text;
   }
+  t.CursorRow = 1;
+  t.CursorColumn = 1;
+  if (s.edit_mode == EditMode::Input) InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
+  while (RunModeHandler(ed)) {
+  }
+  UnassignEditingKeys(ed);
+  ClearScreen(ed);
 }
 
 void ProgramEntry(Editor& ed) {
+  ed.state.saved_equipment_word = ed.console.EquipmentWord();
+  ed.dos.SetCriticalErrorHandler(&CriticalError, &ed);
   ReadDosVersionAndEnvironment(ed);
   SessionLoop(ed);
   ExitSequence(ed);

@@ -1,16 +1,179 @@
 #include "core/startup.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "core/editor.h"
+#include "files/file_slot.h"
+#include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/process_context.h"
+#include "screen/function_keys.h"
+#include "screen/screen_driver.h"
+#include "text/tab_fill.h"
+#include "text/text_buffer.h"
 
 namespace scrivon {
+namespace {
 
-const char* SignOnText() {
-  return "Scrivon Full-Screen Text Editor\r\nVersion 1.11\r\n";
+constexpr const char* kNoMemory = "Not enough free memory. Edit Terminated.";
+constexpr const char* kNotUnique = "File name must be UNIQUE. Edit Terminated.";
+constexpr const char* kNoTmp = "File extension TMP is NOT ALLOWED. Edit Terminated.";
+constexpr const char* kOutputExists = "Output file already exists. Edit Terminated.";
+constexpr const char* kAccessError = "Error accessing file. Edit Terminated.";
+
+// the text buffer needs at least this much memory
+constexpr unsigned kMinimumBufferBytes = 8192;
+
+void Fatal(Editor& ed, const char* message) {
+  ed.console.WriteStandardOutput(message);
+  ed.console.WriteStandardOutput("\r\n");
+  ed.state.edit_mode = EditMode::Terminated;
 }
+
+// the bytes the memory leaves for the text buffer
+unsigned BufferMemory(const Editor& ed) { return ed.process.MemoryKb() * 1024u; }
+
+bool SameName(const FileControlBlock& a, const FileControlBlock& b) {
+  return a.drive == b.drive && std::memcmp(a.name, b.name, 8) == 0 &&
+         std::memcmp(a.extension, b.extension, 3) == 0;
+}
+
+bool HasExtensionTmp(const FileControlBlock& fcb) { return std::memcmp(fcb.extension, "TMP", 3) == 0; }
+
+bool HasWildcard(const FileControlBlock& fcb) {
+  for (char c : fcb.name)
+    if (c == '?' || c == '*') return true;
+  for (char c : fcb.extension)
+    if (c == '?' || c == '*') return true;
+  return false;
+}
+
+// the two names DOS parsed from the command line: the first two arguments
+// that are not switches
+struct ParsedNames {
+  FileControlBlock names[2];
+  bool given[2] = {false, false};
+};
+
+ParsedNames ParseCommandLineNames(Editor& ed) {
+  ParsedNames parsed;
+  int n = 0;
+  for (const std::string& argument : ed.dos.Arguments()) {
+    if (n == 2) break;
+    if (!argument.empty() && argument[0] == '/') continue;
+    ed.dos.ParseFileName(argument, parsed.names[n]);
+    parsed.given[n] = parsed.names[n].name[0] != ' ';
+    ++n;
+  }
+  return parsed;
+}
+
+enum class Search : uint8_t { Found, Missing, DeviceError };
+
+// looks for the slot's file, the slot being the one a device error names
+Search SearchSlot(Editor& ed, FileSlot& slot) {
+  ed.state.ActiveFile = &slot.fcb;
+  ed.state.LastDeviceError = 0;
+  DirectoryEntry entry;
+  const DosResult r = ed.dos.SearchFirst(slot.fcb, entry);
+  if (ed.state.LastDeviceError != 0 || r == DosResult::DeviceError) return Search::DeviceError;
+  return r == DosResult::Ok ? Search::Found : Search::Missing;
+}
+
+bool RedirectSwitch(const Editor& ed) {
+  const std::string tail = ed.dos.CommandTail();
+  const auto slash = tail.find('/');
+  return slash != std::string::npos && slash + 1 < tail.size() &&
+         (tail[slash + 1] == 'R' || tail[slash + 1] == 'r');
+}
+
+// steps 10 and 11 of the start: the input and the output named; false after
+// a fatal message
+bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
+  FilesState& f = ed.state.files;
+  FileSlot& in = f.Input();
+  FileSlot& out = f.Output();
+  if (!parsed.given[0]) {
+    in.Set(FileSlot::Assigned | FileSlot::NewFile);
+    return true;
+  }
+  if (HasExtensionTmp(in.fcb)) {
+    Fatal(ed, kNoTmp);
+    return false;
+  }
+  switch (SearchSlot(ed, in)) {
+    case Search::DeviceError:
+      Fatal(ed, kAccessError);
+      return false;
+    case Search::Missing:
+      // a new file is saved under its own name; an output name is dropped
+      in.Set(FileSlot::NewFile);
+      out.fcb = in.fcb;
+      out.Set(FileSlot::Assigned);
+      return true;
+    case Search::Found:
+      break;
+  }
+  if (!parsed.given[1]) {
+    out.fcb = in.fcb;
+    out.Set(FileSlot::Assigned | FileSlot::InterimOutput);
+    return true;
+  }
+  if (SameName(in.fcb, out.fcb)) {
+    out.Set(FileSlot::InterimOutput);
+    return true;
+  }
+  if (HasExtensionTmp(out.fcb)) {
+    Fatal(ed, kNoTmp);
+    return false;
+  }
+  switch (SearchSlot(ed, out)) {
+    case Search::DeviceError:
+      Fatal(ed, kAccessError);
+      return false;
+    case Search::Found:
+      Fatal(ed, kOutputExists);
+      return false;
+    case Search::Missing:
+      return true;
+  }
+  return true;
+}
+
+// the output goes to NAME.TMP and replaces the input at END; a BAK left by
+// an earlier session would make that rename fail, so it goes now
+void PrepareInterimOutput(Editor& ed) {
+  FilesState& f = ed.state.files;
+  FileSlot& out = f.Output();
+  std::memcpy(out.kept_extension.data(), out.fcb.extension, 3);
+  std::memcpy(out.fcb.extension, "TMP", 3);
+  DeriveSpelling(out.fcb, f.Input().fcb);
+  if (ed.state.profile.FileOption(file_option::kBackupFile)) {
+    FileSlot& aux = f.Auxiliary();
+    aux.fcb = f.Input().fcb;
+    std::memcpy(aux.fcb.extension, "BAK", 3);
+    ed.state.ActiveFile = &aux.fcb;
+    ed.dos.Delete(aux.fcb);
+  }
+}
+
+bool OpenFiles(Editor& ed) {
+  FilesState& f = ed.state.files;
+  if (ed.state.profile.FileOption(file_option::kEditInPlace)) return OpenSlotInPlace(ed, SlotId::Input);
+  if (!CreateSlot(ed, SlotId::Output)) return false;
+  CloseSlot(ed, SlotId::Output);
+  (void)f;
+  return true;
+}
+
+void ReadStartupProfile(Editor&) {}
+
+}  // namespace
+
+const char* SignOnText() { return "Scrivon Full-Screen Text Editor\r\nVersion 1.11\r\n"; }
 
 void ReadDosVersionAndEnvironment(Editor& ed) {
   const uint16_t version = ed.process.DosVersion();
@@ -31,6 +194,60 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
       ed.state.TableDrive = static_cast<uint8_t>(drive - 'A' + 1);
     if (i < value.size() && value[i] == ';') ++i;
   }
+}
+
+void AllocateTextBuffer(Editor& ed) {
+  const unsigned memory = BufferMemory(ed);
+  const auto size = static_cast<uint16_t>(std::min<unsigned>(memory, kMaxBufferSize));
+  const uint8_t reserve = static_cast<uint8_t>(std::min<unsigned>(ed.state.profile.ReserveKb(), 255));
+  const uint8_t in_effect = SetUpTextBuffer(ed, size, reserve);
+  ed.state.profile.SetWord(profile_offset::kReserveKb, in_effect);
+}
+
+void FirstVisitStartUp(Editor& ed) {
+  EditorState& s = ed.state;
+  FilesState& f = s.files;
+  s.OptionsEntry = 1;
+  s.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
+  for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);
+  AssignOptionScreenKeys(ed);
+  AllocateTextBuffer(ed);
+  if (BufferMemory(ed) < kMinimumBufferBytes) {
+    Fatal(ed, kNoMemory);
+    return;
+  }
+  ParsedNames parsed = ParseCommandLineNames(ed);
+  for (int i = 0; i < 2; ++i) {
+    if (!parsed.given[i]) continue;
+    if (HasWildcard(parsed.names[i])) {
+      Fatal(ed, kNotUnique);
+      return;
+    }
+    FileSlot& slot = i == 0 ? f.Input() : f.Output();
+    slot.fcb = parsed.names[i];
+    slot.Set(FileSlot::Assigned);
+  }
+  if (!parsed.given[0] && !parsed.given[1]) return;
+  if (RedirectSwitch(ed)) s.RedirectedKeys = 1;
+  ed.console.WriteStandardOutput(SignOnText());
+  if (!CheckFiles(ed, parsed)) return;
+  std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
+  ReadStartupProfile(ed);
+  s.profile.SetFileOption(file_option::kReCycle, false);
+  s.profile.SetFileOption(file_option::kReadOnly, false);
+  s.profile.SetFileOption(file_option::kReadInput, true);
+  if (f.Output().Has(FileSlot::InterimOutput)) {
+    PrepareInterimOutput(ed);
+  } else {
+    s.profile.SetFileOption(file_option::kEditInPlace, false);
+  }
+  if (!OpenFiles(ed)) {
+    Fatal(ed, kAccessError);
+    return;
+  }
+  s.edit_mode = EditMode::Text;
+  s.LastDeviceError = 0;
+  SetUpDisplay(ed);
 }
 
 }  // namespace scrivon

@@ -12,4 +12,14 @@ const char* SignOnText();
 // sets DosVersion and TableDrive
 void ReadDosVersionAndEnvironment(Editor& ed);
 
+// the first visit of the option screens: memory, the two file names, /R,
+// the sign-on, the profile, the files opened. Leaves edit_mode Text (editing
+// starts), Options (no file named) or Terminated (a fatal message was
+// written).
+void FirstVisitStartUp(Editor& ed);
+
+// the text buffer taken from the memory there is; run again on every return
+// to the option screens
+void AllocateTextBuffer(Editor& ed);
+
 }  // namespace scrivon

@@ -1,0 +1,70 @@
+#include "options/option_screens.h"
+
+#include "core/editor.h"
+#include "core/startup.h"
+#include "platform/console.h"
+#include "screen/keyboard.h"
+#include "screen/screen_driver.h"
+#include "screen/screen_items.h"
+#include "screen/tones.h"
+#include "text/tab_fill.h"
+
+namespace scrivon {
+namespace {
+
+// the box: 38 columns wide from column 21, rows 15 to 19, the name centred
+// in row 17; the version line at column 14 of row 24
+constexpr char kBoxTop[] =
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n";
+constexpr char kBoxSide[] = "\xBA                                    \xBA\n";
+constexpr char kBoxName[] = "\xBA               \x1B\x01Scrivon\x1B\x00              \xBA\n";
+constexpr char kBoxBottom[] =
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\n";
+constexpr char kVersionLine[] =
+    "\x1B\x05Scrivon Full-Screen Text Editor  Version 1.11  for Linux terminals\n";
+
+constexpr ScreenItem kTitleItems[] = {
+    TemplateItem(21, 15, {kBoxTop, sizeof kBoxTop - 1}),
+    TemplateItem(21, 16, {kBoxSide, sizeof kBoxSide - 1}),
+    TemplateItem(21, 17, {kBoxName, sizeof kBoxName - 1}),
+    TemplateItem(21, 18, {kBoxSide, sizeof kBoxSide - 1}),
+    TemplateItem(21, 19, {kBoxBottom, sizeof kBoxBottom - 1}),
+    TemplateItem(14, 24, {kVersionLine, sizeof kVersionLine - 1}),
+};
+constexpr const ScreenItem* kTitleScreen[] = {&kTitleItems[0], &kTitleItems[1], &kTitleItems[2],
+                                              &kTitleItems[3], &kTitleItems[4], &kTitleItems[5],
+                                              nullptr};
+
+// the Primary Options screen, where the user names the files
+void RunPrimaryOptions(Editor& ed) { ed.state.edit_mode = EditMode::Exit; }
+
+}  // namespace
+
+void ShowTitleScreen(Editor& ed) {
+  DrawScreen(ed, kTitleScreen);
+  ShortLowTone(ed);
+  ed.console.Pause(2000);
+}
+
+void RunOptionScreens(Editor& ed) {
+  EditorState& s = ed.state;
+  if (s.OptionsEntry != 2) {
+    FirstVisitStartUp(ed);
+    if (s.edit_mode == EditMode::Text) {
+      NumAndScrollLockOff(ed);
+      InsertOff(ed);
+      return;
+    }
+    if (s.edit_mode == EditMode::Terminated) return;
+    std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
+    SetUpDisplay(ed);
+    ShowTitleScreen(ed);
+  } else {
+    AllocateTextBuffer(ed);
+  }
+  RunPrimaryOptions(ed);
+}
+
+}  // namespace scrivon
