@@ -1,5 +1,8 @@
 #include "commands/command_parse.h"
 
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "platform/dos.h"
 #include "screen/messages.h"
 
 namespace scrivon {
@@ -87,6 +90,24 @@ std::optional<Count> ParsePositiveCount(Editor& ed, const Word& word) {
     return std::nullopt;
   }
   return count;
+}
+
+bool ParseFileName(Editor& ed, const Word& word, FileSlot& slot) {
+  // the name keeps the spelling typed, for a file created under it
+  const ParsedName parsed = ed.dos.ParseFileName(word.view(), slot.fcb, TypedSpelling::Keep);
+  if (parsed.result == ParseResult::InvalidDrive) {
+    ErrorMessage(ed, "INVALID disk drive specified.\n");
+    return false;
+  }
+  if (parsed.result == ParseResult::Wildcards) {
+    ErrorMessage(ed, "File name must be UNIQUE.\n");
+    return false;
+  }
+  if (slot.fcb.name[0] == ' ') {
+    ErrorMessage(ed, "INVALID file name specified.\n");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace scrivon

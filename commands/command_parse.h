@@ -12,6 +12,7 @@
 namespace scrivon {
 
 struct Editor;
+struct FileSlot;
 
 inline constexpr uint8_t kBlankDelimiter = 0x20;
 inline constexpr uint8_t kUnsetDelimiter = 0x00;
@@ -60,5 +61,10 @@ std::optional<uint16_t> ParseDecimal(const uint8_t* text, uint16_t length);
 inline std::optional<uint16_t> ParseDecimal(const Word& word) {
   return ParseDecimal(word.start, word.length);
 }
+
+// a file name into the slot's drive, name and extension by the DOS rules;
+// "INVALID disk drive specified.", "File name must be UNIQUE." (a wild
+// card) or "INVALID file name specified." (no name) on failure
+bool ParseFileName(Editor& ed, const Word& word, FileSlot& slot);
 
 }  // namespace scrivon

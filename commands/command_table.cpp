@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/file_commands.h"
 #include "core/editor.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -23,20 +24,20 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"CHANGEL", kCommandClass, nullptr},
     {"COLUMN", kCommandClass, nullptr},
     {"DOWN", kCommandClass, nullptr},
-    {"DIR", kCommandClass, nullptr},
-    {"END", kCommandClass, nullptr},
-    {"ECLOSE", kCommandClass, nullptr},
-    {"EOPEN", kCommandClass, nullptr},
-    {"FILES", kCommandClass, nullptr},
-    {"GET", kCommandClass, nullptr},
+    {"DIR", kCommandClass, DirectoryCommand},
+    {"END", kCommandClass, EndCommand},
+    {"ECLOSE", kCommandClass, ExtractCloseCommand},
+    {"EOPEN", kCommandClass, ExtractOpenCommand},
+    {"FILES", kCommandClass, FilesCommand},
+    {"GET", kCommandClass, GetCommand},
     {"LEFT", kCommandClass, nullptr},
-    {"LINENO", kCommandClass, nullptr},
+    {"LINENO", kCommandClass, LineNumberCommand},
     {"MERGE", kCommandClass, nullptr},
     {"MLOAD", kCommandClass, nullptr},
-    {"NEXT", kCommandClass, nullptr},
+    {"NEXT", kCommandClass, NextCommand},
     {"PRINT", kCommandClass, nullptr},
-    {"PUT", kCommandClass, nullptr},
-    {"QUIT", kCommandClass, nullptr},
+    {"PUT", kCommandClass, PutCommand},
+    {"QUIT", kCommandClass, QuitCommand},
     {"RIGHT", kCommandClass, nullptr},
     {"SD", kCommandClass, nullptr},
     {"SEARCHD", kCommandClass, nullptr},

@@ -178,7 +178,6 @@ void CommandHandler(Editor& ed) {
       HighlightCurrentRow(ed);
       PrepareCommandField(ed);
       InsertOff(ed);
-      DrawCommandLine(ed);
     }
     // a recalled command is edited as it stands; a fresh one starts empty
     const bool start_empty = fresh_line && s.ui.history_position == 0;

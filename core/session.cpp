@@ -112,6 +112,7 @@ void RunEditSession(Editor& ed) {
 void ProgramEntry(Editor& ed) {
   ed.state.saved_equipment_word = ed.console.EquipmentWord();
   ed.dos.SetCriticalErrorHandler(&CriticalError, &ed);
+  InstallRecordDrawing(ed);
   ReadDosVersionAndEnvironment(ed);
   SessionLoop(ed);
   ExitSequence(ed);

@@ -64,7 +64,7 @@ ParsedNames ParseCommandLineNames(Editor& ed) {
   for (const std::string& argument : ed.dos.Arguments()) {
     if (n == 2) break;
     if (!argument.empty() && argument[0] == '/') continue;
-    ed.dos.ParseFileName(argument, parsed.names[n]);
+    ed.dos.ParseFileName(argument, parsed.names[n], TypedSpelling::Keep);
     parsed.given[n] = parsed.names[n].name[0] != ' ';
     ++n;
   }

@@ -1,8 +1,41 @@
+// What the files subsystem keeps for the run: the four file slots with their
+// transfer blocks, the in-place and NEXT flags, the directory search pattern
+// and the profile slot.
 #pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "files/file_slot.h"
 
 namespace scrivon {
 
-// the four file slots and their transfer blocks
-struct FilesState {};
+inline constexpr size_t kSavedDirectorySize = 132;
+
+struct FilesState {
+  // INPUT, OUTPUT, EXTRACT, AUXILIARY in SlotId order
+  std::array<FileSlot, 4> slots{};
+  // in-place rewriting has reached the input not yet read
+  bool WriterCaughtUp = false;
+  // set only while NEXT runs
+  bool NextInProgress = false;
+  // the DIR pattern (a drive and an 11-character name with "?"), shared
+  // with the directory list
+  FileControlBlock search_pattern;
+  bool search_pattern_set = false;
+  ProfileSlot profile_slot;
+  // "X:\" and the directory a table or profile lookup left for the root of
+  // its drive, to go back to; empty when nothing is to be restored
+  std::array<char, kSavedDirectorySize> saved_directory{};
+
+  FileSlot& Slot(SlotId id) { return slots[static_cast<size_t>(id)]; }
+  const FileSlot& Slot(SlotId id) const { return slots[static_cast<size_t>(id)]; }
+  FileSlot& Input() { return Slot(SlotId::Input); }
+  FileSlot& Output() { return Slot(SlotId::Output); }
+  FileSlot& Extract() { return Slot(SlotId::Extract); }
+  FileSlot& Auxiliary() { return Slot(SlotId::Auxiliary); }
+  const FileSlot& Input() const { return Slot(SlotId::Input); }
+  const FileSlot& Output() const { return Slot(SlotId::Output); }
+};
 
 }  // namespace scrivon

@@ -186,12 +186,6 @@ uint8_t Dos::RealDrive(uint8_t code) const {
   return drives_.Exists(drive) ? drive : 0;
 }
 
-std::string Dos::DirectoryPath(uint8_t drive) const {
-  const std::string& root = drives_.Root(drive);
-  const std::string& below = current_directories_[drive];
-  return below.empty() ? root : root + "/" + below;
-}
-
 bool Dos::AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
                    const FileControlBlock* fcb) {
   const DeviceError error{writing, area, code, drive, fcb};

@@ -190,7 +190,8 @@ class Dos {
   DosResult SearchFirst(const FileControlBlock& pattern, DirectoryEntry& found);
   DosResult SearchNext(DirectoryEntry& found);
 
-  // the size of the named file in the random record field
+  // the size of the named file in the random record field (a test fault of
+  // kind Open applies)
   DosResult FileSize(FileControlBlock& fcb);
 
   // transfers at the random record of an open block, which advances by the
@@ -238,7 +239,6 @@ class Dos {
     std::vector<ListedName> entries;
   };
   uint8_t RealDrive(uint8_t code) const;
-  std::string DirectoryPath(uint8_t drive) const;
   // asks the handler about a failed request; true to try it again
   bool AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
                 const FileControlBlock* fcb);

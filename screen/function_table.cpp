@@ -3,6 +3,7 @@
 // refused when its key is run.
 #include <array>
 
+#include "commands/file_commands.h"
 #include "screen/function_keys.h"
 
 namespace scrivon {
@@ -31,8 +32,8 @@ constexpr std::array<KeyFunctionInfo, kFunctionCount> kFunctionTable = {{
     {ChangeDown, "CHNG D", nullptr},
     {ChangeFirst, "CHNG F", nullptr},
     {ChangeLast, "CHNG L", nullptr},
-    {End, " END  ", nullptr},
-    {Quit, " QUIT ", nullptr},
+    {End, " END  ", EndKey},
+    {Quit, " QUIT ", QuitKey},
     {CancelLines, "CANCEL", nullptr},
     {Reform, "REFORM", nullptr},
     {Menus, "MENUS ", nullptr},

@@ -145,6 +145,21 @@ constexpr KeyLabelLineLayout MakeKeyLabelLineLayout() {
 inline constexpr CommandLineLayout kCommandLineLayout = MakeCommandLineLayout();
 inline constexpr KeyLabelLineLayout kKeyLabelLineLayout = MakeKeyLabelLineLayout();
 
+// the cells a template takes on its row
+constexpr int TemplateCells(const RowTemplateBytes& bytes, int size) {
+  int cells = 0;
+  for (int i = 0; i < size && bytes[i] != 0x0A; ++i) {
+    if (bytes[i] == 0x1B) {
+      ++i;
+    } else {
+      ++cells;
+    }
+  }
+  return cells;
+}
+static_assert(TemplateCells(kCommandLineLayout.bytes, kCommandLineLayout.size) == 80);
+static_assert(TemplateCells(kKeyLabelLineLayout.bytes, kKeyLabelLineLayout.size) == 80);
+
 // one recalled command: its bytes with the line feed, and their count
 struct CommandHistoryEntry {
   uint8_t length = 0;

@@ -15,6 +15,8 @@ server=scrivon-keys-$$
 work=$(mktemp -d)
 cleanup() {
   tmux -L "$server" kill-server 2>/dev/null
+  # a server that ended with its last session leaves its socket behind
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,10 +58,13 @@ wait_screen() {
 # starts with EXPECTED ("KEY cc ss" or with " shift=xx")
 send() {
   local key=$1 expected=$2 before
+  ((gone)) && return
   before=$(wc -l <"$log")
   tm send-keys -t keys "$key"
   if ! wait_lines "$before"; then
     fail "$key: nothing logged (expected '$expected')"
+    # no use waiting for every further key of a run that has ended
+    tm has-session -t keys 2>/dev/null || { gone=1; fail "keyshow ended early"; }
     return
   fi
   local got
@@ -125,6 +130,7 @@ run_for_term() {
   infocmp "$term" >/dev/null 2>&1 || { echo "skip: no terminfo entry for $term"; return; }
   log=$work/$term.log
   : >"$log"
+  gone=0
   tm -f "$work/tmux.conf" new-session -d -s keys -x 80 -y 25 \
     "env TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 $keyshow $log"
   if ! wait_lines 0 || ! wait_screen "KEYSHOW"; then
@@ -204,9 +210,51 @@ run_for_term() {
   tm kill-session -t keys 2>/dev/null
 }
 
+# the terminal comes back after a crash signal and after SIGTERM: a shell
+# in the pane runs keyshow, and then reports the terminal's modes
+run_signal() {
+  local signal=$1
+  term=signal-$signal
+  log=$work/$signal.log
+  : >"$log"
+  tm -f "$work/tmux.conf" new-session -d -s sig -x 80 -y 25 "env -i PATH=/usr/bin:/bin bash --norc"
+  tm send-keys -t sig "TERM=tmux-256color LANG=C.UTF-8 $keyshow $log; echo status=\$? >$work/$signal.status; stty -a >$work/$signal.stty" Enter
+  if ! wait_lines 0; then
+    fail "keyshow did not come up"
+    tm kill-session -t sig 2>/dev/null
+    return
+  fi
+  local pid i
+  pid=$(sed -n 's/^READY.* pid=\([0-9]*\).*/\1/p' "$log")
+  # the screen is up once the alternate screen is
+  for ((i = 0; i < 100; i++)); do
+    [[ $(tm display -p -t sig '#{alternate_on}') == 1 ]] && break
+    sleep 0.05
+  done
+  kill "-$signal" "$pid"
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $work/$signal.stty ]] && break
+    sleep 0.05
+  done
+  if [[ ! -s $work/$signal.stty ]]; then
+    fail "the shell did not get the terminal back"
+  else
+    grep -qw -- -icanon "$work/$signal.stty" && fail "canonical mode not restored"
+    grep -qw -- -echo "$work/$signal.stty" && fail "echo not restored"
+    [[ $(tm display -p -t sig '#{alternate_on}') == 0 ]] || fail "still on the alternate screen"
+    if [[ $signal == TERM ]]; then
+      grep -q '^status=3$' "$work/$signal.status" || fail "exit $(cat "$work/$signal.status"), expected 3"
+      grep -q '^END$' "$log" || fail "keyshow did not end its run"
+    fi
+  fi
+  tm kill-session -t sig 2>/dev/null
+}
+
 for t in tmux-256color screen-256color xterm-256color screen; do
   run_for_term "$t"
 done
+run_signal SEGV
+run_signal TERM
 
 if ((failures > 0)); then
   echo "keys_test: $failures failure(s)"

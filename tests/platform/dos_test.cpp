@@ -174,6 +174,55 @@ TEST_F(DosTest, LongHostNamesHaveStableAliases) {
   dos.Close(answer);
 }
 
+TEST(HostNames, ValidNamesAndAliases) {
+  struct Case {
+    const char* host;
+    const char* own;  // its own 8.3 name, or nullptr
+    unsigned number;
+    const char* alias;
+  } cases[] = {
+      {"Notes.txt", "NOTES.TXT", 1, "NOTES~1.TXT"},
+      {"README", "README", 1, "README~1"},
+      {"a.b.c", nullptr, 1, "AB~1.C"},
+      {"trailing.", nullptr, 1, "TRAILI~1"},
+      {"my file.text", nullptr, 12, "MYFIL~12.TEX"},
+      {"\xc3\xa9t\xc3\xa9.txt", nullptr, 1, "T~1.TXT"},
+      {"ninechars.txt", nullptr, 1, "NINECH~1.TXT"},
+      {"x.html", nullptr, 1, "X~1.HTM"},
+  };
+  for (const Case& c : cases) {
+    DosName own;
+    const bool valid = HostNameAsDosName(c.host, own);
+    EXPECT_EQ(valid, c.own != nullptr) << c.host;
+    if (valid) {
+      EXPECT_EQ(DosNameText(own), c.own) << c.host;
+    }
+    EXPECT_EQ(DosNameText(AliasName(c.host, c.number)), c.alias) << c.host;
+  }
+}
+
+TEST_F(DosTest, NamesThatDifferOnlyInCaseAreBothReachable) {
+  WriteHost(root_ / "notes.txt", "lower");
+  WriteHost(root_ / "NOTES.TXT", "upper");
+  Dos& dos = MakeDos();
+  std::vector<std::string> names = Search("*.*");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NOTES.TXT", "NOTES~1.TXT"}));
+  // the holder of the plain name keeps it when others join in
+  WriteHost(root_ / "Notes.txt", "mixed");
+  for (int pass = 0; pass < 2; ++pass) {
+    FileControlBlock plain = Named("NOTES.TXT");
+    ASSERT_EQ(dos.Open(plain), DosResult::Ok);
+    EXPECT_EQ(ReadAll(plain), "upper");
+    dos.Close(plain);
+    FileControlBlock alias = Named("NOTES~1.TXT");
+    ASSERT_EQ(dos.Open(alias), DosResult::Ok);
+    EXPECT_EQ(ReadAll(alias), "lower");
+    dos.Close(alias);
+  }
+  EXPECT_EQ(Search("*.*").size(), 3u);
+}
+
 TEST_F(DosTest, LongNamedFileIsRewrittenUnderItsOwnName) {
   // the way END replaces a file: NAME.TMP written, NAME.EXT -> NAME.BAK,
   // NAME.TMP -> NAME.EXT

@@ -76,6 +76,8 @@ TEST_F(FunctionKeysTest, AFunctionInTwoSlotsIsEnabledInBothAtOnce) {
   EnableKey(ed(), 9);
   EXPECT_TRUE(KeyEnabled(ed(), 9));
   EXPECT_TRUE(KeyEnabled(ed(), 25));
+  EXPECT_EQ(Text(25, 58, 64), "9      ");  // the template only, until the row is restored
+  RestoreRow25(ed());
   EXPECT_EQ(Text(25, 58, 64), "9SRCH D");
 
   // shown on key 25 as soon as set 2 is current, and when it is current

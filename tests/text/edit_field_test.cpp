@@ -68,7 +68,9 @@ class EditTest : public TextTest {
   }
   std::string ScreenCells(int row, int from, int to) const {
     std::string out;
-    for (int c = from; c <= to; ++c) out.push_back(static_cast<char>(console_.At(row - 1, c - 1).character));
+    for (int c = from; c <= to; ++c) {
+      out.push_back(static_cast<char>(console_.At(row - 1, c - 1).character));
+    }
     return out;
   }
 };
@@ -77,6 +79,15 @@ std::string Pattern(int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + i % 26));
   return s;
+}
+
+// a case's name as a test name: letters and digits, the rest as "_"
+std::string TestName(const char* text) {
+  std::string name;
+  for (const char* p = text; *p; ++p) {
+    name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  }
+  return name;
 }
 
 struct Case {
@@ -141,6 +152,14 @@ const Case kCases[] = {
      KeyCode::KeyUp, 6},
     {"ctrl-left to the previous word", "abc  def", 0, 6, "<C-Left><Up>", "abc  def",
      KeyCode::KeyUp, 1},
+    {"ctrl-right in a word that runs to the field's end", Pattern(254), 182, 250,
+     "<C-Right><Up>", Pattern(254), KeyCode::KeyUp, 250},
+    {"ctrl-right to a word past the right edge", "abc" + std::string(76, ' ') + "xyz", 0, 2,
+     "<C-Right>", "abc" + std::string(76, ' ') + "xyz", KeyCode::KeyRight, 80},
+    {"ctrl-left to a word start left of the view", Pattern(30), 10, 15, "<C-Left>", Pattern(30),
+     KeyCode::KeyLeft, 1},
+    {"delete past the line's end changes nothing", "abc", 0, 10, "<Del><Up>", "abc",
+     KeyCode::KeyUp, 10},
     {"ctrl-left with no word to the left", "   abc", 0, 3, "<C-Left><Up>", "   abc",
      KeyCode::KeyUp, 3},
     {"left at column 1 ends editing", "abc", 0, 1, "<Left>", "abc", KeyCode::KeyLeft, 1},
@@ -178,21 +197,19 @@ TEST_P(TypingTest, Edits) {
   EXPECT_EQ(static_cast<int>(r.ending.code), static_cast<int>(c.ending));
   EXPECT_EQ(r.column, c.end_column);
   EXPECT_EQ(r.overflow, c.overflow);
-  if (c.probe_column) EXPECT_EQ(line.At(c.probe_column), c.probe);
+  if (c.probe_column) {
+    EXPECT_EQ(line.At(c.probe_column), c.probe);
+  }
   // what is left is normalised; the next row is untouched
-  if (line.Has(RecordFlag::Modified)) EXPECT_EQ(line.length, c.expect.size() + 1);
+  if (line.Has(RecordFlag::Modified)) {
+    EXPECT_EQ(line.length, c.expect.size() + 1);
+  }
   EXPECT_EQ(Chars(*Line(3)), "next");
   EXPECT_FALSE(line.Has(RecordFlag::Relayout));
 }
 
 INSTANTIATE_TEST_SUITE_P(EditField, TypingTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char ch : std::string(info.param.name)) {
-                             name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(EditTest, RefusalsSoundTheTone) {
   struct ToneCase {
@@ -215,6 +232,18 @@ TEST_F(EditTest, RefusalsSoundTheTone) {
     EXPECT_TRUE(Toned()) << c.keys;
     EXPECT_FALSE(Line(2)->Has(RecordFlag::Modified)) << c.keys;
   }
+}
+
+TEST_F(EditTest, ShortFieldOverflowsPastItsLastColumn) {
+  // an INPUT line cut to a Right Margin of 20: its capacity is 21
+  Show("\n");
+  LineRecord& line = *Line(2);
+  line.capacity = 21;
+  const EditResult r = Edit(1, "abcdefghijklmnopqrstu");
+  EXPECT_EQ(static_cast<int>(r.ending.code), static_cast<int>(KeyCode::KeyEnter));
+  EXPECT_EQ(r.overflow, 'u');
+  EXPECT_EQ(r.column, 1);
+  EXPECT_EQ(Chars(line), "abcdefghijklmnopqrst");
 }
 
 TEST_F(EditTest, OverflowSoundsTheTone) {
@@ -268,13 +297,7 @@ TEST_P(LineFullTest, RefusesWhatWouldNotFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditField, LineFullTest, ::testing::ValuesIn(kFullCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char ch : std::string(info.param.name)) {
-                             name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(EditTest, PhraseWithATabIsLaidOutWhereItLands) {
   DefineMacroA("ab\tcd");

@@ -57,6 +57,30 @@ TEST_F(DisplayTest, ScrollOffsetChoosesTheVisibleColumns) {
   EXPECT_EQ(Cells(3, 9, 80), std::string(72, ' '));
 }
 
+TEST_F(DisplayTest, FortyColumnScreenShowsThirtyTwoColumns) {
+  const std::string long_line = Pattern(254);
+  Show(long_line + "\n");
+  text().ScreenWidth = 40;
+  Scroll(222);
+  EXPECT_EQ(Cells(2, 9, 40), long_line.substr(222, 32));
+  EXPECT_EQ(Cells(2, 41, 80), std::string(40, ' '));
+}
+
+TEST_F(DisplayTest, CommandLineTakesRowTwentyFour) {
+  std::string content;
+  for (int i = 0; i < 30; ++i) content += "line " + std::to_string(i) + "\n";
+  Show(content);
+  ed().state.edit_mode = EditMode::Command;
+  text().CursorRow = 24;
+  DrawRows(ed(), 1, 24);
+  EXPECT_EQ(Cells(24, 1, 7), "COMMAND");
+  EXPECT_EQ(Cells(23, 9, 15), "line 21");
+  // the highlight leaves row 24 to the command line
+  HighlightCurrentRow(ed());
+  EXPECT_EQ(Line(24)->attribute, 0);
+  EXPECT_EQ(Cells(24, 1, 7), "COMMAND");
+}
+
 TEST_F(DisplayTest, TabInColumnOneShowsEightBlanks) {
   Show("\tX\n");
   EXPECT_EQ(Cells(2, 9, 17), "        X");
@@ -73,6 +97,14 @@ TEST_F(DisplayTest, TagsInAttributeTwoAndHiddenInView) {
   DrawRows(ed(), 1, 24);
   EXPECT_EQ(Cells(2, 9, 16), "ABCD    ");
   for (int c = 9; c <= 12; ++c) EXPECT_EQ(Attr(2, c), Index(0)) << c;
+}
+
+TEST_F(DisplayTest, ViewModeShowsByteTwoAsABlank) {
+  Show("a\x02" "b\n");
+  EXPECT_EQ(Cells(2, 9, 11), "a\x02" "b");
+  ed().state.ViewDisplay = 1;
+  DrawRows(ed(), 1, 24);
+  EXPECT_EQ(Cells(2, 9, 11), "a b");
 }
 
 TEST_F(DisplayTest, UnclosedTagRunsToTheLineEnd) {

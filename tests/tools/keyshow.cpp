@@ -2,6 +2,8 @@
 // colour attributes 0x17 and 0x1E, and logs every key pair it reads (one
 // line each) until Ctrl-X is followed by "q".
 //   keyshow LOGFILE
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
   Put(console, 2, 0, "\xC6\xCD\xB5 \x14\x15 \xE1\xE3 \xFB", 0x1E);
   console.SetCursorPosition(3 * scrivon::kScreenColumns);
   console.SetCursorShape(6, 7);
-  std::fprintf(log, "READY mode=%02x\n", console.VideoMode());
+  std::fprintf(log, "READY mode=%02x pid=%d\n", console.VideoMode(), static_cast<int>(getpid()));
   std::fflush(log);
 
   int line = 4;

@@ -1,0 +1,456 @@
+#include "commands/file_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "commands/command_parse.h"
+#include "commands/line_commands.h"
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "options/directory_list.h"
+#include "platform/dos.h"
+#include "screen/messages.h"
+#include "screen/tones.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kReadOnlyEnd = "File is READ-ONLY. Use QUIT command to terminate.\n";
+constexpr Template kSaveAnyway = "File has NOT been modified. SAVE anyway?  {Y or N} \x10 \n";
+constexpr Template kBakFailed =
+    "Rename of input file to BAK FAILED. Output file saved as Filename.TMP. \n";
+constexpr Template kDeleteFailed =
+    "Unable to delete input file. Output file saves as Filename.TMP.\n";
+constexpr Template kRenameFailed =
+    "Rename of final output file FAILED. Output file saved as Filename.TMP.\n";
+constexpr Template kQuitNoLonger = "File has been MODIFIED. QUIT no longer possible.\n";
+constexpr Template kQuitAnyway = "File has been modified. QUIT anyway?  {Y or N} \x10 \n";
+constexpr Template kInputNew = "Input file is NEW. Cannot be read.\n";
+constexpr Template kInputAtEnd = "Input file is at END OF FILE.\n";
+constexpr Template kTooMany = "TOO MANY parameters in this command.\n";
+constexpr Template kAllRead = "Complete file has now been read.\n";
+constexpr Template kPartRead = "Part of file has been read. More data remains.\n";
+constexpr Template kOverlap = "PUT terminated by in-place OVERLAP.\n";
+constexpr Template kNoLongerQuit =
+    "QUIT will NO LONGER be possible if PUT command is executed. Proceed?  {Y or N} \x10 \n";
+constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
+constexpr Template kExtractOpen = "Extract file already open. Want to close first?  {Y or N} \x10 \n";
+constexpr Template kNameRequired = "File name is required.\n";
+constexpr Template kExtractExists =
+    "Extract file already exists. Want to OVER WRITE?  {Y or N} \x10 \n";
+constexpr Template kExtractNotOpen = "Extract file is NOT open.\n";
+constexpr Template kLineNumber = "Current line is: XXXXX\n";
+constexpr Template kInvalidDrive = "INVALID disk drive specified.\n";
+constexpr Template kInvalidName = "INVALID file name specified.\n";
+constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
+
+bool FileOption(const Editor& ed, uint8_t bit) { return ed.state.profile.FileOption(bit); }
+bool ReadOnly(const Editor& ed) { return FileOption(ed, file_option::kReadOnly); }
+bool EditInPlace(const Editor& ed) { return FileOption(ed, file_option::kEditInPlace); }
+
+bool& TextModified(Editor& ed) { return ed.state.text.buffer.TextModified; }
+const ParamList& Words(const Editor& ed) { return ed.state.commands.words; }
+FileSlot& Slot(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+
+// a window whose changes do not fit the free space cannot be stored; the
+// rows keep them, and the command stops rather than work on a text that
+// lacks them
+bool Commit(Editor& ed) {
+  if (CommitWindow(ed)) return true;
+  ErrorMessage(ed, kBelowMinimum);
+  return false;
+}
+
+void RebuildTextArea(Editor& ed, TextPos p) {
+  ReleaseRows(ed, 1, kTextRows);
+  FillRows(ed, 1, kTextRows, p);
+  DrawRows(ed, 1, kTextRows);
+}
+
+// the extract file gets its end mark and the slot is emptied of flags;
+// whether it was reopened and closed
+bool CloseExtract(Editor& ed) {
+  const bool closed = EnsureOpen(ed, SlotId::Extract) && CloseWithEndMark(ed, SlotId::Extract);
+  Slot(ed, SlotId::Extract).flags = 0;
+  return closed;
+}
+
+void EndFiles(Editor& ed) {
+  CancelAllLineCommands(ed);
+  CloseSlot(ed, SlotId::Auxiliary);
+  if (Slot(ed, SlotId::Extract).Has(FileSlot::Assigned)) CloseExtract(ed);
+}
+
+// a count word for GET, PUT and NEXT: every line for "*" and for 0
+enum class CountWord : uint8_t { None, Given, Bad };
+struct LineCount {
+  CountWord kind = CountWord::None;
+  uint16_t lines = kAllLines;
+};
+LineCount ReadLineCount(Editor& ed) {
+  const ParamList& words = Words(ed);
+  if (words.count < 2) return {};
+  if (words.count > 2) {
+    ErrorMessage(ed, kTooMany);
+    return {CountWord::Bad};
+  }
+  const auto count = ParsePositiveCount(ed, words[2]);
+  if (!count) return {CountWord::Bad};
+  if (count->all() || count->value == 0) return {CountWord::Given, kAllLines};
+  return {CountWord::Given, count->value};
+}
+
+// a device error the user has given up in the critical-error box has been
+// told already
+bool Told(DosResult r) { return r == DosResult::DeviceError; }
+
+// the closing renames of END when the output went to NAME.TMP
+void ReplaceInput(Editor& ed) {
+  FileSlot& in = Slot(ed, SlotId::Input);
+  FileSlot& out = Slot(ed, SlotId::Output);
+  CloseSlot(ed, SlotId::Input);
+  DosResult r;
+  if (FileOption(ed, file_option::kBackupFile)) {
+    DosName bak = in.fcb.Name();
+    std::copy_n("BAK", 3, bak.begin() + 8);
+    in.fcb.SetNewName(bak);
+    ed.state.ActiveFile = &in.fcb;
+    r = ed.dos.Rename(in.fcb);
+    if (r != DosResult::Ok && !Told(r)) {
+      ErrorMessage(ed, kBakFailed);
+      return;
+    }
+  } else {
+    ed.state.ActiveFile = &in.fcb;
+    r = ed.dos.Delete(in.fcb);
+    if (r != DosResult::Ok && !Told(r)) {
+      ErrorMessage(ed, kDeleteFailed);
+      return;
+    }
+  }
+  out.fcb.SetNewName(in.fcb.Name());
+  ed.state.ActiveFile = &out.fcb;
+  r = ed.dos.SyncAndRenameIntoPlace(out.fcb);
+  if (r != DosResult::Ok && !Told(r)) ErrorMessage(ed, kRenameFailed);
+}
+
+// the FILES line: four labels, each with a 15-character field
+constexpr int kFieldWidth = 15;
+struct FilesLine {
+  std::array<char, 96> bytes{};
+  size_t size = 0;
+  void Put(std::string_view s) {
+    const size_t n = std::min(s.size(), bytes.size() - size);
+    std::copy_n(s.begin(), n, bytes.begin() + size);
+    size += n;
+  }
+  void Field(std::string_view label, std::string_view value) {
+    Put("\x1b\x00"sv);
+    Put(label);
+    Put("\x1a \x1b\x01"sv);
+    char field[kFieldWidth];
+    std::fill_n(field, kFieldWidth, ' ');
+    std::copy_n(value.begin(), std::min<size_t>(value.size(), kFieldWidth), field);
+    Put({field, kFieldWidth});
+  }
+  void FileField(std::string_view label, const FileControlBlock& fcb) {
+    uint8_t name[15];
+    FormatFileName(fcb, name);
+    Field(label, {reinterpret_cast<const char*>(name), 14});
+  }
+};
+
+}  // namespace
+
+void EndCommand(Editor& ed) {
+  if (ReadOnly(ed)) {
+    ErrorMessage(ed, kReadOnlyEnd);
+    return;
+  }
+  if (!Commit(ed)) return;
+  if (!TextModified(ed) && !AskYesNo(ed, kSaveAnyway)) return;
+  EndFiles(ed);
+  const FileSlot& in = Slot(ed, SlotId::Input);
+  const FileSlot& out = Slot(ed, SlotId::Output);
+  bool written = WriteRestOfFile(ed);
+  if (written) {
+    if (!in.Has(FileSlot::NewFile) && EditInPlace(ed)) {
+      CloseWithEndMark(ed, SlotId::Input);
+    } else {
+      written = EnsureOpen(ed, SlotId::Output) && CloseWithEndMark(ed, SlotId::Output);
+      if (written && out.Has(FileSlot::InterimOutput)) ReplaceInput(ed);
+    }
+  }
+  if (!written) {
+    // the user ended the session in the disk-full or reopen dialog
+    TextModified(ed) = false;
+    QuitCommand(ed);
+    return;
+  }
+  ed.state.edit_mode = EditMode::Options;
+}
+
+void QuitCommand(Editor& ed) {
+  // changes that could not be stored still count as changes
+  const bool modified = !CommitWindow(ed) || TextModified(ed);
+  const FileSlot& in = Slot(ed, SlotId::Input);
+  if (!ReadOnly(ed)) {
+    if (EditInPlace(ed) && in.WritePosition != 0) {
+      ErrorMessage(ed, kQuitNoLonger);
+      return;
+    }
+    const bool new_and_empty =
+        in.Has(FileSlot::NewFile) && ed.state.text.buffer.text_end == kTextStart;
+    if (modified && !new_and_empty && !AskYesNo(ed, kQuitAnyway)) return;
+  }
+  EndFiles(ed);
+  CloseSlot(ed, SlotId::Input);
+  if (!EditInPlace(ed) && !ReadOnly(ed)) {
+    FileSlot& out = Slot(ed, SlotId::Output);
+    CloseWithEndMark(ed, SlotId::Output);
+    ed.state.ActiveFile = &out.fcb;
+    ed.dos.Delete(out.fcb);
+  }
+  ed.state.edit_mode = EditMode::Options;
+}
+
+void GetCommand(Editor& ed) {
+  const FileSlot& in = Slot(ed, SlotId::Input);
+  if (in.Has(FileSlot::NewFile)) {
+    ErrorMessage(ed, kInputNew);
+    return;
+  }
+  if (in.Has(FileSlot::AtEnd)) {
+    ErrorMessage(ed, kInputAtEnd);
+    return;
+  }
+  if (!Commit(ed)) return;
+  const LineCount count = ReadLineCount(ed);
+  if (count.kind == CountWord::Bad) return;
+
+  TextState& text = ed.state.text;
+  const LineRecord* last_row = RowAt(ed, kTextRows).line;
+  const bool end_visible = last_row == nullptr || last_row == &text.EndOfTextBar;
+  const LineRecord* first_row = RowAt(ed, 1).line;
+  const TextPos old_end = text.buffer.text_end;
+
+  ReadInputLines(ed, count.lines);
+  InfoMessage(ed, in.Has(FileSlot::AtEnd) ? kAllRead : kPartRead);
+
+  if (ed.state.files.NextInProgress || !end_visible) return;
+  if (first_row == &text.StartOfTextBar) {
+    RebuildTextArea(ed, kTextStart);
+  } else if (IsTextLine(first_row)) {
+    RebuildTextArea(ed, first_row->text_position);
+  } else if (first_row == &text.EndOfTextBar && text.buffer.text_end != old_end) {
+    // only the END bar was shown: the window opens on the lines just read
+    RebuildTextArea(ed, old_end);
+  }
+}
+
+bool PutLines(Editor& ed) {
+  FilesState& files = ed.state.files;
+  TextState& text = ed.state.text;
+  const bool read_only = ReadOnly(ed);
+  if (!read_only) {
+    if (files.WriterCaughtUp) {
+      ErrorMessage(ed, kOverlap);
+      return false;
+    }
+    if (EditInPlace(ed) && files.Input().WritePosition == 0) {
+      if (AskReply(ed, kNoLongerQuit) != 'Y') return false;
+      TextModified(ed) = true;
+    }
+    if (!Commit(ed)) return false;
+  }
+
+  TextPos end = text.buffer.text_end;
+  const ParamList& words = Words(ed);
+  if (words.count < 2) {
+    const LineRecord* line = RowAt(ed, text.CursorRow).line;
+    if (IsTextLine(line)) {
+      end = SkipLinesForward(ed, line->text_position, 1).position;
+    } else if (line != &text.EndOfTextBar) {
+      ErrorMessage(ed, kNotAllowed);
+      return false;
+    }
+  } else {
+    const LineCount count = ReadLineCount(ed);
+    if (count.kind == CountWord::Bad) return false;
+    if (count.lines != kAllLines) end = SkipLinesForward(ed, kTextStart, count.lines).position;
+  }
+
+  if (read_only) {
+    CloseGap(ed, end, static_cast<uint16_t>(end - kTextStart));
+  } else if (!WriteOutputLines(ed, end)) {
+    TextModified(ed) = false;
+    QuitCommand(ed);
+    // QUIT may refuse (text already written back in place): the window
+    // then shows the text that is left
+    if (ed.state.edit_mode != EditMode::Options && !files.NextInProgress) {
+      RebuildTextArea(ed, kTextStart);
+    }
+    return true;
+  } else if (files.WriterCaughtUp) {
+    InfoMessage(ed, kOverlap);
+  }
+  if (!files.NextInProgress) RebuildTextArea(ed, kTextStart);
+  return true;
+}
+
+void PutCommand(Editor& ed) { PutLines(ed); }
+
+void NextCommand(Editor& ed) {
+  FilesState& files = ed.state.files;
+  files.NextInProgress = true;
+  // a failed write may have ended the session through QUIT: nothing more
+  // is read then
+  if (PutLines(ed) && ed.state.edit_mode != EditMode::Options) {
+    GetCommand(ed);
+    RebuildTextArea(ed, kTextStart);
+    ed.state.text.CursorRow = 1;
+  }
+  files.NextInProgress = false;
+}
+
+void ExtractOpenCommand(Editor& ed) {
+  FileSlot& extract = Slot(ed, SlotId::Extract);
+  if (extract.Has(FileSlot::Assigned)) {
+    if (!AskYesNo(ed, kExtractOpen)) return;
+    CloseExtract(ed);
+  }
+  ResetSlot(ed, SlotId::Extract);
+  const ParamList& words = Words(ed);
+  if (words.count < 2) {
+    ErrorMessage(ed, kNameRequired);
+    return;
+  }
+  if (words.count > 2) {
+    ErrorMessage(ed, kTooMany);
+    return;
+  }
+  if (!ParseFileName(ed, words[2], extract)) return;
+  DirectoryEntry found;
+  ed.state.ActiveFile = &extract.fcb;
+  const DosResult r = ed.dos.SearchFirst(extract.fcb, found);
+  // a search given up in the critical-error box creates nothing
+  if (Told(r)) return;
+  if (r == DosResult::Ok && !AskYesNo(ed, kExtractExists)) return;
+  extract.Set(FileSlot::Assigned);
+  if (!CreateSlot(ed, SlotId::Extract)) {
+    extract.flags = 0;
+    return;
+  }
+  CloseBetweenSegments(ed, SlotId::Extract);
+  ShortHighTone(ed);
+}
+
+void ExtractCloseCommand(Editor& ed) {
+  if (!Slot(ed, SlotId::Extract).Has(FileSlot::Assigned)) {
+    ErrorMessage(ed, kExtractNotOpen);
+    return;
+  }
+  if (CloseExtract(ed)) ShortHighTone(ed);
+}
+
+void FilesCommand(Editor& ed) {
+  const FilesState& files = ed.state.files;
+  const FileSlot& in = files.Input();
+  const FileSlot& out = files.Output();
+  const FileSlot& extract = files.Slot(SlotId::Extract);
+  const bool read_only = ReadOnly(ed);
+  const bool new_file = in.Has(FileSlot::NewFile);
+  FilesLine line;
+
+  if (new_file) {
+    line.Field("IN", "New File");
+  } else {
+    line.FileField("IN", in.fcb);
+  }
+
+  char states[12];
+  size_t n = 0;
+  auto state = [&](std::string_view word) {
+    std::copy(word.begin(), word.end(), states + n);
+    n += word.size();
+  };
+  if (!new_file) {
+    if (in.Has(FileSlot::AtEnd)) state("EOF ");
+    if (in.Has(FileSlot::KeptOpen)) state("EIP ");
+    if (read_only) state("R/O ");
+  }
+  line.Field("ST", {states, n});
+
+  if (new_file) {
+    line.FileField("OUT", out.fcb);
+  } else if (in.Has(FileSlot::KeptOpen) || out.Has(FileSlot::InterimOutput)) {
+    line.FileField("OUT", in.fcb);
+  } else if (read_only) {
+    line.Field("OUT", "None");
+  } else {
+    line.FileField("OUT", out.fcb);
+  }
+
+  if (extract.Has(FileSlot::Assigned)) {
+    line.FileField("EXT", extract.fcb);
+  } else {
+    line.Field("EXT", "None");
+  }
+  line.Put("\n");
+  InfoMessage(ed, {line.bytes.data(), line.size});
+}
+
+void LineNumberCommand(Editor& ed) {
+  if (!Commit(ed)) return;
+  const LineRecord* line = RowAt(ed, ed.state.text.CursorRow).line;
+  if (!IsTextLine(line)) {
+    ErrorMessage(ed, kNotAllowed);
+    return;
+  }
+  const auto& bytes = ed.state.text.buffer.bytes;
+  const auto ends = std::count(bytes.begin(), bytes.begin() + line->text_position, kLineFeed);
+  MessageBuffer message(kLineNumber);
+  message.FillNumber(static_cast<uint16_t>(ends + 1));
+  InfoMessage(ed, message.text());
+}
+
+void DirectoryCommand(Editor& ed) {
+  FilesState& files = ed.state.files;
+  const ParamList& words = Words(ed);
+  if (words.count == 2) {
+    const ParsedName parsed = ed.dos.ParseFileName(words[2].view(), files.search_pattern);
+    if (parsed.result == ParseResult::InvalidDrive || files.search_pattern.name[0] == ' ') {
+      ErrorMessage(ed, parsed.result == ParseResult::InvalidDrive ? kInvalidDrive : kInvalidName);
+      files.search_pattern_set = false;
+      return;
+    }
+  } else if (!files.search_pattern_set) {
+    files.search_pattern = FileControlBlock{};
+    DosName every;
+    every.fill('?');
+    files.search_pattern.SetName(every);
+  }
+  files.search_pattern_set = true;
+  ShowDirectoryList(ed);
+  DrawRows(ed, 1, kTextRows);
+  RestoreRow25(ed);
+}
+
+int EndKey(Editor& ed) {
+  EndCommand(ed);
+  return 0;
+}
+
+int QuitKey(Editor& ed) {
+  QuitCommand(ed);
+  return 0;
+}
+
+}  // namespace scrivon

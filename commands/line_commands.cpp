@@ -1,0 +1,8 @@
+#include "commands/line_commands.h"
+
+namespace scrivon {
+
+// to be filled by the line-command collector: nothing is pending yet
+void CancelAllLineCommands(Editor&) {}
+
+}  // namespace scrivon

@@ -1,0 +1,265 @@
+#include "files/file_slot.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string_view>
+
+#include "core/editor.h"
+#include "files/recovery.h"
+#include "screen/messages.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kNotFound = "Requested file NOT found.\n"sv;
+constexpr Template kDirectoryFull = "Diskette Directory on Drive   is FULL!!\n"sv;
+constexpr Template kDiskFull = "Diskette on Drive  : is FULL!!\n"sv;
+constexpr Template kDirectoryError = "Directory ERROR on Drive   File may be LOST!!\n"sv;
+
+constexpr uint8_t kEndMark = 0x1A;
+
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+
+// every DOS request names its file for the critical-error box first
+void Activate(Editor& ed, const FileSlot& slot) {
+  ed.state.ActiveFile = &slot.fcb;
+  ed.state.LastDeviceError = 0;
+}
+
+// whether the request just made was given up in the critical-error box; the
+// record is cleared, since the box has spoken for the operation
+bool GivenUp(Editor& ed) {
+  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+  ed.state.LastDeviceError = 0;
+  return given_up;
+}
+
+void DriveError(Editor& ed, const FileSlot& slot, Template message) {
+  MessageBuffer text(message);
+  text.Fill("Drive  ", "Drive "s + DriveLetter(ed, slot));
+  ErrorMessage(ed, text.text());
+}
+
+void EmptyWriteBlock(FileSlot& slot) {
+  slot.write_pointer = 0;
+  slot.WriteBlock.fill(kEndMark);
+}
+
+bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
+  FileSlot& slot = SlotOf(ed, id);
+  if (!slot.Has(FileSlot::Assigned) || slot.Has(FileSlot::IsOpen)) return false;
+  slot.fcb.ResetTransfer();
+  slot.Clear(FileSlot::LastBlock | FileSlot::AtEnd | FileSlot::BlockLoaded);
+  slot.read_pointer = 0;
+  slot.read_left = 0;
+  slot.ReadPosition = 0;
+  EmptyWriteBlock(slot);
+  slot.WritePosition = 0;
+  Activate(ed, slot);
+  const DosResult result = create ? ed.dos.Create(slot.fcb) : ed.dos.Open(slot.fcb);
+  if (result == DosResult::Ok) {
+    slot.fcb.record_size = 1;
+    slot.Set(FileSlot::IsOpen);
+    return true;
+  }
+  if (GivenUp(ed) || result == DosResult::DeviceError) return false;
+  if (create) {
+    DriveError(ed, slot, kDirectoryFull);
+  } else {
+    ErrorMessage(ed, kNotFound);
+  }
+  return false;
+}
+
+// one block write of the WriteBlock at WritePosition, the disk-full dialog
+// included; `id` becomes the slot the text continues in
+bool WriteBlockOut(Editor& ed, SlotId& id) {
+  for (;;) {
+    FileSlot& slot = SlotOf(ed, id);
+    slot.fcb.random_record = slot.WritePosition;
+    Activate(ed, slot);
+    const BlockWrite written =
+        ed.dos.RandomBlockWrite(slot.fcb, slot.WriteBlock.data(), slot.write_pointer);
+    if (written.result == WriteResult::Complete) {
+      slot.WritePosition += written.count;
+      EmptyWriteBlock(slot);
+      return true;
+    }
+    if (written.result == WriteResult::Failed) {
+      GivenUp(ed);
+      return false;
+    }
+    if (id != SlotId::Input && id != SlotId::Output) {
+      DriveError(ed, slot, kDiskFull);
+      return false;
+    }
+    if (!DiskFullRecovery(ed, id)) return false;
+    if (id == SlotId::Input) {
+      // the in-place rewrite goes on in a new file through OUTPUT: the
+      // block that failed is the first one written there
+      FileSlot& output = SlotOf(ed, SlotId::Output);
+      output.WriteBlock = slot.WriteBlock;
+      output.write_pointer = slot.write_pointer;
+      EmptyWriteBlock(slot);
+      ed.state.profile.SetFileOption(file_option::kEditInPlace, false);
+      id = SlotId::Output;
+    }
+  }
+}
+
+}  // namespace
+
+bool HoldsUnreadInput(const FileSlot& slot) {
+  return slot.Has(FileSlot::KeptOpen) && !slot.Has(FileSlot::LastBlock) &&
+         !slot.Has(FileSlot::AtEnd);
+}
+
+char DriveLetter(const Editor& ed, const FileSlot& slot) {
+  const uint8_t drive = slot.fcb.drive != 0 ? slot.fcb.drive : ed.dos.CurrentDrive() + 1;
+  return static_cast<char>('A' + drive - 1);
+}
+
+bool OpenSlot(Editor& ed, SlotId id) { return OpenOrCreate(ed, id, false); }
+
+bool OpenSlotInPlace(Editor& ed, SlotId id) {
+  FileSlot& slot = SlotOf(ed, id);
+  if (!slot.Has(FileSlot::Assigned) || slot.Has(FileSlot::IsOpen)) return false;
+  slot.Set(FileSlot::KeptOpen);
+  if (OpenOrCreate(ed, id, false)) return true;
+  slot.Clear(FileSlot::KeptOpen);
+  return false;
+}
+
+bool CreateSlot(Editor& ed, SlotId id) { return OpenOrCreate(ed, id, true); }
+
+void CloseSlot(Editor& ed, SlotId id) {
+  FileSlot& slot = SlotOf(ed, id);
+  const bool open = slot.Has(FileSlot::IsOpen) || ed.dos.IsOpen(slot.fcb);
+  slot.Clear(FileSlot::IsOpen);
+  if (!open) return;
+  Activate(ed, slot);
+  ed.dos.Close(slot.fcb);
+  GivenUp(ed);
+}
+
+bool EnsureOpen(Editor& ed, SlotId id) {
+  FileSlot& slot = SlotOf(ed, id);
+  if (slot.Has(FileSlot::IsOpen) && ed.dos.IsOpen(slot.fcb)) return true;
+  // a read slot past its last block needs no file
+  if (!slot.Has(FileSlot::KeptOpen) && slot.Has(FileSlot::LastBlock | FileSlot::AtEnd)) {
+    return true;
+  }
+  for (;;) {
+    Activate(ed, slot);
+    // the open leaves the slot's positions alone: the transfer continues
+    // where it stopped
+    if (ed.dos.Open(slot.fcb) == DosResult::Ok) {
+      slot.fcb.record_size = 1;
+      slot.Set(FileSlot::IsOpen);
+      return true;
+    }
+    GivenUp(ed);
+    if (ReopenDialog(ed, id) != ReopenReply::Retry) return false;
+  }
+}
+
+bool CloseBetweenSegments(Editor& ed, SlotId id) {
+  if (!FlushWriteBlock(ed, id)) return false;
+  FileSlot& slot = SlotOf(ed, id);
+  if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, id);
+  return true;
+}
+
+bool CloseWithEndMark(Editor& ed, SlotId id) {
+  FileSlot* slot = &SlotOf(ed, id);
+  if (!slot->Has(FileSlot::IsOpen)) return true;
+  if (slot->WriteSpace() == 0 && !FlushWriteBlock(ed, id)) return false;
+  slot->WriteBlock[slot->write_pointer++] = kEndMark;
+  if (!FlushWriteBlock(ed, id)) return false;
+  if (slot->write_pointer != 0) {
+    // held back: the input still has bytes the end mark would cover. Only
+    // a caller that ends an in-place rewrite before the input's end gets
+    // here; nothing is cut off.
+    assert(false);
+    --slot->write_pointer;
+    return false;
+  }
+  if (slot->Has(FileSlot::KeptOpen)) {
+    // a text rewritten in place that became shorter loses its old tail
+    slot->fcb.random_record = slot->WritePosition;
+    Activate(ed, *slot);
+    const BlockWrite cut = ed.dos.RandomBlockWrite(slot->fcb, slot->WriteBlock.data(), 0);
+    if (cut.result != WriteResult::Complete) {
+      if (!GivenUp(ed)) DriveError(ed, *slot, kDirectoryError);
+      return false;
+    }
+  }
+  slot->Clear(FileSlot::IsOpen | FileSlot::BlockLoaded | FileSlot::LastBlock |
+              FileSlot::KeptOpen);
+  Activate(ed, *slot);
+  const DosResult closed = ed.dos.Close(slot->fcb);
+  if (closed == DosResult::Ok) return true;
+  if (!GivenUp(ed) && closed != DosResult::DeviceError) DriveError(ed, *slot, kDirectoryError);
+  return false;
+}
+
+BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
+  FileSlot& slot = SlotOf(ed, id);
+  slot.Clear(FileSlot::BlockLoaded);
+  if (slot.Has(FileSlot::LastBlock)) {
+    slot.Clear(FileSlot::LastBlock);
+    slot.Set(FileSlot::AtEnd);
+    return BlockLoad::EndOfFile;
+  }
+  if (slot.Has(FileSlot::AtEnd)) return BlockLoad::EndOfFile;
+  slot.fcb.random_record = slot.ReadPosition;
+  Activate(ed, slot);
+  const BlockRead read = ed.dos.RandomBlockRead(slot.fcb, slot.ReadBlock.data(), kBlockSize);
+  if (read.result == ReadResult::Failed) {
+    GivenUp(ed);
+    slot.read_left = 0;
+    return BlockLoad::Failed;
+  }
+  slot.read_pointer = 0;
+  slot.read_left = read.count;
+  slot.ReadPosition += read.count;
+  if (read.result != ReadResult::Complete) {
+    if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, id);
+    if (read.count == 0) {
+      slot.Set(FileSlot::AtEnd);
+      return BlockLoad::EndOfFile;
+    }
+    // the bytes are taken first; the end of the file follows them
+    slot.Set(FileSlot::LastBlock);
+  }
+  slot.Set(FileSlot::BlockLoaded);
+  return BlockLoad::Loaded;
+}
+
+bool FlushWriteBlock(Editor& ed, SlotId id) {
+  FileSlot& slot = SlotOf(ed, id);
+  if (slot.write_pointer == 0) return true;
+  // rewriting in place: a block that would reach the input not yet read
+  // waits until more has been read (the check allows for blocks that do not
+  // start on a 512-byte boundary)
+  if (HoldsUnreadInput(slot) && slot.WritePosition + slot.write_pointer > slot.ReadPosition) {
+    ed.state.files.WriterCaughtUp = true;
+    return true;
+  }
+  SlotId target = id;
+  if (!WriteBlockOut(ed, target)) return false;
+  const FileSlot& written = SlotOf(ed, target);
+  if (HoldsUnreadInput(written) && written.ReadPosition <= written.WritePosition) {
+    ed.state.files.WriterCaughtUp = true;
+  }
+  return true;
+}
+
+void ResetSlot(Editor& ed, SlotId id) {
+  CloseSlot(ed, id);
+  SlotOf(ed, id) = FileSlot{};
+}
+
+}  // namespace scrivon

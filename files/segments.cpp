@@ -1,0 +1,285 @@
+// Moving the text between the files and the buffer, a segment at a time:
+// file bytes become buffer lines on the way in, buffer lines become CR LF
+// lines on the way out, and END walks the rest of the file through.
+//
+// Rewriting in place: a block is written into the input file only when it
+// ends at or below the offset of the next block to read, so nothing unread
+// is ever written over (the check allows for blocks that a flush between
+// segments left short). The writer looks ahead a whole line: a line that
+// would fill the WriteBlock while that block may not yet be written is left
+// in the buffer, the block keeps what it holds, and WriterCaughtUp is set.
+// Reading then has to move the input on. When the buffer is already past
+// ReadLimit, END reads into the reserve one line at a time until a further
+// block has come in; only when no room for another line is left does END
+// give up, with every line not yet written still in the buffer.
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "screen/messages.h"
+#include "text/text_buffer.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kReadingBanner =
+    "                         \x1b\x07READING DATA FROM INPUT FILE\n"sv;
+constexpr Template kWritingBanner =
+    "                         \x1b\x07WRITING DATA TO OUTPUT FILE\n"sv;
+constexpr Template kSplitWarning =
+    "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
+    " Press any key to continue.\n"sv;
+constexpr Template kNoRoom = "NOT enough free space for this operation. Request cancelled.\n"sv;
+
+constexpr uint8_t kEndMark = 0x1A;
+constexpr uint8_t kCarriageReturn = 0x0D;
+// a line holds at most 254 characters and its line feed
+constexpr int kLineCounter = 255;
+// room a read needs before it starts a line: the longest line, or a last
+// piece of one and the line feed added after it
+constexpr uint16_t kLineRoom = 255;
+
+enum class ReadMode : uint8_t {
+  Normal,     // up to ReadLimit
+  IntoReserve // past ReadLimit, until one more block has come in
+};
+
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+
+uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - buf.text_end); }
+
+bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
+  if (Room(buf) < kLineRoom) return false;
+  return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
+}
+
+void ShowSplitWarning(Editor& ed, uint16_t splits) {
+  MessageBuffer text(kSplitWarning);
+  text.FillNumber(splits);
+  AskReply(ed, text.text());
+}
+
+uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
+  FilesState& files = ed.state.files;
+  FileSlot& slot = files.Input();
+  TextBuffer& buf = ed.state.text.buffer;
+  files.WriterCaughtUp = false;
+  uint16_t n = count;
+  if (slot.Has(FileSlot::AtEnd)) return n;
+  if (!slot.Has(FileSlot::LastBlock) && !slot.Has(FileSlot::IsOpen) &&
+      !EnsureOpen(ed, SlotId::Input)) {
+    return n;
+  }
+  if (!MayStartLine(buf, mode)) return n;
+  ProgressBanner(ed, kReadingBanner);
+
+  const uint32_t first_block_at = slot.ReadPosition;
+  uint16_t splits = 0;
+  bool end_of_file = false;
+  bool failed = false;
+  TextPos line_start = buf.text_end;
+  int counter = kLineCounter;
+  for (;;) {
+    if (slot.read_left == 0) {
+      const BlockLoad load = LoadReadBlock(ed, SlotId::Input);
+      if (load == BlockLoad::EndOfFile) {
+        end_of_file = true;
+        break;
+      }
+      if (load == BlockLoad::Failed) {
+        failed = true;
+        break;
+      }
+    }
+    uint8_t byte = slot.ReadBlock[slot.read_pointer++];
+    --slot.read_left;
+    if (byte == kEndMark) {
+      end_of_file = true;
+      break;
+    }
+    if (byte == 0x00 || byte == kCarriageReturn) continue;
+    if (byte == 0xFF) byte = kBlank;
+    bool split = false;
+    if (counter == 1 && byte != kLineFeed) {
+      // too long: a line feed goes in front of this byte, which is taken
+      // again to begin the next line
+      --slot.read_pointer;
+      ++slot.read_left;
+      byte = kLineFeed;
+      split = true;
+      ++splits;
+      buf.TextModified = true;
+    }
+    buf.bytes[buf.text_end++] = byte;
+    --counter;
+    if (byte != kLineFeed) continue;
+    counter = kLineCounter;
+    line_start = buf.text_end;
+    if (!split && --n == 0) break;
+    if (!MayStartLine(buf, mode)) break;
+    if (mode == ReadMode::IntoReserve && slot.ReadPosition != first_block_at) break;
+  }
+
+  if (end_of_file) {
+    slot.Set(FileSlot::AtEnd);
+    slot.Clear(FileSlot::BlockLoaded | FileSlot::LastBlock);
+    slot.read_left = 0;
+    if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
+    if (buf.text_end != line_start) {
+      // a last line without its line end is kept
+      buf.bytes[buf.text_end++] = kLineFeed;
+      --n;
+    }
+  } else if (failed && buf.text_end != line_start) {
+    // the read was given up inside a line: its bytes go back to the empty
+    // ReadBlock so that the next read takes them again before the block
+    // that failed, and no line is broken where the error struck
+    const uint16_t partial = static_cast<uint16_t>(buf.text_end - line_start);
+    std::memcpy(slot.ReadBlock.data(), buf.bytes.data() + line_start, partial);
+    slot.read_pointer = 0;
+    slot.read_left = partial;
+    buf.text_end = line_start;
+  }
+  if (slot.read_left > 0) {
+    slot.Set(FileSlot::BlockLoaded);
+  } else {
+    slot.Clear(FileSlot::BlockLoaded);
+  }
+  buf.free_space = Room(buf);
+  ShowFreeSpace(ed);
+  if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
+  if (splits != 0) ShowSplitWarning(ed, splits);
+  RestoreRow25(ed);
+  return n;
+}
+
+// stores one byte in the slot's WriteBlock and flushes the block when it is
+// full; false when that flush failed (the byte stays in the block). With
+// `follow` the slot may change on the way: a disk-full recovery of an
+// in-place rewrite moves the text on to OUTPUT.
+bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored) {
+  FileSlot& slot = SlotOf(ed, id);
+  slot.WriteBlock[slot.write_pointer++] = byte;
+  ++stored;
+  if (slot.write_pointer < kBlockSize) return true;
+  const bool ok = FlushWriteBlock(ed, id);
+  if (follow) id = WriteTarget(ed);
+  return ok;
+}
+
+// copies buffer bytes from..to into the WriteBlock, each line feed as CR LF;
+// `stored` counts the bytes put
+bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  stored = 0;
+  for (TextPos p = from; p < to; ++p) {
+    const uint8_t byte = buf.bytes[p];
+    if (byte == kLineFeed && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
+    if (!PutByte(ed, id, byte, follow, stored)) return false;
+  }
+  return true;
+}
+
+// the start of the line after the one at p (text end when p's line is the
+// last)
+TextPos NextLine(const TextBuffer& buf, TextPos p) {
+  const void* lf = std::memchr(buf.bytes.data() + p, kLineFeed, buf.text_end - p);
+  if (lf == nullptr) return buf.text_end;
+  return static_cast<TextPos>(static_cast<const uint8_t*>(lf) - buf.bytes.data() + 1);
+}
+
+}  // namespace
+
+SlotId WriteTarget(const Editor& ed) {
+  const bool in_place = ed.state.profile.FileOption(file_option::kEditInPlace) &&
+                        !ed.state.files.Input().Has(FileSlot::NewFile);
+  return in_place ? SlotId::Input : SlotId::Output;
+}
+
+uint16_t ReadInputLines(Editor& ed, uint16_t count) {
+  return ReadLines(ed, count, ReadMode::Normal);
+}
+
+bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
+  FilesState& files = ed.state.files;
+  TextBuffer& buf = ed.state.text.buffer;
+  SlotId id = WriteTarget(ed);
+  if (id == SlotId::Input && files.WriterCaughtUp) return true;
+  if (buf.text_end == kTextStart) return true;
+  if (!EnsureOpen(ed, id)) {
+    RestoreRow25(ed);
+    return false;
+  }
+  ProgressBanner(ed, kWritingBanner);
+  const TextPos stop = std::min(end.value_or(buf.text_end), buf.text_end);
+  TextPos written = kTextStart;
+  bool ok = true;
+  while (written < stop) {
+    const TextPos next = NextLine(buf, written);
+    const FileSlot& slot = SlotOf(ed, id);
+    const unsigned line_bytes = next - written + 1u;
+    if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
+        slot.WritePosition + kBlockSize > slot.ReadPosition) {
+      // this line would fill a block that may not be written yet
+      files.WriterCaughtUp = true;
+      break;
+    }
+    uint16_t stored = 0;
+    if (!CopyText(ed, id, written, next, true, stored)) {
+      // the block that failed holds the whole of this line (a block fills
+      // only after 512 bytes, a line has at most 256): it is taken back, so
+      // the file, the block and the buffer still hold each line once
+      FileSlot& failed = SlotOf(ed, id);
+      failed.write_pointer =
+          static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
+      ok = false;
+      break;
+    }
+    written = next;
+    if (files.WriterCaughtUp) break;
+  }
+  if (written != kTextStart) CloseGap(ed, written, written);
+  if (ok) {
+    ok = CloseBetweenSegments(ed, id);
+  } else if (!SlotOf(ed, id).Has(FileSlot::KeptOpen)) {
+    CloseSlot(ed, id);
+  }
+  RestoreRow25(ed);
+  return ok;
+}
+
+bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to) {
+  uint16_t stored = 0;
+  return CopyText(ed, id, from, to, false, stored);
+}
+
+bool WriteRestOfFile(Editor& ed) {
+  FilesState& files = ed.state.files;
+  TextBuffer& buf = ed.state.text.buffer;
+  const FileSlot& input = files.Input();
+  buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
+  for (;;) {
+    if (!WriteOutputLines(ed, std::nullopt)) return false;
+    if (input.Has(FileSlot::NewFile) || input.Has(FileSlot::AtEnd)) return true;
+    const uint32_t position = input.ReadPosition;
+    const uint16_t left = input.read_left;
+    const uint16_t text_end = buf.text_end;
+    const uint8_t flags = input.flags;
+    const bool blocked = files.WriterCaughtUp && buf.text_end > buf.ReadLimit;
+    ReadLines(ed, kAllLines, blocked ? ReadMode::IntoReserve : ReadMode::Normal);
+    if (input.ReadPosition == position && input.read_left == left && buf.text_end == text_end &&
+        input.flags == flags) {
+      // nothing moved: the reading failed (and has told the user), or an
+      // in-place rewrite has no room left to read into
+      if (blocked) ErrorMessage(ed, kNoRoom);
+      return false;
+    }
+  }
+}
+
+}  // namespace scrivon

@@ -1,0 +1,162 @@
+#include "options/profile_file.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/editor.h"
+#include "files/table_root.h"
+#include "platform/dos.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kDirectoryFull =
+    "Directory full, profile not written. Press any key to continue.\n"sv;
+constexpr Template kDiskFull = "Diskette full, profile not written. Press any key to continue.\n"sv;
+
+constexpr uint16_t kMacroBytes = kDataMacroCount * kDataMacroSize;
+
+void Activate(Editor& ed, const FileControlBlock& fcb) {
+  ed.state.ActiveFile = &fcb;
+  ed.state.LastDeviceError = 0;
+}
+
+bool GivenUp(Editor& ed) {
+  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+  ed.state.LastDeviceError = 0;
+  return given_up;
+}
+
+void ErrorAndWait(Editor& ed, Template message) {
+  ErrorMessage(ed, message);
+  ReadKey(ed);
+}
+
+// lengths from a file that index fixed areas stay inside them
+void BoundLengths(Profile& profile) {
+  profile.SetWord(profile_offset::kMaskLength,
+                  std::min<uint16_t>(profile.MaskLength(), kLineColumns));
+  for (int i = 0; i < kDataMacroCount; ++i) {
+    uint8_t* macro = profile.Macro(i);
+    const uint16_t length = static_cast<uint16_t>(macro[1] | macro[2] << 8);
+    if (length > kDataMacroDataSize) {
+      macro[1] = kDataMacroDataSize;
+      macro[2] = 0;
+    }
+  }
+  if (profile.PrinterUnit() > 2) profile.SetWord(profile_offset::kPrinterUnit, 0);
+}
+
+}  // namespace
+
+bool ReadProfile(Editor& ed) {
+  FileControlBlock& fcb = ed.state.files.profile_slot.fcb;
+  TableFileLookup lookup;
+  if (!OpenTableFile(ed, fcb, lookup)) return false;
+  Profile& profile = ed.state.profile;
+  // read aside first: a read given up half-way keeps the options as they were
+  std::array<uint8_t, kProfileSize> image = profile.bytes;
+  fcb.random_record = 0;
+  Activate(ed, fcb);
+  const BlockRead read = ed.dos.RandomBlockRead(fcb, image.data(), kProfileSize);
+  const bool ok = read.result != ReadResult::Failed;
+  GivenUp(ed);
+  CloseTableFile(ed, fcb, lookup);
+  if (!ok) return false;
+  profile.bytes = image;
+  profile.OptionsModified = false;
+  if (profile.MacroCount() == 0) {
+    std::fill_n(profile.bytes.begin() + profile_offset::kMacros, kMacroBytes, 0);
+  }
+  BoundLengths(profile);
+  return true;
+}
+
+bool ReadProfileMacros(Editor& ed, FileControlBlock& fcb) {
+  TableFileLookup lookup;
+  if (!OpenTableFile(ed, fcb, lookup)) return false;
+  bool ok = false;
+  if (fcb.file_size == kProfileSize) {
+    std::array<uint8_t, kMacroBytes> macros{};
+    fcb.random_record = profile_offset::kMacros;
+    Activate(ed, fcb);
+    const BlockRead read = ed.dos.RandomBlockRead(fcb, macros.data(), kMacroBytes);
+    GivenUp(ed);
+    if (read.result == ReadResult::Complete && read.count == kMacroBytes) {
+      Profile& profile = ed.state.profile;
+      std::copy(macros.begin(), macros.end(), profile.bytes.begin() + profile_offset::kMacros);
+      profile.SetWord(profile_offset::kMacroCount, kDataMacroCount);
+      BoundLengths(profile);
+      ok = true;
+    }
+  }
+  CloseTableFile(ed, fcb, lookup);
+  return ok;
+}
+
+void WriteProfile(Editor& ed) {
+  ProfileSlot& slot = ed.state.files.profile_slot;
+  Profile& profile = ed.state.profile;
+  if (!slot.Has(FileSlot::Assigned) || !profile.OptionsModified) return;
+  FileControlBlock& fcb = slot.fcb;
+  Activate(ed, fcb);
+  const DosResult created = ed.dos.Create(fcb);
+  if (created != DosResult::Ok) {
+    if (GivenUp(ed) || created == DosResult::DeviceError) return;
+    ErrorAndWait(ed, kDirectoryFull);
+    return;
+  }
+  fcb.record_size = 1;
+  fcb.random_record = 0;
+  const uint16_t size = profile.MacroCount() != 0 ? kProfileSize : kProfileOptionsSize;
+  Activate(ed, fcb);
+  const BlockWrite written = ed.dos.RandomBlockWrite(fcb, profile.bytes.data(), size);
+  if (written.result == WriteResult::DiskFull) {
+    ErrorAndWait(ed, kDiskFull);
+  } else {
+    GivenUp(ed);
+  }
+  fcb.random_record = written.count;
+  Activate(ed, fcb);
+  ed.dos.RandomBlockWrite(fcb, profile.bytes.data(), 0);
+  GivenUp(ed);
+  Activate(ed, fcb);
+  ed.dos.Close(fcb);
+  GivenUp(ed);
+}
+
+void DefaultProfileName(const FileControlBlock& file, FileControlBlock& profile) {
+  profile = FileControlBlock{};
+  profile.drive = file.drive;
+  DosName name = kBlankDosName;
+  size_t n = 0;
+  name[n++] = '$';
+  if (file.extension[0] == ' ') {
+    for (char c : "PRF"sv) name[n++] = c;
+  } else {
+    for (char c : file.extension) {
+      if (c == ' ') break;
+      name[n++] = c;
+    }
+  }
+  for (int i = 0; i < 4; ++i) name[n++] = '$';
+  name[8] = 'P';
+  name[9] = 'R';
+  name[10] = 'F';
+  profile.SetName(name);
+  DeriveSpelling(profile, file);
+}
+
+void BuildDefaultProfileName(Editor& ed) {
+  FilesState& files = ed.state.files;
+  const FileSlot& from = files.Input().Has(FileSlot::NewFile) ? files.Output() : files.Input();
+  DefaultProfileName(from.fcb, files.profile_slot.fcb);
+  files.profile_slot.flags = FileSlot::Assigned;
+}
+
+}  // namespace scrivon
