@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/file_commands.h"
+#include "commands/movement_commands.h"
 #include "core/editor.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -13,7 +14,7 @@ namespace {
 // a row without a handler is a command whose work is not present: it is
 // answered as unknown
 constexpr std::array<CommandRow, 36> kCommandTable = {{
-    {"BOTTOM", kCommandClass, nullptr},
+    {"BOTTOM", kCommandClass, BottomCommand},
     {"CD", kCommandClass, nullptr},
     {"CHANGED", kCommandClass, nullptr},
     {"CU", kCommandClass, nullptr},
@@ -22,15 +23,15 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"CHANGEF", kCommandClass, nullptr},
     {"CL", kCommandClass, nullptr},
     {"CHANGEL", kCommandClass, nullptr},
-    {"COLUMN", kCommandClass, nullptr},
-    {"DOWN", kCommandClass, nullptr},
+    {"COLUMN", kCommandClass, ColumnCommand},
+    {"DOWN", kCommandClass, DownCommand},
     {"DIR", kCommandClass, DirectoryCommand},
     {"END", kCommandClass, EndCommand},
     {"ECLOSE", kCommandClass, ExtractCloseCommand},
     {"EOPEN", kCommandClass, ExtractOpenCommand},
     {"FILES", kCommandClass, FilesCommand},
     {"GET", kCommandClass, GetCommand},
-    {"LEFT", kCommandClass, nullptr},
+    {"LEFT", kCommandClass, LeftCommand},
     {"LINENO", kCommandClass, LineNumberCommand},
     {"MERGE", kCommandClass, nullptr},
     {"MLOAD", kCommandClass, nullptr},
@@ -38,7 +39,7 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"PRINT", kCommandClass, nullptr},
     {"PUT", kCommandClass, PutCommand},
     {"QUIT", kCommandClass, QuitCommand},
-    {"RIGHT", kCommandClass, nullptr},
+    {"RIGHT", kCommandClass, RightCommand},
     {"SD", kCommandClass, nullptr},
     {"SEARCHD", kCommandClass, nullptr},
     {"SU", kCommandClass, nullptr},
@@ -47,8 +48,8 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"SEARCHF", kCommandClass, nullptr},
     {"SL", kCommandClass, nullptr},
     {"SEARCHL", kCommandClass, nullptr},
-    {"TOP", kCommandClass, nullptr},
-    {"UP", kCommandClass, nullptr},
+    {"TOP", kCommandClass, TopCommand},
+    {"UP", kCommandClass, UpCommand},
 }};
 
 }  // namespace

@@ -5,4 +5,7 @@ namespace scrivon {
 // to be filled by the line-command collector: nothing is pending yet
 void CancelAllLineCommands(Editor&) {}
 
+// to be filled by the line-command collector: nothing is pending yet
+void CancelLineCommandOn(Editor&, const LineRecord&) {}
+
 }  // namespace scrivon

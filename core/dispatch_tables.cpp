@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "screen/command_line.h"
+#include "text/cursor_motion.h"
 
 namespace scrivon {
 namespace {
@@ -23,70 +24,70 @@ constexpr DispatchTable MakeTable(std::initializer_list<Entry> entries) {
 constexpr KeyOperation kNone = nullptr;
 
 constexpr DispatchTable kText = MakeTable({
-    {KeyCode::KeyEnter, kNone},
-    {KeyCode::KeyLeft, kNone},
-    {KeyCode::KeyRight, kNone},
-    {KeyCode::KeyUp, kNone},
-    {KeyCode::KeyDown, kNone},
-    {KeyCode::KeyScrollLeft, kNone},
-    {KeyCode::KeyScrollRight, kNone},
-    {KeyCode::KeyScrollUp, kNone},
-    {KeyCode::KeyScrollDown, kNone},
-    {KeyCode::KeyTop, kNone},
-    {KeyCode::KeyBottom, kNone},
-    {KeyCode::KeyMark, kNone},
-    {KeyCode::KeyToMark, kNone},
+    {KeyCode::KeyEnter, KeyNextLine},
+    {KeyCode::KeyLeft, KeyLeftEdge},
+    {KeyCode::KeyRight, KeyRightEdge},
+    {KeyCode::KeyUp, KeyRowUp},
+    {KeyCode::KeyDown, KeyRowDown},
+    {KeyCode::KeyScrollLeft, KeyScrollLeft},
+    {KeyCode::KeyScrollRight, KeyScrollRight},
+    {KeyCode::KeyScrollUp, KeyScrollUp},
+    {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyTop, KeyShowTop},
+    {KeyCode::KeyBottom, KeyShowBottom},
+    {KeyCode::KeyMark, KeySetMark},
+    {KeyCode::KeyToMark, KeyGoToMark},
     {KeyCode::KeyCtrlEnd, kNone},
     {KeyCode::KeyFileMacro, kNone},
 });
 
 constexpr DispatchTable kInput = MakeTable({
-    {KeyCode::KeyLeft, kNone},
-    {KeyCode::KeyRight, kNone},
+    {KeyCode::KeyLeft, KeyInputScrollLeft},
+    {KeyCode::KeyRight, KeyInputScrollRight},
     {KeyCode::KeyUp, kNone},
     {KeyCode::KeyDown, kNone},
-    {KeyCode::KeyScrollLeft, kNone},
-    {KeyCode::KeyScrollRight, kNone},
+    {KeyCode::KeyScrollLeft, KeyInputScrollLeft},
+    {KeyCode::KeyScrollRight, KeyInputScrollRight},
 });
 
 constexpr DispatchTable kLine = MakeTable({
-    {KeyCode::KeyEnter, kNone},
+    {KeyCode::KeyEnter, KeyNextLine},
     {KeyCode::KeyLeft, kNone},
-    {KeyCode::KeyRight, kNone},
-    {KeyCode::KeyUp, kNone},
-    {KeyCode::KeyDown, kNone},
-    {KeyCode::KeyScrollLeft, kNone},
-    {KeyCode::KeyScrollRight, kNone},
-    {KeyCode::KeyScrollUp, kNone},
-    {KeyCode::KeyScrollDown, kNone},
-    {KeyCode::KeyTop, kNone},
-    {KeyCode::KeyBottom, kNone},
-    {KeyCode::KeyMark, kNone},
-    {KeyCode::KeyToMark, kNone},
+    {KeyCode::KeyRight, KeyBackToText},
+    {KeyCode::KeyUp, KeyRowUp},
+    {KeyCode::KeyDown, KeyRowDown},
+    {KeyCode::KeyScrollLeft, KeyScrollLeft},
+    {KeyCode::KeyScrollRight, KeyScrollRight},
+    {KeyCode::KeyScrollUp, KeyScrollUp},
+    {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyTop, KeyShowTop},
+    {KeyCode::KeyBottom, KeyShowBottom},
+    {KeyCode::KeyMark, KeySetMark},
+    {KeyCode::KeyToMark, KeyGoToMark},
 });
 
 constexpr DispatchTable kCommand = MakeTable({
     {KeyCode::KeyUp, OlderCommand},
     {KeyCode::KeyDown, NewerCommand},
-    {KeyCode::KeyScrollLeft, kNone},
-    {KeyCode::KeyScrollRight, kNone},
-    {KeyCode::KeyScrollUp, kNone},
-    {KeyCode::KeyScrollDown, kNone},
-    {KeyCode::KeyTop, kNone},
-    {KeyCode::KeyBottom, kNone},
-    {KeyCode::KeyMark, kNone},
-    {KeyCode::KeyToMark, kNone},
+    {KeyCode::KeyScrollLeft, KeyScrollLeft},
+    {KeyCode::KeyScrollRight, KeyScrollRight},
+    {KeyCode::KeyScrollUp, KeyScrollUp},
+    {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyTop, KeyShowTop},
+    {KeyCode::KeyBottom, KeyShowBottom},
+    {KeyCode::KeyMark, KeySetMark},
+    {KeyCode::KeyToMark, KeyGoToMark},
 });
 
 constexpr DispatchTable kView = MakeTable({
-    {KeyCode::KeyScrollLeft, kNone},
-    {KeyCode::KeyScrollRight, kNone},
-    {KeyCode::KeyScrollUp, kNone},
-    {KeyCode::KeyScrollDown, kNone},
-    {KeyCode::KeyTop, kNone},
-    {KeyCode::KeyBottom, kNone},
-    {KeyCode::KeyMark, kNone},
-    {KeyCode::KeyToMark, kNone},
+    {KeyCode::KeyScrollLeft, KeyScrollLeft},
+    {KeyCode::KeyScrollRight, KeyScrollRight},
+    {KeyCode::KeyScrollUp, KeyScrollUp},
+    {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyTop, KeyShowTop},
+    {KeyCode::KeyBottom, KeyShowBottom},
+    {KeyCode::KeyMark, KeySetMark},
+    {KeyCode::KeyToMark, KeyGoToMark},
 });
 
 }  // namespace

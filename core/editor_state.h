@@ -11,6 +11,7 @@
 #include "screen/screen_state.h"
 #include "screen/screen_ui_state.h"
 #include "text/edit_state.h"
+#include "text/saved_lines.h"
 #include "text/text_state.h"
 
 namespace scrivon {
@@ -50,6 +51,8 @@ struct EditorState {
   ScreenUiState ui;
   TextState text;
   EditFieldState edit;
+  SavedLines saved_lines;
+  InputLines input_lines;
   CommandsState commands;
   FilesState files;
   Profile profile;

@@ -52,6 +52,7 @@ void SessionLoop(Editor& ed) {
     if (verify == 1 || verify == 2) ed.dos.SetVerify(verify == 2);
     ResetWindow(ed);
     s.edit.ClearDeletedChars();
+    s.saved_lines.Clear();
     s.BottomLineFlags = 0;
     RunEditSession(ed);
     if (s.edit_mode != EditMode::Options) return;

@@ -7,6 +7,7 @@
 
 #include "core/editor.h"
 #include "files/file_slot.h"
+#include "options/profile_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process_context.h"
@@ -150,7 +151,12 @@ void PrepareInterimOutput(Editor& ed) {
   FileSlot& out = f.Output();
   std::memcpy(out.kept_extension.data(), out.fcb.extension, 3);
   std::memcpy(out.fcb.extension, "TMP", 3);
-  DeriveSpelling(out.fcb, f.Input().fcb);
+  // NAME.TMP (and the name it takes at END) is spelled after the input as
+  // it stands on the disk, whatever case the name was typed in
+  FileControlBlock input = f.Input().fcb;
+  ed.state.ActiveFile = &input;
+  if (ed.dos.Open(input) == DosResult::Ok) ed.dos.Close(input);
+  DeriveSpelling(out.fcb, input);
   if (ed.state.profile.FileOption(file_option::kBackupFile)) {
     FileSlot& aux = f.Auxiliary();
     aux.fcb = f.Input().fcb;
@@ -168,8 +174,6 @@ bool OpenFiles(Editor& ed) {
   (void)f;
   return true;
 }
-
-void ReadStartupProfile(Editor&) {}
 
 }  // namespace
 
@@ -232,7 +236,8 @@ void FirstVisitStartUp(Editor& ed) {
   ed.console.WriteStandardOutput(SignOnText());
   if (!CheckFiles(ed, parsed)) return;
   std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
-  ReadStartupProfile(ed);
+  BuildDefaultProfileName(ed);
+  ReadProfile(ed);
   s.profile.SetFileOption(file_option::kReCycle, false);
   s.profile.SetFileOption(file_option::kReadOnly, false);
   s.profile.SetFileOption(file_option::kReadInput, true);

@@ -196,8 +196,7 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
       return false;
     }
   }
-  slot->Clear(FileSlot::IsOpen | FileSlot::BlockLoaded | FileSlot::LastBlock |
-              FileSlot::KeptOpen);
+  slot->Clear(FileSlot::IsOpen | FileSlot::BlockLoaded | FileSlot::LastBlock | FileSlot::KeptOpen);
   Activate(ed, *slot);
   const DosResult closed = ed.dos.Close(slot->fcb);
   if (closed == DosResult::Ok) return true;

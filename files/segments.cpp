@@ -45,8 +45,8 @@ constexpr int kLineCounter = 255;
 constexpr uint16_t kLineRoom = 255;
 
 enum class ReadMode : uint8_t {
-  Normal,     // up to ReadLimit
-  IntoReserve // past ReadLimit, until one more block has come in
+  Normal,      // up to ReadLimit
+  IntoReserve  // past ReadLimit, until one more block has come in
 };
 
 FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }

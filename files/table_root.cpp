@@ -11,7 +11,8 @@ namespace scrivon {
 void EnterRoot(Editor& ed, const FileControlBlock& fcb) {
   ed.state.files.saved_directory[0] = '\0';
   if (ed.state.DosVersion == 0) return;
-  const uint8_t drive = fcb.drive != 0 ? fcb.drive : static_cast<uint8_t>(ed.dos.CurrentDrive() + 1);
+  const uint8_t drive =
+      fcb.drive != 0 ? fcb.drive : static_cast<uint8_t>(ed.dos.CurrentDrive() + 1);
   auto& saved = ed.state.files.saved_directory;
   saved[0] = static_cast<char>('A' + drive - 1);
   saved[1] = ':';

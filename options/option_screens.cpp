@@ -4,10 +4,12 @@
 #include "core/startup.h"
 #include "platform/console.h"
 #include "screen/keyboard.h"
+#include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
 #include "screen/tones.h"
 #include "text/tab_fill.h"
+#include "text/text_display.h"
 
 namespace scrivon {
 namespace {
@@ -46,6 +48,12 @@ void ShowTitleScreen(Editor& ed) {
   DrawScreen(ed, kTitleScreen);
   ShortLowTone(ed);
   ed.console.Pause(2000);
+}
+
+// the screens themselves come with the option-screen loop
+void RunOptionScreensFrom(Editor& ed, OptionScreen) {
+  DrawRows(ed, 1, kTextRows);
+  RestoreRow25(ed);
 }
 
 void RunOptionScreens(Editor& ed) {

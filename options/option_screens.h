@@ -3,12 +3,27 @@
 // title screen and the Primary Options screen.
 #pragma once
 
+#include <cstdint>
+
 namespace scrivon {
 
 struct Editor;
 
+// the screen selector: which option screen shows; Leave ends the screens
+enum class OptionScreen : uint8_t {
+  Leave = 0,
+  PrimaryOptions = 1,
+  ProfileOptions = 2,
+  TabsAndMask = 3,
+  DataMacros = 4,
+  DirectoryList = 5,
+};
+
 // returns with edit_mode Text (start editing), Exit or Terminated
 void RunOptionScreens(Editor& ed);
+// MENUS and FILES during an edit session: the option screens from `first`
+// until the user leaves them, then the text area and key-label line again
+void RunOptionScreensFrom(Editor& ed, OptionScreen first);
 
 // the title screen: the name in its box, the version line, a tone and a
 // pause of about two seconds

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -14,6 +15,7 @@
 #include "files/file_slot.h"
 #include "harness/harness.h"
 #include "platform/dos.h"
+#include "platform/fault_plan.h"
 #include "platform/pc_keys.h"
 #include "platform/printer_port.h"
 #include "platform/process_context.h"
@@ -69,6 +71,7 @@ class Bench {
   }
 
   Editor& ed() { return ed_; }
+  Dos& dos() { return dos_; }
   VirtualConsole& console() { return console_; }
   TextState& text() { return ed_.state.text; }
   FilesState& files() { return ed_.state.files; }
@@ -189,6 +192,7 @@ class Bench {
   void Write(const std::string& name, const std::string& bytes) {
     WriteHostFile(dir_.Path(name), bytes);
   }
+  void Remove(const std::string& name) { std::filesystem::remove(dir_.Path(name)); }
 
  private:
   TempDir dir_;
@@ -229,6 +233,64 @@ TEST(FileCommands, EndReplacesTheInputAndKeepsOrDropsTheBackup) {
     if (c.backup) {
       EXPECT_EQ(t.File("Notes.bak"), "first\r\nsecond\r\n\x1a");
     }
+  }
+}
+
+TEST(FileCommands, AFailedRenameOrDeleteLeavesTheTextInTheTmpFile) {
+  struct Case {
+    const char* what;
+    bool backup;
+    void (*arrange)(Bench&);
+    const char* message;
+    std::set<std::string> files;
+  };
+  const Case cases[] = {
+      {"an old BAK in the way", true, [](Bench& t) { t.Write("Notes.bak", "older\r\n"); },
+       "ERROR: Rename of input file to BAK FAILED. Output file saved as Filename.TMP.",
+       {"Notes.bak", "Notes.tmp", "Notes.txt"}},
+      {"the input gone", false, [](Bench& t) { t.Remove("Notes.txt"); },
+       "ERROR: Unable to delete input file. Output file saves as Filename.TMP.",
+       {"Notes.tmp"}},
+      {"the final rename refused", false,
+       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Rename, 0, 1, EEXIST)); },
+       "ERROR: Rename of final output file FAILED. Output file saved as Filename.TMP.",
+       {"Notes.tmp"}},
+      // a device error was told in its own box; the next step still runs
+      {"a device error renaming to BAK", true,
+       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Rename, 0, 1, EIO)); },
+       "ERROR: Rename of final output file FAILED. Output file saved as Filename.TMP.",
+       {"Notes.tmp", "Notes.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench t;
+    t.Open("Notes.txt", "first\r\n\x1a", {.backup = c.backup});
+    t.TypeOnRow(2, "changed");
+    c.arrange(t);
+    t.Run("END", EndCommand);
+    EXPECT_TRUE(t.Ended());
+    EXPECT_EQ(t.Message(), c.message);
+    EXPECT_EQ(t.Directory(), c.files);
+    EXPECT_EQ(t.File("Notes.tmp"), "changed\r\n\x1a");
+  }
+}
+
+TEST(FileCommands, AWriteThatFailsEndsInQuitWithoutAQuestion) {
+  struct Case {
+    const char* command;
+    void (*handler)(Editor&);
+  };
+  for (const Case& c : {Case{"END", EndCommand}, Case{"PUT *", PutCommand}}) {
+    SCOPED_TRACE(c.command);
+    Bench t;
+    t.Open("Notes.txt", NumberedLines(1, 200).c_str());
+    t.TypeOnRow(2, "changed");
+    t.dos().SetFaultPlan(FaultPlan().SpaceLeft(3, 600));
+    t.Keys("3");  // the disk-full dialog: terminate the session via QUIT
+    t.Run(c.command, c.handler);
+    EXPECT_TRUE(t.Ended());
+    EXPECT_EQ(t.Directory(), std::set<std::string>{"Notes.txt"});
+    EXPECT_EQ(t.File("Notes.txt"), NumberedLines(1, 200));
   }
 }
 

@@ -23,9 +23,12 @@ namespace scrivon::testing {
 
 class FileTest : public ::testing::Test {
  protected:
-  FileTest() {
+  // keys are pushed before the calls that wait for them; a wait for a key
+  // that is not there ends the test at once, unless `keys_may_follow`
+  explicit FileTest(bool keys_may_follow = false) {
     ed_.state.DosVersion = 0x0B02;
     SetUpTextBuffer(ed_, kMaxBufferSize, 4);
+    if (!keys_may_follow) console_.EndOfKeys();
   }
 
   Editor& ed() { return ed_; }
@@ -59,7 +62,8 @@ class FileTest : public ::testing::Test {
   // row 1..25 as its bytes, trailing blanks removed
   std::string Row(int row) const {
     std::string out;
-    for (int c = 0; c < 80; ++c) out.push_back(static_cast<char>(console_.At(row - 1, c).character));
+    for (int c = 0; c < 80; ++c)
+      out.push_back(static_cast<char>(console_.At(row - 1, c).character));
     out.erase(out.find_last_not_of(' ') + 1);
     return out;
   }
@@ -68,7 +72,8 @@ class FileTest : public ::testing::Test {
   void PushKeys(std::string_view script) { console_.PushKeys(*ParseKeyScript(script)); }
 
   // runs `call` on a thread of its own until it waits for a key, hands the
-  // moment to `look`, then gives it one key and waits for its end
+  // moment to `look`, then gives it one key and waits for its end (needs
+  // keys_may_follow)
   template <class Call, class Look>
   void AtKeyWait(Call call, Look look) {
     std::thread program([&] { call(); });

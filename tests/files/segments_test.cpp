@@ -17,6 +17,7 @@ using namespace std::literals;
 
 class SegmentsTest : public FileTest {
  protected:
+  explicit SegmentsTest(bool keys_may_follow = false) : FileTest(keys_may_follow) {}
   // INPUT names c/name holding `bytes`, opened for reading
   void Input(const std::string& bytes, bool in_place = false) {
     WriteHostFile(CPath("in.txt"), bytes);
@@ -43,7 +44,8 @@ std::string Lines(int count, std::string_view eol, unsigned seed = 1) {
     seed = seed * 1103515245u + 12345u;
     const int length = static_cast<int>((seed >> 16) % 91);
     std::string line = std::to_string(i) + ":";
-    while (static_cast<int>(line.size()) < length) line.push_back(static_cast<char>('a' + line.size() % 26));
+    while (static_cast<int>(line.size()) < length)
+      line.push_back(static_cast<char>('a' + line.size() % 26));
     out += line;
     out += eol;
   }
@@ -70,10 +72,19 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
       {"CR LF", "ab\r\ncd\r\n", "ab\ncd\n"},
       {"a lone CR vanishes", "a\rb\n", "ab\n"},
       {"NUL is dropped", "a\0b\n"s, "ab\n"},
-      {"0xFF reads as a space", "a\xff" "b\n", "a b\n"},
+      {"0xFF reads as a space",
+       "a\xff"
+       "b\n",
+       "a b\n"},
       {"tab kept", "a\tb\n", "a\tb\n"},
-      {"0x1A ends the text", "ab\n\x1a" "cd\n", "ab\n"},
-      {"0x1A inside a line", "ab\ncd\x1a" "ef\n", "ab\ncd\n"},
+      {"0x1A ends the text",
+       "ab\n\x1a"
+       "cd\n",
+       "ab\n"},
+      {"0x1A inside a line",
+       "ab\ncd\x1a"
+       "ef\n",
+       "ab\ncd\n"},
       {"last line without line end", "ab\ncd", "ab\ncd\n"},
       {"empty file", "", ""},
       {"only the end mark", "\x1a", ""},
@@ -95,11 +106,15 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
 }
 
 TEST_F(SegmentsTest, ABlockBoundaryBetweenCrAndLf) {
-  // CR as byte 511 and LF as byte 512 of the file
-  const std::string first(510, 'x');
-  Input(first + "\r\nlast\r\n");
+  // the CR ends the first block of the file, the LF begins the second
+  std::string lf_text;
+  for (int i = 0; i < 5; ++i) lf_text += std::string(100, 'a' + i) + "\n";
+  lf_text += "z\nlast\n";
+  const std::string file = WithCrLf(lf_text);
+  ASSERT_EQ(file.substr(511, 2), "\r\n");
+  Input(file);
   ReadInputLines(ed(), kAllLines);
-  EXPECT_EQ(Text(), first + "\nlast\n");
+  EXPECT_EQ(Text(), lf_text);
 }
 
 TEST_F(SegmentsTest, LongLinesAreSplitWithAWarning) {
@@ -116,7 +131,6 @@ TEST_F(SegmentsTest, LongLinesAreSplitWithAWarning) {
     Input(line + "\r\nnext\r\n");
     const bool split = c.pieces.size() > 1;
     if (split) PushKeys("x");
-    console_.EndOfKeys();
     ReadInputLines(ed(), kAllLines);
     std::string expected;
     int at = 0;
@@ -131,7 +145,12 @@ TEST_F(SegmentsTest, LongLinesAreSplitWithAWarning) {
   }
 }
 
-TEST_F(SegmentsTest, SplitWarningShowsTheCountAndWaitsForAKey) {
+class KeyWaitTest : public SegmentsTest {
+ protected:
+  KeyWaitTest() : SegmentsTest(true) {}
+};
+
+TEST_F(KeyWaitTest, SplitWarningShowsTheCountAndWaitsForAKey) {
   std::string file;
   for (int i = 0; i < 3; ++i) file += std::string(600, 'a' + i) + "\n";
   Input(file);
@@ -143,7 +162,8 @@ TEST_F(SegmentsTest, SplitWarningShowsTheCountAndWaitsForAKey) {
               EXPECT_EQ(Attr(25, 1), AttributeByte(ed(), 5));
               EXPECT_EQ(Attr(25, 10), AttributeByte(ed(), 0));
             });
-  EXPECT_EQ(std::count(Text().begin(), Text().end(), '\n'), 9);
+  const std::string text = Text();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9);
   EXPECT_NE(Row(25).substr(0, 8), "WARNING:");
 }
 
@@ -325,44 +345,45 @@ TEST_F(InPlaceTest, GrownAndShrunkFilesHoldExactlyTheNewText) {
 // however much the text grows, the input not yet read is never written over
 // and nothing is lost: either the file ends up exactly the new text, or END
 // gives up with the file's unread part untouched and every line not written
-// still in the buffer
+// still in the buffer (an LF file grows by a CR on every line as well)
 TEST_F(InPlaceTest, GrowthUpToTheBufferSizeNeverOverwritesUnreadInput) {
-  const std::string original = WithCrLf(Lines(800, "\n", 21));
+  const std::string text = Lines(800, "\n", 21);
   int succeeded = 0;
   int gave_up = 0;
-  for (int grow = 0; grow <= 7600; grow += 400) {
-    SCOPED_TRACE(grow);
-    const std::string added = WithCrLf(Lines(grow / 45, "\n", 77));
-    std::string added_lf;
-    for (char ch : added) {
-      if (ch != '\r') added_lf.push_back(ch);
+  for (const std::string& original : {WithCrLf(text), text}) {
+    for (int grow = 0; grow <= 7800; grow += 300) {
+      SCOPED_TRACE(grow);
+      const std::string added = Lines(grow / 45, "\n", 77);
+      const std::string expected = WithCrLf(added + text);
+      const bool ok = Rewrite(original, 300, [&] { Insert(0, added); });
+      const std::string on_disk = ReadHostFile(CPath("in.txt"));
+      if (ok) {
+        ++succeeded;
+        EXPECT_EQ(on_disk, expected + "\x1a");
+      } else {
+        ++gave_up;
+        // only the LF file, whose every line grew too, can outgrow the buffer
+        EXPECT_TRUE(original.size() == text.size() && grow > 7000);
+        EXPECT_EQ(Row(25), "ERROR: NOT enough free space for this operation. Request cancelled.");
+        const FileSlot& in = Slot(SlotId::Input);
+        ASSERT_LE(in.WritePosition, in.ReadPosition);
+        EXPECT_EQ(on_disk.substr(in.ReadPosition), original.substr(in.ReadPosition));
+        std::string unread(in.ReadBlock.begin() + in.read_pointer,
+                           in.ReadBlock.begin() + in.read_pointer + in.read_left);
+        unread += original.substr(in.ReadPosition);
+        std::erase(unread, '\r');
+        const std::string held =
+            on_disk.substr(0, in.WritePosition) +
+            std::string(in.WriteBlock.begin(), in.WriteBlock.begin() + in.write_pointer) +
+            WithCrLf(Text() + unread);
+        EXPECT_EQ(held, expected);
+        ed().state.BottomLineFlags = 0;
+      }
+      ResetSlot(ed(), SlotId::Input);
     }
-    const std::string expected = added + original;
-    const bool ok = Rewrite(original, 300, [&] { Insert(0, added_lf); });
-    const std::string on_disk = ReadHostFile(CPath("in.txt"));
-    if (ok) {
-      ++succeeded;
-      EXPECT_EQ(on_disk, expected + "\x1a");
-    } else {
-      ++gave_up;
-      EXPECT_EQ(Row(25), "ERROR: NOT enough free space for this operation. Request cancelled.");
-      const FileSlot& in = Slot(SlotId::Input);
-      ASSERT_LE(in.WritePosition, in.ReadPosition);
-      EXPECT_EQ(on_disk.substr(in.ReadPosition), original.substr(in.ReadPosition));
-      const std::string held =
-          on_disk.substr(0, in.WritePosition) +
-          std::string(in.WriteBlock.begin(), in.WriteBlock.begin() + in.write_pointer) +
-          WithCrLf(Text()) +
-          std::string(in.ReadBlock.begin() + in.read_pointer,
-                      in.ReadBlock.begin() + in.read_pointer + in.read_left) +
-          original.substr(in.ReadPosition);
-      EXPECT_EQ(held, expected);
-      ed().state.BottomLineFlags = 0;
-    }
-    ResetSlot(ed(), SlotId::Input);
   }
-  EXPECT_GE(succeeded, 15);
-  EXPECT_GE(gave_up, 0);
+  EXPECT_GT(succeeded, 50);
+  EXPECT_GT(gave_up, 0);
 }
 
 // ---------------------------------------------------------------------------

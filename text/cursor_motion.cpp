@@ -1,0 +1,504 @@
+#include "text/cursor_motion.h"
+
+#include <algorithm>
+
+#include "core/editor.h"
+#include "screen/command_line.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+#include "text/record_pool.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
+constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
+constexpr uint8_t kLeftTriangle = 0x11;
+constexpr uint8_t kRightTriangle = 0x10;
+// the last visible column is at most 254: 262 - W + W - 8
+constexpr int kScrollLimitBase = 262;
+
+enum class RowKind : uint8_t { Empty, StartBar, EndBar, Scale, Line };
+
+RowKind KindOf(Editor& ed, ScreenRow row) {
+  const LineRecord* line = RowAt(ed, row).line;
+  if (line == nullptr) return RowKind::Empty;
+  if (line->Is(RecordKind::StartBar)) return RowKind::StartBar;
+  if (line->Is(RecordKind::EndBar)) return RowKind::EndBar;
+  if (line->IsStatic()) return RowKind::Scale;
+  return RowKind::Line;
+}
+
+bool AutoScroll(const Editor& ed) { return ed.state.profile.EditOption(edit_option::kAutoScroll); }
+bool AutoIndent(const Editor& ed) { return ed.state.profile.EditOption(edit_option::kAutoIndent); }
+bool CommandLineActive(const Editor& ed) { return ed.state.edit_mode == EditMode::Command; }
+int VtScrollInc(const Editor& ed) { return ed.state.profile.VtScrollInc(); }
+int HzScrollInc(const Editor& ed) { return ed.state.profile.HzScrollInc(); }
+TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
+
+// a window whose changes do not fit the free space keeps them in its rows;
+// the move stops rather than refill the rows and lose them
+bool Commit(Editor& ed) {
+  if (CommitWindow(ed)) return true;
+  ErrorMessage(ed, kBelowMinimum);
+  return false;
+}
+
+void RefillWindow(Editor& ed, TextPos p) {
+  ReleaseRows(ed, 1, kTextRows);
+  FillRows(ed, 1, kTextRows, p);
+  DrawRows(ed, 1, kTextRows);
+}
+
+ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : 1; }
+
+bool IsLineStart(const Editor& ed, TextPos p) {
+  return p == kTextStart || ed.state.text.buffer.bytes[p - 1] == kLineFeed;
+}
+
+// whether VIEW mode shows the line at line start q (it passes over lines of
+// only blanks, tabs and tags)
+bool ShownInView(Editor& ed, TextPos q) {
+  const LoadResult loaded = LoadLine(ed, q);
+  if (loaded.status == LoadStatus::EndReached) return false;
+  if (loaded.status == LoadStatus::PoolEmpty) return true;
+  const bool shown = loaded.record->text_position == q;
+  FreeRecord(ed, loaded.record);
+  return shown;
+}
+
+// n lines back from p; in VIEW mode only the lines it shows are counted
+LineSkip GoBackLines(Editor& ed, TextPos p, int n) {
+  if (ed.state.ViewDisplay == 0) return SkipLinesBack(ed, p, n);
+  LineSkip at{p, false};
+  for (int counted = 0; counted < n;) {
+    at = SkipLinesBack(ed, at.position, 1);
+    if (at.limit_reached) return at;
+    if (ShownInView(ed, at.position)) ++counted;
+  }
+  return at;
+}
+
+// 1 + the blanks, tabs and tab fill that begin the record
+LineColumn IndentColumn(const LineRecord* line) {
+  if (!IsTextLine(line)) return 1;
+  LineColumn c = 1;
+  while (c <= line->capacity) {
+    const uint8_t b = line->At(c);
+    if (b != kBlank && b != kTab && b != kTabFill) break;
+    ++c;
+  }
+  return c;
+}
+
+// the row whose record is the marked place
+bool RowHoldsMark(Editor& ed, ScreenRow row, const PositionMark& mark) {
+  const LineRecord* line = RowAt(ed, row).line;
+  switch (KindOf(ed, row)) {
+    case RowKind::Line: return line->text_position == mark.position;
+    case RowKind::StartBar: return mark.position == kTextStart;
+    case RowKind::EndBar: return mark.position == TextEnd(ed);
+    default: return false;
+  }
+}
+
+// the marked row when it shows the marked line; otherwise the row that
+// does (a window filled from the start gains the START bar above the line)
+ScreenRow MarkRow(Editor& ed, const PositionMark& mark) {
+  if (RowHoldsMark(ed, mark.row, mark)) return mark.row;
+  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    if (KindOf(ed, r) != RowKind::StartBar && RowHoldsMark(ed, r, mark)) return r;
+  }
+  return mark.row;
+}
+
+// the ruler with the Left Bound and Right Bound triangles
+void BuildScaleLine(Editor& ed) {
+  LineRecord& scale = ed.state.text.ScaleLine;
+  std::fill(scale.data.begin(), scale.data.end(), uint8_t{0});
+  std::copy(kColumnRuler.begin(), kColumnRuler.end(), scale.data.begin());
+  scale.data[kLineColumns] = kLineFeed;
+  const int left = ed.state.profile.LeftBound();
+  const int right = ed.state.profile.RightBound();
+  if (left >= 1 && left <= kLineColumns) scale.At(left) = kLeftTriangle;
+  if (right >= 1 && right <= kLineColumns) scale.At(right) = kRightTriangle;
+}
+
+}  // namespace
+
+int MaxScrollOffset(const Editor& ed) { return kScrollLimitBase - ed.state.text.ScreenWidth; }
+
+void NextLine(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (ed.state.edit_mode == EditMode::Text && t.ScrollOffset > 0 && AutoScroll(ed)) {
+    ScrollLeft(ed, t.ScrollOffset);
+  }
+  t.CursorColumn = t.ScrollOffset + 1;
+  InsertOff(ed);
+  RowDown(ed);
+  if (AutoIndent(ed)) t.CursorColumn = IndentColumn(RowAt(ed, t.CursorRow).line);
+}
+
+void RowUp(Editor& ed) {
+  TextState& t = ed.state.text;
+  bool wrapped = false;
+  if (t.CursorRow > 1) {
+    --t.CursorRow;
+  } else {
+    if (AutoScroll(ed)) ScrollBack(ed, VtScrollInc(ed));
+    if (t.CursorRow > 1) {
+      --t.CursorRow;
+    } else {
+      t.CursorRow = kTextRows;
+      wrapped = true;
+    }
+  }
+  if (!wrapped) return;
+  while (t.CursorRow > 1 && KindOf(ed, t.CursorRow) == RowKind::Empty) --t.CursorRow;
+}
+
+void RowDown(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (t.CursorRow < kTextRows) {
+    ++t.CursorRow;
+  } else {
+    if (AutoScroll(ed)) ScrollForward(ed, VtScrollInc(ed));
+    t.CursorRow = NextRowDown(t.CursorRow);
+  }
+  // an empty row passes the cursor on downward; row 1 always holds a record
+  // while there is text
+  for (int i = 0; i < kTextRows && KindOf(ed, t.CursorRow) == RowKind::Empty; ++i) {
+    t.CursorRow = NextRowDown(t.CursorRow);
+  }
+}
+
+void LeftEdge(Editor& ed) {
+  if (AutoScroll(ed) && ed.state.text.ScrollOffset > 0) {
+    ScrollLeft(ed, HzScrollInc(ed));
+  } else {
+    ed.state.edit_mode = EditMode::Line;
+  }
+}
+
+void RightEdge(Editor& ed) {
+  if (AutoScroll(ed)) {
+    ScrollRight(ed, HzScrollInc(ed));
+  } else {
+    NextLine(ed);
+  }
+}
+
+void ScrollLeft(Editor& ed, int n) {
+  TextState& t = ed.state.text;
+  if (n <= 0 || t.ScrollOffset == 0) {
+    ShortLowTone(ed);
+    return;
+  }
+  t.ScrollOffset = std::max(t.ScrollOffset - n, 0);
+  SetVisibleColumnsField(ed);
+  DrawRows(ed, 1, kTextRows);
+}
+
+void ScrollRight(Editor& ed, int n) {
+  TextState& t = ed.state.text;
+  const int limit = MaxScrollOffset(ed);
+  if (n <= 0 || t.ScrollOffset >= limit) {
+    ShortLowTone(ed);
+    return;
+  }
+  t.ScrollOffset = std::min(t.ScrollOffset + n, limit);
+  SetVisibleColumnsField(ed);
+  DrawRows(ed, 1, kTextRows);
+}
+
+void ScrollForward(Editor& ed, int n) {
+  TextState& t = ed.state.text;
+  if (n <= 0) {
+    ShortLowTone(ed);
+    return;
+  }
+  if (!Commit(ed)) return;
+  // the last line shown: the bars and the ruler are passed over upwards
+  bool found = false;
+  TextPos p = kTextStart;
+  for (ScreenRow r = kTextRows; r >= 1 && !found; --r) {
+    switch (KindOf(ed, r)) {
+      case RowKind::Empty:
+        return;
+      case RowKind::EndBar:
+        ShortLowTone(ed);
+        t.CursorRow = kTextRows;
+        return;
+      case RowKind::StartBar:
+      case RowKind::Scale:
+        break;
+      case RowKind::Line: {
+        const LineRecord& line = *RowAt(ed, r).line;
+        p = static_cast<TextPos>(line.text_position + line.stored_length);
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) return;
+
+  if (n > kTextRows) {
+    ReleaseRows(ed, 1, kTextRows);
+    const LineSkip skip = SkipLinesForward(ed, p, n - kTextRows);
+    if (skip.limit_reached) {
+      ShowBottom(ed);
+      return;
+    }
+    FillRows(ed, 1, kTextRows, skip.position);
+    DrawRows(ed, 1, kTextRows);
+  } else if (n == kTextRows) {
+    RefillWindow(ed, p);
+  } else {
+    auto& rows = t.RowTable;
+    ReleaseRows(ed, 1, n);
+    std::rotate(rows.begin(), rows.begin() + n, rows.end());
+    // the command line on row 24 must not move up into the text
+    if (CommandLineActive(ed)) {
+      SetCursor(ed, kTextRows, 1);
+      ClearRow(ed);
+    }
+    ScrollRowsUp(ed, n);
+    FillRows(ed, kTextRows + 1 - n, n, p);
+    DrawRows(ed, kTextRows - n, n + 1);
+    RestoreRow25(ed);
+  }
+  t.CursorRow = std::max(t.CursorRow - n, 1);
+}
+
+void ScrollBack(Editor& ed, int n) {
+  TextState& t = ed.state.text;
+  if (n <= 0) {
+    ShortLowTone(ed);
+    return;
+  }
+  if (!Commit(ed)) return;
+  // the first line shown
+  bool found = false;
+  TextPos p = kTextStart;
+  for (ScreenRow r = 1; r <= kTextRows && !found; ++r) {
+    switch (KindOf(ed, r)) {
+      case RowKind::Empty:
+        return;
+      case RowKind::StartBar:
+        ShortLowTone(ed);
+        t.CursorRow = 1;
+        return;
+      case RowKind::EndBar:
+        ShowBottom(ed);
+        t.CursorRow = 1;
+        return;
+      case RowKind::Scale:
+        break;
+      case RowKind::Line:
+        p = RowAt(ed, r).line->text_position;
+        found = true;
+        break;
+    }
+  }
+  if (!found) return;
+
+  const LineSkip back = GoBackLines(ed, p, n);
+  if (back.limit_reached) {
+    ShowTop(ed);
+    return;
+  }
+  if (n >= kTextRows) {
+    RefillWindow(ed, back.position);
+  } else {
+    auto& rows = t.RowTable;
+    ReleaseRows(ed, kTextRows + 1 - n, n);
+    std::rotate(rows.begin(), rows.begin() + (kTextRows - n), rows.end());
+    ScrollRowsDown(ed, n);
+    FillRows(ed, 1, n, back.position);
+    // n lines fill n rows unless one of them is wider than a row, or the
+    // first line shown was the rest of such a line: then the rows would not
+    // hold consecutive lines, and only a fill of the whole window keeps them
+    bool consecutive = IsLineStart(ed, p);
+    for (ScreenRow r = 1; r <= n && consecutive; ++r) {
+      const LineRecord* line = RowAt(ed, r).line;
+      consecutive = IsTextLine(line) && !IsCutRecord(*line);
+    }
+    if (!consecutive) {
+      RefillWindow(ed, back.position);
+    } else {
+      DrawRows(ed, 1, n);
+      // row 24 moved down with the others over the command line
+      if (CommandLineActive(ed)) DrawRows(ed, kTextRows, 1);
+    }
+    RestoreRow25(ed);
+  }
+  t.CursorRow = t.CursorRow + n > kTextRows ? 1 : t.CursorRow + n;
+}
+
+void ShowTop(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (KindOf(ed, 1) == RowKind::StartBar) {
+    ShortLowTone(ed);
+  } else {
+    if (!Commit(ed)) return;
+    RefillWindow(ed, kTextStart);
+  }
+  t.CursorRow = 1;
+}
+
+void ShowBottom(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (KindOf(ed, kTextRows) == RowKind::EndBar) {
+    ShortLowTone(ed);
+    t.CursorRow = kTextRows;
+    return;
+  }
+  if (!Commit(ed)) return;
+  ReleaseRows(ed, 1, kTextRows);
+  const LineSkip back = SkipLinesBack(ed, TextEnd(ed), kTextRows - 1);
+  if (back.limit_reached) {
+    ShowTop(ed);
+    return;
+  }
+  FillRows(ed, 1, kTextRows, back.position);
+  DrawRows(ed, 1, kTextRows);
+  t.CursorRow = kTextRows;
+}
+
+bool SetMark(Editor& ed) {
+  TextState& t = ed.state.text;
+  // rows that did not fit keep their changes, and every position stays
+  // right, so the mark can be taken either way
+  CommitWindow(ed);
+  TextPos position = kTextStart;
+  switch (KindOf(ed, t.CursorRow)) {
+    case RowKind::Line: position = RowAt(ed, t.CursorRow).line->text_position; break;
+    case RowKind::StartBar: position = kTextStart; break;
+    case RowKind::EndBar: position = TextEnd(ed); break;
+    case RowKind::Empty:
+    case RowKind::Scale:
+      ShortLowTone(ed);
+      return false;
+  }
+  t.position_mark = PositionMark{position, t.CursorRow};
+  return true;
+}
+
+void GoToMark(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (!Commit(ed)) return;
+  const PositionMark old = t.position_mark;
+  if (old.row == 0 || old.position > TextEnd(ed)) {
+    ShortLowTone(ed);
+    return;
+  }
+  if (!SetMark(ed)) return;
+  const LineSkip back = SkipLinesBack(ed, old.position, old.row - 1);
+  RefillWindow(ed, back.position);
+  t.CursorRow = MarkRow(ed, old);
+}
+
+void ShowScale(Editor& ed) {
+  TextState& t = ed.state.text;
+  const ScreenRow row = t.CursorRow;
+  const RowKind kind = KindOf(ed, row);
+  if (row == 1 && (kind == RowKind::Empty || kind == RowKind::StartBar)) {
+    ErrorMessage(ed, kNotAllowed);
+    return;
+  }
+  if (!Commit(ed)) return;
+  ReleaseRows(ed, kTextRows, 1);
+  auto& rows = t.RowTable;
+  // rows row .. 23 move down one; the released row 24 comes up to row
+  if (row < kTextRows) std::rotate(rows.begin() + (row - 1), rows.end() - 1, rows.end());
+  BuildScaleLine(ed);
+  RowAt(ed, row) = Row{&t.ScaleLine, MakePrefixRecord(ed, t.ScaleLine)};
+
+  if (row == kTextRows) {
+    DrawRows(ed, kTextRows, 1);
+  } else {
+    if (row == 1) {
+      ScrollRowsDown(ed, 1);
+    } else {
+      SetCursor(ed, row, 1);
+      OpenRowBelow(ed);
+    }
+    DrawRows(ed, row, 2);
+    DrawRows(ed, kTextRows, 1);
+  }
+  RestoreRow25(ed);
+  if (row < kTextRows) t.CursorRow = row + 1;
+  HighlightCurrentRow(ed);
+}
+
+int KeyNextLine(Editor& ed) {
+  NextLine(ed);
+  return 0;
+}
+int KeyRowUp(Editor& ed) {
+  RowUp(ed);
+  return 0;
+}
+int KeyRowDown(Editor& ed) {
+  RowDown(ed);
+  return 0;
+}
+int KeyLeftEdge(Editor& ed) {
+  LeftEdge(ed);
+  return 0;
+}
+int KeyRightEdge(Editor& ed) {
+  RightEdge(ed);
+  return 0;
+}
+int KeyBackToText(Editor& ed) {
+  ed.state.edit_mode = EditMode::Text;
+  return 0;
+}
+int KeyScrollLeft(Editor& ed) {
+  ScrollLeft(ed, HzScrollInc(ed));
+  return 0;
+}
+int KeyScrollRight(Editor& ed) {
+  ScrollRight(ed, HzScrollInc(ed));
+  return 0;
+}
+int KeyInputScrollLeft(Editor& ed) {
+  ScrollLeft(ed, HzScrollInc(ed));
+  return 1;
+}
+int KeyInputScrollRight(Editor& ed) {
+  ScrollRight(ed, HzScrollInc(ed));
+  return 1;
+}
+int KeyScrollUp(Editor& ed) {
+  ScrollBack(ed, VtScrollInc(ed));
+  return 0;
+}
+int KeyScrollDown(Editor& ed) {
+  ScrollForward(ed, VtScrollInc(ed));
+  return 0;
+}
+int KeyShowTop(Editor& ed) {
+  ShowTop(ed);
+  return 0;
+}
+int KeyShowBottom(Editor& ed) {
+  ShowBottom(ed);
+  return 0;
+}
+int KeySetMark(Editor& ed) {
+  SetMark(ed);
+  return 0;
+}
+int KeyGoToMark(Editor& ed) {
+  GoToMark(ed);
+  return 0;
+}
+
+}  // namespace scrivon

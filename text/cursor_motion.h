@@ -1,0 +1,76 @@
+// Moving the cursor between rows and the window over the text: row up and
+// down with wrapping or Auto Scroll, the edges of the visible columns, the
+// horizontal and vertical scrolls, top and bottom of the text, the position
+// mark and the column ruler. The Key* adapters are the dispatch tables'
+// operations.
+#pragma once
+
+namespace scrivon {
+
+struct Editor;
+
+// the largest ScrollOffset at the current ScreenWidth: the last visible
+// column is at most 254
+int MaxScrollOffset(const Editor& ed);
+
+// Enter: the next row, the column at the left edge (or, with Auto Indent,
+// at the indentation of the line there); every Enter ends insert mode
+void NextLine(Editor& ed);
+// one row up or down; at the window's edge a wrap, or with Auto Scroll a
+// scroll by VT Scroll Inc; empty rows below the END bar are passed over
+void RowUp(Editor& ed);
+void RowDown(Editor& ed);
+// KeyLeft at the left edge in the text: scroll left with Auto Scroll when
+// scrolled, otherwise to the prefix field of the row
+void LeftEdge(Editor& ed);
+// KeyRight at the right edge in the text: scroll right with Auto Scroll,
+// otherwise NextLine
+void RightEdge(Editor& ed);
+
+// horizontal scrolls by n columns; the short low tone at the limit (or for
+// n = 0)
+void ScrollLeft(Editor& ed, int n);
+void ScrollRight(Editor& ed, int n);
+// the text moves down by n lines (VIEW mode counts only the lines it shows);
+// past the start the window shows the top
+void ScrollBack(Editor& ed, int n);
+// the text moves up by n lines; past the end the window shows the bottom
+void ScrollForward(Editor& ed, int n);
+// the START bar on row 1, cursor on row 1
+void ShowTop(Editor& ed);
+// the last 23 lines and the END bar on row 24, cursor on row 24 (a short
+// text shows as the top)
+void ShowBottom(Editor& ed);
+// remembers the cursor line and row; false (short low tone) on a row that
+// holds no line
+bool SetMark(Editor& ed);
+// the marked line shown on the row where it was marked, and the mark moved
+// to the line the cursor was on
+void GoToMark(Editor& ed);
+// the column ruler, with the bound triangles, inserted above the cursor
+// line (on row 24 it replaces that row)
+void ShowScale(Editor& ed);
+
+// dispatch-table operations; result 0 unless named otherwise
+int KeyNextLine(Editor& ed);
+int KeyRowUp(Editor& ed);
+int KeyRowDown(Editor& ed);
+int KeyLeftEdge(Editor& ed);
+int KeyRightEdge(Editor& ed);
+// the prefix field's KeyRight: back to the text
+int KeyBackToText(Editor& ed);
+// by HZ Scroll Inc
+int KeyScrollLeft(Editor& ed);
+int KeyScrollRight(Editor& ed);
+// INPUT mode: by HZ Scroll Inc, result 1 (the new line is edited again)
+int KeyInputScrollLeft(Editor& ed);
+int KeyInputScrollRight(Editor& ed);
+// by VT Scroll Inc
+int KeyScrollUp(Editor& ed);
+int KeyScrollDown(Editor& ed);
+int KeyShowTop(Editor& ed);
+int KeyShowBottom(Editor& ed);
+int KeySetMark(Editor& ed);
+int KeyGoToMark(Editor& ed);
+
+}  // namespace scrivon
