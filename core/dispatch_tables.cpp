@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/input_mode.h"
 #include "screen/command_line.h"
 #include "text/cursor_motion.h"
+#include "text/edit_field.h"
 
 namespace scrivon {
 namespace {
@@ -23,6 +25,12 @@ constexpr DispatchTable MakeTable(std::initializer_list<Entry> entries) {
 // an entry whose operation is not present is empty (the key is refused)
 constexpr KeyOperation kNone = nullptr;
 
+// Ctrl-End in the text: the cursor line as it is stored
+int DiscardChanges(Editor& ed) {
+  DiscardLineChanges(ed);
+  return 0;
+}
+
 constexpr DispatchTable kText = MakeTable({
     {KeyCode::KeyEnter, KeyNextLine},
     {KeyCode::KeyLeft, KeyLeftEdge},
@@ -37,15 +45,16 @@ constexpr DispatchTable kText = MakeTable({
     {KeyCode::KeyBottom, KeyShowBottom},
     {KeyCode::KeyMark, KeySetMark},
     {KeyCode::KeyToMark, KeyGoToMark},
-    {KeyCode::KeyCtrlEnd, kNone},
+    {KeyCode::KeyCtrlEnd, DiscardChanges},
     {KeyCode::KeyFileMacro, kNone},
 });
 
 constexpr DispatchTable kInput = MakeTable({
+    {KeyCode::KeyEnter, KeyEndInputLine},
     {KeyCode::KeyLeft, KeyInputScrollLeft},
     {KeyCode::KeyRight, KeyInputScrollRight},
-    {KeyCode::KeyUp, kNone},
-    {KeyCode::KeyDown, kNone},
+    {KeyCode::KeyUp, KeyInputRowUp},
+    {KeyCode::KeyDown, KeyInputRowDown},
     {KeyCode::KeyScrollLeft, KeyInputScrollLeft},
     {KeyCode::KeyScrollRight, KeyInputScrollRight},
 });

@@ -1,9 +1,153 @@
+#include "core/input_mode.h"
+
+#include <iterator>
+
+#include "core/dispatch_tables.h"
 #include "core/editor.h"
 #include "core/input_handlers.h"
+#include "screen/function_keys.h"
+#include "screen/messages.h"
+#include "screen/tones.h"
+#include "text/line_operations.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
 
 namespace scrivon {
+namespace {
 
-// INPUT mode comes with the line operations; until then it hands back
-void InputHandler(Editor& ed) { ed.state.edit_mode = ed.state.ReturnMode; }
+constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
+constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
+
+// INSERT, DELETE, END, QUIT and UNDELE are held back while lines are typed
+constexpr int kInputDisabled[] = {5, 6, 13, 14, 16};
+constexpr int kUndeleKey = 16;
+// the search keys, then the change keys
+constexpr int kSearchKeys[] = {9, 23, 24, 25, 26};
+constexpr int kChangeKeys[] = {10, 27, 28, 29, 30};
+
+// the search and change keys that were enabled, one bit each, so that they
+// come back as they were (the change keys only while there is free space)
+struct HeldKeys {
+  unsigned search = 0;
+  unsigned change = 0;
+};
+
+HeldKeys HoldSearchKeys(Editor& ed) {
+  HeldKeys held;
+  for (unsigned i = 0; i < std::size(kSearchKeys); ++i) {
+    if (KeyEnabled(ed, kSearchKeys[i])) held.search |= 1u << i;
+    DisableKey(ed, kSearchKeys[i]);
+  }
+  for (unsigned i = 0; i < std::size(kChangeKeys); ++i) {
+    if (KeyEnabled(ed, kChangeKeys[i])) held.change |= 1u << i;
+    DisableKey(ed, kChangeKeys[i]);
+  }
+  return held;
+}
+
+void ReleaseSearchKeys(Editor& ed, const HeldKeys& held) {
+  for (unsigned i = 0; i < std::size(kSearchKeys); ++i) {
+    if ((held.search & (1u << i)) != 0) EnableKey(ed, kSearchKeys[i]);
+  }
+  if (ed.state.text.buffer.BelowMinimum) return;
+  for (unsigned i = 0; i < std::size(kChangeKeys); ++i) {
+    if ((held.change & (1u << i)) != 0) EnableKey(ed, kChangeKeys[i]);
+  }
+}
+
+// edits the new line until a key ends it: a scroll or Ctrl-End goes on
+// with the same line, and so does a refused key or a function key that
+// leaves INPUT mode on
+EditResult EditInputLine(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  const DispatchTable& table = InputDispatch();
+  for (;;) {
+    const ScreenRow row = s.input_lines.row;
+    HighlightCurrentRow(ed);
+    LineRecord& line = *RowAt(ed, row).line;
+    const EditResult r = EditField(ed, line, row, t.CursorColumn, false);
+    t.CursorColumn = r.column;
+    if (line.Has(RecordFlag::Erased)) {
+      line.Clear(RecordFlag::Erased);
+      t.CursorColumn = 1;
+      continue;
+    }
+    if (r.ending.IsFunctionKey()) {
+      DispatchKey(ed, r.ending, table);
+      if (s.edit_mode == EditMode::Input) continue;
+      return r;
+    }
+    const auto code = static_cast<uint8_t>(r.ending.code);
+    if (code >= table.size() || table[code] == nullptr) {
+      ShortLowTone(ed);
+      continue;
+    }
+    if (table[code](ed) == 1) continue;
+    return r;
+  }
+}
+
+void TypeLines(Editor& ed) {
+  EditorState& s = ed.state;
+  const ScreenRow anchor = InputAnchorRow(ed);
+  if (anchor == 0) {
+    ErrorMessage(ed, kNotAllowed);
+    return;
+  }
+  s.text.CursorRow = anchor;
+  BeginInputLines(ed);
+  while (OpenInputLine(ed)) {
+    const EditResult r = EditInputLine(ed);
+    if (!FinishInputLine(ed, r)) break;
+  }
+}
+
+}  // namespace
+
+int KeyEndInputLine(Editor&) { return 0; }
+
+int KeyInputRowUp(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (t.CursorRow > 1) --t.CursorRow;
+  ed.state.edit_mode = EditMode::Text;
+  return 0;
+}
+
+int KeyInputRowDown(Editor& ed) {
+  ed.state.edit_mode = EditMode::Text;
+  return 0;
+}
+
+void InputHandler(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  for (int k : kInputDisabled) DisableKey(ed, k);
+  const HeldKeys held = HoldSearchKeys(ed);
+  RestoreRow25(ed);
+  InsertOff(ed);
+  PlaceCursor(ed, t.CursorRow, t.CursorColumn);
+
+  if (s.profile.FileOption(file_option::kReadOnly)) {
+    ErrorMessage(ed, kReadOnly);
+    s.edit_mode = EditMode::Command;
+  } else {
+    TypeLines(ed);
+    if (s.edit_mode == EditMode::Input) s.edit_mode = s.ReturnMode;
+  }
+
+  if (t.buffer.text_end == kTextStart) {
+    t.CursorRow = 1;
+    t.CursorColumn = 1;
+  } else {
+    while (t.CursorRow > 1 && RowAt(ed, t.CursorRow).line == nullptr) --t.CursorRow;
+  }
+  for (int k : kInputDisabled) {
+    if (k != kUndeleKey || !s.saved_lines.Empty()) EnableKey(ed, k);
+  }
+  ReleaseSearchKeys(ed, held);
+  RestoreRow25(ed);
+}
 
 }  // namespace scrivon

@@ -1,7 +1,6 @@
 #include "files/file_slot.h"
 
 #include <algorithm>
-#include <cassert>
 #include <string_view>
 
 #include "core/editor.h"
@@ -109,6 +108,25 @@ bool WriteBlockOut(Editor& ed, SlotId& id) {
   }
 }
 
+// FlushWriteBlock; `id` becomes the slot the text continues in
+bool FlushAndFollow(Editor& ed, SlotId& id) {
+  FileSlot& slot = SlotOf(ed, id);
+  if (slot.write_pointer == 0) return true;
+  // rewriting in place: a block that would reach the input not yet read
+  // waits until more has been read (the check allows for blocks that do not
+  // start on a 512-byte boundary)
+  if (HoldsUnreadInput(slot) && slot.WritePosition + slot.write_pointer > slot.ReadPosition) {
+    ed.state.files.WriterCaughtUp = true;
+    return true;
+  }
+  if (!WriteBlockOut(ed, id)) return false;
+  const FileSlot& written = SlotOf(ed, id);
+  if (HoldsUnreadInput(written) && written.ReadPosition <= written.WritePosition) {
+    ed.state.files.WriterCaughtUp = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool HoldsUnreadInput(const FileSlot& slot) {
@@ -173,18 +191,32 @@ bool CloseBetweenSegments(Editor& ed, SlotId id) {
 }
 
 bool CloseWithEndMark(Editor& ed, SlotId id) {
-  FileSlot* slot = &SlotOf(ed, id);
-  if (!slot->Has(FileSlot::IsOpen)) return true;
-  if (slot->WriteSpace() == 0 && !FlushWriteBlock(ed, id)) return false;
-  slot->WriteBlock[slot->write_pointer++] = kEndMark;
-  if (!FlushWriteBlock(ed, id)) return false;
-  if (slot->write_pointer != 0) {
-    // held back: the input still has bytes the end mark would cover. Only
-    // a caller that ends an in-place rewrite before the input's end gets
-    // here; nothing is cut off.
-    assert(false);
-    --slot->write_pointer;
+  if (!SlotOf(ed, id).Has(FileSlot::IsOpen)) return true;
+  // a block held back would cover input not yet read: only a caller that
+  // ends an in-place rewrite before the input's end gets there, and nothing
+  // is cut off then
+  if (SlotOf(ed, id).WriteSpace() == 0 &&
+      (!FlushAndFollow(ed, id) || SlotOf(ed, id).WriteSpace() == 0)) {
     return false;
+  }
+  const SlotId started = id;
+  FileSlot* slot = &SlotOf(ed, id);
+  slot->WriteBlock[slot->write_pointer++] = kEndMark;
+  const bool flushed = FlushAndFollow(ed, id);
+  slot = &SlotOf(ed, id);
+  if (!flushed || slot->write_pointer != 0) {
+    // the end mark comes out again, so that a later attempt does not leave
+    // one inside the text
+    if (slot->write_pointer != 0 && slot->WriteBlock[slot->write_pointer - 1] == kEndMark) {
+      --slot->write_pointer;
+    }
+    return false;
+  }
+  if (id != started) {
+    // the in-place rewrite went on in a new file: the input keeps its length
+    FileSlot& input = SlotOf(ed, started);
+    input.Clear(FileSlot::BlockLoaded | FileSlot::LastBlock | FileSlot::KeptOpen);
+    CloseSlot(ed, started);
   }
   if (slot->Has(FileSlot::KeptOpen)) {
     // a text rewritten in place that became shorter loses its old tail
@@ -237,24 +269,7 @@ BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
   return BlockLoad::Loaded;
 }
 
-bool FlushWriteBlock(Editor& ed, SlotId id) {
-  FileSlot& slot = SlotOf(ed, id);
-  if (slot.write_pointer == 0) return true;
-  // rewriting in place: a block that would reach the input not yet read
-  // waits until more has been read (the check allows for blocks that do not
-  // start on a 512-byte boundary)
-  if (HoldsUnreadInput(slot) && slot.WritePosition + slot.write_pointer > slot.ReadPosition) {
-    ed.state.files.WriterCaughtUp = true;
-    return true;
-  }
-  SlotId target = id;
-  if (!WriteBlockOut(ed, target)) return false;
-  const FileSlot& written = SlotOf(ed, target);
-  if (HoldsUnreadInput(written) && written.ReadPosition <= written.WritePosition) {
-    ed.state.files.WriterCaughtUp = true;
-  }
-  return true;
-}
+bool FlushWriteBlock(Editor& ed, SlotId id) { return FlushAndFollow(ed, id); }
 
 void ResetSlot(Editor& ed, SlotId id) {
   CloseSlot(ed, id);

@@ -117,8 +117,8 @@ SlotId WriteTarget(const Editor& ed);
 // END's copy of the rest of the file: ReadLimit to buffer size - 508, then
 // write and read until the input is new or at its end. False when a write
 // (or the reading that in-place writing waits for) failed; the lines not
-// written are still in the buffer. The target is left open for
-// CloseWithEndMark.
+// written are still in the buffer. OUTPUT is closed between segments as
+// usual: EnsureOpen it before CloseWithEndMark.
 bool WriteRestOfFile(Editor& ed);
 
 // appends the text from..to (whole lines) to a written slot's WriteBlock,

@@ -164,6 +164,8 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
 // in-place rewrite moves the text on to OUTPUT.
 bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored) {
   FileSlot& slot = SlotOf(ed, id);
+  // a block held back in place has no room until more input is read
+  if (slot.write_pointer >= kBlockSize) return false;
   slot.WriteBlock[slot.write_pointer++] = byte;
   ++stored;
   if (slot.write_pointer < kBlockSize) return true;

@@ -5,6 +5,7 @@
 
 #include "commands/file_commands.h"
 #include "screen/function_keys.h"
+#include "text/key_functions.h"
 
 namespace scrivon {
 namespace {
@@ -16,14 +17,14 @@ constexpr std::array<KeyFunctionInfo, kFunctionCount> kFunctionTable = {{
     {Keys1, " KEYS ", NextKeySet},
     {Keys2, " KEYS ", NextKeySet},
     {Keys3, " KEYS ", NextKeySet},
-    {Swap, " SWAP ", nullptr},
-    {Line, " LINE ", nullptr},
-    {View, " VIEW ", nullptr},
-    {Insert, "INSERT", nullptr},
-    {Delete, "DELETE", nullptr},
-    {Split, "SPLIT ", nullptr},
-    {Undele, "UNDELE", nullptr},
-    {Screen, "SCREEN", nullptr},
+    {Swap, " SWAP ", SwapKey},
+    {Line, " LINE ", LineKey},
+    {View, " VIEW ", ViewKey},
+    {Insert, "INSERT", InsertKey},
+    {Delete, "DELETE", DeleteKey},
+    {Split, "SPLIT ", SplitKey},
+    {Undele, "UNDELE", UndeleKey},
+    {Screen, "SCREEN", ScreenKey},
     {SearchUp, "SRCH U", nullptr},
     {SearchDown, "SRCH D", nullptr},
     {SearchFirst, "SRCH F", nullptr},
@@ -36,8 +37,8 @@ constexpr std::array<KeyFunctionInfo, kFunctionCount> kFunctionTable = {{
     {Quit, " QUIT ", QuitKey},
     {CancelLines, "CANCEL", nullptr},
     {Reform, "REFORM", nullptr},
-    {Menus, "MENUS ", nullptr},
-    {Files, "FILES ", nullptr},
+    {Menus, "MENUS ", MenusKey},
+    {Files, "FILES ", FilesKey},
     {Prints, "PRINTS", nullptr},
     {Space, "SPACE ", nullptr},
     {Eject, "EJECT ", nullptr},

@@ -427,6 +427,18 @@ TEST_F(SegmentsTest, AFullDiskKeepsTheLinesNotWritten) {
   EXPECT_NE(Text(), "");
 }
 
+TEST_F(SegmentsTest, AFailedCloseLeavesNoEndMarkInsideTheText) {
+  Output();
+  SetText("one\ntwo\n");
+  ASSERT_TRUE(WriteOutputLines(ed(), std::nullopt));
+  ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
+  dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 0));
+  EXPECT_FALSE(CloseWithEndMark(ed(), SlotId::Output));
+  dos_.SetFaultPlan(FaultPlan());
+  ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Output));
+  EXPECT_EQ(ReadHostFile(CPath("out.txt")), "one\r\ntwo\r\n\x1a");
+}
+
 TEST_F(SegmentsTest, AFullDiskOnTheExtractFileNamesTheDrive) {
   Name(SlotId::Extract, "EXT.TXT");
   ASSERT_TRUE(CreateSlot(ed(), SlotId::Extract));

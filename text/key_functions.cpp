@@ -1,0 +1,119 @@
+#include "text/key_functions.h"
+
+#include "core/editor.h"
+#include "options/option_screens.h"
+#include "screen/function_keys.h"
+#include "screen/keyboard.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "text/line_operations.h"
+#include "text/text_display.h"
+
+namespace scrivon {
+namespace {
+
+constexpr Template kEmptyText = " Text buffer empty. Editor has entered INPUT mode.\n";
+constexpr Template kSwitchNote =
+    "  \x1B\x05***  Switch Complete. Press F1 followed by F5 to return to this screen.  ***\n";
+constexpr int kCommandRow = 24;
+
+// the 24 text rows, and the command field when the command line is active
+void RedrawTextArea(Editor& ed) {
+  DrawRows(ed, 1, kTextRows);
+  if (ed.state.edit_mode == EditMode::Command) {
+    DrawRecord(ed, ed.state.text.command_field, kCommandRow);
+  }
+}
+
+}  // namespace
+
+int SwapKey(Editor& ed) {
+  EditorState& s = ed.state;
+  if (s.edit_mode != EditMode::Command) {
+    s.edit_mode = EditMode::Command;
+  } else if (s.text.buffer.text_end == kTextStart) {
+    s.text.CursorRow = 1;
+    InfoMessage(ed, kEmptyText);
+    s.edit_mode = EditMode::Input;
+  } else {
+    s.edit_mode = EditMode::Text;
+  }
+  return 0;
+}
+
+int LineKey(Editor& ed) {
+  EditorState& s = ed.state;
+  s.edit_mode = s.edit_mode == EditMode::Line ? EditMode::Text : EditMode::Line;
+  return 0;
+}
+
+int ViewKey(Editor& ed) {
+  EditorState& s = ed.state;
+  s.edit_mode = s.edit_mode == EditMode::View ? EditMode::Text : EditMode::View;
+  return 0;
+}
+
+int InsertKey(Editor& ed) {
+  EditorState& s = ed.state;
+  s.ReturnMode = s.edit_mode;
+  s.edit_mode = EditMode::Input;
+  return 0;
+}
+
+int DeleteKey(Editor& ed) {
+  DeleteLine(ed);
+  HighlightCurrentRow(ed);
+  return 0;
+}
+
+int SplitKey(Editor& ed) {
+  SplitLine(ed);
+  return 0;
+}
+
+int UndeleKey(Editor& ed) {
+  RecoverLine(ed);
+  return 0;
+}
+
+bool SwitchDisplay(Editor& ed) {
+  QuietMessage(ed, kSwitchNote);
+  const bool monochrome = ed.state.screen.CurrentDisplay == DisplayKind::Monochrome;
+  DisplayKind other = DisplayKind::Monochrome;
+  if (monochrome) {
+    other = ed.state.profile.EditOption(edit_option::kDisableColor) ? DisplayKind::BlackAndWhite80
+                                                                    : DisplayKind::Colour80;
+  }
+  if (!SetDisplay(ed, other)) return false;
+  // the new display starts with the overtype shape; the toggle may say insert
+  if (InsertOn(ed)) ed.state.screen.shape = CursorShape::Insert;
+  return true;
+}
+
+void ResetKeySet(Editor& ed) {
+  ShowKeySet(ed, 0);
+  RestoreRow25(ed);
+}
+
+int ScreenKey(Editor& ed) {
+  SwitchDisplay(ed);
+  RedrawTextArea(ed);
+  ShowKeySet(ed, 0);
+  ClearMessage(ed);
+  RestoreRow25(ed);
+  return 0;
+}
+
+int MenusKey(Editor& ed) {
+  RunOptionScreensFrom(ed, OptionScreen::ProfileOptions);
+  RedrawTextArea(ed);
+  return 0;
+}
+
+int FilesKey(Editor& ed) {
+  RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
+  RedrawTextArea(ed);
+  return 0;
+}
+
+}  // namespace scrivon

@@ -1,0 +1,454 @@
+#include "text/line_operations.h"
+
+#include <algorithm>
+
+#include "commands/line_commands.h"
+#include "core/editor.h"
+#include "screen/function_keys.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+#include "text/cursor_motion.h"
+#include "text/line_cursor.h"
+#include "text/record_pool.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
+constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
+constexpr Template kNothingSaved = "There are NO saved lines to recover.\n";
+constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
+constexpr Template kCannotSplit = "Line cannot be SPLIT at this point.\n";
+
+constexpr uint8_t kLineScreenColumn = 9;
+constexpr uint8_t kInputArrow = 0x10;
+constexpr uint8_t kDoubleBar = 0xBA;
+constexpr int kUndeleKey = 16;
+
+bool IsIndentByte(uint8_t b) { return b == kBlank || b == kTab || b == kTabFill; }
+
+// 1 + the leading blanks, tabs and tab fill of a text line; 1 for a bar or
+// an empty row
+LineColumn IndentOf(const LineRecord* line) {
+  if (!IsTextLine(line)) return 1;
+  LineColumn c = 1;
+  while (c < kLineColumns && IsIndentByte(line->At(c))) ++c;
+  return c;
+}
+
+// the start of the line after a record's line in the text
+TextPos PositionAfter(const Editor& ed, const LineRecord& line) {
+  if (line.Has(RecordFlag::NewLine)) return line.text_position;
+  return SkipLinesForward(ed, line.text_position, 1).position;
+}
+
+// where a line put below the row goes in the text
+TextPos PositionBelow(Editor& ed, ScreenRow row) {
+  for (ScreenRow r = row; r >= 1; --r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (line == nullptr) continue;
+    if (line->Is(RecordKind::StartBar)) return kTextStart;
+    if (line->Is(RecordKind::EndBar)) return ed.state.text.buffer.text_end;
+    if (IsTextLine(line)) return PositionAfter(ed, *line);
+  }
+  return kTextStart;
+}
+
+uint8_t InputCapacity(const Profile& profile) {
+  const int margin = profile.RightMargin();
+  if (margin == 0) return kLineColumns;
+  const int extra = profile.EditOption(edit_option::kWordWrapping) ? 2 : 1;
+  return static_cast<uint8_t>(std::min(margin + extra, kLineColumns));
+}
+
+void SetPrefix(LineRecord& prefix, const uint8_t (&text)[kPrefixColumns], uint8_t attribute) {
+  prefix.kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
+  prefix.screen_column = 1;
+  prefix.attribute = attribute;
+  prefix.flags = 0;
+  prefix.data.fill(0);
+  std::copy(std::begin(text), std::end(text), prefix.data.begin());
+}
+
+constexpr uint8_t kInsertPrefix[kPrefixColumns] = {'I', 'N', 'S', 'E', 'R', 'T', kInputArrow,
+                                                   kInputArrow};
+constexpr uint8_t kOrdinaryPrefix[kPrefixColumns] = {'.', '.', '.', '.', '.', '.', '.', kDoubleBar};
+
+bool HasTab(const uint8_t* bytes, int n) { return std::find(bytes, bytes + n, kTab) != bytes + n; }
+
+// the input mask from column 1, cut to the Right Margin when one is set
+void CopyMask(Editor& ed, LineRecord& line) {
+  Profile& profile = ed.state.profile;
+  if (!profile.EditOption(edit_option::kMaskInput) || profile.MaskLength() == 0) return;
+  int n = std::min<int>(profile.MaskLength(), kLineColumns);
+  if (profile.RightMargin() > 0) n = std::min<int>(n, profile.RightMargin());
+  n = std::min(n, line.capacity - 1);
+  const uint8_t* mask = profile.MaskText().data();
+  std::copy_n(mask, n, line.data.begin());
+  if (HasTab(mask, n)) RelayoutRecord(ed, line);
+  FinishRecord(line);
+}
+
+// the carry at `column`, as much as fits in the text columns; the cursor
+// goes just after it
+void PlaceCarry(Editor& ed, LineRecord& line, LineColumn column) {
+  InputLines& in = ed.state.input_lines;
+  const int margin = ed.state.profile.RightMargin();
+  const int last = margin > 0 ? std::min(margin, line.capacity - 1) : kLineColumns - 1;
+  int copied = 0;
+  for (LineColumn c = column; c <= last && copied < in.carry_length; ++c) {
+    line.At(c) = in.carry[copied++];
+  }
+  if (HasTab(in.carry.data(), copied)) RelayoutRecord(ed, line);
+  LineColumn cursor = column;
+  for (int i = 0; i < copied; ++i) {
+    ++cursor;
+    while (cursor <= line.capacity && line.At(cursor) == kTabFill) ++cursor;
+  }
+  ed.state.text.CursorColumn = cursor;
+  line.Set(RecordFlag::Modified);
+  FinishRecord(line);
+  in.carry_length = 0;
+}
+
+// the cursor column brought into the visible columns; true when that
+// scrolled (and so redrew every row)
+bool ScrollToCursor(Editor& ed) {
+  TextState& t = ed.state.text;
+  const LineColumn column = t.CursorColumn;
+  const int width = t.ScreenWidth;
+  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  bool scrolled = false;
+  if (column <= width - 10 && t.ScrollOffset > 0) {
+    ScrollLeft(ed, t.ScrollOffset);
+    return true;
+  }
+  while (column < t.ScrollOffset + 1 && t.ScrollOffset > 0) {
+    ScrollLeft(ed, step);
+    scrolled = true;
+  }
+  while (column >= t.ScrollOffset + width - 8 && t.ScrollOffset < MaxScrollOffset(ed)) {
+    ScrollRight(ed, step);
+    scrolled = true;
+  }
+  return scrolled;
+}
+
+// word wrapping: the last word (from past the last blank at or before the
+// Right Margin to the column after it) and the overflow character move to
+// the next line; without it only the overflow character does
+void TakeCarry(Editor& ed, LineRecord& line, uint8_t overflow) {
+  InputLines& in = ed.state.input_lines;
+  const Profile& profile = ed.state.profile;
+  in.carry_length = 0;
+  auto add = [&in](uint8_t b) {
+    if (b != kTabFill && in.carry_length < kLineColumns) in.carry[in.carry_length++] = b;
+  };
+  const int margin = profile.RightMargin();
+  if (margin > 0 && margin < kLineColumns && profile.EditOption(edit_option::kWordWrapping)) {
+    const uint8_t past = line.At(margin + 1);
+    if (past != kLineFeed && past != 0) {
+      LineColumn b = margin;
+      while (b >= 2 && !IsBlankLike(line.At(b))) --b;
+      if (b >= 2) {
+        for (LineColumn c = b + 1; c <= margin + 1; ++c) add(line.At(c));
+        if (overflow != 0) add(overflow);
+        for (LineColumn c = b + 1; c <= std::min(margin + 2, kLineColumns); ++c) line.At(c) = 0;
+        FinishRecord(line);
+        return;
+      }
+    }
+  }
+  if (overflow != 0) add(overflow);
+}
+
+// row 24 after the rows moved up: the line after the last text line shown,
+// or nothing when the END bar is in the window
+void RefillLastRow(Editor& ed) {
+  for (ScreenRow r = kTextRows - 1; r >= 1; --r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (line == nullptr || line->Is(RecordKind::StartBar)) continue;
+    if (line->Is(RecordKind::EndBar)) return;
+    if (!IsTextLine(line)) continue;
+    FillRows(ed, kTextRows, 1, PositionAfter(ed, *line));
+    return;
+  }
+}
+
+}  // namespace
+
+ScreenRow InputAnchorRow(Editor& ed) {
+  for (ScreenRow r = ed.state.text.CursorRow; r >= 1; --r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (IsTextLine(line) || (line != nullptr && line->Is(RecordKind::StartBar))) return r;
+  }
+  return 0;
+}
+
+void BeginInputLines(Editor& ed) { ed.state.input_lines.Begin(); }
+
+bool OpenInputLine(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  InputLines& in = s.input_lines;
+  if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
+    ErrorMessage(ed, kBelowMinimum);
+    s.edit_mode = EditMode::Command;
+    return false;
+  }
+  const ScreenRow above = t.CursorRow;
+  const TextPos position = PositionBelow(ed, above);
+
+  bool open_screen_row = true;
+  if (t.CursorRow < kTextRows) {
+    ReleaseRows(ed, kTextRows, 1);
+    ++t.CursorRow;
+    for (ScreenRow r = kTextRows; r > t.CursorRow; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  } else if (!IsTextLine(RowAt(ed, kTextRows).line)) {
+    // the END bar gives way to the new line
+    ReleaseRows(ed, kTextRows, 1);
+    open_screen_row = false;
+  } else {
+    // the window moves one line on
+    ReleaseRows(ed, 1, 1);
+    for (ScreenRow r = 1; r < kTextRows; ++r) RowAt(ed, r) = RowAt(ed, r + 1);
+  }
+  RowAt(ed, t.CursorRow) = Row{};
+
+  // a row was just released, so both pools have a record to give
+  LineRecord* line = AllocRecord(ed, RecordPoolKind::Line);
+  LineRecord* prefix = AllocRecord(ed, RecordPoolKind::Prefix);
+  if (line == nullptr || prefix == nullptr) {
+    FreeRecord(ed, line);
+    FreeRecord(ed, prefix);
+    ReleaseRows(ed, 1, kTextRows);
+    FillRows(ed, 1, kTextRows, SkipLinesBack(ed, position, t.CursorRow - 1).position);
+    DrawRows(ed, 1, kTextRows);
+    ErrorMessage(ed, kBelowMinimum);
+    s.edit_mode = EditMode::Command;
+    return false;
+  }
+  line->flags = Bits(RecordFlag::NewLine);
+  line->kind = 0;
+  line->capacity = InputCapacity(s.profile);
+  line->screen_column = kLineScreenColumn;
+  line->attribute = 0;
+  line->text_position = position;
+  line->stored_length = 0;
+  line->length = 1;
+  SetPrefix(*prefix, kInsertPrefix, attr::kEmphasis);
+  RowAt(ed, t.CursorRow) = Row{line, prefix};
+  in.row = t.CursorRow;
+  if (!in.any_line) {
+    in.any_line = true;
+    in.first_line = position;
+  }
+  in.latest_line = position;
+
+  CopyMask(ed, *line);
+
+  const Profile& profile = s.profile;
+  LineColumn column = 1;
+  if (profile.LeftMargin() > 0) {
+    column = profile.LeftMargin();
+  } else if (profile.EditOption(edit_option::kAutoIndent)) {
+    column = IndentOf(RowAt(ed, t.CursorRow - 1).line);
+  }
+  column = std::min<LineColumn>(column, line->capacity - 1);
+  t.CursorColumn = column;
+  if (in.carry_length > 0) PlaceCarry(ed, *line, column);
+
+  if (!ScrollToCursor(ed)) {
+    if (open_screen_row) {
+      SetCursor(ed, above, 1);
+      OpenRowBelow(ed);
+    }
+    DrawRows(ed, t.CursorRow, 1);
+    RestoreRow25(ed);
+  }
+  return true;
+}
+
+bool FinishInputLine(Editor& ed, const EditResult& result) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  InputLines& in = s.input_lines;
+  const ScreenRow row = in.row;
+  in.row = 0;
+  if (row < 1 || row > kTextRows) return false;
+  Row& r = RowAt(ed, row);
+  if (!IsTextLine(r.line)) return false;
+  LineRecord& line = *r.line;
+  line.capacity = kLineColumns;
+  if (r.prefix != nullptr) SetPrefix(*r.prefix, kOrdinaryPrefix, attr::kBright);
+
+  const bool modified = line.Has(RecordFlag::Modified);
+  if (modified && s.edit_mode == EditMode::Input) {
+    TakeCarry(ed, line, result.overflow);
+    DrawRows(ed, row, 1);
+    return true;
+  }
+  DrawRows(ed, row, 1);
+  if (!modified || line.length <= 1) {
+    // the new line's row may no longer be the cursor row (KeyUp)
+    const ScreenRow cursor = t.CursorRow;
+    t.CursorRow = row;
+    DeleteLine(ed);
+    t.CursorRow = cursor;
+  }
+  return false;
+}
+
+void DeleteLine(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  const ScreenRow row = t.CursorRow;
+  Row& target = RowAt(ed, row);
+  LineRecord* line = target.line;
+  if (line == nullptr || line->Is(RecordKind::Protected)) {
+    ShortLowTone(ed);
+    return;
+  }
+  bool keep = false;
+  bool short_of_space = false;
+  if (IsTextLine(line)) {
+    const uint8_t flags = line->flags;
+    const uint8_t length = line->length;
+    keep = !line->Has(RecordFlag::NewLine);
+    line->Set(RecordFlag::Modified);
+    line->Set(RecordFlag::Erased);
+    line->length = 0;
+    CancelLineCommandOn(ed, *line);
+    if (!CommitWindow(ed)) {
+      if (line->Has(RecordFlag::Erased)) {
+        // the commit stopped above this row: the line is still in the text
+        line->flags = flags;
+        line->length = length;
+        ErrorMessage(ed, kBelowMinimum);
+        return;
+      }
+      short_of_space = true;
+    }
+  }
+
+  FreeRecord(ed, target.prefix);
+  if (keep) {
+    const bool first = s.saved_lines.Empty();
+    if (LineRecord* dropped = s.saved_lines.Push(line)) FreeRecord(ed, dropped);
+    if (first) {
+      EnableKey(ed, kUndeleKey);
+      RestoreRow25(ed);
+    }
+  } else {
+    // a line that never reached the text; the scale line is left alone
+    FreeRecord(ed, line);
+  }
+  for (ScreenRow r = row; r < kTextRows; ++r) RowAt(ed, r) = RowAt(ed, r + 1);
+  RowAt(ed, kTextRows) = Row{};
+  RefillLastRow(ed);
+
+  SetCursor(ed, row, 1);
+  CloseRow(ed);
+  DrawRows(ed, row, 1);
+  DrawRows(ed, kTextRows - 1, 2);
+  DiscardTypeAhead(ed);
+  if (short_of_space) ErrorMessage(ed, kBelowMinimum);
+}
+
+void RecoverLine(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  SavedLines& saved = s.saved_lines;
+  const ScreenRow row = t.CursorRow;
+  if (saved.Empty()) {
+    ErrorMessage(ed, kNothingSaved);
+    return;
+  }
+  if (!IsTextLine(RowAt(ed, row).line)) {
+    ErrorMessage(ed, kNotAllowed);
+    return;
+  }
+  if (t.buffer.BelowMinimum || !CommitWindow(ed)) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  const TextPos p = RowAt(ed, row).line->text_position;
+  ReleaseRows(ed, kTextRows, 1);
+  for (ScreenRow r = kTextRows; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  RowAt(ed, row) = Row{};
+
+  LineRecord* line = saved.Pop();
+  line->capacity = kLineColumns;
+  line->kind = 0;
+  line->text_position = p;
+  line->stored_length = 0;
+  line->flags = Bits(RecordFlag::NewLine);
+  line->screen_column = kLineScreenColumn;
+  line->attribute = 0;
+  FinishRecord(*line);
+  RowAt(ed, row) = Row{line, MakePrefixRecord(ed, *line)};
+  // one line into the free space the check above left: this commit stores it
+  CommitWindow(ed);
+
+  DrawRows(ed, row, kTextRows - row + 1);
+  HighlightCurrentRow(ed);
+  if (saved.Empty()) {
+    DisableKey(ed, kUndeleKey);
+    RestoreRow25(ed);
+  }
+}
+
+void SplitLine(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  TextBuffer& buf = t.buffer;
+  if (s.profile.FileOption(file_option::kReadOnly)) {
+    ErrorMessage(ed, kReadOnly);
+    return;
+  }
+  if (!CommitWindow(ed)) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  const ScreenRow row = t.CursorRow;
+  const LineRecord* line = RowAt(ed, row).line;
+  if (!IsTextLine(line)) {
+    ErrorMessage(ed, kNotAllowed);
+    return;
+  }
+  // the data bytes before the cursor column, tab fill not counted
+  int before = 0;
+  for (LineColumn c = 1; c < t.CursorColumn && c <= kLineColumns; ++c) {
+    const uint8_t b = line->At(c);
+    if (b == kLineFeed) break;
+    if (b != kTabFill) ++before;
+  }
+  const TextPos start = line->text_position;
+  const int q = start + before;
+  const int end = start + line->stored_length;
+  if (q >= end || q >= buf.text_end || buf.bytes[q] == kLineFeed) {
+    ErrorMessage(ed, kCannotSplit);
+    return;
+  }
+  // without the byte of room nothing is changed
+  if (!OpenGap(ed, static_cast<TextPos>(q), 1)) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  buf.bytes[q] = kLineFeed;
+  buf.TextModified = true;
+  ShiftMarks(ed, start, 1);
+
+  // the first line of the text refills from row 1, under the START bar
+  const ScreenRow first = start == kTextStart ? 1 : row;
+  const int count = kTextRows - first + 1;
+  ReleaseRows(ed, first, count);
+  FillRows(ed, first, count, start);
+  DrawRows(ed, first, count);
+}
+
+}  // namespace scrivon
