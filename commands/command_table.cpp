@@ -4,7 +4,9 @@
 
 #include "commands/file_commands.h"
 #include "commands/movement_commands.h"
+#include "commands/search_change.h"
 #include "core/editor.h"
+#include "files/print.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 
@@ -15,14 +17,14 @@ namespace {
 // answered as unknown
 constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"BOTTOM", kCommandClass, BottomCommand},
-    {"CD", kCommandClass, nullptr},
-    {"CHANGED", kCommandClass, nullptr},
-    {"CU", kCommandClass, nullptr},
-    {"CHANGEU", kCommandClass, nullptr},
-    {"CF", kCommandClass, nullptr},
-    {"CHANGEF", kCommandClass, nullptr},
-    {"CL", kCommandClass, nullptr},
-    {"CHANGEL", kCommandClass, nullptr},
+    {"CD", kCommandClass, ChangeDownCommand},
+    {"CHANGED", kCommandClass, ChangeDownCommand},
+    {"CU", kCommandClass, ChangeUpCommand},
+    {"CHANGEU", kCommandClass, ChangeUpCommand},
+    {"CF", kCommandClass, ChangeFirstCommand},
+    {"CHANGEF", kCommandClass, ChangeFirstCommand},
+    {"CL", kCommandClass, ChangeLastCommand},
+    {"CHANGEL", kCommandClass, ChangeLastCommand},
     {"COLUMN", kCommandClass, ColumnCommand},
     {"DOWN", kCommandClass, DownCommand},
     {"DIR", kCommandClass, DirectoryCommand},
@@ -36,18 +38,18 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"MERGE", kCommandClass, nullptr},
     {"MLOAD", kCommandClass, nullptr},
     {"NEXT", kCommandClass, NextCommand},
-    {"PRINT", kCommandClass, nullptr},
+    {"PRINT", kCommandClass, PrintCommand},
     {"PUT", kCommandClass, PutCommand},
     {"QUIT", kCommandClass, QuitCommand},
     {"RIGHT", kCommandClass, RightCommand},
-    {"SD", kCommandClass, nullptr},
-    {"SEARCHD", kCommandClass, nullptr},
-    {"SU", kCommandClass, nullptr},
-    {"SEARCHU", kCommandClass, nullptr},
-    {"SF", kCommandClass, nullptr},
-    {"SEARCHF", kCommandClass, nullptr},
-    {"SL", kCommandClass, nullptr},
-    {"SEARCHL", kCommandClass, nullptr},
+    {"SD", kCommandClass, SearchDownCommand},
+    {"SEARCHD", kCommandClass, SearchDownCommand},
+    {"SU", kCommandClass, SearchUpCommand},
+    {"SEARCHU", kCommandClass, SearchUpCommand},
+    {"SF", kCommandClass, SearchFirstCommand},
+    {"SEARCHF", kCommandClass, SearchFirstCommand},
+    {"SL", kCommandClass, SearchLastCommand},
+    {"SEARCHL", kCommandClass, SearchLastCommand},
     {"TOP", kCommandClass, TopCommand},
     {"UP", kCommandClass, UpCommand},
 }};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "commands/line_command_state.h"
 #include "commands/param_list.h"
+#include "commands/search_state.h"
 
 namespace scrivon {
 
@@ -8,6 +10,8 @@ namespace scrivon {
 // runs
 struct CommandsState {
   ParamList words;
+  LineCommandState line_commands;
+  SearchState search;
 };
 
 }  // namespace scrivon

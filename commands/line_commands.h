@@ -1,14 +1,52 @@
-// Line commands typed in the prefix area.
+// Line commands typed in the prefix area: collecting and checking the
+// entries, the pending entries shown beside their lines, and the execution
+// that turns them into a range of text for the command's handler.
 #pragma once
+
+#include <span>
+#include <string_view>
+
+#include "commands/line_command_state.h"
+#include "text/line_record.h"
 
 namespace scrivon {
 
 struct Editor;
-struct LineRecord;
 
-// cancels every pending line command (END and QUIT, the CANCEL key)
-void CancelAllLineCommands(Editor& ed);
-// cancels the pending line command typed beside line, if any (DELETE)
-void CancelLineCommandOn(Editor& ed, const LineRecord& line);
+// the line commands in the order their abbreviations are tried
+std::span<const LineCommandRow> LineCommandTable();
+
+// takes what was typed into the cursor row's prefix field (an entry already
+// pending on that line is cancelled first), checks it, keeps it pending and
+// runs the command once it is complete. False when it was rejected (after
+// its message) or the field was empty or erased; the caller then puts the
+// dots back. After true the prefix record may have been released.
+bool CollectLineCommand(Editor& ed, LineRecord& prefix);
+
+// every pending entry cancelled (END and QUIT, the CANCEL key, after a
+// command ran)
+void CancelAllPending(Editor& ed);
+// the entries typed beside line, if any (the line is being deleted, or its
+// prefix retyped)
+void CancelPendingOnLine(Editor& ed, const LineRecord& line);
+// only the destination entry (CR and CCR keep their source)
+void CancelPendingDestination(Editor& ed);
+// whether an entry is pending on the line of the row
+bool PendingOnRow(Editor& ed, ScreenRow row);
+// the text of the entry pending on line as it was typed; empty when none
+std::string_view PendingEntryText(Editor& ed, const LineRecord& line);
+// a line that now starts at pos changed its size by delta: entries on later
+// lines move along (with line_inserted, a new line went in at pos, and an
+// entry at pos moves as well)
+void ShiftPending(Editor& ed, TextPos pos, int delta, bool line_inserted = false);
+
+// the CANCEL key function: every entry cancelled, key set 0; result 0
+int CancelLinesKey(Editor& ed);
+
+// the names the session and line operations call
+inline void CancelAllLineCommands(Editor& ed) { CancelAllPending(ed); }
+inline void CancelLineCommandOn(Editor& ed, const LineRecord& line) {
+  CancelPendingOnLine(ed, line);
+}
 
 }  // namespace scrivon

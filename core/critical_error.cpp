@@ -1,13 +1,163 @@
 #include "core/critical_error.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "core/editor.h"
+#include "platform/console.h"
+#include "screen/command_line.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+#include "text/text_display.h"
+#include "text/text_state.h"
 
 namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr size_t kTypeWidth = 20;
+
+constexpr std::array<std::string_view, 13> kDeviceErrorNames = {
+    "Write Protected"sv,    "Unknown Unit"sv,       "Drive Not Ready"sv,
+    "Unknown Command"sv,    "Data Error"sv,         "Bad Request Length"sv,
+    "Seek Error"sv,         "Unknown Media Type"sv, "Sector Not Found"sv,
+    "Printer Out of Paper"sv, "Write Fault"sv,      "Read Fault"sv,
+    "Gen`l Drive Failure"sv,
+};
+// the host may report what no diskette could
+constexpr std::string_view kUnknownErrorName = "Unknown Device Error"sv;
+
+constexpr Template kReplyLine =
+    "\x1b\x00Reply: \x1b\x01R\x1b\x00 to Retry, \x1b\x01P\x1b\x00 to Process Error \x10 \n"sv;
+// the option screens' frame line on row 24
+constexpr Template kSeparatorBar =
+    "\x1b\x01\xCC"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xB9\n"sv;
+static_assert(kSeparatorBar.size() == 2 + 80 + 1);
+
+// the I/O ERROR box line: 76 cells and the escapes between them
+class BoxLine {
+ public:
+  void Attr(uint8_t index) {
+    Put('\x1b');
+    Put(static_cast<char>(index));
+  }
+  void Text(std::string_view text) {
+    for (char c : text) Put(c);
+  }
+  void Put(char c) {
+    if (size_ < bytes_.size()) bytes_[size_++] = c;
+  }
+  Template View() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, 112> bytes_{};
+  size_t size_ = 0;
+};
+
+std::string_view DeviceErrorName(uint8_t code) {
+  return code < kDeviceErrorNames.size() ? kDeviceErrorNames[code] : kUnknownErrorName;
+}
+
+void BuildBoxLine(const Editor& ed, const DeviceError& error, BoxLine& box) {
+  box.Attr(attr::kEmphasis);
+  box.Text("I/O ERROR");
+  box.Attr(attr::kBright);
+  box.Text(error.writing ? " Writing" : " Reading");
+  box.Attr(attr::kNormal);
+  box.Text(" File: ");
+  box.Attr(attr::kBright);
+  uint8_t name[15];
+  const FileControlBlock* file = ed.state.ActiveFile != nullptr ? ed.state.ActiveFile : error.file;
+  if (file != nullptr) {
+    FormatFileName(*file, name);
+  } else {
+    std::fill_n(name, 14, ' ');
+    name[14] = 0;
+  }
+  // the name's closing 0 byte takes a cell of its own
+  for (uint8_t c : name) box.Put(static_cast<char>(c));
+  box.Attr(attr::kNormal);
+  box.Text("  Area: ");
+  box.Attr(attr::kBright);
+  box.Put(error.character_device ? '4' : static_cast<char>('0' + static_cast<uint8_t>(error.area)));
+  box.Attr(attr::kNormal);
+  box.Text("  Type: ");
+  box.Attr(attr::kBright);
+  const std::string_view type = DeviceErrorName(error.code);
+  box.Text(type);
+  for (size_t i = type.size(); i < kTypeWidth; ++i) box.Put(' ');
+  box.Put('\n');
+}
+
+// false when the screen was cleared
+bool PutScreenBack(Editor& ed, bool display_set_up_here) {
+  switch (ed.state.edit_mode) {
+    case EditMode::Options:
+    case EditMode::Exit:
+    case EditMode::Terminated:
+      if (display_set_up_here) {
+        ClearScreen(ed);
+        return false;
+      }
+      SetCursor(ed, kTextRows, 1);
+      PutTemplate(ed, kSeparatorBar);
+      break;
+    case EditMode::Command:
+      DrawCommandLine(ed);
+      break;
+    default:
+      DrawRows(ed, kTextRows, 1);
+      break;
+  }
+  RestoreRow25(ed);
+  return true;
+}
+
+}  // namespace
 
 DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
-  // the request is given up and recorded, so that its caller fails quietly
-  ed.state.LastDeviceError = error.Word();
-  return DeviceAnswer::GiveUp;
+  EditorState& s = ed.state;
+  const uint16_t word = error.Word();
+  // with nobody to ask, the request is given up
+  if (s.Unattended) {
+    s.LastDeviceError = word;
+    return DeviceAnswer::GiveUp;
+  }
+  bool display_set_up_here = false;
+  if (s.screen.video == nullptr) {
+    SetUpDisplay(ed);
+    display_set_up_here = true;
+  }
+  const int cursor_row = DriverCursorRow(ed);
+  const int cursor_column = DriverCursorColumn(ed);
+
+  BoxLine box;
+  BuildBoxLine(ed, error, box);
+  SetCursor(ed, kTextRows, 1);
+  ClearRow(ed);
+  PutTemplate(ed, box.View());
+  LongLowTone(ed);
+
+  uint8_t reply = 0;
+  for (;;) {
+    reply = AskReply(ed, kReplyLine);
+    if (reply == 'R' || reply == 'P') break;
+    ShortLowTone(ed);
+  }
+  if (reply == 'P') s.LastDeviceError = word;
+
+  if (PutScreenBack(ed, display_set_up_here)) {
+    SetCursor(ed, cursor_row, std::min(cursor_column, kScreenColumns));
+  }
+  return reply == 'R' ? DeviceAnswer::Retry : DeviceAnswer::GiveUp;
 }
 
 }  // namespace scrivon

@@ -7,6 +7,7 @@
 #include "commands/commands_state.h"
 #include "core/edit_mode.h"
 #include "files/files_state.h"
+#include "options/option_screen_state.h"
 #include "options/profile.h"
 #include "screen/screen_state.h"
 #include "screen/screen_ui_state.h"
@@ -38,6 +39,9 @@ struct EditorState {
   uint16_t LastDeviceError = 0;
   // the file the current DOS operation works on
   const FileControlBlock* ActiveFile = nullptr;
+  // nobody is at the keyboard any more (the terminal went away, or the run
+  // was told to stop): dialogs give up at once instead of asking
+  bool Unattended = false;
   // major (low byte) and minor (high byte); 0 under DOS 1.x
   uint16_t DosVersion = 0;
   // drive of the T setting of EDIT= (1 = A), 0 = none
@@ -56,6 +60,7 @@ struct EditorState {
   CommandsState commands;
   FilesState files;
   Profile profile;
+  OptionScreensState options;
 };
 
 }  // namespace scrivon

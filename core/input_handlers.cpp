@@ -12,6 +12,7 @@
 #include "text/text_display.h"
 #include "text/window.h"
 #include "commands/command_table.h"
+#include "commands/line_commands.h"
 
 namespace scrivon {
 namespace {
@@ -150,12 +151,13 @@ void LineHandler(Editor& ed) {
     }
     InsertOff(ed);
     LineRecord& prefix = *row.prefix;
-    const bool pending = prefix.attribute == 5;
+    const bool pending = PendingOnRow(ed, t.CursorRow);
     if (!pending) prefix.attribute = 5;
     EditResult r = EditField(ed, prefix, t.CursorRow, 1, !pending);
-    // the line-command collector takes or rejects what was typed; until it
-    // is present every prefix goes back to its dots
-    if (prefix.Has(RecordFlag::Modified) || !pending) {
+    // a changed prefix goes to the line-command collector; what it rejects,
+    // and an erased or empty prefix, goes back to its dots (after true the
+    // record may have been released)
+    if (prefix.Has(RecordFlag::Modified) && !CollectLineCommand(ed, prefix)) {
       static constexpr uint8_t kDots[] = {'.', '.', '.', '.', '.', '.', '.', 0xBA};
       prefix.data.fill(0);
       for (int i = 0; i < 8; ++i) prefix.data[i] = kDots[i];
@@ -173,15 +175,18 @@ void CommandHandler(Editor& ed) {
   RestoreRow25(ed);
   s.ui.history_position = 0;
   bool fresh_line = true;
+  int column = 1;
   while (s.edit_mode == EditMode::Command) {
     if (fresh_line) {
       HighlightCurrentRow(ed);
       PrepareCommandField(ed);
       InsertOff(ed);
+      column = 1;
     }
     // a recalled command is edited as it stands; a fresh one starts empty
     const bool start_empty = fresh_line && s.ui.history_position == 0;
-    EditResult r = EditField(ed, field, 24, 1, start_empty);
+    EditResult r = EditField(ed, field, 24, column, start_empty);
+    column = r.column;
     if (field.Has(RecordFlag::Erased)) {
       // Ctrl-End empties the field and editing starts again
       s.ui.history_position = 0;
@@ -196,6 +201,12 @@ void CommandHandler(Editor& ed) {
       continue;
     }
     fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == 1;
+    if (!fresh_line && s.edit_mode == EditMode::Command) {
+      // the key may have redrawn row 24 (a scroll): the text typed so far
+      // is shown again where it was
+      DrawCommandLine(ed);
+      DrawRecord(ed, field, 24);
+    }
   }
   DrawRows(ed, 24, 1);
   RestoreRow25(ed);

@@ -3,15 +3,33 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/editor.h"
 #include "core/session.h"
+#include "files/hangup_save.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/virtual_console.h"
 
 namespace scrivon {
+namespace {
+
+void ReportHangUpSave(Console& console, const HangUpSave& saved) {
+  if (saved.result == HangUpResult::NothingToSave) return;
+  if (saved.result == HangUpResult::Failed) {
+    console.WriteStandardOutput("Edit interrupted. The text could NOT be saved.\r\n");
+    return;
+  }
+  std::string line = saved.result == HangUpResult::Saved ? "Edit interrupted. Text saved as "
+                                                         : "Edit interrupted. Part of the text saved as ";
+  line += saved.file.spelling.host[0] != '\0' ? saved.file.spelling.host : "the SAV file";
+  line += ".\r\n";
+  console.WriteStandardOutput(line);
+}
+
+}  // namespace
 
 int RunProgram(const ProcessContext& process, Console& console, const ProgramHooks* hooks) {
   Dos dos(process);
@@ -24,6 +42,19 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
   try {
     ProgramEntry(*editor);
     if (editor->state.edit_mode == EditMode::Terminated) status = kExitFatal;
+  } catch (const TerminalSignalled& signalled) {
+    // the terminal went away or the run was told to stop: the text of an
+    // edit session is saved before the terminal is given back
+    status = kExitSignalled + signalled.signal_number;
+    HangUpSave saved;
+    try {
+      saved = SaveOnHangUp(*editor);
+    } catch (const KeysRanOut&) {
+      saved.result = HangUpResult::Failed;
+    }
+    console.Shutdown();
+    ReportHangUpSave(console, saved);
+    return status;
   } catch (const KeysRanOut&) {
     status = kExitKeysRanOut;
   }

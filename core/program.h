@@ -11,6 +11,9 @@ class Console;
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFatal = 1;
 inline constexpr int kExitKeysRanOut = 3;
+// plus the signal number, when a signal (or the terminal going away) ended
+// the run
+inline constexpr int kExitSignalled = 128;
 
 struct Editor;
 

@@ -1,9 +1,12 @@
 #include "core/session.h"
 
+#include "commands/search_change.h"
 #include "core/editor.h"
 #include "core/critical_error.h"
 #include "core/input_handlers.h"
 #include "files/file_slot.h"
+#include "files/graphic_table.h"
+#include "files/printer_output.h"
 #include "options/option_screens.h"
 #include "core/startup.h"
 #include "platform/console.h"
@@ -53,6 +56,7 @@ void SessionLoop(Editor& ed) {
     ResetWindow(ed);
     s.edit.ClearDeletedChars();
     s.saved_lines.Clear();
+    LoadGraphicTable(ed);
     s.BottomLineFlags = 0;
     RunEditSession(ed);
     if (s.edit_mode != EditMode::Options) return;
@@ -77,6 +81,7 @@ void ExitSequence(Editor& ed) {
     for (Cell& cell : ed.console.Cells()) cell = Cell{' ', 0x07};
     ed.console.SetCursorPosition(0);
   }
+  ResetPrinterAtExit(ed);
 }
 
 }  // namespace
@@ -88,6 +93,7 @@ void RunEditSession(Editor& ed) {
   ClearMessage(ed);
   s.ViewDisplay = 0;
   AssignEditingKeys(ed);
+  EnableDefinedSearchKeys(ed);
   ReadFirstSegment(ed);
   FillRows(ed, 1, kTextRows, kTextStart);
   SetSessionStatusFields(ed);

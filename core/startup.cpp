@@ -7,6 +7,7 @@
 
 #include "core/editor.h"
 #include "files/file_slot.h"
+#include "files/printer_table.h"
 #include "options/profile_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -216,6 +217,7 @@ void FirstVisitStartUp(Editor& ed) {
   for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);
   AssignOptionScreenKeys(ed);
   AllocateTextBuffer(ed);
+  LoadPrinterTable(ed);
   if (BufferMemory(ed) < kMinimumBufferBytes) {
     Fatal(ed, kNoMemory);
     return;

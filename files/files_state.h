@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "files/file_slot.h"
+#include "files/print_state.h"
 
 namespace scrivon {
 
@@ -27,6 +28,7 @@ struct FilesState {
   // "X:\" and the directory a table or profile lookup left for the root of
   // its drive, to go back to; empty when nothing is to be restored
   std::array<char, kSavedDirectorySize> saved_directory{};
+  PrintState print;
 
   FileSlot& Slot(SlotId id) { return slots[static_cast<size_t>(id)]; }
   const FileSlot& Slot(SlotId id) const { return slots[static_cast<size_t>(id)]; }

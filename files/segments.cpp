@@ -232,7 +232,20 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
       break;
     }
     uint16_t stored = 0;
-    if (!CopyText(ed, id, written, next, true, stored)) {
+    bool copied = false;
+    try {
+      copied = CopyText(ed, id, written, next, true, stored);
+    } catch (...) {
+      // the run is ending inside a dialog (the terminal went away): the
+      // same taking back, so that what is saved on the way out holds every
+      // line once
+      FileSlot& failed = SlotOf(ed, WriteTarget(ed));
+      failed.write_pointer =
+          static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
+      if (written != kTextStart) CloseGap(ed, written, written);
+      throw;
+    }
+    if (!copied) {
       // the block that failed holds the whole of this line (a block fills
       // only after 512 bytes, a line has at most 256): it is taken back, so
       // the file, the block and the buffer still hold each line once

@@ -2,7 +2,11 @@
 
 #include "core/editor.h"
 #include "core/startup.h"
+#include "options/option_screen.h"
+#include "options/primary_options.h"
 #include "platform/console.h"
+#include "screen/command_line.h"
+#include "screen/function_keys.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
@@ -39,8 +43,15 @@ constexpr const ScreenItem* kTitleScreen[] = {&kTitleItems[0], &kTitleItems[1], 
                                               &kTitleItems[3], &kTitleItems[4], &kTitleItems[5],
                                               nullptr};
 
-// the Primary Options screen, where the user names the files
-void RunPrimaryOptions(Editor& ed) { ed.state.edit_mode = EditMode::Exit; }
+// the option-screen loop from the Primary Options screen, before editing;
+// it ends with EDIT (edit_mode Text) or RETURN (Exit)
+void RunPrimaryOptions(Editor& ed) {
+  RunOptionScreenLoop(ed, OptionScreen::PrimaryOptions);
+  DisableFunction(ed, FunctionId::Edit);
+  ed.state.options.edit_allowed = false;
+  ShowKeySet(ed, 0);
+  RestoreRow25(ed);
+}
 
 }  // namespace
 
@@ -50,8 +61,13 @@ void ShowTitleScreen(Editor& ed) {
   ed.console.Pause(2000);
 }
 
-// the screens themselves come with the option-screen loop
-void RunOptionScreensFrom(Editor& ed, OptionScreen) {
+void RunOptionScreensFrom(Editor& ed, OptionScreen first) {
+  OptionScreensState& o = ed.state.options;
+  o.during_session = true;
+  RunOptionScreenLoop(ed, first);
+  o.during_session = false;
+  // options changed on the screens show in the status fields at once
+  SetSessionStatusFields(ed);
   DrawRows(ed, 1, kTextRows);
   RestoreRow25(ed);
 }
@@ -69,8 +85,10 @@ void RunOptionScreens(Editor& ed) {
     std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
     SetUpDisplay(ed);
     ShowTitleScreen(ed);
+    PreparePrimaryOptions(ed);
   } else {
     AllocateTextBuffer(ed);
+    PrepareReturnToPrimary(ed);
   }
   RunPrimaryOptions(ed);
 }

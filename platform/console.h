@@ -53,6 +53,15 @@ struct KeysRanOut : std::runtime_error {
   KeysRanOut() : std::runtime_error("keys ran out") {}
 };
 
+// thrown out of a key read after SIGTERM, SIGHUP or SIGINT, or when the
+// terminal has gone away (its read failed: reported as SIGHUP); every later
+// key read throws it again. It is a KeysRanOut, so a caller that does not
+// look for it still ends the run and gives the terminal back
+struct TerminalSignalled : KeysRanOut {
+  explicit TerminalSignalled(int signal) : signal_number(signal) {}
+  int signal_number;
+};
+
 class Console {
  public:
   virtual ~Console() = default;

@@ -405,7 +405,18 @@ DosResult Dos::Open(FileControlBlock& fcb) {
   }
 }
 
-DosResult Dos::Create(FileControlBlock& fcb) {
+DosResult Dos::Create(FileControlBlock& fcb) { return CreateFile(fcb, true); }
+
+DosResult Dos::CreateNew(FileControlBlock& fcb) { return CreateFile(fcb, false); }
+
+std::optional<FileIdentity> Dos::Identity(const FileControlBlock& fcb) const {
+  const OpenFile* file = FileOf(fcb);
+  struct stat info {};
+  if (file == nullptr || fstat(file->fd, &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
   last_device_error_ = 0;
   const uint8_t drive = RealDrive(fcb.drive);
   if (drive == 0) return DosResult::InvalidDrive;
@@ -420,6 +431,7 @@ DosResult Dos::Create(FileControlBlock& fcb) {
     const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
     if (loaded != DosResult::Ok) return loaded;
     const ListedName* entry = FindListed(lookup_.entries, name);
+    if (entry != nullptr && !replace) return DosResult::AlreadyExists;
     const std::string host = entry != nullptr ? std::string(entry->host)
                                               : NewHostName(dir_fd, lookup_, name,
                                                             fcb.spelling.name, fcb.spelling.host);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,7 @@ enum class DiskArea : uint8_t { System = 0, Fat = 1, Directory = 2, Data = 3 };
 namespace device_error {
 inline constexpr uint8_t kWriteProtected = 0;
 inline constexpr uint8_t kDriveNotReady = 2;
+inline constexpr uint8_t kPrinterOutOfPaper = 9;
 inline constexpr uint8_t kWriteFault = 10;
 inline constexpr uint8_t kReadFault = 11;
 inline constexpr uint8_t kGeneralFailure = 12;
@@ -128,16 +130,27 @@ struct DeviceError {
   uint8_t code = 0;
   uint8_t drive = 0;  // 1 = A
   const FileControlBlock* file = nullptr;
+  // not a disk: a character device such as a printer
+  bool character_device = false;
 
-  // bit 0 write, bits 1-2 the area
+  // bit 0 write, bits 1-2 the area, bit 7 not a disk
   uint8_t Flags() const {
-    return static_cast<uint8_t>(static_cast<uint8_t>(area) << 1 | (writing ? 1 : 0));
+    return static_cast<uint8_t>((character_device ? 0x80 : 0) | static_cast<uint8_t>(area) << 1 |
+                                (writing ? 1 : 0));
   }
   // flags in the high byte, code in the low byte, as LastDeviceError keeps it
   uint16_t Word() const { return static_cast<uint16_t>(Flags() << 8 | code); }
 };
 
 enum class DeviceAnswer : uint8_t { Retry, GiveUp };
+
+// a host file as the host knows it: two blocks with the same identity name
+// the same file, whatever drive letters and names led to it
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 using CriticalErrorHandler = DeviceAnswer (*)(void* context, const DeviceError& error);
 
 // errno of a failed host call as the PC's error code
@@ -174,6 +187,10 @@ class Dos {
   DosResult Open(FileControlBlock& fcb);
   // creates the file, or empties an existing one of that name
   DosResult Create(FileControlBlock& fcb);
+  // creates the file only when none of that name exists (AlreadyExists)
+  DosResult CreateNew(FileControlBlock& fcb);
+  // which host file an open block refers to; nullopt when it is not open
+  std::optional<FileIdentity> Identity(const FileControlBlock& fcb) const;
   // with verify on, a file that was written reaches the disk first
   DosResult Close(FileControlBlock& fcb);
   // every file that matches the name (which may hold "?")
@@ -239,6 +256,7 @@ class Dos {
     std::vector<ListedName> entries;
   };
   uint8_t RealDrive(uint8_t code) const;
+  DosResult CreateFile(FileControlBlock& fcb, bool replace);
   // asks the handler about a failed request; true to try it again
   bool AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
                 const FileControlBlock* fcb);

@@ -386,10 +386,22 @@ void TerminalConsole::Flush() {
 }
 
 void TerminalConsole::ThrowIfSignalled() {
-  if (g_signal == 0) return;
-  const int s = g_signal;
-  g_signal = 0;
-  throw TerminalSignalled(s);
+  if (ended_signal_ == 0 && g_signal != 0) {
+    ended_signal_ = g_signal;
+    g_signal = 0;
+  }
+  if (ended_signal_ != 0) throw TerminalSignalled(ended_signal_);
+}
+
+bool TerminalConsole::InputGone() {
+  pollfd p{in_fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) < 0) return errno != EINTR;
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  // readable, yet the read that waited for a key came back empty: the end
+  // of the terminal's input (a few in a row, so a stray wake-up is no end)
+  if ((p.revents & POLLIN) != 0) return ++failed_reads_ >= 3;
+  failed_reads_ = 0;
+  return false;
 }
 
 std::optional<KeyPress> TerminalConsole::Poll(bool wait) {
@@ -417,6 +429,11 @@ std::optional<KeyPress> TerminalConsole::Poll(bool wait) {
       } else if (!wait) {
         return std::nullopt;
       } else {
+        // a wait for a key that ends without one: the terminal may be gone
+        if (InputGone()) {
+          ended_signal_ = SIGHUP;
+          ThrowIfSignalled();
+        }
         continue;
       }
     } else if (got == KEY_CODE_YES) {
@@ -430,6 +447,7 @@ std::optional<KeyPress> TerminalConsole::Poll(bool wait) {
       key = decoder_.Feed(TermInput::Char(static_cast<int>(wch)));
     }
     // keys pressed while the screen cannot be shown go nowhere
+    failed_reads_ = 0;
     if (!key || too_small_) continue;
     // the keyboard flips its toggles as the key arrives
     ToggleShiftBits(key->toggle_bits);

@@ -16,14 +16,6 @@
 
 namespace scrivon {
 
-// thrown out of a key read after SIGTERM, SIGHUP or SIGINT; it is a
-// KeysRanOut, so a caller that does not look for it still ends the run and
-// gives the terminal back
-struct TerminalSignalled : KeysRanOut {
-  explicit TerminalSignalled(int signal) : signal_number(signal) {}
-  int signal_number;
-};
-
 class TerminalConsole : public Console {
  public:
   // reads SCRIVON_DISPLAY, SCRIVON_BELL and SCRIVON_SCREEN_DUMP
@@ -69,6 +61,8 @@ class TerminalConsole : public Console {
   // the next key, or nullopt when none is queued and `wait` is false
   std::optional<KeyPress> Poll(bool wait);
   void ThrowIfSignalled();
+  // the terminal's input has hung up or failed
+  bool InputGone();
 
   std::string dump_path_;
   bool bell_enabled_ = true;
@@ -95,6 +89,10 @@ class TerminalConsole : public Console {
   KeyDecoder decoder_{key_table_};
   std::optional<KeyPress> pending_;
   bool bell_rung_ = false;
+  // the signal that ended the key reads (SIGHUP when the terminal went
+  // away); once set, every key read throws
+  int ended_signal_ = 0;
+  int failed_reads_ = 0;
 
   ScreenMemory shown_{};
   bool repaint_ = true;

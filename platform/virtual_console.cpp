@@ -35,6 +35,12 @@ void VirtualConsole::EndOfKeys() {
   changed_.notify_all();
 }
 
+void VirtualConsole::HangUp(int signal_number) {
+  std::lock_guard lock(mutex_);
+  hang_up_signal_ = signal_number;
+  changed_.notify_all();
+}
+
 bool VirtualConsole::WaitUntilIdle(int timeout_ms) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
@@ -85,6 +91,7 @@ bool VirtualConsole::KeyAvailable() {
 
 KeyPress VirtualConsole::ReadKey() {
   std::unique_lock lock(mutex_);
+  if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
   TakeToggles();
   if (keys_.empty()) {
     if (end_of_keys_) throw KeysRanOut();
@@ -93,9 +100,10 @@ KeyPress VirtualConsole::ReadKey() {
     changed_.notify_all();
     changed_.wait(lock, [&] {
       TakeToggles();
-      return !keys_.empty() || end_of_keys_;
+      return !keys_.empty() || end_of_keys_ || hang_up_signal_ != 0;
     });
     waiting_ = false;
+    if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
     if (keys_.empty()) throw KeysRanOut();
   }
   ScriptKey k = keys_.front();

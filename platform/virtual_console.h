@@ -35,6 +35,9 @@ class VirtualConsole : public Console {
   void SetInitialVideoMode(uint8_t mode) { video_mode_ = mode; }
   // no more keys will come: a read on the empty queue ends the run
   void EndOfKeys();
+  // the terminal went away with this signal: the waiting key read and every
+  // later one throw TerminalSignalled (keys still queued are not read)
+  void HangUp(int signal_number);
   // waits until the program blocks for a key on an empty queue, or ends;
   // false when it did not within the time limit
   bool WaitUntilIdle(int timeout_ms);
@@ -65,6 +68,7 @@ class VirtualConsole : public Console {
   size_t stdin_read_ = 0;
   bool stdin_closed_ = false;
   bool end_of_keys_ = false;
+  int hang_up_signal_ = 0;
   bool waiting_ = false;
   bool finished_ = false;
   int idle_count_ = 0;

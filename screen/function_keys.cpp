@@ -83,7 +83,7 @@ uint8_t& Flags(Editor& ed, FunctionId function) {
 // enable and disable act on the record, which every slot holding it
 // shares; the current set is shown again so that its labels never lag
 void SetEnabled(Editor& ed, FunctionId function, bool on) {
-  if (function == Count) return;
+  if (function == FunctionId::Count) return;
   uint8_t& flags = Flags(ed, function);
   flags = static_cast<uint8_t>(on ? flags | function_flag::kEnabled
                                   : flags & ~function_flag::kEnabled);
@@ -98,12 +98,12 @@ void Apply(Editor& ed, const Assignment& row) {
 }  // namespace
 
 FunctionId SlotFunction(const Editor& ed, int key_number) {
-  if (!ValidKey(key_number)) return Count;
+  if (!ValidKey(key_number)) return FunctionId::Count;
   return Ui(ed).KeySlotTable[key_number - 1];
 }
 
 bool FunctionEnabled(const Editor& ed, FunctionId function) {
-  if (function == Count) return false;
+  if (function == FunctionId::Count) return false;
   return (Ui(ed).function_flags[static_cast<int>(function)] & function_flag::kEnabled) != 0;
 }
 
@@ -121,9 +121,9 @@ void AssignKey(Editor& ed, int key_number, FunctionId function) {
 void UnassignKey(Editor& ed, int key_number) {
   if (!ValidKey(key_number)) return;
   const FunctionId old = Slot(ed, key_number);
-  if (old == Count) return;
+  if (old == FunctionId::Count) return;
   SetEnabled(ed, old, false);
-  Slot(ed, key_number) = Count;
+  Slot(ed, key_number) = FunctionId::Count;
   ShowKeySet(ed, Ui(ed).CurrentKeySet);
 }
 
@@ -155,7 +155,7 @@ void ShowKeySet(Editor& ed, int set) {
 
 bool RunKey(Editor& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  const KeyHandler handler = function == Count ? nullptr : FunctionInfo(function).handler;
+  const KeyHandler handler = function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
   if (!FunctionEnabled(ed, function) || handler == nullptr) {
     ShortLowTone(ed);
     return false;
@@ -179,7 +179,7 @@ void UnassignEditingKeys(Editor& ed) {
 }
 
 void AssignOptionScreenKeys(Editor& ed) {
-  if (ed.state.screen.SecondDisplay) AssignKey(ed, kOptionScreenKey, OptionScreen);
+  if (ed.state.screen.SecondDisplay) AssignKey(ed, kOptionScreenKey, FunctionId::OptionScreen);
   for (const Assignment& row : kOptionScreenAssignments) Apply(ed, row);
 }
 

@@ -4,6 +4,10 @@
 #include <array>
 
 #include "commands/file_commands.h"
+#include "options/option_screen.h"
+#include "commands/line_commands.h"
+#include "commands/search_change.h"
+#include "files/print.h"
 #include "screen/function_keys.h"
 #include "text/key_functions.h"
 
@@ -25,36 +29,36 @@ constexpr std::array<KeyFunctionInfo, kFunctionCount> kFunctionTable = {{
     {Split, "SPLIT ", SplitKey},
     {Undele, "UNDELE", UndeleKey},
     {Screen, "SCREEN", ScreenKey},
-    {SearchUp, "SRCH U", nullptr},
-    {SearchDown, "SRCH D", nullptr},
-    {SearchFirst, "SRCH F", nullptr},
-    {SearchLast, "SRCH L", nullptr},
-    {ChangeUp, "CHNG U", nullptr},
-    {ChangeDown, "CHNG D", nullptr},
-    {ChangeFirst, "CHNG F", nullptr},
-    {ChangeLast, "CHNG L", nullptr},
+    {SearchUp, "SRCH U", SearchUpKey},
+    {SearchDown, "SRCH D", SearchDownKey},
+    {SearchFirst, "SRCH F", SearchFirstKey},
+    {SearchLast, "SRCH L", SearchLastKey},
+    {ChangeUp, "CHNG U", ChangeUpKey},
+    {ChangeDown, "CHNG D", ChangeDownKey},
+    {ChangeFirst, "CHNG F", ChangeFirstKey},
+    {ChangeLast, "CHNG L", ChangeLastKey},
     {End, " END  ", EndKey},
     {Quit, " QUIT ", QuitKey},
-    {CancelLines, "CANCEL", nullptr},
+    {CancelLines, "CANCEL", CancelLinesKey},
     {Reform, "REFORM", nullptr},
     {Menus, "MENUS ", MenusKey},
     {Files, "FILES ", FilesKey},
-    {Prints, "PRINTS", nullptr},
-    {Space, "SPACE ", nullptr},
-    {Eject, "EJECT ", nullptr},
-    {Stop, " STOP ", nullptr},
-    {Start, "START ", nullptr},
-    {CancelPrint, "CANCEL", nullptr},
-    {Reset, "RESET ", nullptr},
-    {Prime, "PRIME ", nullptr},
-    {Option, "OPTION", nullptr},
-    {Tabs, " TABS ", nullptr},
-    {Macros, "MACROS", nullptr},
-    {OptionFiles, "FILES ", nullptr},
-    {ResetP, "RESETP", nullptr},
-    {Edit, " EDIT ", nullptr},
-    {Return, "RETURN", nullptr},
-    {OptionScreen, "SCREEN", nullptr},
+    {Prints, "PRINTS", PrintScreenKey},
+    {Space, "SPACE ", SpaceKey},
+    {Eject, "EJECT ", EjectKey},
+    {Stop, " STOP ", StopKey},
+    {Start, "START ", StartKey},
+    {CancelPrint, "CANCEL", CancelPrintKey},
+    {Reset, "RESET ", ResetKey},
+    {Prime, "PRIME ", PrimeKey},
+    {Option, "OPTION", OptionKey},
+    {Tabs, " TABS ", TabsKey},
+    {Macros, "MACROS", MacrosKey},
+    {OptionFiles, "FILES ", OptionFilesKey},
+    {ResetP, "RESETP", ResetPKey},
+    {Edit, " EDIT ", EditKey},
+    {Return, "RETURN", ReturnKey},
+    {OptionScreen, "SCREEN", OptionScreenKey},
 }};
 
 constexpr bool RowsInOrder() {

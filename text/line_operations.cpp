@@ -151,11 +151,16 @@ void TakeCarry(Editor& ed, LineRecord& line, uint8_t overflow) {
   const int margin = profile.RightMargin();
   if (margin > 0 && margin < kLineColumns && profile.EditOption(edit_option::kWordWrapping)) {
     const uint8_t past = line.At(margin + 1);
-    if (past != kLineFeed && past != 0) {
+    // after an overflow the column past the margin was typed into; a blank
+    // there is gone already (the line editor drops trailing blanks)
+    if (overflow != 0 || (past != kLineFeed && past != 0)) {
       LineColumn b = margin;
       while (b >= 2 && !IsBlankLike(line.At(b))) --b;
       if (b >= 2) {
-        for (LineColumn c = b + 1; c <= margin + 1; ++c) add(line.At(c));
+        for (LineColumn c = b + 1; c <= margin + 1; ++c) {
+          const uint8_t byte = line.At(c);
+          add(byte == 0 || byte == kLineFeed ? kBlank : byte);
+        }
         if (overflow != 0) add(overflow);
         for (LineColumn c = b + 1; c <= std::min(margin + 2, kLineColumns); ++c) line.At(c) = 0;
         FinishRecord(line);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "commands/search_change.h"
 #include "core/editor.h"
 
 namespace scrivon {
@@ -103,6 +104,7 @@ void ShowFreeSpace(Editor& ed) {
   text.buffer.BelowMinimum = text.buffer.free_space <= MinimumFree;
   text.free_space_field.attribute = text.buffer.BelowMinimum ? 7 : 1;
   FormatNumber5(text.buffer.free_space, text.free_space_field.digits);
+  UpdateChangeKeys(ed);
 }
 
 void FormatNumber5(uint16_t value, std::span<uint8_t, 5> field) {

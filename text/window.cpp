@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "commands/line_commands.h"
 #include "core/editor.h"
 #include "screen/text_bars.h"
 #include "text/record_pool.h"
@@ -194,7 +195,9 @@ TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p) {
   return static_cast<TextPos>(p + written);
 }
 
-std::string_view PendingCommandText(Editor&, const LineRecord&) { return {}; }
+std::string_view PendingCommandText(Editor& ed, const LineRecord& line) {
+  return PendingEntryText(ed, line);
+}
 
 LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line) {
   LineRecord* prefix = AllocRecord(ed, RecordPoolKind::Prefix);
@@ -306,7 +309,11 @@ bool CommitWindow(Editor& ed) {
     if (!changed(r)) continue;
     const LineRecord& record = *rows[r].line;
     const int delta = StoredSize(record) - record.stored_length;
-    if (delta != 0) ShiftMarks(ed, static_cast<TextPos>(record.text_position + shift), delta);
+    // a new line goes in before the line at its position, which moves too
+    const bool inserted = record.stored_length == 0;
+    if (delta != 0) {
+      ShiftMarks(ed, static_cast<TextPos>(record.text_position + shift), delta, inserted);
+    }
     shift += delta;
   }
 
@@ -336,12 +343,12 @@ bool CommitWindow(Editor& ed) {
   return limit == last_changed;
 }
 
-void ShiftMarks(Editor& ed, TextPos pos, int delta) {
+void ShiftMarks(Editor& ed, TextPos pos, int delta, bool line_inserted) {
   PositionMark& mark = ed.state.text.position_mark;
-  if (mark.row != 0 && mark.position > pos) {
+  if (mark.row != 0 && (mark.position > pos || (line_inserted && mark.position == pos))) {
     mark.position = static_cast<TextPos>(std::max<int>(pos, mark.position + delta));
   }
-  // the pending line-command marks move here as well
+  ShiftPending(ed, pos, delta, line_inserted);
 }
 
 void ResetWindow(Editor& ed) {

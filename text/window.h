@@ -67,8 +67,9 @@ void ReleaseRows(Editor& ed, ScreenRow first, int count);
 // must not release or refill the rows, or their changes are lost).
 bool CommitWindow(Editor& ed);
 // a line that now starts at pos changed its size by delta: marks beyond it
-// move along
-void ShiftMarks(Editor& ed, TextPos pos, int delta);
+// move along (with line_inserted, a new line went in at pos, and a mark at
+// pos moves as well)
+void ShiftMarks(Editor& ed, TextPos pos, int delta, bool line_inserted = false);
 
 // at the start of each edit session: pools rebuilt, rows empty, window at
 // row 1, column 1, not scrolled

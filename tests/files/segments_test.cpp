@@ -415,6 +415,7 @@ TEST_F(SegmentsTest, AFullDiskKeepsTheLinesNotWritten) {
   const std::string text = Lines(200, "\n", 4);
   SetText(text);
   dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 1500));
+  PushKeys("3");  // the disk-full dialog: terminate
   EXPECT_FALSE(WriteOutputLines(ed(), std::nullopt));
   // what is on disk, what waits in the block and what is left in the buffer
   // are the text, each line once
@@ -433,8 +434,10 @@ TEST_F(SegmentsTest, AFailedCloseLeavesNoEndMarkInsideTheText) {
   ASSERT_TRUE(WriteOutputLines(ed(), std::nullopt));
   ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
   dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 0));
+  PushKeys("3");  // the disk-full dialog: terminate (it closes the file)
   EXPECT_FALSE(CloseWithEndMark(ed(), SlotId::Output));
   dos_.SetFaultPlan(FaultPlan());
+  ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
   ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Output));
   EXPECT_EQ(ReadHostFile(CPath("out.txt")), "one\r\ntwo\r\n\x1a");
 }
@@ -468,6 +471,7 @@ TEST_F(SegmentsTest, AFailedReopenKeepsTheTextAndThePositions) {
   SetText("one\ntwo\n");
   ASSERT_TRUE(WriteOutputLines(ed(), TextPos{4}));
   std::filesystem::remove(CPath("out.txt"));
+  PushKeys("p");  // the reopen dialog: proceed
   EXPECT_FALSE(WriteOutputLines(ed(), std::nullopt));
   EXPECT_EQ(Text(), "two\n");
   EXPECT_EQ(Slot(SlotId::Output).WritePosition, 5u);
@@ -479,6 +483,7 @@ TEST_F(SegmentsTest, EndStopsWhenTheInputCannotBeReadAgain) {
   Output();
   ReadInputLines(ed(), kAllLines);
   std::filesystem::remove(CPath("in.txt"));
+  PushKeys("p");  // the reopen dialog: proceed
   EXPECT_FALSE(WriteRestOfFile(ed()));
   EXPECT_FALSE(InputAtEnd());
 }

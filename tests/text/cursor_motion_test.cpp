@@ -73,7 +73,9 @@ class MotionTest : public TextTest {
 
   std::string ScreenText(int row) const {
     std::string out;
-    for (int c = 0; c < 80; ++c) out.push_back(static_cast<char>(console_.At(row - 1, c).character));
+    for (int c = 0; c < 80; ++c) {
+      out.push_back(static_cast<char>(console_.At(row - 1, c).character));
+    }
     return out;
   }
   std::string Row25() const {

@@ -1,0 +1,275 @@
+// The line-command table and the handlers of its commands. Each handler
+// works on the frame the execution filled in and answers whether the pending
+// entries are cancelled and the text area rebuilt.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "commands/formatting.h"
+#include "commands/line_commands.h"
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "files/print.h"
+#include "screen/messages.h"
+#include "text/cursor_motion.h"
+#include "text/text_buffer.h"
+
+namespace scrivon {
+namespace {
+
+namespace lf = line_command_flag;
+namespace pf = pending_flag;
+using line_answer::kCancelAll;
+using line_answer::kRebuild;
+
+constexpr Template kNoSpace = "NOT enough free space for this operation. Request cancelled.\n";
+constexpr Template kExtractNotOpen = "EXTRACT file is NOT open. Request cancelled\n";
+constexpr Template kTextEmpty = "Text buffer is EMPTY. Request cancelled.\n";
+constexpr Template kGatherTooLong = "GATHER will exceed maximum line length. Request cancelled.\n";
+constexpr Template kSpaceShortage = "Formatting terminated by buffer space shortage.\n";
+
+// a gathered line must stay below 255 bytes with its line feed
+constexpr uint16_t kGatherLimit = 255;
+
+LineOp& Op(Editor& ed) { return ed.state.commands.line_commands.op; }
+TextBuffer& Buffer(Editor& ed) { return ed.state.text.buffer; }
+
+// the range copied to the destination. When the destination lies before the
+// range, the range and the entries on it move up with the gap.
+bool CopyRange(Editor& ed) {
+  LineOp& op = Op(ed);
+  TextBuffer& buf = Buffer(ed);
+  if (buf.BelowMinimum || buf.free_space - MinimumFree < op.length ||
+      !OpenGap(ed, op.destination, op.length)) {
+    ErrorMessage(ed, kNoSpace);
+    return false;
+  }
+  if (op.DestinationBefore) {
+    op.first = static_cast<TextPos>(op.first + op.length);
+    op.last = static_cast<TextPos>(op.last + op.length);
+    PendingCommands& p = ed.state.commands.line_commands.pending;
+    for (LineCommandEntry* e : {&p.source, &p.end}) {
+      if (!p.Has(e->slot)) continue;
+      e->position = static_cast<TextPos>(e->position + op.length);
+      e->on_start_bar = false;
+    }
+    if (op.anchor_position > op.destination) {
+      op.anchor_position = static_cast<TextPos>(op.anchor_position + op.length);
+    }
+  }
+  std::memmove(buf.bytes.data() + op.destination, buf.bytes.data() + op.first, op.length);
+  buf.TextModified = true;
+  return true;
+}
+
+uint8_t CopyLines(Editor& ed) {
+  if (!CopyRange(ed)) return kCancelAll;
+  return kCancelAll | kRebuild;
+}
+
+// the source stays pending for the next A or B
+uint8_t RepeatCopyLines(Editor& ed) {
+  PendingCommands& p = ed.state.commands.line_commands.pending;
+  p.flags |= pf::kRepeatCopy;
+  const bool copied = CopyRange(ed);
+  p.flags = static_cast<uint8_t>(p.flags & ~pf::kRepeatCopy);
+  if (!copied) return kCancelAll;
+  CancelPendingDestination(ed);
+  return kRebuild;
+}
+
+uint8_t MoveLines(Editor& ed) {
+  if (!CopyRange(ed)) return kCancelAll;
+  LineOp& op = Op(ed);
+  CloseGap(ed, static_cast<TextPos>(op.last + 1), op.length);
+  op.anchor_position = op.DestinationBefore
+                           ? op.destination
+                           : static_cast<TextPos>(op.destination - op.length);
+  return kCancelAll | kRebuild;
+}
+
+uint8_t DeleteLines(Editor& ed) {
+  LineOp& op = Op(ed);
+  CloseGap(ed, static_cast<TextPos>(op.last + 1), op.length);
+  Buffer(ed).TextModified = true;
+  op.anchor_position = op.first;
+  return kCancelAll | kRebuild;
+}
+
+// the lines go to the end of the extract file, each line feed as CR LF
+uint8_t ExtractLines(Editor& ed) {
+  const LineOp& op = Op(ed);
+  FileSlot& slot = ed.state.files.Slot(SlotId::Extract);
+  if (!slot.Has(FileSlot::Assigned)) {
+    ErrorMessage(ed, kExtractNotOpen);
+    return kCancelAll;
+  }
+  if (Buffer(ed).text_end == kTextStart) {
+    ErrorMessage(ed, kTextEmpty);
+    return kCancelAll;
+  }
+  if (!EnsureOpen(ed, SlotId::Extract)) return kCancelAll;
+  if (!AppendTextToSlot(ed, SlotId::Extract, op.first, static_cast<TextPos>(op.last + 1))) {
+    CloseWithEndMark(ed, SlotId::Extract);
+    slot.flags = 0;
+  } else {
+    CloseBetweenSegments(ed, SlotId::Extract);
+  }
+  return kCancelAll | kRebuild;
+}
+
+// every line feed but the last becomes a blank
+uint8_t GatherLines(Editor& ed) {
+  const LineOp& op = Op(ed);
+  if (op.length >= kGatherLimit) {
+    ErrorMessage(ed, kGatherTooLong);
+    return kCancelAll;
+  }
+  TextBuffer& buf = Buffer(ed);
+  std::replace(buf.bytes.begin() + op.first, buf.bytes.begin() + op.last, kLineFeed, kBlank);
+  buf.TextModified = true;
+  return kCancelAll | kRebuild;
+}
+
+uint8_t ConvertCase(Editor& ed, uint8_t from, uint8_t to) {
+  const LineOp& op = Op(ed);
+  TextBuffer& buf = Buffer(ed);
+  for (int p = op.first; p <= op.last; ++p) {
+    uint8_t& b = buf.bytes[p];
+    if (b >= from && b <= from + 25) b = static_cast<uint8_t>(b - from + to);
+  }
+  buf.TextModified = true;
+  return kCancelAll | kRebuild;
+}
+
+uint8_t LowerCase(Editor& ed) { return ConvertCase(ed, 'A', 'a'); }
+uint8_t UpperCase(Editor& ed) { return ConvertCase(ed, 'a', 'A'); }
+
+// the line from `start` to its line feed at `end` with each tab replaced by
+// the blanks up to the next tab stop; false when it has no tab or would
+// pass the last column (the line is then left as it is)
+bool ExpandLine(const Editor& ed, TextPos start, TextPos end,
+                std::array<uint8_t, kLineColumns>& out, int& length) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  const auto fill = ed.state.profile.TabFillTable();
+  bool any_tab = false;
+  length = 0;
+  for (int p = start; p < end; ++p) {
+    const uint8_t b = buf.bytes[p];
+    const int blanks = b == kTab ? 1 + fill[std::min(length, kLineColumns - 1)] : 1;
+    if (length + blanks > kLineColumns) return false;
+    if (b == kTab) {
+      any_tab = true;
+      std::fill_n(out.begin() + length, blanks, kBlank);
+    } else {
+      out[length] = b;
+    }
+    length += blanks;
+  }
+  return any_tab;
+}
+
+uint8_t ExpandTabs(Editor& ed) {
+  LineOp& op = Op(ed);
+  TextBuffer& buf = Buffer(ed);
+  std::array<uint8_t, kLineColumns> out{};
+  int line = op.first;
+  int range_end = op.last + 1;
+  while (line < range_end) {
+    const auto* lf_at = static_cast<const uint8_t*>(
+        std::memchr(buf.bytes.data() + line, kLineFeed, range_end - line));
+    int line_feed = lf_at == nullptr ? range_end - 1 : static_cast<int>(lf_at - buf.bytes.data());
+    int length = 0;
+    if (ExpandLine(ed, static_cast<TextPos>(line), static_cast<TextPos>(line_feed), out, length)) {
+      const int growth = length - (line_feed - line);
+      if (growth > 0 && !OpenGap(ed, static_cast<TextPos>(line_feed), static_cast<uint16_t>(growth))) {
+        ErrorMessage(ed, kSpaceShortage);
+        break;
+      }
+      std::copy_n(out.begin(), length, buf.bytes.begin() + line);
+      line_feed += growth;
+      range_end += growth;
+      buf.TextModified = true;
+    }
+    line = line_feed + 1;
+    if (buf.BelowMinimum) {
+      ErrorMessage(ed, kSpaceShortage);
+      break;
+    }
+  }
+  op.last = static_cast<TextPos>(range_end - 1);
+  return kCancelAll | kRebuild;
+}
+
+uint8_t PrintRange(Editor& ed) {
+  const LineOp& op = Op(ed);
+  PrintLines(ed, op.first, op.last);
+  return kCancelAll;
+}
+
+uint8_t ShowColumns(Editor& ed) {
+  ShowScale(ed);
+  return kCancelAll;
+}
+
+uint8_t Format(Editor& ed, FormatKind kind) {
+  const LineOp& op = Op(ed);
+  FormatLines(ed, op.first, op.last, kind);
+  return kCancelAll | kRebuild;
+}
+
+uint8_t FillFormat(Editor& ed) { return Format(ed, FormatKind::Fill); }
+uint8_t JustifyFormat(Editor& ed) { return Format(ed, FormatKind::Justify); }
+uint8_t CentreFormat(Editor& ed) { return Format(ed, FormatKind::Centre); }
+uint8_t ModeFormat(Editor& ed) { return Format(ed, FormatKind::FormatMode); }
+
+constexpr uint8_t kDestinationRow = lf::kDestination;
+constexpr uint8_t kSingleRow = lf::kSingle | lf::kCountAllowed;
+constexpr uint8_t kSingleWithDestination = kSingleRow | lf::kNeedsDestination;
+constexpr uint8_t kBlockRow = lf::kBlock;
+constexpr uint8_t kBlockWithDestination = lf::kBlock | lf::kNeedsDestination;
+
+// abbreviations are tried in this order: "C" is C, "CO" is COLUMN
+constexpr std::array<LineCommandRow, 31> kLineCommandTable = {{
+    {"A", kLineCommandClass, {kDestinationRow, nullptr}},
+    {"B", kLineCommandClass, {kDestinationRow, nullptr}},
+    {"C", kLineCommandClass, {kSingleWithDestination, CopyLines}},
+    {"CC", kLineCommandClass, {kBlockWithDestination, CopyLines}},
+    {"CR", kLineCommandClass, {kSingleWithDestination, RepeatCopyLines}},
+    {"CCR", kLineCommandClass, {kBlockWithDestination, RepeatCopyLines}},
+    {"COLUMN", kLineCommandClass, {lf::kSingle, ShowColumns}},
+    {"D", kLineCommandClass, {kSingleRow, DeleteLines}},
+    {"DD", kLineCommandClass, {kBlockRow, DeleteLines}},
+    {"E", kLineCommandClass, {kSingleRow, ExtractLines}},
+    {"EE", kLineCommandClass, {kBlockRow, ExtractLines}},
+    {"F", kLineCommandClass, {kSingleRow, FillFormat}},
+    {"FF", kLineCommandClass, {kBlockRow, FillFormat}},
+    {"G", kLineCommandClass, {kSingleRow, GatherLines}},
+    {"GG", kLineCommandClass, {kBlockRow, GatherLines}},
+    {"J", kLineCommandClass, {kSingleRow, JustifyFormat}},
+    {"JJ", kLineCommandClass, {kBlockRow, JustifyFormat}},
+    {"K", kLineCommandClass, {kSingleRow, CentreFormat}},
+    {"KK", kLineCommandClass, {kBlockRow, CentreFormat}},
+    {"L", kLineCommandClass, {kSingleRow, LowerCase}},
+    {"LL", kLineCommandClass, {kBlockRow, LowerCase}},
+    {"M", kLineCommandClass, {kSingleWithDestination, MoveLines}},
+    {"MM", kLineCommandClass, {kBlockWithDestination, MoveLines}},
+    {"P", kLineCommandClass, {kSingleRow, PrintRange}},
+    {"PP", kLineCommandClass, {kBlockRow, PrintRange}},
+    {"T", kLineCommandClass, {kSingleRow, ExpandTabs}},
+    {"TT", kLineCommandClass, {kBlockRow, ExpandTabs}},
+    {"U", kLineCommandClass, {kSingleRow, UpperCase}},
+    {"UU", kLineCommandClass, {kBlockRow, UpperCase}},
+    {"Z", kLineCommandClass, {kSingleRow, ModeFormat}},
+    {"ZZ", kLineCommandClass, {kBlockRow, ModeFormat}},
+}};
+
+constexpr uint8_t FlagsOf(int row) { return kLineCommandTable[row].handler.flags; }
+static_assert(FlagsOf(0) == 0x20 && FlagsOf(2) == 0x98 && FlagsOf(3) == 0x50 &&
+              FlagsOf(6) == 0x80 && FlagsOf(7) == 0x88 && FlagsOf(8) == 0x40);
+
+}  // namespace
+
+std::span<const LineCommandRow> LineCommandTable() { return kLineCommandTable; }
+
+}  // namespace scrivon

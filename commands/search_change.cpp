@@ -1,0 +1,775 @@
+#include "commands/search_change.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "commands/command_parse.h"
+#include "commands/formatting.h"
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "screen/function_keys.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/tones.h"
+#include "text/cursor_motion.h"
+#include "text/line_cursor.h"
+#include "text/line_operations.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
+constexpr Template kSearchNotDefined = "Search argument is NOT defined.\n";
+constexpr Template kChangeNotDefined = "Change argument is NOT defined.\n";
+constexpr Template kSearchInvalid = "Search argument is INVALID.\n";
+constexpr Template kSearchTooLong = "Search argument is TOO LONG.\n";
+constexpr Template kChangeMissing = "Change argument NOT found.\n";
+constexpr Template kChangeTooLong = "Change argument is TOO LONG\n";
+constexpr Template kInvalidLeft = "INVALID left boundary given.\n";
+constexpr Template kInvalidRight = "INVALID right boundary given.\n";
+constexpr Template kOverlap = "Left & right boundaries OVERLAP.\n";
+constexpr Template kTooMany = "TOO MANY parameters in this command.\n";
+constexpr Template kEmpty = "Text buffer is EMPTY. Request cancelled.\n";
+constexpr Template kAtEnd = "Already at END of text. Request cancelled.\n";
+constexpr Template kAtStart = "Already at START of text. Request cancelled.\n";
+constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
+
+// results: without their line feed, as the segment notice may follow; a
+// number goes into the first five characters
+constexpr std::string_view kNotFound = "Search argument NOT found.";
+constexpr std::string_view kOccurrences = "      occurrences were found.";
+constexpr std::string_view kNoChanges = "Search argument NOT found. NO changes made.";
+constexpr std::string_view kChangesMade = "      Changes were made.";
+constexpr std::string_view kSegmentNotice = " Only current segment processed.";
+// a change that ran out of room before a replacement
+constexpr std::string_view kBufferFull = "      Changes were made. Text buffer is FULL.";
+
+constexpr int kCommandFieldLength = 70;
+constexpr uint8_t kMaxLeftBoundary = 253;
+constexpr uint8_t kNoRightBoundary = 254;
+// a match not shown is brought to the middle of the text area
+constexpr int kLinesAboveMatch = 12;
+// row 24 is the command line while commands run
+constexpr ScreenRow kLastMatchRow = kTextRows - 1;
+
+constexpr std::array<int, 5> kSearchKeys = {9, 23, 24, 25, 26};
+constexpr std::array<int, 5> kChangeKeys = {10, 27, 28, 29, 30};
+
+SearchState& Search(Editor& ed) { return ed.state.commands.search; }
+const SearchState& Search(const Editor& ed) { return ed.state.commands.search; }
+TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
+bool ReadOnly(const Editor& ed) { return ed.state.profile.FileOption(file_option::kReadOnly); }
+
+std::span<const uint8_t> SearchArgument(const SearchState& s) {
+  return {s.search_argument.data(), s.search_length};
+}
+
+// ---------------------------------------------------------------------------
+// messages
+
+void ShowResult(Editor& ed, std::string_view text, std::optional<uint16_t> number,
+                bool notice, bool error = false) {
+  std::array<char, 96> message{};
+  size_t n = text.copy(message.data(), message.size() - 1);
+  // the line end becomes a blank, and the notice goes on after it
+  if (notice) {
+    message[n++] = ' ';
+    n += kSegmentNotice.copy(message.data() + n, message.size() - 1 - n);
+  }
+  message[n++] = '\n';
+  if (number) FormatNumber5(*number, std::span<char, 5>(message.data(), 5));
+  const Template t(message.data(), n);
+  if (error) {
+    ErrorMessage(ed, t);
+  } else {
+    InfoMessage(ed, t);
+  }
+}
+
+// the whole file is in the buffer: the input was new or has been read to
+// its end, and nothing has gone to the output yet (or nothing will)
+bool WholeFileInBuffer(const Editor& ed) {
+  const FileSlot& in = ed.state.files.Input();
+  const FileSlot& out = ed.state.files.Output();
+  const bool all_read = in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd);
+  const bool none_written = out.WritePosition == 0 && out.write_pointer == 0;
+  return all_read && (none_written || ReadOnly(ed));
+}
+
+// ---------------------------------------------------------------------------
+// keys
+
+void SetKeys(Editor& ed, std::span<const int> keys, bool on) {
+  for (int key : keys) {
+    if (SlotFunction(ed, key) == FunctionId::Count || KeyEnabled(ed, key) == on) continue;
+    if (on) {
+      EnableKey(ed, key);
+    } else {
+      DisableKey(ed, key);
+    }
+  }
+}
+
+bool ChangeKeysAllowed(const Editor& ed) {
+  const SearchState& s = Search(ed);
+  return s.SearchDefined && s.ChangeDefined && !ed.state.text.buffer.BelowMinimum &&
+         !ReadOnly(ed) && ed.state.edit_mode != EditMode::Input;
+}
+
+// ---------------------------------------------------------------------------
+// positions and columns
+
+TextPos LineStartOf(const Editor& ed, TextPos q) {
+  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  for (TextPos at = q; at > kTextStart; --at) {
+    if (bytes[at - 1] == kLineFeed) return at;
+  }
+  return kTextStart;
+}
+
+// the display column after a byte in column `column` (tabs widened to the
+// next stop; beyond the table a tab takes one column)
+int NextColumn(const Editor& ed, int column, uint8_t b) {
+  if (b == kTab && column <= kLineColumns) {
+    return column + 1 + ed.state.profile.TabFillTable()[column - 1];
+  }
+  return column + 1;
+}
+
+// a candidate counts only inside the boundaries: the stored ones, or the
+// Left Bound and Right Bound options
+bool InBounds(const Editor& ed, TextPos q) {
+  const SearchState& s = Search(ed);
+  const int left = s.BoundariesGiven ? s.left_boundary : ed.state.profile.LeftBound();
+  const int right = s.BoundariesGiven ? s.right_boundary : ed.state.profile.RightBound();
+  const bool check_left = left >= 2;
+  const bool check_right = right != 0 && right != kNoRightBoundary;
+  if (!check_left && !check_right) return true;
+  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  int column = 1;
+  for (TextPos at = LineStartOf(ed, q); at < q; ++at) column = NextColumn(ed, column, bytes[at]);
+  if (check_left && column < left) return false;
+  if (!check_right) return true;
+  for (TextPos at = q; at + 1 < q + s.search_length; ++at) {
+    column = NextColumn(ed, column, bytes[at]);
+  }
+  return column <= right;
+}
+
+bool MatchesAt(const Editor& ed, TextPos q, std::span<const uint8_t> arg) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  return q + arg.size() <= buf.text_end &&
+         std::memcmp(buf.bytes.data() + q, arg.data(), arg.size()) == 0;
+}
+
+// from the origin in the run's direction: each occurrence inside the
+// boundaries counts; the count-th is the result (never with count_all)
+std::optional<TextPos> Scan(Editor& ed, int origin, bool count_all) {
+  SearchState& s = Search(ed);
+  const std::span<const uint8_t> arg = SearchArgument(s);
+  const bool down = s.direction == SearchDirection::Down;
+  int at = origin;
+  for (;;) {
+    std::optional<TextPos> q;
+    if (down) {
+      if (at >= TextEnd(ed)) return std::nullopt;
+      q = FindForward(ed, static_cast<TextPos>(at), arg);
+    } else if (at == kTextStart) {
+      // the finder tries nothing from text start; the first byte is a
+      // candidate all the same
+      if (MatchesAt(ed, kTextStart, arg)) q = kTextStart;
+    } else if (at > kTextStart) {
+      q = FindBackward(ed, static_cast<TextPos>(at), arg);
+    }
+    if (!q) return std::nullopt;
+    if (InBounds(ed, *q)) {
+      ++s.FoundCount;
+      if (!count_all && --s.remaining == 0) return q;
+    }
+    at = down ? *q + 1 : *q - 1;
+  }
+}
+
+// the text position under column `column` of a line record; a column beyond
+// the line stands for its line feed
+TextPos PositionInRecord(const LineRecord& record, LineColumn column) {
+  int offset = 0;
+  for (LineColumn c = 1; c < column && c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kLineFeed) break;
+    if (b != kTabFill) ++offset;
+  }
+  if (record.stored_length > 0) offset = std::min<int>(offset, record.stored_length - 1);
+  return static_cast<TextPos>(record.text_position + offset);
+}
+
+// the column of the byte `offset` bytes into the record's stored text
+LineColumn ColumnInRecord(const LineRecord& record, int offset) {
+  int seen = 0;
+  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kTabFill) continue;
+    if (seen == offset || b == kLineFeed) return c;
+    ++seen;
+  }
+  return kLineColumns;
+}
+
+// the row among 1..last whose line record holds position q; 0 if none
+ScreenRow RowShowing(Editor& ed, TextPos q, ScreenRow last) {
+  for (ScreenRow r = 1; r <= last; ++r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (IsTextLine(line) && line->text_position <= q &&
+        q < line->text_position + line->stored_length) {
+      return r;
+    }
+  }
+  return 0;
+}
+
+void Refill(Editor& ed, TextPos top) {
+  ReleaseRows(ed, 1, kTextRows);
+  FillRows(ed, 1, kTextRows, top);
+}
+
+// the window from 12 lines above q's line, or from the start when fewer
+// precede it
+void RefillAround(Editor& ed, TextPos q) {
+  const LineSkip back = SkipLinesBack(ed, LineStartOf(ed, q), kLinesAboveMatch);
+  Refill(ed, back.limit_reached ? kTextStart : back.position);
+}
+
+// the cursor column brought into the window, a scroll step at a time
+void ScrollToColumn(Editor& ed, LineColumn column) {
+  TextState& t = ed.state.text;
+  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  while (column < t.ScrollOffset + 1) {
+    const int before = t.ScrollOffset;
+    ScrollLeft(ed, step);
+    if (t.ScrollOffset == before) break;
+  }
+  while (column > t.ScrollOffset + t.ScreenWidth - kPrefixColumns) {
+    const int before = t.ScrollOffset;
+    ScrollRight(ed, step);
+    if (t.ScrollOffset == before) break;
+  }
+}
+
+// `length` text bytes from `column` of the row's record in the highlight
+// attribute (a tab with its fill)
+void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColumn column,
+                   int length) {
+  if (ed.state.ViewDisplay != 0) return;
+  if (row == kTextRows && ed.state.edit_mode == EditMode::Command) return;
+  int taken = 0;
+  for (LineColumn c = column; c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kLineFeed) break;
+    if (b != kTabFill) {
+      if (taken == length) break;
+      ++taken;
+    }
+    const int screen_column = FieldScreenColumn(ed, record, c);
+    if (screen_column < record.screen_column || screen_column > ed.state.text.ScreenWidth) continue;
+    SetCursor(ed, row, screen_column);
+    PutCell(ed, (b == kTab || b == kTabFill) ? kBlank : b, attr::kUnused);
+  }
+}
+
+// the cursor on q in `row`, scrolled into view, the current-row highlight
+// moved there and `length` bytes shown in attribute 6
+void PutCursorOnMatch(Editor& ed, ScreenRow row, TextPos q, int length) {
+  TextState& t = ed.state.text;
+  const LineRecord& record = *RowAt(ed, row).line;
+  const LineColumn column = ColumnInRecord(record, q - record.text_position);
+  t.CursorRow = row;
+  t.CursorColumn = column;
+  ScrollToColumn(ed, column);
+  HighlightCurrentRow(ed);
+  if (length > 0) DrawHighlight(ed, record, row, column, length);
+}
+
+void ShowMatch(Editor& ed, TextPos q) {
+  ScreenRow row = RowShowing(ed, q, kLastMatchRow);
+  if (row == 0) {
+    RefillAround(ed, q);
+    DrawRows(ed, 1, kTextRows);
+    row = RowShowing(ed, q, kLastMatchRow);
+    // VIEW mode does not show every line
+    if (row == 0) return;
+  }
+  PutCursorOnMatch(ed, row, q, Search(ed).search_length);
+}
+
+// where the search from the cursor starts; nothing when the run is refused
+std::optional<int> CursorOrigin(Editor& ed) {
+  TextState& t = ed.state.text;
+  SearchState& s = Search(ed);
+  const bool down = s.direction == SearchDirection::Down;
+  if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
+  const LineRecord* line = RowAt(ed, t.CursorRow).line;
+  const bool on_end_bar = line == nullptr || line->Is(RecordKind::EndBar);
+  TextPos p = TextEnd(ed);
+  if (IsTextLine(line)) {
+    p = PositionInRecord(*line, t.CursorColumn);
+  } else if (line != nullptr && line->Is(RecordKind::StartBar)) {
+    p = kTextStart;
+  }
+  if (down && p >= TextEnd(ed)) {
+    ErrorMessage(ed, kAtEnd);
+    return std::nullopt;
+  }
+  if (!down && p == kTextStart) {
+    ErrorMessage(ed, kAtStart);
+    return std::nullopt;
+  }
+  if (!down && on_end_bar) return TextEnd(ed) - 1;
+  // a search repeated on its own match goes on to the next one
+  if (!s.InsideChange && s.LastMatchRecorded && IsTextLine(line) && p == s.last_match &&
+      LineStartOf(ed, p) == s.last_match_line) {
+    return down ? p + 1 : p - 1;
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// the change
+
+// the text positions the rows showed before the change, moved along with
+// every replacement, so that the last change can be shown where it was
+struct WindowTrack {
+  std::array<int, kTextRows> start{};  // -1: no text line in the row
+  int end = -1;                        // after the last text line shown
+  bool start_bar_on_top = false;
+
+  explicit WindowTrack(Editor& ed) {
+    start.fill(-1);
+    for (ScreenRow r = 1; r <= kTextRows; ++r) {
+      const LineRecord* line = RowAt(ed, r).line;
+      if (!IsTextLine(line)) continue;
+      start[r - 1] = line->text_position;
+      end = line->text_position + line->stored_length;
+    }
+    const LineRecord* top = RowAt(ed, 1).line;
+    start_bar_on_top = top != nullptr && top->Is(RecordKind::StartBar);
+  }
+
+  void Shift(TextPos q, int delta) {
+    if (delta == 0) return;
+    for (int& p : start) {
+      if (p > q) p += delta;
+    }
+    if (end > q) end += delta;
+  }
+
+  // the row (1 to last) that showed q; 0 if none did
+  ScreenRow RowOf(TextPos q, ScreenRow last) const {
+    for (ScreenRow r = 1; r <= last; ++r) {
+      if (start[r - 1] < 0 || start[r - 1] > q) continue;
+      int next = end;
+      for (ScreenRow n = r + 1; n <= kTextRows; ++n) {
+        if (start[n - 1] >= 0) {
+          next = start[n - 1];
+          break;
+        }
+      }
+      if (q < next) return r;
+    }
+    return 0;
+  }
+
+  // where the window began: text start under the START bar, else its first
+  // text line
+  std::optional<TextPos> Top() const {
+    if (start_bar_on_top) return kTextStart;
+    for (int p : start) {
+      if (p >= 0) return static_cast<TextPos>(p);
+    }
+    return std::nullopt;
+  }
+};
+
+// the replacement at q; false (nothing changed) when it does not fit
+bool Replace(Editor& ed, TextPos q) {
+  const SearchState& s = Search(ed);
+  const int old_length = s.search_length;
+  const int new_length = s.change_length;
+  const TextPos after = static_cast<TextPos>(q + old_length);
+  if (new_length > old_length) {
+    if (!OpenGap(ed, after, static_cast<uint16_t>(new_length - old_length))) return false;
+  } else if (new_length < old_length) {
+    CloseGap(ed, after, static_cast<uint16_t>(old_length - new_length));
+  }
+  std::copy_n(s.change_argument.begin(), new_length, ed.state.text.buffer.bytes.begin() + q);
+  if (new_length != old_length) ShiftMarks(ed, LineStartOf(ed, q), new_length - old_length);
+  return true;
+}
+
+// the window rebuilt round the last replacement: on the row that showed its
+// line when it was shown, else with 12 lines above it
+void ShowLastChange(Editor& ed, const WindowTrack& track, TextPos q) {
+  const ScreenRow was = track.RowOf(q, kLastMatchRow);
+  ScreenRow row = 0;
+  if (was != 0) {
+    if (const std::optional<TextPos> top = track.Top()) {
+      Refill(ed, *top);
+      row = RowShowing(ed, q, kLastMatchRow);
+    }
+    if (row != was) {
+      // the window's top no longer gives the same rows (a line grew past
+      // one row, or a static line is gone): count back from the line
+      const LineSkip back = SkipLinesBack(ed, LineStartOf(ed, q), was - 1);
+      Refill(ed, back.limit_reached ? kTextStart : back.position);
+      row = RowShowing(ed, q, kLastMatchRow);
+    }
+  }
+  if (row == 0) {
+    RefillAround(ed, q);
+    row = RowShowing(ed, q, kLastMatchRow);
+  }
+  DrawRows(ed, 1, kTextRows);
+  if (row != 0) PutCursorOnMatch(ed, row, q, Search(ed).change_length);
+}
+
+void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
+  SearchState& s = Search(ed);
+  TextState& t = ed.state.text;
+  if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  if (ReadOnly(ed)) {
+    ErrorMessage(ed, kReadOnly);
+    return;
+  }
+  WindowTrack track(ed);
+  s.ChangedCount = 0;
+  uint16_t left = count;
+  bool full = false;
+  TextPos last = 0;
+  SearchOutcome found = SearchText(ed, direction, start, 1);
+  if (found == SearchOutcome::Refused) return;
+  while (found == SearchOutcome::Found) {
+    const TextPos q = s.last_match;
+    if (!Replace(ed, q)) {
+      full = true;
+      break;
+    }
+    track.Shift(q, s.change_length - s.search_length);
+    last = q;
+    ++s.ChangedCount;
+    if (!s.CountAll && --left == 0) break;
+    if (direction == SearchDirection::Down) {
+      s.continue_at = static_cast<TextPos>(q + s.change_length);
+    } else {
+      if (q == kTextStart) break;
+      s.continue_at = static_cast<TextPos>(q - 1);
+    }
+    found = SearchText(ed, direction, StartMode::Continue, 1);
+  }
+  if (s.ChangedCount == 0) {
+    if (full) {
+      ShowResult(ed, kBufferFull, 0, false, true);
+    } else {
+      ShowResult(ed, kNoChanges, std::nullopt, s.segment_notice);
+    }
+    return;
+  }
+  ShowLastChange(ed, track, last);
+  t.buffer.TextModified = true;
+  if (full) {
+    ShowResult(ed, kBufferFull, s.ChangedCount, false, true);
+  } else if (ed.state.profile.EditOption(edit_option::kAutoFormat)) {
+    ReformatAfterChange(ed);
+  } else {
+    ShowResult(ed, kChangesMade, s.ChangedCount, s.segment_notice);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// the commands
+
+// the end of the command line's field that word lies in
+uint8_t* FieldEnd(Editor& ed, const Word& verb, const Word& word) {
+  uint8_t* field = ed.state.text.command_field.data.data();
+  if (word.start >= field && word.start < field + kCommandFieldLength) {
+    return field + kCommandFieldLength;
+  }
+  return verb.start + kCommandFieldLength;
+}
+
+struct ParsedCommand {
+  Word search;
+  Word change;
+  uint16_t count = 0;
+  bool boundaries = false;
+  uint16_t left = 0;
+  uint16_t right = 0;
+};
+
+// an unclosed change argument that is a blank and a count, as in
+// "CD /old/ *", is an empty change argument followed by the count; a change
+// to such text is typed with its closing delimiter ("CD /old/ 5/")
+bool IsBlankAndCount(const Word& word) {
+  const uint8_t* p = word.start;
+  const uint8_t* const end = word.start + word.length;
+  if (p == end || *p != kBlank) return false;
+  while (p != end && *p == kBlank) ++p;
+  if (p != end && (*p == '+' || *p == '-')) ++p;
+  if (p != end && *p == '*') {
+    ++p;
+  } else {
+    const uint8_t* const digits = p;
+    while (p != end && *p >= '0' && *p <= '9') ++p;
+    if (p == digits || p - digits > 5) return false;
+  }
+  return p == end || *p == kBlank;
+}
+
+// the arguments, count and boundaries after the verb; nothing when they are
+// refused (the user has been told)
+std::optional<ParsedCommand> ParseArguments(Editor& ed, bool change) {
+  const ParamList& words = ed.state.commands.words;
+  ParamList& args = Search(ed).arguments;
+  uint8_t* const field_end = FieldEnd(ed, words[1], words[2]);
+  uint8_t* const from = words[2].start;
+  const auto room = [&](const uint8_t* p) {
+    return static_cast<uint16_t>(std::max<long>(field_end - p, 0));
+  };
+  if (!SplitWords(from, room(from), kUnsetDelimiter, args) || args[1].length == 0) {
+    ErrorMessage(ed, kSearchInvalid);
+    return std::nullopt;
+  }
+  if (args[1].length > kMaxSearchArgument) {
+    ErrorMessage(ed, kSearchTooLong);
+    return std::nullopt;
+  }
+  ParsedCommand parsed;
+  parsed.search = args[1];
+  int last_argument = 1;
+  uint8_t* rest = nullptr;
+  if (change) {
+    if (args.count < 2) {
+      ErrorMessage(ed, kChangeMissing);
+      return std::nullopt;
+    }
+    last_argument = 2;
+    if (args.count == 2 && IsBlankAndCount(args[2])) {
+      // the rest of the line already, and the change argument is empty
+      parsed.change = Word{args[2].start, 0};
+      rest = args[2].start;
+    } else if (args[2].length > kMaxSearchArgument) {
+      ErrorMessage(ed, kChangeTooLong);
+      return std::nullopt;
+    } else {
+      parsed.change = args[2];
+    }
+  }
+  // a word after the last argument means its closing delimiter was typed;
+  // the rest of the line starts after it
+  if (rest == nullptr && args.count > last_argument) rest = args[last_argument + 1].start;
+  if (rest == nullptr) return parsed;
+  ParamList tail;
+  SplitWords(rest, room(rest), kBlankDelimiter, tail);
+  if (tail.count >= 1) {
+    const std::optional<Count> n = ParsePositiveCount(ed, tail[1]);
+    if (!n) return std::nullopt;
+    parsed.count = n->value;
+  }
+  if (tail.count >= 2) {
+    const std::optional<uint16_t> left = ParseDecimal(tail[2]);
+    if (!left || *left > kMaxLeftBoundary) {
+      ErrorMessage(ed, kInvalidLeft);
+      return std::nullopt;
+    }
+    parsed.boundaries = true;
+    parsed.left = *left;
+    parsed.right = static_cast<uint16_t>(*left + parsed.search.length - 1);
+  }
+  if (tail.count >= 3) {
+    const std::optional<uint16_t> right = ParseDecimal(tail[3]);
+    if (!right || *right > kNoRightBoundary) {
+      ErrorMessage(ed, kInvalidRight);
+      return std::nullopt;
+    }
+    if (*right <= parsed.left) {
+      ErrorMessage(ed, kOverlap);
+      return std::nullopt;
+    }
+    parsed.right = *right;
+  }
+  if (tail.count >= 4) {
+    ErrorMessage(ed, kTooMany);
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+void RunCommand(Editor& ed, bool change, SearchDirection direction, StartMode start) {
+  SearchState& s = Search(ed);
+  if (change && ReadOnly(ed)) {
+    ErrorMessage(ed, kReadOnly);
+    return;
+  }
+  if (ed.state.commands.words.count < 2) {
+    if (!s.SearchDefined) {
+      ErrorMessage(ed, kSearchNotDefined);
+    } else if (change && !s.ChangeDefined) {
+      ErrorMessage(ed, kChangeNotDefined);
+    } else if (change) {
+      ChangeText(ed, direction, start, 1);
+    } else {
+      SearchText(ed, direction, start, 1);
+    }
+    return;
+  }
+  const std::optional<ParsedCommand> parsed = ParseArguments(ed, change);
+  if (!parsed) return;
+
+  // the whole command is accepted: only now do the stored arguments change
+  std::copy_n(parsed->search.start, parsed->search.length, s.search_argument.begin());
+  s.search_length = parsed->search.length;
+  s.SearchDefined = true;
+  s.ChangeDefined = false;
+  s.LastMatchRecorded = false;
+  s.BoundariesGiven = parsed->boundaries;
+  s.left_boundary = parsed->left;
+  s.right_boundary = parsed->right;
+  SetKeys(ed, kSearchKeys, true);
+  if (!change) {
+    UpdateChangeKeys(ed);
+    RestoreRow25(ed);
+    SearchText(ed, direction, start, parsed->count == 0 ? 1 : parsed->count);
+    return;
+  }
+  std::copy_n(parsed->change.start, parsed->change.length, s.change_argument.begin());
+  s.change_length = parsed->change.length;
+  s.ChangeDefined = true;
+  UpdateChangeKeys(ed);
+  RestoreRow25(ed);
+  if (parsed->count != 0) ChangeText(ed, direction, start, parsed->count);
+}
+
+int RunSearchKey(Editor& ed, SearchDirection direction, StartMode start) {
+  if (!Search(ed).SearchDefined) {
+    ShortLowTone(ed);
+    return 0;
+  }
+  SearchText(ed, direction, start, 1);
+  return 0;
+}
+
+int RunChangeKey(Editor& ed, SearchDirection direction, StartMode start) {
+  if (!Search(ed).SearchDefined || !Search(ed).ChangeDefined) {
+    ShortLowTone(ed);
+    return 0;
+  }
+  ChangeText(ed, direction, start, 1);
+  return 0;
+}
+
+constexpr SearchDirection kDown = SearchDirection::Down;
+constexpr SearchDirection kUp = SearchDirection::Up;
+
+}  // namespace
+
+SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
+  SearchState& s = Search(ed);
+  TextState& t = ed.state.text;
+  s.direction = direction;
+  s.start_mode = start;
+  // inside a change the run has already been prepared, and its window is
+  // rebuilt at the end
+  if (!s.InsideChange) {
+    s.segment_notice = !WholeFileInBuffer(ed);
+    DrawRows(ed, t.CursorRow, 1);
+  }
+  const bool count_all = count == kCountAll;
+  if (!s.InsideChange) s.CountAll = count_all;
+  s.remaining = count;
+  s.FoundCount = 0;
+  if (!s.InsideChange && !CommitWindow(ed)) {
+    ErrorMessage(ed, kBelowMinimum);
+    return SearchOutcome::Refused;
+  }
+  if (TextEnd(ed) == kTextStart) {
+    ErrorMessage(ed, kEmpty);
+    return SearchOutcome::Refused;
+  }
+
+  int origin = s.continue_at;
+  if (start == StartMode::FromFirstLine) {
+    origin = kTextStart;
+  } else if (start == StartMode::FromLastLine) {
+    origin = TextEnd(ed) - 1;
+  } else if (start == StartMode::FromCursor) {
+    const std::optional<int> from = CursorOrigin(ed);
+    if (!from) return SearchOutcome::Refused;
+    origin = *from;
+  }
+
+  const std::optional<TextPos> q = Scan(ed, origin, count_all);
+  if (!q) {
+    if (s.InsideChange) return SearchOutcome::NotFound;
+    if (count_all) {
+      ShowResult(ed, kOccurrences, s.FoundCount, s.segment_notice);
+    } else {
+      ShowResult(ed, kNotFound, std::nullopt, s.segment_notice);
+    }
+    return SearchOutcome::NotFound;
+  }
+  s.last_match_line = LineStartOf(ed, *q);
+  s.last_match = *q;
+  s.LastMatchRecorded = true;
+  if (!s.InsideChange) ShowMatch(ed, *q);
+  return SearchOutcome::Found;
+}
+
+void ChangeText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
+  SearchState& s = Search(ed);
+  s.segment_notice = !WholeFileInBuffer(ed);
+  DrawRows(ed, ed.state.text.CursorRow, 1);
+  s.InsideChange = true;
+  s.CountAll = count == kCountAll;
+  RunChange(ed, direction, start, count);
+  s.InsideChange = false;
+}
+
+void SearchDownCommand(Editor& ed) { RunCommand(ed, false, kDown, StartMode::FromCursor); }
+void SearchUpCommand(Editor& ed) { RunCommand(ed, false, kUp, StartMode::FromCursor); }
+void SearchFirstCommand(Editor& ed) { RunCommand(ed, false, kDown, StartMode::FromFirstLine); }
+void SearchLastCommand(Editor& ed) { RunCommand(ed, false, kUp, StartMode::FromLastLine); }
+void ChangeDownCommand(Editor& ed) { RunCommand(ed, true, kDown, StartMode::FromCursor); }
+void ChangeUpCommand(Editor& ed) { RunCommand(ed, true, kUp, StartMode::FromCursor); }
+void ChangeFirstCommand(Editor& ed) { RunCommand(ed, true, kDown, StartMode::FromFirstLine); }
+void ChangeLastCommand(Editor& ed) { RunCommand(ed, true, kUp, StartMode::FromLastLine); }
+
+int SearchDownKey(Editor& ed) { return RunSearchKey(ed, kDown, StartMode::FromCursor); }
+int SearchUpKey(Editor& ed) { return RunSearchKey(ed, kUp, StartMode::FromCursor); }
+int SearchFirstKey(Editor& ed) { return RunSearchKey(ed, kDown, StartMode::FromFirstLine); }
+int SearchLastKey(Editor& ed) { return RunSearchKey(ed, kUp, StartMode::FromLastLine); }
+int ChangeDownKey(Editor& ed) { return RunChangeKey(ed, kDown, StartMode::FromCursor); }
+int ChangeUpKey(Editor& ed) { return RunChangeKey(ed, kUp, StartMode::FromCursor); }
+int ChangeFirstKey(Editor& ed) { return RunChangeKey(ed, kDown, StartMode::FromFirstLine); }
+int ChangeLastKey(Editor& ed) { return RunChangeKey(ed, kUp, StartMode::FromLastLine); }
+
+void UpdateChangeKeys(Editor& ed) { SetKeys(ed, kChangeKeys, ChangeKeysAllowed(ed)); }
+
+void EnableDefinedSearchKeys(Editor& ed) {
+  if (Search(ed).SearchDefined) SetKeys(ed, kSearchKeys, true);
+  UpdateChangeKeys(ed);
+}
+
+void DisableSearchAndChangeKeys(Editor& ed) {
+  SetKeys(ed, kSearchKeys, false);
+  SetKeys(ed, kChangeKeys, false);
+}
+
+}  // namespace scrivon

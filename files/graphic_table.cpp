@@ -1,0 +1,83 @@
+#include "files/graphic_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "files/print_state.h"
+#include "files/table_root.h"
+#include "platform/dos.h"
+#include "screen/messages.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kNotFound = "Requested Graphic Table NOT found. Press any key.\n"sv;
+constexpr Template kInvalid = "Graphic Table is INVALID, NOT loaded. Press any key.\n"sv;
+constexpr std::string_view kSignature = "$GRAFTB$";
+constexpr uint16_t kIdentifier = 8;
+
+bool GivenUp(const Editor& ed) {
+  return ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+}
+
+}  // namespace
+
+bool OpenTableInRoot(Editor& ed, std::string_view name) {
+  FileSlot& aux = ed.state.files.Auxiliary();
+  aux = FileSlot{};
+  aux.fcb.drive = ed.state.TableDrive;
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), 8), aux.fcb.name);
+  std::memcpy(aux.fcb.extension, "PRF", 3);
+  aux.flags = FileSlot::Assigned;
+  ed.state.ActiveFile = &aux.fcb;
+  EnterRoot(ed, aux.fcb);
+  ed.state.ActiveFile = &aux.fcb;
+  ed.state.LastDeviceError = 0;
+  if (ed.dos.Open(aux.fcb) != DosResult::Ok || GivenUp(ed)) {
+    ed.state.LastDeviceError = 0;
+    LeaveRoot(ed);
+    return false;
+  }
+  aux.fcb.record_size = 1;
+  aux.fcb.random_record = 0;
+  return true;
+}
+
+void CloseTableInRoot(Editor& ed) {
+  FileSlot& aux = ed.state.files.Auxiliary();
+  ed.state.LastDeviceError = 0;
+  ed.state.ActiveFile = &aux.fcb;
+  ed.dos.Close(aux.fcb);
+  ed.state.LastDeviceError = 0;
+  LeaveRoot(ed);
+}
+
+void LoadGraphicTable(Editor& ed) {
+  const uint8_t id = ed.state.profile.Byte(profile_offset::kGraphicTable);
+  if (id == ' ' || id == 0) return;
+  char name[8];
+  std::memcpy(name, "$GRAFTB", 7);
+  name[7] = static_cast<char>(id);
+  if (!OpenTableInRoot(ed, {name, sizeof name})) {
+    AskReply(ed, kNotFound);
+    return;
+  }
+  PrintState& p = ed.state.files.print;
+  FileControlBlock& fcb = ed.state.files.Auxiliary().fcb;
+  ed.state.LastDeviceError = 0;
+  const BlockRead read = ed.dos.RandomBlockRead(fcb, p.GraphicTable.data(), kGraphicTableSize);
+  // the signature and identifier must come from this file, not from a
+  // table read before
+  const bool valid = read.result != ReadResult::Failed && !GivenUp(ed) &&
+                     read.count > kIdentifier && p.GraphicTable[kIdentifier] == id &&
+                     std::memcmp(p.GraphicTable.data(), kSignature.data(), kSignature.size()) == 0;
+  p.graphic_table_loaded = valid ? id : 0;
+  CloseTableInRoot(ed);
+  if (!valid) AskReply(ed, kInvalid);
+}
+
+}  // namespace scrivon

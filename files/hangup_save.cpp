@@ -1,0 +1,245 @@
+// The save on the way out. The SAV file is written through the OUTPUT slot
+// with the machinery END uses, so it holds exactly what END would have
+// produced: it starts with what the file being written already holds (the
+// lines PUT wrote, read back from it), then the block not yet written, the
+// buffer, and the input not yet read. The output file itself (NAME.TMP, or
+// the input under Edit-in-Place) is left as it is. After a disk-full
+// recovery the text before the new file stays in the file on the full
+// diskette, as it would after END.
+
+#include "files/hangup_save.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "platform/console.h"
+#include "text/text_buffer.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr uint8_t kEndMark = 0x1A;
+
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+
+void Activate(Editor& ed, const FileControlBlock& fcb) {
+  ed.state.ActiveFile = &fcb;
+  ed.state.LastDeviceError = 0;
+}
+
+bool InEditSession(const Editor& ed) {
+  switch (ed.state.edit_mode) {
+    case EditMode::Text:
+    case EditMode::Input:
+    case EditMode::Line:
+    case EditMode::Command:
+    case EditMode::View:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WindowChanged(const Editor& ed) {
+  for (const Row& row : ed.state.text.RowTable) {
+    if (IsTextLine(row.line) && row.line->IsChanged()) return true;
+  }
+  return false;
+}
+
+bool TextDiffersFromFiles(const Editor& ed) {
+  if (ed.state.text.buffer.TextModified || WindowChanged(ed)) return true;
+  // a rewrite in place has begun: the input file alone no longer holds it
+  const FileSlot& input = ed.state.files.Input();
+  return WriteTarget(ed) == SlotId::Input && (input.WritePosition != 0 || input.write_pointer != 0);
+}
+
+// the new file, as NAME.SAV or the next free name, on the drive of `model`
+// or else on the default drive
+bool CreateSaveFile(Editor& ed, const FileControlBlock& model, FileControlBlock& file) {
+  const uint8_t home = model.drive != 0 ? model.drive : ed.dos.CurrentDrive() + 1;
+  const uint8_t fallback = ed.dos.CurrentDrive() + 1;
+  const int drive_count = home == fallback ? 1 : 2;
+  for (int d = 0; d < drive_count; ++d) {
+    for (int attempt = 0; attempt < kSaveNameTries; ++attempt) {
+      file = FileControlBlock{};
+      file.drive = d == 0 ? home : fallback;
+      DosName name = model.Name();
+      SaveExtension(attempt, name.data() + 8);
+      file.SetName(name);
+      DeriveSpelling(file, model);
+      Activate(ed, file);
+      const DosResult created = ed.dos.CreateNew(file);
+      ed.state.LastDeviceError = 0;
+      if (created == DosResult::Ok) {
+        file.record_size = 1;
+        return true;
+      }
+      if (created != DosResult::AlreadyExists) break;
+    }
+  }
+  return false;
+}
+
+// copies the first `length` bytes of `source` (by name) into the open file;
+// returns the bytes copied
+uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock& file,
+                    uint32_t length, std::array<uint8_t, kBlockSize>& area) {
+  if (length == 0) return 0;
+  FileControlBlock from;
+  from.drive = source.drive;
+  from.SetName(source.Name());
+  Activate(ed, from);
+  if (ed.dos.Open(from) != DosResult::Ok) return 0;
+  uint32_t done = 0;
+  while (done < length) {
+    const uint16_t want = static_cast<uint16_t>(std::min<uint32_t>(kBlockSize, length - done));
+    from.random_record = done;
+    Activate(ed, from);
+    const BlockRead read = ed.dos.RandomBlockRead(from, area.data(), want);
+    if (read.count == 0) break;
+    file.random_record = done;
+    Activate(ed, file);
+    const BlockWrite written = ed.dos.RandomBlockWrite(file, area.data(), read.count);
+    done += written.count;
+    if (written.result != WriteResult::Complete || read.result != ReadResult::Complete) break;
+  }
+  Activate(ed, from);
+  ed.dos.Close(from);
+  ed.state.LastDeviceError = 0;
+  return done;
+}
+
+// the window's changes go into the buffer; when they do not fit, the text
+// in front of the window is written out first to make room
+bool CommitAll(Editor& ed) {
+  TextState& text = ed.state.text;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (CommitWindow(ed)) return true;
+    std::optional<TextPos> first;
+    for (const Row& row : text.RowTable) {
+      if (IsTextLine(row.line)) {
+        first = row.line->text_position;
+        break;
+      }
+    }
+    if (!first || *first == kTextStart) return false;
+    const uint16_t before = text.buffer.text_end;
+    if (!WriteOutputLines(ed, *first)) return false;
+    const uint16_t removed = static_cast<uint16_t>(before - text.buffer.text_end);
+    if (removed == 0) return false;
+    for (Row& row : text.RowTable) {
+      if (IsTextLine(row.line)) row.line->text_position = static_cast<TextPos>(row.line->text_position - removed);
+    }
+  }
+  return false;
+}
+
+// END's copy of the rest of the file, into the OUTPUT slot
+bool WriteEverything(Editor& ed) {
+  TextBuffer& buf = ed.state.text.buffer;
+  const FileSlot& input = ed.state.files.Input();
+  buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
+  for (;;) {
+    if (!WriteOutputLines(ed, std::nullopt)) return false;
+    if (!input.Has(FileSlot::Assigned) || input.Has(FileSlot::NewFile) ||
+        input.Has(FileSlot::AtEnd)) {
+      return true;
+    }
+    const uint32_t position = input.ReadPosition;
+    const uint16_t left = input.read_left;
+    const uint16_t text_end = buf.text_end;
+    const uint8_t flags = input.flags;
+    try {
+      ReadInputLines(ed, kAllLines);
+    } catch (const KeysRanOut&) {
+      // the warning about split lines waits for a key nobody can press; the
+      // lines are in the buffer by then
+    }
+    if (input.ReadPosition == position && input.read_left == left && buf.text_end == text_end &&
+        input.flags == flags) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void SaveExtension(int attempt, char extension[3]) {
+  if (attempt <= 0) {
+    extension[0] = 'S';
+    extension[1] = 'A';
+    extension[2] = 'V';
+  } else if (attempt < 10) {
+    extension[0] = 'S';
+    extension[1] = 'A';
+    extension[2] = static_cast<char>('0' + attempt);
+  } else {
+    extension[0] = 'S';
+    extension[1] = static_cast<char>('0' + attempt / 10 % 10);
+    extension[2] = static_cast<char>('0' + attempt % 10);
+  }
+}
+
+HangUpSave SaveOnHangUp(Editor& ed) {
+  EditorState& s = ed.state;
+  s.Unattended = true;
+  HangUpSave outcome;
+  if (!InEditSession(ed) || s.profile.FileOption(file_option::kReadOnly)) return outcome;
+  if (!TextDiffersFromFiles(ed)) return outcome;
+
+  // what the file being written holds so far, and its block not yet written
+  const SlotId target = WriteTarget(ed);
+  FileSlot& from = SlotOf(ed, target);
+  const FileControlBlock model = from.fcb;
+  const uint32_t prefix = from.WritePosition;
+  std::array<uint8_t, kBlockSize> pending{};
+  uint16_t pending_size = from.write_pointer;
+  std::copy_n(from.WriteBlock.begin(), pending_size, pending.begin());
+  // a block that was being closed may end in its end mark already
+  if (pending_size > 0 && pending[pending_size - 1] == kEndMark) --pending_size;
+  from.write_pointer = 0;
+
+  FileSlot& out = SlotOf(ed, SlotId::Output);
+  CloseSlot(ed, SlotId::Output);
+  FileControlBlock file;
+  if (!CreateSaveFile(ed, model, file)) {
+    outcome.result = HangUpResult::Failed;
+    outcome.file = file;
+    return outcome;
+  }
+  out = FileSlot{};
+  out.fcb = file;
+  out.flags = FileSlot::Assigned | FileSlot::IsOpen;
+  out.WritePosition = CopyPrefix(ed, model, out.fcb, prefix, out.WriteBlock);
+  bool complete = out.WritePosition == prefix;
+  out.WriteBlock.fill(kEndMark);
+  std::copy_n(pending.begin(), pending_size, out.WriteBlock.begin());
+  out.write_pointer = pending_size;
+
+  // from here on everything goes to the new file, END's way
+  s.profile.SetFileOption(file_option::kEditInPlace, false);
+  s.files.WriterCaughtUp = false;
+  // the data reaches the disk before the run ends
+  ed.dos.SetVerify(true);
+  complete = CommitAll(ed) && complete;
+  complete = WriteEverything(ed) && complete;
+  if (!(EnsureOpen(ed, SlotId::Output) && CloseWithEndMark(ed, SlotId::Output))) {
+    complete = false;
+    CloseSlot(ed, SlotId::Output);
+  }
+  // lines already given to the extract file are kept too
+  if (s.files.Extract().Has(FileSlot::Assigned) && EnsureOpen(ed, SlotId::Extract)) {
+    CloseWithEndMark(ed, SlotId::Extract);
+  }
+  CloseSlot(ed, SlotId::Input);
+  outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
+  outcome.file = out.fcb;
+  return outcome;
+}
+
+}  // namespace scrivon

@@ -1,0 +1,35 @@
+// The Data Macro Definitions screen: the 36 data macros, each with a type
+// field (P phrase, F file name) and a data field.
+#pragma once
+
+#include <array>
+
+#include "options/profile.h"
+#include "text/line_record.h"
+
+namespace scrivon {
+
+struct Editor;
+struct FieldEdit;
+
+// the screen's records, one type and one data field per macro (A to Z, 1 to
+// 9, 0)
+struct MacroScreenState {
+  std::array<LineRecord, kDataMacroCount> type_fields{};
+  std::array<LineRecord, kDataMacroCount> data_fields{};
+};
+
+// shows the screen with every macro's type and data and edits its fields
+// until a key function switches screens; MacroCount then counts the macros
+// defined
+void RunMacroScreen(Editor& ed);
+
+// the macros defined in the options record
+uint16_t CountDefinedMacros(const Editor& ed);
+
+// the validators; edit.index is 2 m for the type field of macro m and
+// 2 m + 1 for its data field
+bool ValidateMacroType(Editor& ed, const FieldEdit& edit);
+bool ValidateMacroData(Editor& ed, const FieldEdit& edit);
+
+}  // namespace scrivon

@@ -1,0 +1,281 @@
+#include "options/option_screen.h"
+
+#include <algorithm>
+
+#include "core/editor.h"
+#include "options/directory_list.h"
+#include "options/macro_screen.h"
+#include "options/primary_options.h"
+#include "options/profile_options.h"
+#include "options/tabs_mask_screen.h"
+#include "screen/function_keys.h"
+#include "screen/messages.h"
+#include "screen/screen_driver.h"
+#include "screen/screen_items.h"
+#include "screen/tones.h"
+#include "text/edit_field.h"
+#include "text/key_functions.h"
+#include "text/line_record.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kNoFileSpecification = "File specification is NOT defined.\n"sv;
+
+constexpr int kOptionKeySet = 5;
+constexpr int kFirstOptionKey = 51;
+constexpr int kLastOptionKey = 60;
+
+// which keys a screen offers, by key number bit (1 << (key - 51))
+constexpr uint16_t Keys(std::initializer_list<int> keys) {
+  uint16_t mask = 0;
+  for (int k : keys) mask = static_cast<uint16_t>(mask | 1u << (k - kFirstOptionKey));
+  return mask;
+}
+
+struct ScreenKeys {
+  OptionScreen screen;
+  uint16_t before_editing;
+  uint16_t during_session;
+};
+
+using namespace option_key_number;
+
+// EDIT is left out: the conflict check decides it on the Primary Options
+// screen, and no other screen offers it. SCREEN is offered everywhere once
+// it is assigned.
+constexpr ScreenKeys kScreenKeys[] = {
+    {OptionScreen::PrimaryOptions, Keys({kOption, kTabs, kMacros, kFiles, kResetP, kReturn}), 0},
+    {OptionScreen::ProfileOptions, Keys({kPrime, kTabs, kMacros, kFiles, kResetP}),
+     Keys({kTabs, kMacros, kFiles, kReturn})},
+    {OptionScreen::TabsAndMask, Keys({kPrime, kOption, kMacros, kFiles, kResetP}),
+     Keys({kOption, kMacros, kFiles, kReturn})},
+    {OptionScreen::DataMacros, Keys({kPrime, kOption, kTabs, kFiles, kResetP}),
+     Keys({kOption, kTabs, kFiles, kReturn})},
+    {OptionScreen::DirectoryList, Keys({kPrime, kOption, kTabs, kMacros}),
+     Keys({kOption, kTabs, kMacros, kReturn})},
+};
+
+OptionScreensState& Options(Editor& ed) { return ed.state.options; }
+
+void EnableScreenKeys(Editor& ed, OptionScreen screen) {
+  ShowKeySet(ed, kOptionKeySet);
+  uint16_t mask = 0;
+  for (const ScreenKeys& row : kScreenKeys) {
+    if (row.screen == screen) mask = DuringSession(ed) ? row.during_session : row.before_editing;
+  }
+  for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) {
+    const bool on = (mask & 1u << (key - kFirstOptionKey)) != 0 ||
+                    (key == kScreen && ed.state.screen.SecondDisplay);
+    if (on) EnableKey(ed, key);
+  }
+  if (screen == OptionScreen::PrimaryOptions && !DuringSession(ed) && Options(ed).edit_allowed) {
+    EnableKey(ed, kEdit);
+  }
+}
+
+void DisableOptionKeys(Editor& ed) {
+  for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) DisableKey(ed, key);
+}
+
+void RunScreen(Editor& ed, OptionScreen screen) {
+  switch (screen) {
+    case OptionScreen::PrimaryOptions:
+      RunPrimaryOptionsScreen(ed);
+      return;
+    case OptionScreen::ProfileOptions:
+      RunProfileOptionsScreen(ed);
+      return;
+    case OptionScreen::TabsAndMask:
+      RunTabsMaskScreen(ed);
+      return;
+    case OptionScreen::DataMacros:
+      RunMacroScreen(ed);
+      return;
+    case OptionScreen::DirectoryList:
+      ShowDirectoryList(ed);
+      return;
+    case OptionScreen::Leave:
+      return;
+  }
+}
+
+int Select(Editor& ed, OptionScreen screen) {
+  Options(ed).selector = screen;
+  return option_key::kSwitch;
+}
+
+// the field a key leads to, or none
+int Neighbour(const OptionField& field, const Key& key) {
+  if (key.IsCharacter()) return kNoField;
+  switch (key.code) {
+    case KeyCode::KeyEnter:
+      return field.enter;
+    case KeyCode::KeyUp:
+      return field.up;
+    case KeyCode::KeyDown:
+      return field.down;
+    case KeyCode::KeyLeft:
+      return field.left;
+    case KeyCode::KeyRight:
+      return field.right;
+    default:
+      return kNoField;
+  }
+}
+
+}  // namespace
+
+void InitFieldRecord(LineRecord& record, uint8_t column, uint8_t width, bool upper_case) {
+  record = LineRecord{};
+  record.kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
+  if (upper_case) record.kind |= Bits(RecordKind::UpperCase);
+  record.capacity = static_cast<uint8_t>(std::min<int>(width + 1, kRecordDataBytes - 1));
+  record.screen_column = column;
+  record.attribute = attr::kBright;
+}
+
+void SetFieldText(LineRecord& record, std::string_view text) {
+  record.data.fill(0);
+  const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(record.capacity - 1));
+  std::copy_n(text.begin(), n, record.data.begin());
+  record.flags = 0;
+}
+
+FieldText ReadFieldText(const LineRecord& record) {
+  FieldText text;
+  for (int c = 1; c < record.capacity; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kLineFeed) break;
+    if (b == kTabFill) continue;
+    text.bytes[text.size++] = static_cast<char>(b == 0 ? kBlank : b);
+  }
+  while (text.size > 0 && text.bytes[text.size - 1] == ' ') --text.size;
+  return text;
+}
+
+void DrawField(Editor& ed, const LineRecord& record, int row) { DrawRecord(ed, record, row); }
+
+void MarkFieldTyped(LineRecord& record) { record.Set(RecordFlag::Modified); }
+
+void ShowOptionScreen(Editor& ed, const ScreenItem* const* items) {
+  DrawScreen(ed, items);
+  RestoreRow25(ed);
+}
+
+int RunFieldEditor(Editor& ed, const OptionFieldScreen& screen, int first) {
+  int current = first;
+  for (;;) {
+    const OptionField& field = screen.fields[static_cast<size_t>(current)];
+    LineRecord& record = screen.record(ed, current);
+    const EditResult result = EditField(ed, record, field.row, 1, false);
+    if (record.Has(RecordFlag::Modified) || record.Has(RecordFlag::Erased)) {
+      const bool erased = record.Has(RecordFlag::Erased);
+      record.Clear(RecordFlag::Modified);
+      record.Clear(RecordFlag::Erased);
+      record.Clear(RecordFlag::NewLine);
+      if (field.validator && !field.validator(ed, FieldEdit{record, current, erased})) continue;
+    }
+    int next = kNoField;
+    if (result.ending.IsFunctionKey()) {
+      const int outcome = RunOptionKey(ed, result.ending.KeyNumber());
+      if (outcome == option_key::kSwitch) return current;
+      if (outcome == option_key::kFail) continue;
+      next = field.enter;
+    } else {
+      next = Neighbour(field, result.ending);
+    }
+    if (next == kNoField) {
+      ShortLowTone(ed);
+      continue;
+    }
+    current = next;
+  }
+}
+
+int RunOptionKey(Editor& ed, int key_number) {
+  const FunctionId function = SlotFunction(ed, key_number);
+  const KeyHandler handler = function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
+  if (key_number < kFirstOptionKey || !FunctionEnabled(ed, function) || handler == nullptr) {
+    ShortLowTone(ed);
+    return option_key::kFail;
+  }
+  return handler(ed);
+}
+
+bool DuringSession(const Editor& ed) { return ed.state.options.during_session; }
+
+void SetEditAllowed(Editor& ed, bool allowed) {
+  OptionScreensState& o = Options(ed);
+  o.edit_allowed = allowed;
+  if (o.showing != OptionScreen::PrimaryOptions) return;
+  if (allowed) {
+    EnableKey(ed, kEdit);
+  } else {
+    DisableKey(ed, kEdit);
+  }
+  RestoreRow25(ed);
+}
+
+void RunOptionScreenLoop(Editor& ed, OptionScreen first) {
+  OptionScreensState& o = Options(ed);
+  o.selector = first;
+  while (o.selector != OptionScreen::Leave) {
+    const OptionScreen screen = o.selector;
+    EnableScreenKeys(ed, screen);
+    o.showing = screen;
+    RunScreen(ed, screen);
+    o.showing = OptionScreen::Leave;
+    DisableOptionKeys(ed);
+  }
+  ShowKeySet(ed, 0);
+}
+
+int PrimeKey(Editor& ed) { return Select(ed, OptionScreen::PrimaryOptions); }
+int OptionKey(Editor& ed) { return Select(ed, OptionScreen::ProfileOptions); }
+int TabsKey(Editor& ed) { return Select(ed, OptionScreen::TabsAndMask); }
+int MacrosKey(Editor& ed) { return Select(ed, OptionScreen::DataMacros); }
+
+int OptionFilesKey(Editor& ed) {
+  if (!ed.state.files.search_pattern_set) {
+    ErrorMessage(ed, kNoFileSpecification);
+    return option_key::kFail;
+  }
+  return Select(ed, OptionScreen::DirectoryList);
+}
+
+int ResetPKey(Editor& ed) {
+  Profile& profile = ed.state.profile;
+  profile.bytes.fill(0);
+  std::copy(profile.DefaultOptions.begin(), profile.DefaultOptions.end(), profile.bytes.begin());
+  profile.OptionsModified = true;
+  // the reserve in force follows the options again
+  SetReserve(ed, profile.ReserveKb());
+  RefreshProfileOptions(ed);
+  RefreshTabsMask(ed);
+  if (!DuringSession(ed)) ConflictCheck(ed);
+  // the screen shows again with the values now in force
+  return option_key::kSwitch;
+}
+
+int EditKey(Editor& ed) {
+  if (!StartEditing(ed)) return option_key::kFail;
+  return Select(ed, OptionScreen::Leave);
+}
+
+int ReturnKey(Editor& ed) {
+  if (!DuringSession(ed)) ed.state.edit_mode = EditMode::Exit;
+  return Select(ed, OptionScreen::Leave);
+}
+
+int OptionScreenKey(Editor& ed) {
+  SwitchDisplay(ed);
+  ClearMessage(ed);
+  return option_key::kSwitch;
+}
+
+}  // namespace scrivon

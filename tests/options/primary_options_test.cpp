@@ -1,0 +1,214 @@
+// The Primary Options screen as a user meets it: the program started
+// without file names, the files named in the fields, EDIT and RETURN.
+#include "options/primary_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "harness/harness.h"
+#include "options/profile.h"
+
+namespace scrivon::testing {
+namespace {
+
+constexpr int kInputRow = 7;
+constexpr int kOutputRow = 9;
+constexpr int kProfileRow = 11;
+constexpr int kDiskRow = 16;
+constexpr int kFieldColumn = 27;
+
+const std::string kLetter = "Dear Sir,\r\nthank you.\r\n\x1A";
+
+class PrimaryOptionsTest : public ::testing::Test {
+ protected:
+  void StartScreen() {
+    s_.Start({});
+    ASSERT_FALSE(s_.Finished()) << s_.Screen();
+    ASSERT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
+  }
+  std::string Message() { return s_.RowTrimmed(25); }
+  int CursorRow() { return s_.Cursor() ? s_.Cursor()->first : 0; }
+  const Profile& profile() { return s_.editor().state.profile; }
+  const FilesState& files() { return s_.editor().state.files; }
+  // the text of a 15-character file field
+  std::string Field(int row) {
+    std::string t = s_.Cells(row, kFieldColumn, kFieldColumn + 14);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  }
+
+  Session s_;
+};
+
+TEST_F(PrimaryOptionsTest, EmptyInputIsNewAndThenNeedsAnOutput) {
+  StartScreen();
+  EXPECT_EQ(CursorRow(), kInputRow);
+  s_.Keys("<Enter>");
+  EXPECT_EQ(s_.Cells(kInputRow, 27, 36), " NEW FILE ");
+  EXPECT_EQ(s_.Cells(kInputRow, 37, 67), "    A new file will be created.");
+  EXPECT_TRUE(files().Input().Has(FileSlot::NewFile));
+  EXPECT_EQ(CursorRow(), kOutputRow);
+
+  s_.Keys("<Enter>");
+  EXPECT_EQ(Message(), "ERROR: Output File REQUIRED with NEW Input File.");
+  EXPECT_EQ(CursorRow(), kOutputRow) << "the cursor stays in OUTPUT FILE";
+
+  // naming the output lets EDIT start a new file in INPUT mode
+  s_.Keys("memo.txt<Enter>");
+  EXPECT_EQ(Field(kProfileRow), "$TXT$$$$.PRF") << "the default profile from the output";
+  EXPECT_EQ(s_.Cells(kProfileRow, 43, 78), "Profile will be created if modified.");
+  s_.Keys("<F9>");
+  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Input) << s_.Screen();
+  EXPECT_TRUE(s_.FileExists("memo.txt"));
+  EXPECT_FALSE(s_.FileExists("$txt$$$$.prf")) << "nothing changed: no profile written";
+}
+
+TEST_F(PrimaryOptionsTest, ExistingInputIsWrittenThroughTmpAndReplacedAtEnd) {
+  s_.WriteFile("letter.txt", kLetter);
+  StartScreen();
+  s_.Keys("letter.txt<Enter>");
+  EXPECT_EQ(s_.Cells(kInputRow, 43, 68), "File Size =      24 Bytes ");
+  EXPECT_EQ(Field(kOutputRow), "letter.txt") << "the output named after the input";
+  EXPECT_EQ(CursorRow(), kOutputRow);
+  s_.Keys("<Enter>");
+  EXPECT_TRUE(files().Output().Has(FileSlot::InterimOutput));
+  s_.Keys("<F9>");
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  EXPECT_TRUE(s_.FileExists("letter.tmp"));
+  EXPECT_EQ(s_.Row(1).substr(8, 9), "Dear Sir,") << s_.Screen();
+
+  s_.Keys("X<F2>end<Enter>");
+  EXPECT_FALSE(s_.FileExists("letter.tmp")) << s_.Screen();
+  EXPECT_EQ(s_.ReadFile("letter.txt"), "Xear Sir,\r\nthank you.\r\n\x1A");
+  // Re-Cycle brings the screen back with the file just written named
+  EXPECT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
+  EXPECT_EQ(s_.editor().state.OptionsEntry, 2);
+  EXPECT_EQ(Field(kInputRow), "LETTER.TXT");
+  EXPECT_EQ(s_.Cells(kProfileRow, 43, 73), "Options set from prior session.");
+}
+
+TEST_F(PrimaryOptionsTest, TheInputWithADriveLetterIsStillTheSameFile) {
+  s_.WriteFile("letter.txt", kLetter);
+  StartScreen();
+  s_.Keys("letter.txt<Enter><End>c:letter.txt<Enter>");
+  EXPECT_TRUE(files().Output().Has(FileSlot::InterimOutput));
+  s_.Keys("<F9>");
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  EXPECT_TRUE(s_.FileExists("letter.tmp"));
+  EXPECT_EQ(s_.ReadFile("letter.txt"), kLetter) << "the input is not created over";
+}
+
+TEST_F(PrimaryOptionsTest, AnotherExistingOutputIsOverwrittenOnlyWhenTheUserSaysSo) {
+  s_.WriteFile("letter.txt", kLetter);
+  s_.WriteFile("other.txt", "keep\r\n");
+  StartScreen();
+  s_.Keys("letter.txt<Enter><End>other.txt<Enter><F9>");
+  EXPECT_EQ(Message(), "Output file already exists. Want to OVER WRITE?  {Y or N}");
+  s_.Keys("n");
+  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Options);
+  EXPECT_FALSE(files().Output().Has(FileSlot::Assigned));
+  EXPECT_EQ(s_.ReadFile("other.txt"), "keep\r\n");
+}
+
+TEST_F(PrimaryOptionsTest, NamingAnOutputSwitchesReadOnlyOff) {
+  s_.WriteFile("letter.txt", kLetter);
+  StartScreen();
+  // Read Only on, from the Profile Options screen
+  s_.Keys("<F4>");
+  ASSERT_EQ(s_.Cells(5, 32, 48), " Profile Options ") << s_.Screen();
+  s_.Keys("Y<Enter><F3>");
+  ASSERT_TRUE(profile().FileOption(file_option::kReadOnly));
+
+  s_.Keys("letter.txt<Enter>");
+  EXPECT_TRUE(profile().FileOption(file_option::kReadOnly))
+      << "an existing input without an output is read only";
+  s_.Keys("<Enter>");
+  EXPECT_FALSE(profile().FileOption(file_option::kReadOnly));
+  EXPECT_EQ(Message(), "CAUTION: Conflicting Options have been CHANGED.");
+  s_.Keys("<F4>");
+  EXPECT_EQ(s_.Cells(8, 22, 24), "NO ") << "the Profile Options screen follows";
+}
+
+TEST_F(PrimaryOptionsTest, AnExistingInputWithoutOutputNeedsReadOnly) {
+  s_.WriteFile("letter.txt", kLetter);
+  StartScreen();
+  s_.Keys("letter.txt<Enter><C-End>");
+  EXPECT_FALSE(files().Output().Has(FileSlot::Assigned));
+  s_.Tones();
+  s_.Keys("<F9>");
+  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Options);
+  EXPECT_FALSE(s_.Tones().empty()) << "EDIT is refused";
+
+  s_.Keys("<F4>Y<Enter><F3><F9>");
+  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Command) << s_.Screen();
+  EXPECT_FALSE(s_.FileExists("letter.tmp"));
+}
+
+TEST_F(PrimaryOptionsTest, InputNamesThatAreRefused) {
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"*.txt", "ERROR: File name must be UNIQUE."},
+      {"let?er.txt", "ERROR: File name must be UNIQUE."},
+      {"letter.tmp", "ERROR: File extension TMP is NOT ALLOWED."},
+      {"z:letter.txt", "ERROR: INVALID disk drive specified."},
+      {"missing.txt", "ERROR: Requested file NOT found."},
+      {".txt", "ERROR: INVALID file name specified."},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.WriteFile("letter.tmp", kLetter);
+    s.Start({});
+    s.Keys(std::string(c.typed) + "<Enter>");
+    EXPECT_EQ(s.RowTrimmed(25), c.message) << c.typed;
+    EXPECT_EQ(s.Cursor()->first, kInputRow) << c.typed << ": the cursor stays";
+    EXPECT_EQ(s.Cells(kInputRow, kFieldColumn, kFieldColumn + 14).substr(0, std::string(c.typed).size()),
+              c.typed)
+        << "the field keeps the text typed";
+    EXPECT_FALSE(s.editor().state.files.Input().Has(FileSlot::Assigned)) << c.typed;
+  }
+}
+
+TEST_F(PrimaryOptionsTest, DefaultDiskZIsRefusedAndTheCurrentDriveShown) {
+  s_.WriteFile("letter.txt", kLetter);
+  StartScreen();
+  EXPECT_EQ(s_.Cells(kDiskRow, kFieldColumn, kFieldColumn + 1), "C:");
+  EXPECT_EQ(s_.Cells(14, kFieldColumn, kFieldColumn + 4), "C:*.*");
+  s_.Keys("letter.txt<Enter><Enter><Enter><Enter>");
+  ASSERT_EQ(CursorRow(), kDiskRow);
+  s_.Keys("Z<Enter>");
+  EXPECT_EQ(Message(), "ERROR: INVALID disk drive specified.");
+  EXPECT_EQ(s_.Cells(kDiskRow, kFieldColumn, kFieldColumn + 1), "C:");
+  EXPECT_EQ(CursorRow(), kInputRow) << "the cursor moves on";
+}
+
+TEST_F(PrimaryOptionsTest, AnInvalidListSpecificationIsShown) {
+  StartScreen();
+  EXPECT_EQ(s_.Cells(14, 43, 62), "Press  F7  to list f");
+  // UP from OUTPUT FILE is refused while INPUT FILE is new and OUTPUT empty;
+  // reach LIST FILES through a named output
+  s_.Keys("<Enter>memo.txt<Enter><Enter>");
+  ASSERT_EQ(CursorRow(), 14);
+  s_.Keys("<End>z:*.*<Enter>");
+  EXPECT_EQ(Message(), "ERROR: INVALID disk drive specified.");
+  EXPECT_EQ(s_.Cells(14, 43, 79), "Current list specification is INVALID");
+  EXPECT_FALSE(files().search_pattern_set);
+  EXPECT_EQ(CursorRow(), 14);
+  s_.Keys("<F7>");
+  EXPECT_EQ(Message(), "ERROR: File specification is NOT defined.");
+}
+
+TEST_F(PrimaryOptionsTest, ReturnEndsTheProgram) {
+  StartScreen();
+  s_.Keys("<F10>");
+  EXPECT_TRUE(s_.Finished());
+  EXPECT_EQ(s_.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace scrivon::testing
