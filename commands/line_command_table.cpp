@@ -181,15 +181,14 @@ uint8_t ExpandTabs(Editor& ed) {
     int line_feed = lf_at == nullptr ? range_end - 1 : static_cast<int>(lf_at - buf.bytes.data());
     int length = 0;
     if (ExpandLine(ed, static_cast<TextPos>(line), static_cast<TextPos>(line_feed), out, length)) {
-      const int growth = length - (line_feed - line);
-      if (growth > 0 && !OpenGap(ed, static_cast<TextPos>(line_feed), static_cast<uint16_t>(growth))) {
+      const auto growth = static_cast<uint16_t>(length - (line_feed - line));
+      if (growth > 0 && !OpenGap(ed, static_cast<TextPos>(line_feed), growth)) {
         ErrorMessage(ed, kSpaceShortage);
         break;
       }
       std::copy_n(out.begin(), length, buf.bytes.begin() + line);
       line_feed += growth;
       range_end += growth;
-      buf.TextModified = true;
     }
     line = line_feed + 1;
     if (buf.BelowMinimum) {
@@ -198,6 +197,7 @@ uint8_t ExpandTabs(Editor& ed) {
     }
   }
   op.last = static_cast<TextPos>(range_end - 1);
+  buf.TextModified = true;
   return kCancelAll | kRebuild;
 }
 

@@ -1,6 +1,7 @@
 #include "options/option_screen.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/editor.h"
 #include "options/directory_list.h"
@@ -63,6 +64,11 @@ constexpr ScreenKeys kScreenKeys[] = {
 OptionScreensState& Options(Editor& ed) { return ed.state.options; }
 
 void EnableScreenKeys(Editor& ed, OptionScreen screen) {
+  // the second display is only known once the display is set up, after the
+  // option keys were assigned
+  if (ed.state.screen.SecondDisplay && SlotFunction(ed, kScreen) == FunctionId::Count) {
+    AssignKey(ed, kScreen, FunctionId::OptionScreen);
+  }
   ShowKeySet(ed, kOptionKeySet);
   uint16_t mask = 0;
   for (const ScreenKeys& row : kScreenKeys) {

@@ -22,6 +22,8 @@ enum class InputStatus : uint8_t { LeaveBlank, NewFile, Size };
 enum class ProfileStatus : uint8_t { WillBeCreated, FromProfile, Defaults, PriorSession };
 
 struct PrimaryOptionsState {
+  // the records are set up (the screens were shown once)
+  bool prepared = false;
   LineRecord input_field;
   LineRecord output_field;
   LineRecord profile_field;

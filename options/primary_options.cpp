@@ -30,7 +30,7 @@ constexpr Template kInvalidName = "INVALID file name specified.\n"sv;
 constexpr Template kNoTmp = "File extension TMP is NOT ALLOWED.\n"sv;
 constexpr Template kNotFound = "Requested file NOT found.\n"sv;
 constexpr Template kOutputRequired = "Output File REQUIRED with NEW Input File.\n"sv;
-constexpr Template kOverWrite = "Output file already exists. Want to OVER WRITE?  {Y or N} \n"sv;
+constexpr Template kOverWrite = "Output file already exists. Want to OVER WRITE?  {Y or N} \x10 \n"sv;
 constexpr Template kCaution = "CAUTION: Conflicting Options have been CHANGED.\n"sv;
 
 constexpr std::string_view kLeaveBlank = "Leave blank for NEW file.\n"sv;
@@ -489,32 +489,43 @@ void DropSlot(Editor& ed, SlotId id) {
   ConflictCheck(ed);
 }
 
-}  // namespace
-
-void PreparePrimaryOptions(Editor& ed) {
+// the first time the screen is shown (also after a start from the command
+// line that Re-Cycle brings here): the field records, the pattern and the
+// drive, and the options RESETP goes back to
+void SetUpFields(Editor& ed) {
   PrimaryOptionsState& p = Primary(ed);
+  if (p.prepared) return;
+  p.prepared = true;
   InitFieldRecord(p.input_field, kFieldColumn, kNameWidth, false);
   InitFieldRecord(p.output_field, kFieldColumn, kNameWidth, false);
   InitFieldRecord(p.profile_field, kFieldColumn, kNameWidth, false);
   InitFieldRecord(p.list_field, kFieldColumn, kNameWidth, true);
   InitFieldRecord(p.disk_field, kFieldColumn, kDiskWidth, true);
-  // leaving the empty INPUT FILE field names a new file
-  MarkFieldTyped(p.input_field);
-  p.input_status = InputStatus::LeaveBlank;
-  p.profile_status = ProfileStatus::Defaults;
   const DefaultPattern pattern = CurrentDrivePattern(ed);
   SetFieldText(p.list_field, pattern.view());
   SetPattern(ed, pattern.view());
   ShowCurrentDrive(ed);
-  RefreshProfileOptions(ed);
-  RefreshTabsMask(ed);
   Profile& profile = Options(ed);
   std::copy_n(profile.bytes.begin(), kProfileOptionsSize, profile.DefaultOptions.begin());
+}
+
+}  // namespace
+
+void PreparePrimaryOptions(Editor& ed) {
+  SetUpFields(ed);
+  PrimaryOptionsState& p = Primary(ed);
+  // leaving the empty INPUT FILE field names a new file
+  MarkFieldTyped(p.input_field);
+  p.input_status = InputStatus::LeaveBlank;
+  p.profile_status = ProfileStatus::Defaults;
+  RefreshProfileOptions(ed);
+  RefreshTabsMask(ed);
   ed.state.options.edit_allowed = false;
   ed.state.options.during_session = false;
 }
 
 void PrepareReturnToPrimary(Editor& ed) {
+  SetUpFields(ed);
   PrimaryOptionsState& p = Primary(ed);
   FilesState& f = Files(ed);
   const FileSlot& in = f.Input();
@@ -598,7 +609,6 @@ void ConflictCheck(Editor& ed) {
   }
   SetEditAllowed(ed, allowed);
   if (changed) {
-    profile.OptionsModified = true;
     RefreshProfileOptions(ed);
     InfoMessage(ed, kCaution);
   } else {

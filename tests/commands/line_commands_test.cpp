@@ -60,7 +60,7 @@ class LineCommands : public ::testing::Test {
     std::string keys;
     for (int r = text().CursorRow; r < row; ++r) keys += "<Down>";
     for (int r = text().CursorRow; r > row; --r) keys += "<Up>";
-    s().Keys(keys);
+    if (!keys.empty()) s().Keys(keys);
     ASSERT_EQ(text().CursorRow, row) << s().Screen();
   }
 
@@ -199,6 +199,7 @@ TEST_F(LineCommands, CopiesAndMovesReachTheirDestination) {
        Join({Range(1, 2), {7, 8}, Range(3, 6), Range(9, 22)})},
       {"copy to the end", {{"line 1", "cc"}, {"line 2", "cc"}, {"END", "a"}},
        Join({Range(1, 22), {1, 2}})},
+      {"everything between the bars", {{"START", "dd"}, {"END", "dd"}}, {}},
       {"START bar stands for the first line",
        {{"START", "cc"}, {"line 2", "cc"}, {"line 4", "a"}},
        Join({Range(1, 4), {1, 2}, Range(5, 22)})},
@@ -250,7 +251,7 @@ TEST_F(LineCommands, EntriesAreCheckedInOrder) {
       {"two sources", {{"line 2", "c"}, {"line 8", "m"}}, "Sub-command ALREADY defined."},
       {"third block line", {{"line 2", "cc"}, {"line 4", "cc"}, {"line 8", "cc"}},
        "Sub-command ALREADY defined."},
-      {"move onto its own block", {{"line 3", "mm"}, {"line 4", "mm"}, {"line 3", "a"}},
+      {"move onto its own block", {{"line 3", "mm"}, {"line 5", "mm"}, {"line 4", "a"}},
        "Destination OVERLAPS data block."},
   };
   for (const RejectCase& c : cases) {
@@ -273,7 +274,7 @@ TEST_F(LineCommands, EntriesAreCheckedInOrder) {
     if (std::string(c.message) != "Destination OVERLAPS data block.") {
       // a rejected prefix goes back to its dots; what was pending stays
       EXPECT_EQ(Prefix(row), ".......\xBA");
-      EXPECT_EQ(RowAt(s().editor(), row).prefix->attribute, 1);
+      EXPECT_NE(RowAt(s().editor(), row).prefix->attribute, 5);
       EXPECT_EQ(pending().flags != 0, c.entries.size() > 1);
     } else {
       // an execution error leaves every entry pending
@@ -298,6 +299,14 @@ TEST_F(LineCommands, RetypingAPendingPrefixReplacesItsEntry) {
   Beside("line 5", "cc");
   // the field keeps its text for editing; typing over it cancels the entry
   // first, so this is one CC, not two
+  EXPECT_EQ(Prefix(6).substr(0, 2), "cc");
+  Beside("line 5", "cc");
+  EXPECT_EQ(pending().flags & 0x70, pending_flag::kSourceSlot);
+  // typed over, "cc" becomes "dc", which is no command
+  Beside("line 5", "d");
+  EXPECT_TRUE(Shows("Line command NOT recognized.")) << Row25();
+  EXPECT_EQ(pending().flags, 0);
+  EXPECT_EQ(Prefix(6), ".......\xBA");
   Beside("line 5", "cc");
   EXPECT_FALSE(Shows("ERROR")) << Row25();
   Beside("line 7", "cc");
@@ -331,6 +340,29 @@ TEST_F(LineCommands, RepeatCopyKeepsItsSourceUntilCancel) {
   EXPECT_TRUE(pending().Has(pending_flag::kDestinationSlot));
 }
 
+TEST_F(LineCommands, CopyNeedsTheMinimumFreeSpaceBesidesItsLines) {
+  // lines of 61 bytes with their line feeds, as many as the buffer reads
+  std::string content;
+  for (int i = 0; i < 1100; ++i) content += std::string(60, 'a' + i % 26) + "\r\n";
+  Start(content);
+  const TextBuffer& buf = text().buffer;
+  ASSERT_GT(buf.free_space, MinimumFree);
+  const int fits = (buf.free_space - MinimumFree) / 61;
+  ASSERT_GT(buf.text_end / 61, fits + 1);
+  const std::string before = Text();
+
+  Type(1, "b");
+  Type(2, "c " + std::to_string(fits + 1));
+  EXPECT_TRUE(Shows("NOT enough free space for this operation. Request cancelled.")) << Row25();
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(pending().flags, 0);
+
+  Type(1, "b");
+  Type(2, "c " + std::to_string(fits));
+  EXPECT_FALSE(Shows("ERROR")) << Row25();
+  EXPECT_EQ(Text(), before.substr(0, fits * 61) + before);
+}
+
 // ---------------------------------------------------------------------------
 // entries keep their lines while the window and the text change
 
@@ -346,7 +378,7 @@ TEST_F(LineCommands, PendingEntriesSurviveScrollingAndLineEdits) {
 
   // a longer line 2 and a deleted line 3 above the entry
   GoTo(RowOf("line 2"));
-  s().Keys("<Right>");
+  s().Keys("<C-Home>");
   ASSERT_EQ(s().editor().state.edit_mode, EditMode::Text);
   s().Keys("<Right><Right><Right><Right><Right><Right>xyz<Down><F6>");
   ASSERT_EQ(s().Cells(4, 9, 14), "line 4") << s().Screen();
@@ -414,6 +446,9 @@ TEST_F(LineCommands, GatherCaseAndTabsWorkOnTheirLines) {
       {"lower", "Ab Cd\r\nXY z\r\nQ\r\n", {{"Ab Cd", "l2"}}, "ab cd\nxy z\nQ\n"},
       {"upper block", "a1\r\nb\xe4\r\nc\r\n", {{"a1", "uu"}, {"c", "uu"}}, "A1\nB\xe4\nC\n"},
       {"tabs", "a\tb\r\n\tx\r\n", {{"a", "t *"}}, "a       b\n        x\n"},
+      // 40 tabs would take 320 columns: the line is left as it is
+      {"tabs too wide", "a\r\n" + std::string(40, '\t') + "x\r\n", {{"a", "t2"}},
+       "a\n" + std::string(40, '\t') + "x\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -75,3 +75,18 @@ finish() {
   echo "ok"
   exit 0
 }
+
+# waits until screen row $1 (from 1) holds the text $2; false after about
+# 10 seconds
+wait_row() {
+  local row=$1 text=$2 i
+  for ((i = 0; i < 200; i++)); do
+    screen_text | sed -n "${row}p" | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+expect_row() {
+  wait_row "$1" "$2" || { fail "row $1 never showed '$2'"; screen_text; }
+}

@@ -11,6 +11,7 @@ start_editor Notes.txt
 expect_screen "first line"
 expect_screen "START OF TEXT"
 keys Down
+keys IC   # insert mode: the text handler starts in overtype
 keys -l "NEW "
 keys F2
 expect_screen "COMMAND"

@@ -88,6 +88,8 @@ class PrintTest : public ::testing::Test {
     SetUpDisplay(ed_);
     AssignEditingKeys(ed_);
     ed_.state.edit_mode = EditMode::Command;
+    // the text is all there is: a new file
+    ed_.state.files.Input().flags = FileSlot::Assigned | FileSlot::NewFile;
     if (!keys_may_follow) console_.EndOfKeys();
   }
 
@@ -334,6 +336,51 @@ TEST_F(PrintTest, StopThenResetReprintsThePageFromItsFirstLine) {
                     kReady + d + d + header("2") + d + AsPrinted("L", 4, 5) + d + kFormFeed));
   EXPECT_FALSE(FunctionEnabled(ed(), FunctionId::Reset));
   EXPECT_FALSE(FunctionEnabled(ed(), FunctionId::Start));
+}
+
+TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
+  // a buffer that takes about half of the file at a time
+  SetUpTextBuffer(ed(), 8192, 4);
+  const std::string lines = Lines("Line number ", 1, 600);
+  std::string file;
+  for (char c : lines) {
+    if (c == '\n') file.push_back('\r');
+    file.push_back(c);
+  }
+  WriteHostFile(dir_.Path("in.txt"), file);
+  auto name = [&](SlotId id, const char* n) {
+    FileSlot& slot = ed().state.files.Slot(id);
+    slot = FileSlot{};
+    dos_.ParseFileName(n, slot.fcb);
+    slot.flags = FileSlot::Assigned;
+  };
+  name(SlotId::Input, "IN.TXT");
+  name(SlotId::Output, "OUT.TXT");
+  ASSERT_TRUE(OpenSlot(ed(), SlotId::Input));
+  ASSERT_TRUE(CreateSlot(ed(), SlotId::Output));
+  ASSERT_TRUE(CloseBetweenSegments(ed(), SlotId::Output));
+  ReadInputLines(ed(), kAllLines);
+  ASSERT_FALSE(ed().state.files.Input().Has(FileSlot::AtEnd));
+  FillRows(ed(), 1, kTextRows, kTextStart);
+  Layout(0, 0, 0);  // one endless page
+  profile().SetByte(profile_offset::kFormsLength, 127);
+  PushKeys("<Enter>");
+  Command("PRINT");
+  std::string pages = kFormsSignal + kInitialise + "\x1b\x43\x00\x7f"s + kDefaults + kDefaults +
+                      kDefaults;
+  // a page of 127 inches holds them all
+  for (int i = 1; i <= 600; ++i) pages += "Line number " + std::to_string(i) + kNewLine;
+  EXPECT_TRUE(Printed() == pages + kDefaults + kFormFeed);
+  // what was printed before the last segment has gone to the output
+  const std::string out = ReadHostFile(dir_.Path("out.txt"));
+  const TextBuffer& buf = ed().state.text.buffer;
+  std::string rest;
+  for (uint16_t i = 0; i < buf.text_end; ++i) {
+    if (buf.bytes[i] == '\n') rest.push_back('\r');
+    rest.push_back(static_cast<char>(buf.bytes[i]));
+  }
+  EXPECT_FALSE(out.empty());
+  EXPECT_EQ(out + rest, file);
 }
 
 TEST_F(PrintTest, LineCommandPrintsEndThePageNearItsBottom) {

@@ -29,7 +29,12 @@ class PrimaryOptionsTest : public ::testing::Test {
     ASSERT_FALSE(s_.Finished()) << s_.Screen();
     ASSERT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
   }
-  std::string Message() { return s_.RowTrimmed(25); }
+  // the message showing on row 25, or nothing while the key labels show
+  std::string Message() {
+    const bool showing =
+        (s_.editor().state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
+    return showing ? s_.RowTrimmed(25) : std::string();
+  }
   int CursorRow() { return s_.Cursor() ? s_.Cursor()->first : 0; }
   const Profile& profile() { return s_.editor().state.profile; }
   const FilesState& files() { return s_.editor().state.files; }
@@ -78,15 +83,15 @@ TEST_F(PrimaryOptionsTest, ExistingInputIsWrittenThroughTmpAndReplacedAtEnd) {
   s_.Keys("<F9>");
   ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
   EXPECT_TRUE(s_.FileExists("letter.tmp"));
-  EXPECT_EQ(s_.Row(1).substr(8, 9), "Dear Sir,") << s_.Screen();
+  EXPECT_EQ(s_.Row(2).substr(8, 9), "Dear Sir,") << s_.Screen();
 
-  s_.Keys("X<F2>end<Enter>");
+  s_.Keys("<Down>X<F2>end<Enter>");
   EXPECT_FALSE(s_.FileExists("letter.tmp")) << s_.Screen();
   EXPECT_EQ(s_.ReadFile("letter.txt"), "Xear Sir,\r\nthank you.\r\n\x1A");
   // Re-Cycle brings the screen back with the file just written named
   EXPECT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
   EXPECT_EQ(s_.editor().state.OptionsEntry, 2);
-  EXPECT_EQ(Field(kInputRow), "LETTER.TXT");
+  EXPECT_EQ(Field(kInputRow), "C:LETTER.TXT");
   EXPECT_EQ(s_.Cells(kProfileRow, 43, 73), "Options set from prior session.");
 }
 
@@ -106,7 +111,7 @@ TEST_F(PrimaryOptionsTest, AnotherExistingOutputIsOverwrittenOnlyWhenTheUserSays
   s_.WriteFile("other.txt", "keep\r\n");
   StartScreen();
   s_.Keys("letter.txt<Enter><End>other.txt<Enter><F9>");
-  EXPECT_EQ(Message(), "Output file already exists. Want to OVER WRITE?  {Y or N}");
+  EXPECT_EQ(s_.RowTrimmed(25), "Output file already exists. Want to OVER WRITE?  {Y or N} \x10");
   s_.Keys("n");
   EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Options);
   EXPECT_FALSE(files().Output().Has(FileSlot::Assigned));
@@ -201,6 +206,82 @@ TEST_F(PrimaryOptionsTest, AnInvalidListSpecificationIsShown) {
   EXPECT_EQ(CursorRow(), 14);
   s_.Keys("<F7>");
   EXPECT_EQ(Message(), "ERROR: File specification is NOT defined.");
+}
+
+TEST_F(PrimaryOptionsTest, TheInputsProfileIsReadAndAChangedOneWrittenAtEdit) {
+  s_.WriteFile("letter.txt", kLetter);
+  Profile image;
+  image.SetByte(profile_offset::kVtScrollInc, 7);
+  s_.WriteFile("$txt$$$$.prf",
+               std::string(image.bytes.begin(), image.bytes.begin() + kProfileOptionsSize));
+  StartScreen();
+  s_.Keys("letter.txt<Enter>");
+  EXPECT_EQ(Field(kProfileRow), "$TXT$$$$.PRF");
+  EXPECT_EQ(s_.Cells(kProfileRow, 43, 72), "Options set from this profile.");
+  EXPECT_EQ(profile().VtScrollInc(), 7);
+  EXPECT_FALSE(profile().OptionsModified);
+
+  // HZ Scroll Inc changed on the Profile Options screen
+  s_.Keys("<Enter><F4><Left><Down><Down><End>30<Enter><F3><F9>");
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  const std::string written = s_.ReadFile("$txt$$$$.prf");
+  ASSERT_EQ(written.size(), kProfileOptionsSize);
+  EXPECT_EQ(static_cast<uint8_t>(written[profile_offset::kVtScrollInc]), 7);
+  EXPECT_EQ(static_cast<uint8_t>(written[profile_offset::kHzScrollInc]), 30);
+}
+
+TEST_F(PrimaryOptionsTest, EditInPlaceOpensTheInputAndCreatesNoOutput) {
+  s_.WriteFile("letter.txt", kLetter);
+  StartScreen();
+  s_.Keys("<F4><Enter>Y<Enter><F3>letter.txt<Enter><Enter>");
+  ASSERT_TRUE(profile().FileOption(file_option::kEditInPlace)) << "kept with the input's own name";
+  s_.Keys("<F9>");
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  EXPECT_TRUE(files().Input().Has(FileSlot::KeptOpen));
+  EXPECT_EQ(std::string(files().Output().fcb.extension, 3), "TMP")
+      << "a disk-full recovery never writes over the input's own name";
+  EXPECT_FALSE(s_.FileExists("letter.tmp"));
+}
+
+TEST_F(PrimaryOptionsTest, BackupFileDeletesAnOldBakAtEdit) {
+  s_.WriteFile("letter.txt", kLetter);
+  s_.WriteFile("letter.bak", "old\r\n");
+  StartScreen();
+  s_.Keys("<F4><Enter><Enter>Y<Enter><F3>letter.txt<Enter><Enter>");
+  ASSERT_TRUE(profile().FileOption(file_option::kBackupFile));
+  EXPECT_TRUE(s_.FileExists("letter.bak"));
+  s_.Keys("<F9>");
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  EXPECT_FALSE(s_.FileExists("letter.bak"));
+}
+
+TEST_F(PrimaryOptionsTest, ReCycleAfterACommandLineStartComesHere) {
+  s_.WriteFile("letter.txt", kLetter);
+  s_.Start({"letter.txt"});
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  // Re-Cycle on from MENUS (Left Margin, then up to Re-Cycle)
+  s_.Keys("<F1><F7><Up><Up><Up>Y<Enter><F10>");
+  ASSERT_TRUE(profile().FileOption(file_option::kReCycle));
+  s_.Keys("<F2>quit<Enter>");
+  ASSERT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
+  EXPECT_EQ(Field(kInputRow), "C:LETTER.TXT");
+  EXPECT_EQ(s_.Cells(14, kFieldColumn, kFieldColumn + 4), "C:*.*");
+  s_.Keys("<Enter>");
+  EXPECT_EQ(Field(kOutputRow), "C:LETTER.TXT");
+  EXPECT_TRUE(files().Input().Has(FileSlot::Assigned));
+  s_.Keys("<F10>");
+  EXPECT_TRUE(s_.Finished());
+}
+
+TEST_F(PrimaryOptionsTest, ScreenSwitchesTheDisplayAndDrawsTheScreenAgain) {
+  s_.console().SetSecondAdapter(true);
+  StartScreen();
+  EXPECT_EQ(s_.Cells(25, 10, 15), "SCREEN") << s_.Screen();
+  const DisplayKind before = s_.editor().state.screen.CurrentDisplay;
+  s_.Keys("<F2>");
+  EXPECT_NE(s_.editor().state.screen.CurrentDisplay, before);
+  EXPECT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
+  EXPECT_EQ(s_.Cells(25, 10, 15), "SCREEN");
 }
 
 TEST_F(PrimaryOptionsTest, ReturnEndsTheProgram) {

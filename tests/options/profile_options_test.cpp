@@ -24,6 +24,12 @@ constexpr const char* kToLeftMargin = "<Up><Up><Up><Up><Up>";
 constexpr const char* kToReserve = "<Down><Down><Down><Down><Down><Down>";
 constexpr const char* kToGraphicTable = "<C-Home><Up>";
 
+// the message showing on row 25, or nothing while the key labels show
+std::string MessageOf(Session& s) {
+  const bool showing = (s.editor().state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
+  return showing ? s.RowTrimmed(25) : std::string();
+}
+
 class ProfileOptionsTest : public ::testing::Test {
  protected:
   // the Profile Options screen before editing, from the Primary Options one
@@ -32,9 +38,9 @@ class ProfileOptionsTest : public ::testing::Test {
     s_.Keys("<F4>");
     ASSERT_EQ(s_.Cells(5, 32, 48), " Profile Options ") << s_.Screen();
     ASSERT_EQ(Cursor(), std::make_pair(8, 22)) << "the cursor starts on Read Only";
-    s_.Keys(to_field);
+    if (*to_field != '\0') s_.Keys(to_field);
   }
-  std::string Message() { return s_.RowTrimmed(25); }
+  std::string Message() { return MessageOf(s_); }
   std::pair<int, int> Cursor() { return s_.Cursor().value_or(std::make_pair(0, 0)); }
   const Profile& profile() { return s_.editor().state.profile; }
 
@@ -120,7 +126,7 @@ TEST_F(ProfileOptionsTest, DuringASessionReadInputIsFrozenButReCycleIsNot) {
   // RETURN goes back to the text
   s_.Keys("<F10>");
   EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Text);
-  EXPECT_NE(s_.Row(5).find("Dear Sir,"), std::string::npos) << s_.Screen();
+  EXPECT_NE(s_.Row(2).find("Dear Sir,"), std::string::npos) << s_.Screen();
 }
 
 TEST_F(ProfileOptionsTest, OverlappingBoundsAreRefused) {
@@ -131,7 +137,8 @@ TEST_F(ProfileOptionsTest, OverlappingBoundsAreRefused) {
   s_.Keys("<Up><Up><End>100");
   EXPECT_EQ(Message(), "ERROR: OVERLAPPING left or right boundary.");
   EXPECT_EQ(profile().LeftBound(), 1) << "the old Left Bound stays";
-  s_.Keys("<Up><Up><Up><End>40<Enter>");
+  EXPECT_EQ(Cursor(), std::make_pair(11, 22)) << "three digits fill the field: on to the right";
+  s_.Keys("<Left><End>40<Enter>");
   EXPECT_EQ(profile().LeftBound(), 40);
   s_.Keys("<End>40<Enter>");
   EXPECT_EQ(Message(), "ERROR: OVERLAPPING left or right boundary.");
@@ -202,9 +209,9 @@ TEST_F(ProfileOptionsTest, OneCharacterFieldsKeepTheCursorOnAnError) {
       {"<Down><Down><Down><Down><Down>", profile_offset::kWriteVerify, "3", 0,
        "ERROR: Write verify option must be 0, 1, or 2."},
       {"<Down><Down><Down><Down><Down>", profile_offset::kWriteVerify, "2", 2, ""},
-      {"<C-Home><Up><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "j",
+      {"<C-Home><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "j",
        format_mode::kJustify, ""},
-      {"<C-Home><Up><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "x",
+      {"<C-Home><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "x",
        format_mode::kNone, "ERROR: Format mode must be N, F, J, or C."},
       {"<C-Home><Up><Up><Up>", profile_offset::kCharType, "x", 0,
        "ERROR: Printer CHAR type must be 0-9."},
@@ -216,7 +223,7 @@ TEST_F(ProfileOptionsTest, OneCharacterFieldsKeepTheCursorOnAnError) {
     const auto before = s.Cursor();
     s.Keys(c.typed);
     EXPECT_EQ(s.editor().state.profile.Byte(c.offset), c.stored) << c.keys << c.typed;
-    EXPECT_EQ(s.RowTrimmed(25), c.message) << c.typed;
+    EXPECT_EQ(MessageOf(s), c.message) << c.typed;
     if (*c.message != '\0') {
       EXPECT_EQ(s.Cursor(), before) << c.typed;
     }
