@@ -159,8 +159,8 @@ bool PollKeyboard(Editor& ed) {
 // PRINT
 
 void SetPrintingKeys(Editor& ed, bool printing) {
-  for (FunctionId f : {FunctionId::Keys3, FunctionId::Prints, FunctionId::Space,
-                       FunctionId::Eject}) {
+  for (FunctionId f :
+       {FunctionId::Keys3, FunctionId::Prints, FunctionId::Space, FunctionId::Eject}) {
     if (printing) {
       DisableFunction(ed, f);
     } else {
@@ -424,8 +424,8 @@ void EndPage(Editor& ed) {
   const bool nested = p.changing_page;
   p.changing_page = true;
   // a page begun by the line feed of a finished line starts with the next
-  p.snapshot = PageSnapshot{p.line_finished ? p.next_line : p.current_line, p.current, p.header,
-                            p.footer};
+  p.snapshot =
+      PageSnapshot{p.line_finished ? p.next_line : p.current_line, p.current, p.header, p.footer};
   SaveAndApplyDefaultModes(ed);
   if (p.units_left != p.page_body) {
     PrintFooter(ed);

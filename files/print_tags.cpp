@@ -28,7 +28,9 @@ using TagText = std::span<const uint8_t>;
 using TagHandler = bool (*)(Editor& ed, TagText argument);
 
 constexpr std::string_view kTagError = "<< TAG ERROR >>";
-constexpr Template kEnterData = "\x1b\x01" "Enter Data: \n"sv;
+constexpr Template kEnterData =
+    "\x1b\x01"
+    "Enter Data: \n"sv;
 constexpr uint8_t kDataMark = 0xD4;
 constexpr int kPromptColumns = 60;
 constexpr int kDataColumns = 70;
@@ -149,7 +151,8 @@ bool TitleTag(Editor& ed, TagText argument) {
       break;
     }
     case '+':
-      if (title.Has(RunningTitle::kLine1 | RunningTitle::kLine2)) title.flags |= RunningTitle::kActive;
+      if (title.Has(RunningTitle::kLine1 | RunningTitle::kLine2))
+        title.flags |= RunningTitle::kActive;
       break;
     case '-':
       title.flags &= static_cast<uint8_t>(~RunningTitle::kActive);

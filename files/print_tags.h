@@ -11,8 +11,8 @@ namespace scrivon {
 struct Editor;
 
 struct TagRun {
-  bool sent = true;   // false: the printing was cancelled
-  int consumed = 0;   // bytes taken, the 0x18 and the closing 0x19 included
+  bool sent = true;  // false: the printing was cancelled
+  int consumed = 0;  // bytes taken, the 0x18 and the closing 0x19 included
 };
 
 // the tag that starts at the 0x18 in `line` (the rest of the line, without

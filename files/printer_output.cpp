@@ -19,10 +19,12 @@ using namespace std::literals;
 namespace pt = printer_table;
 
 constexpr Template kOutOfPaper =
-    "Printer is OUT of paper. Reply: \x1b\x01R\x1b\x00 to retry or \x1b\x01" "C\x1b\x00"
+    "Printer is OUT of paper. Reply: \x1b\x01R\x1b\x00 to retry or \x1b\x01"
+    "C\x1b\x00"
     " to cancel. \x10 \n"sv;
 constexpr Template kTimeOut =
-    "Printer TIME-OUT. Reply: \x1b\x01R\x1b\x00 to retry or \x1b\x01" "C\x1b\x00"
+    "Printer TIME-OUT. Reply: \x1b\x01R\x1b\x00 to retry or \x1b\x01"
+    "C\x1b\x00"
     " to cancel. \x10 \n"sv;
 constexpr Template kReadyForms = "Ready forms at top of page and press ENTER. \x10 \n"sv;
 
@@ -124,8 +126,8 @@ bool SendSlot(Editor& ed, uint16_t offset) {
   const PrinterTable& t = Print(ed).table;
   if (offset >= kPrinterTableSize) return true;
   // a length from a table file never reaches beyond the table
-  const auto count = static_cast<uint16_t>(
-      std::min<int>(t[offset], kPrinterTableSize - offset - 1));
+  const auto count =
+      static_cast<uint16_t>(std::min<int>(t[offset], kPrinterTableSize - offset - 1));
   return SendBytes(ed, t.data() + offset + 1, count);
 }
 
@@ -226,8 +228,8 @@ bool FlushGraphicCharacters(Editor& ed) {
   const uint16_t count = g.count;
   g.count = 0;
   const uint16_t size = GraphicWord(p, kPatternSize);
-  const uint16_t slot = p.GraphicTable[kDoubleDensity] != 0 ? pt::kBitImageDouble
-                                                            : pt::kBitImageNormal;
+  const uint16_t slot =
+      p.GraphicTable[kDoubleDensity] != 0 ? pt::kBitImageDouble : pt::kBitImageNormal;
   const auto dots = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{count} * size, 0xFFFF));
   p.table[slot + pt::kBitImageCount] = static_cast<uint8_t>(dots & 0xFF);
   p.table[slot + pt::kBitImageCount + 1] = static_cast<uint8_t>(dots >> 8);

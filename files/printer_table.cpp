@@ -122,7 +122,8 @@ void ApplyModes(Editor& ed, const PrinterModes& modes) {
   p.current.lines_per_inch = target.lines_per_inch;
   p.current.spacing = target.spacing;
   p.current.graphic = target.graphic;
-  for (const ModeRow& row : kModeRows) SendSlot(ed, (target.flags & row.bit) != 0 ? row.on : row.off);
+  for (const ModeRow& row : kModeRows)
+    SendSlot(ed, (target.flags & row.bit) != 0 ? row.on : row.off);
   p.current.flags = target.flags;
   RecomputeLineAdvance(ed);
 }

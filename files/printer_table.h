@@ -18,30 +18,30 @@ using PrinterTable = std::array<uint8_t, kPrinterTableSize>;
 
 // offsets into the table; a slot is a length byte followed by its bytes
 namespace printer_table {
-inline constexpr uint16_t kSignature = 0;        // "$PRTTBL$"
-inline constexpr uint16_t kName = 8;             // 8 characters
-inline constexpr uint16_t kLength = 16;          // 16 bits
-inline constexpr uint16_t kTranslate = 18;       // 16 bits: non-zero translates 0x80-0xFF
+inline constexpr uint16_t kSignature = 0;   // "$PRTTBL$"
+inline constexpr uint16_t kName = 8;        // 8 characters
+inline constexpr uint16_t kLength = 16;     // 16 bits
+inline constexpr uint16_t kTranslate = 18;  // 16 bits: non-zero translates 0x80-0xFF
 inline constexpr uint16_t kLinesPerInch = 20;
 inline constexpr uint16_t kUnused21 = 21;
-inline constexpr uint16_t kFormLength = 22;      // inches
+inline constexpr uint16_t kFormLength = 22;  // inches
 inline constexpr uint16_t kUnitsPerInch = 23;
-inline constexpr uint16_t kBoxAdvance = 24;      // 16 bits
-inline constexpr uint16_t kBoxFirst = 26;        // 0 = no box-drawing range
-inline constexpr uint16_t kBoxEnd = 27;          // the first byte after the range
-inline constexpr uint16_t kBackspace = 28;       // 0 = cannot backspace
+inline constexpr uint16_t kBoxAdvance = 24;  // 16 bits
+inline constexpr uint16_t kBoxFirst = 26;    // 0 = no box-drawing range
+inline constexpr uint16_t kBoxEnd = 27;      // the first byte after the range
+inline constexpr uint16_t kBackspace = 28;   // 0 = cannot backspace
 inline constexpr uint16_t kNewLine = 29;
 inline constexpr uint16_t kCarriageReturn = 37;
 inline constexpr uint16_t kFormFeed = 45;
-inline constexpr uint16_t kGraphicLine = 53;     // 16 bits: characters per graphic line
+inline constexpr uint16_t kGraphicLine = 53;  // 16 bits: characters per graphic line
 inline constexpr uint16_t kUnused55 = 55;
 inline constexpr uint16_t kFormsLength = 64;
 inline constexpr uint16_t kFormsLengthValue = 68;
 inline constexpr uint16_t kFormsReady = 73;
-inline constexpr uint16_t kInitialise = 82;      // up to 20 bytes
+inline constexpr uint16_t kInitialise = 82;  // up to 20 bytes
 inline constexpr uint16_t kBitImageNormal = 103;
 inline constexpr uint16_t kBitImageDouble = 111;
-inline constexpr uint16_t kBitImageCount = 3;    // from the slot: the dot count, low byte first
+inline constexpr uint16_t kBitImageCount = 3;  // from the slot: the dot count, low byte first
 inline constexpr uint16_t kLineSpacing = 119;
 inline constexpr uint16_t kLineSpacingValue = 122;
 inline constexpr uint16_t kDoubleStrikeOn = 128;
@@ -58,11 +58,11 @@ inline constexpr uint16_t kSuperscriptOn = 208;
 inline constexpr uint16_t kSuperscriptOff = 216;
 inline constexpr uint16_t kSubscriptOn = 224;
 inline constexpr uint16_t kSubscriptOff = 232;
-inline constexpr uint16_t kUnused240 = 240;      // 4 slots
-inline constexpr uint16_t kCharTypeOn = 272;     // + 16 t, t = 0 to 7
-inline constexpr uint16_t kCharTypeOff = 280;    // + 16 t
+inline constexpr uint16_t kUnused240 = 240;          // 4 slots
+inline constexpr uint16_t kCharTypeOn = 272;         // + 16 t, t = 0 to 7
+inline constexpr uint16_t kCharTypeOff = 280;        // + 16 t
 inline constexpr uint16_t kLinesPerInchSlots = 400;  // + 8 i, i = 0 to 10
-inline constexpr uint16_t kTranslation = 488;    // 128 bytes for 0x80 to 0xFF
+inline constexpr uint16_t kTranslation = 488;        // 128 bytes for 0x80 to 0xFF
 }  // namespace printer_table
 
 inline constexpr std::string_view kPrinterTableSignature = "$PRTTBL$";
@@ -121,8 +121,8 @@ constexpr PrinterTable MakeBuiltInPrinterTable() {
   w.Slot(kUnused55, {0x1B, 0x43, 0x42});
   w.Slot(kFormsLength, {0x1B, 0x43, 0x00, 0x0B});
   w.Slot(kFormsReady, {0x07});
-  w.Slot(kInitialise, {0x1B, 0x33, 0x24, 0x12, 0x1B, 0x57, 0x00, 0x1B, 0x48, 0x1B, 0x46, 0x1B,
-                       0x2D, 0x00, 0x1B, 0x54, 0x1B, 0x36});
+  w.Slot(kInitialise, {0x1B, 0x33, 0x24, 0x12, 0x1B, 0x57, 0x00, 0x1B, 0x48, 0x1B, 0x46, 0x1B, 0x2D,
+                       0x00, 0x1B, 0x54, 0x1B, 0x36});
   w.Slot(kBitImageNormal, {0x1B, 0x4B, 0x00, 0x00});
   w.Slot(kBitImageDouble, {0x1B, 0x4C, 0x00, 0x00});
   w.Slot(kLineSpacing, {0x1B, 0x33, 0x24});

@@ -287,7 +287,8 @@ bool DiskFullRecovery(Editor& ed, SlotId id) {
     const uint8_t choice = AskChoice(ed, offered);
     if (choice == '3') break;
     if (choice == '1') {
-      slot.fcb.drive = AskDrive(ed, DriveLetter(ed, slot));
+      // any drive but the full one, the one tried last included
+      slot.fcb.drive = AskDrive(ed, letter);
     } else {
       slot.fcb.drive = home_drive;
       ShowAndWait(ed, kInsertDiskette, false);

@@ -684,12 +684,18 @@ TEST(FileCommands, DirKeepsItsPatternAndADriveAloneClearsIt) {
   Bench t;
   t.Open("Notes.txt", "first\r\n");
   FilesState& files = t.files();
+  // the list is left with RETURN, one of the option-screen keys that
+  // start-up assigns
+  AssignOptionScreenKeys(t.ed());
+  t.Keys("<F10>");
   t.Run("DIR", DirectoryCommand);
   EXPECT_TRUE(files.search_pattern_set);
   EXPECT_EQ(DosNameText(files.search_pattern.Name()), "????????.???");
 
+  t.Keys("<F10>");
   t.Run("DIR *.TXT", DirectoryCommand);
   EXPECT_EQ(DosNameText(files.search_pattern.Name()), "????????.TXT");
+  t.Keys("<F10>");
   t.Run("DIR", DirectoryCommand);
   EXPECT_EQ(DosNameText(files.search_pattern.Name()), "????????.TXT");
 
@@ -700,6 +706,7 @@ TEST(FileCommands, DirKeepsItsPatternAndADriveAloneClearsIt) {
   EXPECT_EQ(t.Message(), "ERROR: INVALID disk drive specified.");
   EXPECT_FALSE(files.search_pattern_set);
 
+  t.Keys("<F10>");
   t.Run("DIR", DirectoryCommand);
   EXPECT_TRUE(files.search_pattern_set);
   EXPECT_EQ(files.search_pattern.drive, 0);

@@ -2,6 +2,8 @@
 // file in the test directory, LPT2 /dev/full (out of paper), LPT3 a file in
 // a directory that does not exist yet (time-out). The bytes that reach a
 // sink are compared with the stream a printer should get.
+#include "files/print.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "commands/command_table.h"
 #include "core/editor.h"
 #include "files/graphic_table.h"
-#include "files/print.h"
 #include "files/print_state.h"
 #include "files/printer_output.h"
 #include "files/printer_table.h"
@@ -128,7 +129,8 @@ class PrintTest : public ::testing::Test {
 
   std::string Row(int row) const {
     std::string out;
-    for (int c = 0; c < 80; ++c) out.push_back(static_cast<char>(console_.At(row - 1, c).character));
+    for (int c = 0; c < 80; ++c)
+      out.push_back(static_cast<char>(console_.At(row - 1, c).character));
     out.erase(out.find_last_not_of(' ') + 1);
     return out;
   }
@@ -198,18 +200,22 @@ std::vector<Case> PageCases() {
   const std::string d8 = kTypeOn + "\x1b\x30"s + kModesOff;
   const std::string bold_on =
       kTypeOn + "\x1b\x33\x24\x1b\x45\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b\x48"s;
-  const std::string copy = d + d + "3a\r\n3b\r\n" + d + ff + d + "4a\r\n4b\r\n" + d +
-                           ff + d + "5a\r\n5b\r\n" + d + ff;
+  const std::string copy =
+      d + d + "3a\r\n3b\r\n" + d + ff + d + "4a\r\n4b\r\n" + d + ff + d + "5a\r\n5b\r\n" + d + ff;
   return {
       {"BuiltInInitialisation", 66, 2, 4, "hello\n", "PRINT",
        "\x07\x1b\x33\x24\x12\x1b\x57\x00\x1b\x48\x1b\x46\x1b\x2d\x00\x1b\x54\x1b\x36"
        "\x1b\x43\x00\x0b"
-       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b\x48"
-       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b\x48"
+       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b"
+       "\x48"
+       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b"
+       "\x48"
        "\r\n\r\n"
-       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b\x48"
+       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b"
+       "\x48"
        "hello\r\n"
-       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b\x48"
+       "\x12\x1b\x57\x00\x1b\x33\x24\x1b\x46\x1b\x55\x00\x1b\x35\x1b\x2d\x00\x1b\x54\x1b\x54\x1b"
+       "\x48"
        "\x0c"s},
       {"SixtyLinesAPageBetweenMarginsOfThree", 66, 3, 3, Lines("L", 1, 61), "PRINT",
        kReady + d + Times(3, n) + d + AsPrinted("L", 1, 60) + d + ff + Times(3, n) + d +
@@ -217,27 +223,40 @@ std::vector<Case> PageCases() {
       {"BottomMarginZeroSendsNoFormFeedBetweenPages", 4, 0, 0, Lines("L", 1, 5), "PRINT",
        kReady + d + d + AsPrinted("L", 1, 4) + d + d + AsPrinted("L", 5, 5) + end},
       {"FooterWithLineTwoReservesMarginPlusOne", 6, 0, 1,
-       "\x18" "F2Foot\x19\x18" "FM1\x19\x18" "F+\x19\n" + Lines("L", 1, 4), "PRINT",
-       kReady + d + d + AsPrinted("L", 1, 3) + d + n + d + "Foot" + n + ff + d + AsPrinted("L", 4, 4) +
-           Times(3, n) + d + "Foot" + n + end},
+       "\x18"
+       "F2Foot\x19\x18"
+       "FM1\x19\x18"
+       "F+\x19\n" +
+           Lines("L", 1, 4),
+       "PRINT",
+       kReady + d + d + AsPrinted("L", 1, 3) + d + n + d + "Foot" + n + ff + d +
+           AsPrinted("L", 4, 4) + Times(3, n) + d + "Foot" + n + end},
       {"FooterWithLineOneReservesMarginPlusTwo", 6, 0, 1,
-       "\x18" "F1Foot\x19\x18" "FM1\x19\x18" "F+\x19\n" + Lines("L", 1, 3), "PRINT",
-       kReady + d + d + AsPrinted("L", 1, 2) + d + n + d + "Foot" + n + ff + d + AsPrinted("L", 3, 3) +
-           Times(2, n) + d + "Foot" + n + end},
-      {"HeaderPageNumberOnPageSeven", 66, 0, 4,
-       "\x18H1Page ###\x19\x18H+\x19\x18PN6\x19\nbody\n", "PRINT",
-       kReady + d + d + "Page 7\0\0"s + n + d + "body\r\n" + end},
+       "\x18"
+       "F1Foot\x19\x18"
+       "FM1\x19\x18"
+       "F+\x19\n" +
+           Lines("L", 1, 3),
+       "PRINT",
+       kReady + d + d + AsPrinted("L", 1, 2) + d + n + d + "Foot" + n + ff + d +
+           AsPrinted("L", 3, 3) + Times(2, n) + d + "Foot" + n + end},
+      {"HeaderPageNumberOnPageSeven", 66, 0, 4, "\x18H1Page ###\x19\x18H+\x19\x18PN6\x19\nbody\n",
+       "PRINT", kReady + d + d + "Page 7\0\0"s + n + d + "body\r\n" + end},
       {"TwoDigitFieldOnPage1234", 66, 0, 4, "\x18H1No.##\x19\x18H+\x19\x18PN1233\x19\nbody\n",
        "PRINT", kReady + d + d + "No.12" + n + d + "body\r\n" + end},
-      {"TagOnlyLineAtTheTopPrintsNothingAndBeginsNoPage", 66, 2, 4, "\x18" "B\x19\nbold\n",
+      {"TagOnlyLineAtTheTopPrintsNothingAndBeginsNoPage", 66, 2, 4,
+       "\x18"
+       "B\x19\nbold\n",
        "PRINT", kReady + d + n + n + bold_on + "bold\r\n" + end},
-      {"FormFeedInTheTextEndsThePage", 66, 0, 4, "a\n\x0c" "b\n", "PRINT",
-       kReady + d + d + "a\r\n" + d + ff + d + "b\r\n" + end},
+      {"FormFeedInTheTextEndsThePage", 66, 0, 4,
+       "a\n\x0c"
+       "b\n",
+       "PRINT", kReady + d + d + "a\r\n" + d + ff + d + "b\r\n" + end},
       {"PTagEndsThePageWhenFewerAdvancesRemain", 12, 0, 1,
        Lines("L", 1, 5) + "\x18P10\x19\n" + Lines("L", 6, 6) + "\x18P3\x19\n" + Lines("L", 7, 7),
        "PRINT", kReady + d + d + AsPrinted("L", 1, 5) + d + ff + d + AsPrinted("L", 6, 7) + end},
-      {"CopiesOfAPageRange", 3, 0, 1,
-       "1a\n1b\n2a\n2b\n3a\n3b\n4a\n4b\n5a\n5b\n6a\n", "PRINT 2 3 5", kReady + copy + d + copy},
+      {"CopiesOfAPageRange", 3, 0, 1, "1a\n1b\n2a\n2b\n3a\n3b\n4a\n4b\n5a\n5b\n6a\n", "PRINT 2 3 5",
+       kReady + copy + d + copy},
       {"BoxLineCountsAsSixLinesPerInch", 2, 0, 1, "\x18L8\x19\n\xC4\xC4\nb\n", "PRINT",
        kReady + d + d8 + "\xC4\xC4\r\n" + d + ff + d8 + "b\r\n" + end},
       {"PlainLinesAtEightLinesPerInch", 2, 0, 1, "\x18L8\x19\naa\nb\n", "PRINT",
@@ -245,8 +264,10 @@ std::vector<Case> PageCases() {
       {"TranslationTurnsTheUpperHalfIntoBlanks", 66, 2, 4, "x\x80\xE9\xFEy\n", "PRINT",
        kReady + begin + "x   y\r\n" + end,
        [](PrintState& p) { p.table[printer_table::kTranslate] = 1; }},
-      {"CondensedThenDoubleWidth", 66, 2, 4, "\x18" "C\x19x\x18W\x19y\n", "PRINT",
-       kReady + begin + "\x0fx\x1b\x57\x01y\r\n" + "\x1b\x57\x00"s + end},
+      {"CondensedThenDoubleWidth", 66, 2, 4,
+       "\x18"
+       "C\x19x\x18W\x19y\n",
+       "PRINT", kReady + begin + "\x0fx\x1b\x57\x01y\r\n" + "\x1b\x57\x00"s + end},
       {"OverprintWithoutBackspace", 66, 2, 4, "abc\x18Oxy\x19\n", "PRINT",
        kReady + begin + "abc\r xy\r\n" + end},
       {"OverprintLongerThanTheLinePrintsNothing", 66, 2, 4, "a\x18Oxyz\x19\n", "PRINT",
@@ -254,8 +275,11 @@ std::vector<Case> PageCases() {
       {"OverprintWithBackspace", 66, 2, 4, "abc\x18Oxy\x19\n", "PRINT",
        kReady + begin + "abc\x08\x08xy\r\n" + end,
        [](PrintState& p) { p.table[printer_table::kBackspace] = 0x08; }},
-      {"UnknownTag", 66, 2, 4, "a\x18Zq\x19" "b\x18?\x19" "c\n", "PRINT",
-       kReady + begin + "a<< TAG ERROR >>b   c\r\n" + end},
+      {"UnknownTag", 66, 2, 4,
+       "a\x18Zq\x19"
+       "b\x18?\x19"
+       "c\n",
+       "PRINT", kReady + begin + "a<< TAG ERROR >>b   c\r\n" + end},
       {"TabsPrintAsBlanks", 66, 2, 4, "a\tb\n", "PRINT", kReady + begin + "a       b\r\n" + end},
   };
 }
@@ -366,8 +390,8 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   profile().SetByte(profile_offset::kFormsLength, 127);
   PushKeys("<Enter>");
   Command("PRINT");
-  std::string pages = kFormsSignal + kInitialise + "\x1b\x43\x00\x7f"s + kDefaults + kDefaults +
-                      kDefaults;
+  std::string pages =
+      kFormsSignal + kInitialise + "\x1b\x43\x00\x7f"s + kDefaults + kDefaults + kDefaults;
   // a page of 127 inches holds them all
   for (int i = 1; i <= 600; ++i) pages += "Line number " + std::to_string(i) + kNewLine;
   EXPECT_TRUE(Printed() == pages + kDefaults + kFormFeed);
@@ -385,11 +409,16 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
 
 TEST_F(PrintTest, LineCommandPrintsEndThePageNearItsBottom) {
   Layout(8, 0, 1);
-  SetText(Lines("L", 1, 6) + "\x18" "B\x19\n" + Lines("L", 8, 10));
+  SetText(Lines("L", 1, 6) +
+          "\x18"
+          "B\x19\n" +
+          Lines("L", 8, 10));
   PushKeys("<Enter>");
   PrintLines(ed(), kTextStart, static_cast<TextPos>(ed().state.text.buffer.text_end - 1));
   // outside PRINT tags print as they stand
-  EXPECT_EQ(Escaped(Printed()), Escaped(kReady + AsPrinted("L", 1, 6) + "\x18" "B\x19\r\n" +
+  EXPECT_EQ(Escaped(Printed()), Escaped(kReady + AsPrinted("L", 1, 6) +
+                                        "\x18"
+                                        "B\x19\r\n" +
                                         kDefaults + kFormFeed + kDefaults + AsPrinted("L", 8, 10)));
 }
 
@@ -549,17 +578,21 @@ TEST_F(PrintTest, GraphicTagPrintsCollectedCharactersAsPatterns) {
   LoadGraphicTable(ed());
   ASSERT_EQ(print().graphic_table_loaded, 'A');
   Layout(66, 0, 4);
-  SetText("\x18G\x19" "AxB\x18G\x19!\n");
+  SetText(
+      "\x18G\x19"
+      "AxB\x18G\x19!\n");
   PushKeys("<Enter>");
   Command("PRINT");
   EXPECT_EQ(Escaped(Printed()),
-            Escaped(kReady + kDefaults + kDefaults + "\x1b\x4b\x06\x00\x11\x22\x55\x66\x33\x44!\r\n"s +
-                    kDefaults + kFormFeed));
+            Escaped(kReady + kDefaults + kDefaults +
+                    "\x1b\x4b\x06\x00\x11\x22\x55\x66\x33\x44!\r\n"s + kDefaults + kFormFeed));
 }
 
 TEST_F(PrintTest, GraphicTagWithoutATableDoesNothing) {
   Layout(66, 0, 4);
-  SetText("\x18G\x19" "AB\n");
+  SetText(
+      "\x18G\x19"
+      "AB\n");
   PushKeys("<Enter>");
   Command("PRINT");
   EXPECT_EQ(Escaped(Printed()),

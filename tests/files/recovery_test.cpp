@@ -1,0 +1,251 @@
+#include "files/recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "files/file_test_fixture.h"
+#include "files/hangup_save.h"
+#include "harness/harness.h"
+#include "options/profile.h"
+#include "platform/dos.h"
+#include "platform/fault_plan.h"
+#include "screen/screen_driver.h"
+#include "text/text_buffer.h"
+
+namespace scrivon::testing {
+namespace {
+
+using namespace std::literals;
+
+const std::string kBar = "\xCC" + std::string(78, '\xCD') + "\xB9";
+
+// "line 0001 ..." lines of 40 characters and CR LF, `count` of them
+std::string Lines(int count, int first = 1) {
+  std::string out;
+  for (int i = first; i < first + count; ++i) {
+    std::string line = "line " + std::to_string(10000 + i).substr(1) + " ";
+    while (line.size() < 40) line.push_back(static_cast<char>('a' + line.size() % 26));
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+std::string BufferText(Session& s) {
+  const TextBuffer& buf = s.editor().state.text.buffer;
+  std::string out;
+  for (uint16_t i = 0; i < buf.text_end; ++i) {
+    if (buf.bytes[i] == '\n') out += '\r';
+    out += static_cast<char>(buf.bytes[i]);
+  }
+  return out;
+}
+
+// a second drive B: beside the session's C:
+struct TwoDrives {
+  TempDir b;
+  explicit TwoDrives(Session& s) {
+    s.SetEnv("SCRIVON_DRIVES", "B=" + b.path() + ";C=" + s.dir());
+  }
+  std::string Read(const std::string& name) const { return ReadHostFile(b.Path(name)); }
+};
+
+// END on an unchanged text, which asks before saving; the fault plan is
+// put in place while that question waits
+void EndWith(Session& s, const FaultPlan& plan) {
+  s.Keys("<F2>end<Enter>");
+  ASSERT_NE(s.RowTrimmed(25).find("SAVE anyway?"), std::string::npos) << s.Screen();
+  s.editor().dos.SetFaultPlan(plan);
+  s.Keys("y");
+}
+
+TEST(DiskFull, EndContinuesOnAnotherDriveWithTheBlockThatFailed) {
+  Session s;
+  TwoDrives drives(s);
+  const std::string text = Lines(120);  // 5,040 bytes
+  s.WriteFile("notes.txt", text);
+  s.Start({"notes.txt"});
+  EndWith(s, FaultPlan().SpaceLeft(3, 2000));
+
+  // the panel over rows 19 to 24
+  EXPECT_EQ(s.RowTrimmed(19), kBar) << s.Screen();
+  EXPECT_EQ(s.RowTrimmed(20), "    Diskette in drive C is FULL! Output file has been closed.");
+  EXPECT_EQ(s.RowTrimmed(21), "    Please select from the following actions:");
+  EXPECT_EQ(s.RowTrimmed(22), "         1 - Switch to another drive");
+  EXPECT_EQ(s.RowTrimmed(23), "         2 - Change diskettes in drive C");
+  EXPECT_EQ(s.RowTrimmed(24), "         3 - Terminate session via QUIT");
+  EXPECT_EQ(s.RowTrimmed(25), "Reply with desired action");
+  const Editor& ed = s.editor();
+  EXPECT_EQ(s.Attr(20, 5), AttributeByte(ed, attr::kBright));
+  EXPECT_EQ(s.Attr(20, 34), AttributeByte(ed, attr::kNormal));
+  EXPECT_EQ(s.Attr(22, 10), AttributeByte(ed, attr::kBright));
+  EXPECT_EQ(s.Attr(22, 12), AttributeByte(ed, attr::kNormal));
+
+  s.Keys("4");  // no such choice
+  EXPECT_EQ(s.RowTrimmed(25), "Reply with desired action");
+  s.Keys("1");
+  EXPECT_EQ(s.RowTrimmed(25), "Use which drive?");
+  for (const char* refused : {"c", "e", "z"}) {
+    s.Keys(refused);  // the full drive itself, and letters that are no disk here
+    EXPECT_EQ(s.RowTrimmed(25), "Use which drive?") << refused;
+  }
+  s.Keys("b");
+  EXPECT_EQ(s.Finish(), 0);
+
+  // the interim file kept its name on both drives; the input is untouched
+  const std::string first = s.ReadFile("notes.tmp");
+  const std::string rest = drives.Read("notes.tmp");
+  EXPECT_EQ(first.size(), 3u * kBlockSize) << "the whole blocks written before the full one";
+  EXPECT_EQ(first + rest, text + "\x1a");
+  EXPECT_EQ(s.ReadFile("notes.txt"), text);
+  EXPECT_FALSE(HostFileExists(drives.b.Path("notes.txt")));
+}
+
+TEST(DiskFull, ChangingDiskettesIsOfferedOnlyWhenNoInputIsLeftOnTheDrive) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool offered;
+  };
+  const Case cases[] = {
+      {{"notes.txt"}, false},              // output beside the unread input
+      {{"notes.txt", "B:out.txt"}, true},  // output on a drive of its own
+  };
+  for (const Case& c : cases) {
+    Session s;
+    TwoDrives drives(s);
+    s.SetEnv("SCRIVON_MEMORY_KB", "16");
+    const std::string text = Lines(800);  // 33,600 bytes: twice the buffer
+    s.WriteFile("notes.txt", text);
+    s.Start(c.arguments);
+    const uint8_t drive = c.offered ? 2 : 3;
+    EndWith(s, FaultPlan().SpaceLeft(drive, 1000));
+    ASSERT_EQ(s.RowTrimmed(19), kBar) << s.Screen();
+    const char letter = c.offered ? 'B' : 'C';
+    EXPECT_EQ(s.RowTrimmed(23), c.offered ? "         2 - Change diskettes in drive B"s : ""s);
+    EXPECT_EQ(s.RowTrimmed(20).substr(0, 24), "    Diskette in drive "s + letter + " ");
+    s.Keys("2");
+    if (!c.offered) {
+      EXPECT_EQ(s.RowTrimmed(25), "Reply with desired action") << "2 was not accepted";
+      continue;
+    }
+    EXPECT_EQ(s.RowTrimmed(25), "Press any key when new diskette has been inserted.");
+    // room is made on the drive meanwhile: the same file goes on where it
+    // stopped instead of being emptied
+    s.editor().dos.SetFaultPlan(FaultPlan());
+    s.Keys("<Enter>");
+    EXPECT_EQ(s.Finish(), 0);
+    EXPECT_EQ(drives.Read("out.txt"), text + "\x1a");
+  }
+}
+
+TEST(DiskFull, TerminateEndsInQuitAndKeepsTheUnwrittenTextUntilThen) {
+  Session s;
+  const std::string text = Lines(120);
+  s.WriteFile("notes.txt", text);
+  s.Start({"notes.txt"});
+  EndWith(s, FaultPlan().SpaceLeft(3, 1200));
+  ASSERT_EQ(s.RowTrimmed(24), "         3 - Terminate session via QUIT") << s.Screen();
+  // nothing is lost while the panel shows: what is not in the file is in
+  // the buffer
+  const std::string on_disk = s.ReadFile("notes.tmp");
+  EXPECT_EQ(on_disk.size(), 2u * kBlockSize);
+  const std::string buffered = BufferText(s);
+  ASSERT_GE(buffered.size(), text.size() - on_disk.size());
+  EXPECT_EQ(buffered.substr(buffered.size() - (text.size() - on_disk.size())),
+            text.substr(on_disk.size()));
+  s.Keys("3");
+  EXPECT_EQ(s.Finish(), 0);
+  // QUIT: the input as it was, no output left
+  EXPECT_EQ(s.ReadFile("notes.txt"), text);
+  EXPECT_FALSE(s.FileExists("notes.tmp"));
+}
+
+TEST(DiskFull, ADirectoryFullOnTheChosenDriveAsksForTheActionAgain) {
+  Session s;
+  TwoDrives drives(s);
+  const std::string text = Lines(120);
+  s.WriteFile("notes.txt", text);
+  s.Start({"notes.txt"});
+  EndWith(s, FaultPlan().SpaceLeft(3, 1000).Fail(FaultOp::Create, 2, 1, ENOSPC));
+  s.Keys("1b");
+  EXPECT_EQ(s.RowTrimmed(25), "ERROR: Diskette Directory on Drive B is FULL!!") << s.Screen();
+  s.Keys("x");
+  EXPECT_EQ(s.RowTrimmed(25), "Reply with desired action");
+  s.Keys("1b");
+  EXPECT_TRUE(s.Finished()) << s.Screen();
+  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_EQ(s.ReadFile("notes.tmp") + drives.Read("notes.tmp"), text + "\x1a");
+}
+
+TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
+  Session s;
+  s.SetEnv("SCRIVON_MEMORY_KB", "16");
+  const std::string text = Lines(800);
+  s.WriteFile("notes.txt", text);
+  s.Start({"notes.txt"});
+  // room below the read limit: the first 50 lines go to the output
+  s.Keys("<F2>put 50<Enter>");
+  const std::string first = BufferText(s);
+  ASSERT_TRUE(text.substr(50 * 42).starts_with(first));
+  std::filesystem::rename(s.dir() + "/notes.txt", s.dir() + "/away.txt");
+  s.Keys("get 10<Enter>");
+  EXPECT_EQ(s.RowTrimmed(22), kBar) << s.Screen();
+  EXPECT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file C:NOTES.TXT    FAILED.");
+  EXPECT_EQ(s.RowTrimmed(24), "    Verify that correct diskette is in drive C.");
+  EXPECT_EQ(s.RowTrimmed(25),
+            "Reply \"R\" to retry operation, \"P\" to accept error and proceed.");
+  EXPECT_EQ(s.Attr(23, 5), AttributeByte(s.editor(), attr::kBright));
+  EXPECT_EQ(s.Attr(24, 5), AttributeByte(s.editor(), attr::kNormal));
+  EXPECT_EQ(s.Attr(24, 46), AttributeByte(s.editor(), attr::kBright));
+  s.Keys("x");  // ignored
+  EXPECT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file C:NOTES.TXT    FAILED.");
+  s.Keys("p");
+  EXPECT_TRUE(BufferText(s) == first) << "the transfer failed and nothing was lost";
+  EXPECT_NE(s.RowTrimmed(22), kBar) << "the text area is back";
+
+  s.Keys("get 10<Enter>");
+  ASSERT_EQ(s.RowTrimmed(22), kBar) << s.Screen();
+  std::filesystem::rename(s.dir() + "/away.txt", s.dir() + "/notes.txt");
+  s.Keys("r");
+  EXPECT_TRUE(BufferText(s) == text.substr(50 * 42, first.size() + 10 * 42))
+      << "the read went on where it stopped\n" << s.Screen();
+}
+
+// the disk-full dialog run on its own, against the fixture's drives
+class RecoveryTest : public FileTest {};
+
+TEST_F(RecoveryTest, InPlaceRewritingContinuesThroughOutputOnTheOtherDrive) {
+  const std::string text = Lines(100);
+  WriteHostFile(CPath("in.txt"), text);
+  Name(SlotId::Input, "IN.TXT");
+  ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
+  ed().state.profile.SetFileOption(file_option::kBackupFile, true);
+  ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
+  ASSERT_EQ(ReadInputLines(ed(), kAllLines), kAllLines - 100);
+  ASSERT_TRUE(Slot(SlotId::Input).Has(FileSlot::AtEnd));
+  // the text grew: what is written no longer fits where the input was
+  TextBuffer& buf = buffer();
+  ASSERT_TRUE(OpenGap(ed(), kTextStart, 600));
+  std::fill_n(buf.bytes.begin(), 600, 'x');
+  buf.bytes[599] = '\n';
+  dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 4096));
+  PushKeys("1b");
+  EXPECT_TRUE(WriteRestOfFile(ed()));
+  EXPECT_FALSE(ed().state.profile.FileOption(file_option::kEditInPlace));
+  EXPECT_FALSE(ed().state.profile.FileOption(file_option::kBackupFile));
+  EXPECT_EQ(WriteTarget(ed()), SlotId::Output);
+  ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
+  ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Output));
+  const std::string grown = std::string(599, 'x') + "\r\n" + text;
+  const std::string first = ReadHostFile(CPath("in.txt"));
+  EXPECT_EQ(first.size(), 4096u);
+  EXPECT_EQ(first + ReadHostFile(BPath("in.txt")), grown + "\x1a");
+}
+
+}  // namespace
+}  // namespace scrivon::testing
