@@ -1,11 +1,14 @@
 #include "commands/command_parse.h"
 
+#include "screen/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "commands/command_table.h"
+#include "text/text_fixture.h"
 
 namespace scrivon {
 namespace {
@@ -88,6 +91,46 @@ TEST(ParseDecimal, DigitsOnlyUpToFiveAndSixteenBits) {
               c.value)
         << c.text;
   }
+}
+
+using ParseCountTest = testing::TextTest;
+
+TEST_F(ParseCountTest, SignsStarsAndDigits) {
+  struct Case {
+    const char* word;
+    std::optional<Count> count;  // nullopt: "INVALID count value."
+  } cases[] = {
+      {"+5", Count{5, CountSign::None}},       {"-5", Count{5, CountSign::Negative}},
+      {"*", Count{65535, CountSign::All}},     {"+*", Count{65535, CountSign::All}},
+      {"*abc", Count{65535, CountSign::All}},  {"-*", Count{65535, CountSign::NegativeAll}},
+      {"12", Count{12, CountSign::None}},      {"-", std::nullopt},
+      {"+", std::nullopt},                     {"123456", std::nullopt},
+      {"12a", std::nullopt},                   {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ClearMessage(ed());
+    std::string text = c.word;
+    Word word{reinterpret_cast<uint8_t*>(text.data()), static_cast<uint16_t>(text.size())};
+    const auto got = ParseCount(ed(), word);
+    ASSERT_EQ(got.has_value(), c.count.has_value()) << c.word;
+    if (got) {
+      EXPECT_EQ(got->value, c.count->value) << c.word;
+      EXPECT_EQ(got->sign, c.count->sign) << c.word;
+    } else {
+      std::string row25;
+      for (int col = 0; col < 80; ++col) row25 += static_cast<char>(ed().console.At(24, col).character);
+      EXPECT_EQ(row25.substr(0, 27), "ERROR: INVALID count value.") << c.word;
+    }
+  }
+}
+
+TEST_F(ParseCountTest, NegativeCountsRefusedWhereOnlyPositiveOnesServe) {
+  std::string text = "-3";
+  Word word{reinterpret_cast<uint8_t*>(text.data()), 2};
+  EXPECT_FALSE(ParsePositiveCount(ed(), word).has_value());
+  std::string row25;
+  for (int col = 0; col < 80; ++col) row25 += static_cast<char>(ed().console.At(24, col).character);
+  EXPECT_EQ(row25.substr(0, 34), "ERROR: POSITIVE value is required.");
 }
 
 }  // namespace
