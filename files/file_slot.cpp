@@ -129,6 +129,16 @@ bool FlushAndFollow(Editor& ed, SlotId& id) {
 
 }  // namespace
 
+void ChooseLineEnds(Editor& ed, std::string_view setting) {
+  FilesState& files = ed.state.files;
+  const auto is = [setting](std::string_view word) {
+    return std::equal(setting.begin(), setting.end(), word.begin(), word.end(),
+                      [](char a, char b) { return (a | 0x20) == b; });
+  };
+  files.line_ends_follow_input = is("auto");
+  files.line_ends = is("lf") || files.line_ends_follow_input ? LineEnds::Lf : LineEnds::CrLf;
+}
+
 bool HoldsUnreadInput(const FileSlot& slot) {
   return slot.Has(FileSlot::KeptOpen) && !slot.Has(FileSlot::LastBlock) &&
          !slot.Has(FileSlot::AtEnd);
@@ -201,13 +211,16 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
   }
   const SlotId started = id;
   FileSlot* slot = &SlotOf(ed, id);
-  slot->WriteBlock[slot->write_pointer++] = kEndMark;
+  // files with LF line ends get no end mark
+  const bool end_mark = ed.state.files.line_ends == LineEnds::CrLf;
+  if (end_mark) slot->WriteBlock[slot->write_pointer++] = kEndMark;
   const bool flushed = FlushAndFollow(ed, id);
   slot = &SlotOf(ed, id);
   if (!flushed || slot->write_pointer != 0) {
     // the end mark comes out again, so that a later attempt does not leave
     // one inside the text
-    if (slot->write_pointer != 0 && slot->WriteBlock[slot->write_pointer - 1] == kEndMark) {
+    if (end_mark && slot->write_pointer != 0 &&
+        slot->WriteBlock[slot->write_pointer - 1] == kEndMark) {
       --slot->write_pointer;
     }
     return false;

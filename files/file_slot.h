@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "text/line_record.h"
@@ -125,6 +126,11 @@ bool WriteRestOfFile(Editor& ed);
 // each line feed as CR LF, flushing whenever the block is full; the text is
 // not changed. Callers EnsureOpen first and CloseBetweenSegments after.
 bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to);
+
+// the line ends of the files written, from the SCRIVON_EOL setting: "crlf"
+// (also when empty or unknown), "lf", or "auto" (lf until the first segment
+// of the input shows a CR or a 0x1A)
+void ChooseLineEnds(Editor& ed, std::string_view setting);
 
 // a slot read and rewritten in place whose file still holds bytes not yet
 // read: no block may be written over them

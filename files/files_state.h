@@ -13,6 +13,12 @@ namespace scrivon {
 
 inline constexpr size_t kSavedDirectorySize = 132;
 
+// how the text files the editor writes end their lines (SCRIVON_EOL)
+enum class LineEnds : uint8_t {
+  CrLf,  // CR LF after every line and one 0x1A after the last
+  Lf     // LF alone and no end mark
+};
+
 struct FilesState {
   // INPUT, OUTPUT, EXTRACT, AUXILIARY in SlotId order
   std::array<FileSlot, 4> slots{};
@@ -20,6 +26,11 @@ struct FilesState {
   bool WriterCaughtUp = false;
   // set only while NEXT runs
   bool NextInProgress = false;
+  // the form of the output, extract and SAV files; with
+  // line_ends_follow_input (SCRIVON_EOL=auto) the first segment read of the
+  // input decides it, as long as nothing has been written yet
+  LineEnds line_ends = LineEnds::CrLf;
+  bool line_ends_follow_input = false;
   // the DIR pattern (a drive and an 11-character name with "?"), shared
   // with the directory list
   FileControlBlock search_pattern;

@@ -14,6 +14,7 @@
 // give up, with every line not yet written still in the buffer.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -43,6 +44,13 @@ constexpr int kLineCounter = 255;
 // room a read needs before it starts a line: the longest line, or a last
 // piece of one and the line feed added after it
 constexpr uint16_t kLineRoom = 255;
+
+// the file bytes the reader looks at one by one; all others go across in runs
+constexpr std::array<bool, 256> kSpecialByte = [] {
+  std::array<bool, 256> special{};
+  for (const uint8_t b : {0x00, 0x0A, 0x0D, 0x1A, 0xFF}) special[b] = true;
+  return special;
+}();
 
 enum class ReadMode : uint8_t {
   Normal,      // up to ReadLimit
@@ -79,6 +87,13 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   ProgressBanner(ed, kReadingBanner);
 
   const uint32_t first_block_at = slot.ReadPosition;
+  // SCRIVON_EOL=auto: the first segment of the input decides the line ends,
+  // unless the text has begun to go out already
+  const FileSlot& target = files.Slot(WriteTarget(ed));
+  const bool decide_line_ends = files.line_ends_follow_input && first_block_at == 0 &&
+                                slot.read_left == 0 && target.WritePosition == 0 &&
+                                target.write_pointer == 0;
+  bool dos_line_ends = false;
   uint16_t splits = 0;
   bool end_of_file = false;
   bool failed = false;
@@ -96,12 +111,28 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
         break;
       }
     }
+    // plain bytes up to the next one that needs a look, and short of the one
+    // that would make the line too long, go across at once
+    const uint8_t* run_start = slot.ReadBlock.data() + slot.read_pointer;
+    const uint16_t most = std::min<uint16_t>(slot.read_left, static_cast<uint16_t>(counter - 1));
+    uint16_t run = 0;
+    while (run < most && !kSpecialByte[run_start[run]]) ++run;
+    if (run != 0) {
+      std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
+      buf.text_end = static_cast<uint16_t>(buf.text_end + run);
+      counter -= run;
+      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
+      slot.read_left = static_cast<uint16_t>(slot.read_left - run);
+      if (slot.read_left == 0) continue;
+    }
     uint8_t byte = slot.ReadBlock[slot.read_pointer++];
     --slot.read_left;
     if (byte == kEndMark) {
+      dos_line_ends = true;
       end_of_file = true;
       break;
     }
+    if (byte == kCarriageReturn) dos_line_ends = true;
     if (byte == 0x00 || byte == kCarriageReturn) continue;
     if (byte == 0xFF) byte = kBlank;
     bool split = false;
@@ -145,6 +176,7 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
     slot.read_left = partial;
     buf.text_end = line_start;
   }
+  if (decide_line_ends) files.line_ends = dos_line_ends ? LineEnds::CrLf : LineEnds::Lf;
   if (slot.read_left > 0) {
     slot.Set(FileSlot::BlockLoaded);
   } else {
@@ -174,15 +206,37 @@ bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored
   return ok;
 }
 
-// copies buffer bytes from..to into the WriteBlock, each line feed as CR LF;
-// `stored` counts the bytes put
+// copies buffer bytes from..to into the WriteBlock, each line feed as CR LF
+// (LF alone with SCRIVON_EOL=lf); `stored` counts the bytes put. The text of
+// a line goes across in one piece, or in two where it fills the block.
 bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
   const TextBuffer& buf = ed.state.text.buffer;
+  const bool crlf = ed.state.files.line_ends == LineEnds::CrLf;
   stored = 0;
-  for (TextPos p = from; p < to; ++p) {
-    const uint8_t byte = buf.bytes[p];
-    if (byte == kLineFeed && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
-    if (!PutByte(ed, id, byte, follow, stored)) return false;
+  TextPos p = from;
+  while (p < to) {
+    const uint8_t* at = buf.bytes.data() + p;
+    const void* lf = std::memchr(at, kLineFeed, to - p);
+    const size_t line = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - at)
+                                      : static_cast<size_t>(to - p);
+    if (line == 0) {
+      if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
+      if (!PutByte(ed, id, kLineFeed, follow, stored)) return false;
+      ++p;
+      continue;
+    }
+    FileSlot& slot = SlotOf(ed, id);
+    // a block held back in place has no room until more input is read
+    if (slot.write_pointer >= kBlockSize) return false;
+    const uint16_t run = static_cast<uint16_t>(std::min<size_t>(line, slot.WriteSpace()));
+    std::memcpy(slot.WriteBlock.data() + slot.write_pointer, at, run);
+    slot.write_pointer = static_cast<uint16_t>(slot.write_pointer + run);
+    stored = static_cast<uint16_t>(stored + run);
+    p = static_cast<TextPos>(p + run);
+    if (slot.write_pointer < kBlockSize) continue;
+    const bool ok = FlushWriteBlock(ed, id);
+    if (follow) id = WriteTarget(ed);
+    if (!ok) return false;
   }
   return true;
 }
@@ -224,7 +278,8 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   while (written < stop) {
     const TextPos next = NextLine(buf, written);
     const FileSlot& slot = SlotOf(ed, id);
-    const unsigned line_bytes = next - written + 1u;
+    const bool crlf = files.line_ends == LineEnds::CrLf;
+    const unsigned line_bytes = next - written + (crlf ? 1u : 0u);
     if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
         slot.WritePosition + kBlockSize > slot.ReadPosition) {
       // this line would fill a block that may not be written yet

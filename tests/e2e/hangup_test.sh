@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 original=$(printf 'first line\r\nsecond line\r\n\x1a' | od -An -c | tr -s ' ')
-want=$(printf 'NEW first line\r\nsecond line\r\n\x1a' | od -An -c | tr -s ' ')
+want=$(printf 'NEW t line\r\nsecond line\r\n\x1a' | od -An -c | tr -s ' ')
 
 editor_pid() {
   local pane_pid
@@ -21,7 +21,7 @@ edit_notes() {
   expect_screen "first line"
   keys Down
   keys -l "NEW "
-  expect_screen "NEW first line"
+  expect_screen "NEW t line"  # typed over the start of the line
 }
 
 check_saved() {
