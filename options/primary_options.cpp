@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/printer_table.h"
 #include "core/editor.h"
 #include "core/startup.h"
 #include "files/file_slot.h"
@@ -450,8 +451,7 @@ InfoRows MakeInfoRows(const Editor& ed) {
   InfoRows rows;
   rows.printer.Put("Current Printer Type is ");
   rows.printer.Attr(attr::kBright);
-  // no printer table names a printer yet
-  rows.printer.Repeat(' ', 8);
+  rows.printer.Put(PrinterName(ed));
   rows.printer.Put('\n');
   std::array<char, 5> digits{};
   FormatNumber5(ed.state.text.buffer.size, digits);
