@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/file_commands.h"
+#include "commands/merge.h"
 #include "commands/movement_commands.h"
 #include "commands/search_change.h"
 #include "core/editor.h"
@@ -35,8 +36,8 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"GET", kCommandClass, GetCommand},
     {"LEFT", kCommandClass, LeftCommand},
     {"LINENO", kCommandClass, LineNumberCommand},
-    {"MERGE", kCommandClass, nullptr},
-    {"MLOAD", kCommandClass, nullptr},
+    {"MERGE", kCommandClass, MergeCommand},
+    {"MLOAD", kCommandClass, MacroLoadCommand},
     {"NEXT", kCommandClass, NextCommand},
     {"PRINT", kCommandClass, PrintCommand},
     {"PUT", kCommandClass, PutCommand},

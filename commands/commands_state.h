@@ -12,6 +12,8 @@ struct CommandsState {
   ParamList words;
   LineCommandState line_commands;
   SearchState search;
+  // justified lines take their blanks from the right side first (alternates)
+  bool justify_from_right = false;
 };
 
 }  // namespace scrivon

@@ -214,8 +214,7 @@ uint8_t ShowColumns(Editor& ed) {
 
 uint8_t Format(Editor& ed, FormatKind kind) {
   const LineOp& op = Op(ed);
-  FormatLines(ed, op.first, op.last, kind);
-  return kCancelAll | kRebuild;
+  return FormatLines(ed, op.first, op.last, kind);
 }
 
 uint8_t FillFormat(Editor& ed) { return Format(ed, FormatKind::Fill); }

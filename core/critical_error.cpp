@@ -21,10 +21,9 @@ using namespace std::literals;
 constexpr size_t kTypeWidth = 20;
 
 constexpr std::array<std::string_view, 13> kDeviceErrorNames = {
-    "Write Protected"sv,    "Unknown Unit"sv,       "Drive Not Ready"sv,
-    "Unknown Command"sv,    "Data Error"sv,         "Bad Request Length"sv,
-    "Seek Error"sv,         "Unknown Media Type"sv, "Sector Not Found"sv,
-    "Printer Out of Paper"sv, "Write Fault"sv,      "Read Fault"sv,
+    "Write Protected"sv,     "Unknown Unit"sv,         "Drive Not Ready"sv, "Unknown Command"sv,
+    "Data Error"sv,          "Bad Request Length"sv,   "Seek Error"sv,      "Unknown Media Type"sv,
+    "Sector Not Found"sv,    "Printer Out of Paper"sv, "Write Fault"sv,     "Read Fault"sv,
     "Gen`l Drive Failure"sv,
 };
 // the host may report what no diskette could

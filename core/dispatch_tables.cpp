@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "commands/merge.h"
 #include "core/input_mode.h"
 #include "screen/command_line.h"
 #include "text/cursor_motion.h"
@@ -46,7 +47,7 @@ constexpr DispatchTable kText = MakeTable({
     {KeyCode::KeyMark, KeySetMark},
     {KeyCode::KeyToMark, KeyGoToMark},
     {KeyCode::KeyCtrlEnd, DiscardChanges},
-    {KeyCode::KeyFileMacro, kNone},
+    {KeyCode::KeyFileMacro, KeyMergeFileMacro},
 });
 
 constexpr DispatchTable kInput = MakeTable({

@@ -12,6 +12,7 @@
 #include "text/text_display.h"
 #include "text/window.h"
 #include "commands/command_table.h"
+#include "commands/formatting.h"
 #include "commands/line_commands.h"
 
 namespace scrivon {
@@ -118,6 +119,11 @@ void TextHandler(Editor& ed) {
     } else {
       r = EditField(ed, *line, t.CursorRow, t.CursorColumn, false);
       t.CursorColumn = r.column;
+      // a changed line ended by Enter is re-formatted with its paragraph
+      if (line->Has(RecordFlag::Modified) && r.ending.code == KeyCode::KeyEnter &&
+          !r.ending.IsCharacter() && s.profile.EditOption(edit_option::kAutoFormat)) {
+        AutoFormatAfterEdit(ed);
+      }
       if (r.overflow != 0 && r.ending.code == KeyCode::KeyEnter && !r.ending.IsCharacter()) {
         ShortLowTone(ed);
         DiscardTypeAhead(ed);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "commands/formatting.h"
 #include "core/dispatch_tables.h"
 #include "core/editor.h"
 #include "core/input_handlers.h"
@@ -143,6 +144,7 @@ void InputHandler(Editor& ed) {
   } else {
     while (t.CursorRow > 1 && RowAt(ed, t.CursorRow).line == nullptr) --t.CursorRow;
   }
+  AutoFormatAfterInput(ed);
   for (int k : kInputDisabled) {
     if (k != kUndeleKey || !s.saved_lines.Empty()) EnableKey(ed, k);
   }

@@ -22,8 +22,9 @@ void ReportHangUpSave(Console& console, const HangUpSave& saved) {
     console.WriteStandardOutput("Edit interrupted. The text could NOT be saved.\r\n");
     return;
   }
-  std::string line = saved.result == HangUpResult::Saved ? "Edit interrupted. Text saved as "
-                                                         : "Edit interrupted. Part of the text saved as ";
+  std::string line = saved.result == HangUpResult::Saved
+                         ? "Edit interrupted. Text saved as "
+                         : "Edit interrupted. Part of the text saved as ";
   line += saved.file.spelling.host[0] != '\0' ? saved.file.spelling.host : "the SAV file";
   line += ".\r\n";
   console.WriteStandardOutput(line);

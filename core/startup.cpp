@@ -213,6 +213,7 @@ void FirstVisitStartUp(Editor& ed) {
   EditorState& s = ed.state;
   FilesState& f = s.files;
   s.OptionsEntry = 1;
+  ChooseLineEnds(ed, ed.process.Env("SCRIVON_EOL"));
   s.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
   for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);
   AssignOptionScreenKeys(ed);

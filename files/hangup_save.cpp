@@ -94,7 +94,10 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
   from.drive = source.drive;
   from.SetName(source.Name());
   Activate(ed, from);
-  if (ed.dos.Open(from) != DosResult::Ok) return 0;
+  if (ed.dos.Open(from) != DosResult::Ok) {
+    ed.state.ActiveFile = nullptr;
+    return 0;
+  }
   uint32_t done = 0;
   while (done < length) {
     const uint16_t want = static_cast<uint16_t>(std::min<uint32_t>(kBlockSize, length - done));
@@ -111,6 +114,7 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
   Activate(ed, from);
   ed.dos.Close(from);
   ed.state.LastDeviceError = 0;
+  ed.state.ActiveFile = nullptr;
   return done;
 }
 
@@ -133,7 +137,8 @@ bool CommitAll(Editor& ed) {
     const uint16_t removed = static_cast<uint16_t>(before - text.buffer.text_end);
     if (removed == 0) return false;
     for (Row& row : text.RowTable) {
-      if (IsTextLine(row.line)) row.line->text_position = static_cast<TextPos>(row.line->text_position - removed);
+      if (IsTextLine(row.line))
+        row.line->text_position = static_cast<TextPos>(row.line->text_position - removed);
     }
   }
   return false;
@@ -208,6 +213,7 @@ HangUpSave SaveOnHangUp(Editor& ed) {
   CloseSlot(ed, SlotId::Output);
   FileControlBlock file;
   if (!CreateSaveFile(ed, model, file)) {
+    s.ActiveFile = nullptr;
     outcome.result = HangUpResult::Failed;
     outcome.file = file;
     return outcome;
@@ -237,6 +243,7 @@ HangUpSave SaveOnHangUp(Editor& ed) {
     CloseWithEndMark(ed, SlotId::Extract);
   }
   CloseSlot(ed, SlotId::Input);
+  s.ActiveFile = nullptr;
   outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
   outcome.file = out.fcb;
   return outcome;

@@ -39,11 +39,18 @@ static_assert(kSeparatorBar.size() == 2 + 80 + 1);
 
 // the disk-full panel, rows 19 to 24
 constexpr Template kDiskFull =
-    "\x1b\x01" "Diskette in drive X is FULL! \x1b\x00Output file has been closed.\n"sv;
+    "\x1b\x01"
+    "Diskette in drive X is FULL! \x1b\x00Output file has been closed.\n"sv;
 constexpr Template kSelect = "\x1b\x00Please select from the following actions:\n"sv;
-constexpr Template kChoiceSwitch = "\x1b\x01" "1\x1b\x00 - Switch to another drive\n"sv;
-constexpr Template kChoiceChange = "\x1b\x01" "2\x1b\x00 - Change diskettes in drive X\n"sv;
-constexpr Template kChoiceQuit = "\x1b\x01" "3\x1b\x00 - Terminate session via QUIT\n"sv;
+constexpr Template kChoiceSwitch =
+    "\x1b\x01"
+    "1\x1b\x00 - Switch to another drive\n"sv;
+constexpr Template kChoiceChange =
+    "\x1b\x01"
+    "2\x1b\x00 - Change diskettes in drive X\n"sv;
+constexpr Template kChoiceQuit =
+    "\x1b\x01"
+    "3\x1b\x00 - Terminate session via QUIT\n"sv;
 constexpr Template kAskAction = "Reply with desired action \n"sv;
 constexpr Template kAskDrive = "Use which drive? \n"sv;
 constexpr Template kInsertDiskette = "Press any key when new diskette has been inserted.\n"sv;
@@ -126,15 +133,14 @@ Probe IdentityByName(Editor& ed, const FileControlBlock& named) {
   Activate(ed, probe);
   Probe found;
   found.result = ed.dos.Open(probe);
-  if (found.result == DosResult::DeviceError || GivenUp(ed)) {
-    found.result = DosResult::DeviceError;
-    return found;
+  if (GivenUp(ed)) found.result = DosResult::DeviceError;
+  if (found.result == DosResult::Ok) {
+    found.identity = ed.dos.Identity(probe);
+    Activate(ed, probe);
+    ed.dos.Close(probe);
+    GivenUp(ed);
   }
-  if (found.result != DosResult::Ok) return found;
-  found.identity = ed.dos.Identity(probe);
-  Activate(ed, probe);
-  ed.dos.Close(probe);
-  GivenUp(ed);
+  // the block goes out of scope here
   ed.state.ActiveFile = nullptr;
   return found;
 }

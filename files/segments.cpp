@@ -14,7 +14,7 @@
 // give up, with every line not yet written still in the buffer.
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -45,12 +45,27 @@ constexpr int kLineCounter = 255;
 // piece of one and the line feed added after it
 constexpr uint16_t kLineRoom = 255;
 
-// the file bytes the reader looks at one by one; all others go across in runs
-constexpr std::array<bool, 256> kSpecialByte = [] {
-  std::array<bool, 256> special{};
-  for (const uint8_t b : {0x00, 0x0A, 0x0D, 0x1A, 0xFF}) special[b] = true;
-  return special;
-}();
+// the length of the run of plain bytes (0x20 to 0xFE) at the front of
+// p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A and
+// 0xFF among them) one by one. Eight bytes at a time where the machine
+// allows; the lowest flagged byte of each test is exact.
+uint16_t PlainRun(const uint8_t* p, uint16_t n) {
+  uint16_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    for (; i + 8 <= n; i = static_cast<uint16_t>(i + 8)) {
+      uint64_t w;
+      std::memcpy(&w, p + i, sizeof w);
+      const uint64_t control = (w - 0x20 * kOnes) & ~w & kHigh;
+      const uint64_t all_ones = (~w - kOnes) & w & kHigh;
+      const uint64_t hit = control | all_ones;
+      if (hit != 0) return static_cast<uint16_t>(i + std::countr_zero(hit) / 8);
+    }
+  }
+  while (i < n && p[i] >= 0x20 && p[i] != 0xFF) ++i;
+  return i;
+}
 
 enum class ReadMode : uint8_t {
   Normal,      // up to ReadLimit
@@ -115,8 +130,7 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
     // that would make the line too long, go across at once
     const uint8_t* run_start = slot.ReadBlock.data() + slot.read_pointer;
     const uint16_t most = std::min<uint16_t>(slot.read_left, static_cast<uint16_t>(counter - 1));
-    uint16_t run = 0;
-    while (run < most && !kSpecialByte[run_start[run]]) ++run;
+    const uint16_t run = PlainRun(run_start, most);
     if (run != 0) {
       std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
       buf.text_end = static_cast<uint16_t>(buf.text_end + run);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "commands/file_commands.h"
+#include "commands/formatting.h"
 #include "options/option_screen.h"
 #include "commands/line_commands.h"
 #include "commands/search_change.h"
@@ -40,7 +41,7 @@ constexpr std::array<KeyFunctionInfo, kFunctionCount> kFunctionTable = {{
     {End, " END  ", EndKey},
     {Quit, " QUIT ", QuitKey},
     {CancelLines, "CANCEL", CancelLinesKey},
-    {Reform, "REFORM", nullptr},
+    {Reform, "REFORM", ReformatParagraph},
     {Menus, "MENUS ", MenusKey},
     {Files, "FILES ", FilesKey},
     {Prints, "PRINTS", PrintScreenKey},

@@ -1,5 +1,6 @@
 #include "text/key_functions.h"
 
+#include "commands/formatting.h"
 #include "core/editor.h"
 #include "options/option_screens.h"
 #include "screen/function_keys.h"
@@ -107,12 +108,14 @@ int ScreenKey(Editor& ed) {
 int MenusKey(Editor& ed) {
   RunOptionScreensFrom(ed, OptionScreen::ProfileOptions);
   RedrawTextArea(ed);
+  ReformatAfterMargins(ed);
   return 0;
 }
 
 int FilesKey(Editor& ed) {
   RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
   RedrawTextArea(ed);
+  ReformatAfterMargins(ed);
   return 0;
 }
 

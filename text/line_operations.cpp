@@ -299,6 +299,12 @@ bool FinishInputLine(Editor& ed, const EditResult& result) {
   }
   DrawRows(ed, row, 1);
   if (!modified || line.length <= 1) {
+    // the lines typed end above the one removed
+    if (in.latest_line == in.first_line) {
+      in.any_line = false;
+    } else {
+      in.latest_line = SkipLinesBack(ed, in.latest_line, 1).position;
+    }
     // the new line's row may no longer be the cursor row (KeyUp)
     const ScreenRow cursor = t.CursorRow;
     t.CursorRow = row;

@@ -50,8 +50,7 @@ void StartEndOnWriteProtectedDrive(Session& s) {
   s.WriteFile("notes.txt", "one\r\ntwo\r\n");
   s.Start({"notes.txt"});
   s.Keys("<Down>X<F2>");
-  s.editor().dos.SetFaultPlan(
-      FaultPlan().Fail(FaultOp::Write, FaultPlan::kAnyDrive, 1, EROFS));
+  s.editor().dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Write, FaultPlan::kAnyDrive, 1, EROFS));
   s.Tones();
   s.Keys("end<Enter>");
 }
@@ -63,11 +62,11 @@ TEST(CriticalError, AWriteToAWriteProtectedDriveShowsTheBoxAndAsksAgainUntilROrP
   EXPECT_EQ(s.RowTrimmed(25), kReplyLine);
   const Editor& ed = s.editor();
   EXPECT_EQ(s.Attr(24, 1), AttributeByte(ed, attr::kEmphasis));
-  EXPECT_EQ(s.Attr(24, 11), AttributeByte(ed, attr::kBright));   // Writing
-  EXPECT_EQ(s.Attr(24, 19), AttributeByte(ed, attr::kNormal));   // File:
-  EXPECT_EQ(s.Attr(24, 25), AttributeByte(ed, attr::kBright));   // the name
-  EXPECT_EQ(s.Attr(24, 48), AttributeByte(ed, attr::kBright));   // the area digit
-  EXPECT_EQ(s.Attr(24, 57), AttributeByte(ed, attr::kBright));   // the type
+  EXPECT_EQ(s.Attr(24, 11), AttributeByte(ed, attr::kBright));  // Writing
+  EXPECT_EQ(s.Attr(24, 19), AttributeByte(ed, attr::kNormal));  // File:
+  EXPECT_EQ(s.Attr(24, 25), AttributeByte(ed, attr::kBright));  // the name
+  EXPECT_EQ(s.Attr(24, 48), AttributeByte(ed, attr::kBright));  // the area digit
+  EXPECT_EQ(s.Attr(24, 57), AttributeByte(ed, attr::kBright));  // the type
   EXPECT_EQ(Count(s.Tones(), kLongLow), 1);
 
   // anything but R or P, Enter included, is refused and asked again
@@ -116,8 +115,7 @@ TEST(CriticalError, AnErrorDuringTheCommandLineStartSetsTheDisplayUpFirst) {
     EXPECT_EQ(s.RowTrimmed(25), kReplyLine) << c.replies;
     s.Keys("p");
     EXPECT_EQ(s.Finish(), 1);
-    EXPECT_NE(s.StandardOutput().find("Error accessing file. Edit Terminated."),
-              std::string::npos)
+    EXPECT_NE(s.StandardOutput().find("Error accessing file. Edit Terminated."), std::string::npos)
         << s.StandardOutput();
     if (c.cleared) {
       for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.RowTrimmed(row), "") << "row " << row;

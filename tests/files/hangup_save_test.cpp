@@ -149,8 +149,8 @@ TEST(HangUp, SaveExtensionsCountOnFromSav) {
     int attempt;
     const char* extension;
   };
-  for (const Case& c : {Case{0, "SAV"}, Case{1, "SA1"}, Case{9, "SA9"}, Case{10, "S10"},
-                        Case{99, "S99"}}) {
+  for (const Case& c :
+       {Case{0, "SAV"}, Case{1, "SA1"}, Case{9, "SA9"}, Case{10, "S10"}, Case{99, "S99"}}) {
     char extension[3];
     SaveExtension(c.attempt, extension);
     EXPECT_EQ(std::string_view(extension, 3), c.extension) << c.attempt;

@@ -3,11 +3,10 @@
 // directory that goes away between segments. Faults that need root (mounts)
 // are skipped with the reason when they cannot be made.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +44,9 @@ std::string BufferText(Session& s) {
   return out;
 }
 
-bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+bool Shell(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
 
 // a mount made for one test and taken away at its end
 class Mount {
@@ -85,8 +86,8 @@ TEST(RealFaults, AReadOnlyMountIsWriteProtectedAndARetryAfterItIsWritableSaves) 
   s.WriteFile("notes.txt", "one\r\ntwo\r\n");
   s.Start({"notes.txt", "B:out.txt"});
   Mount mount(b);
-  const std::string why = mount.Make("mount --bind '" + b + "' '" + b + "' && mount -o remount,ro,bind '" +
-                                     b + "' '" + b + "'");
+  const std::string why = mount.Make("mount --bind '" + b + "' '" + b +
+                                     "' && mount -o remount,ro,bind '" + b + "' '" + b + "'");
   if (!why.empty()) GTEST_SKIP() << why;
   s.Keys("<Down>X<F2>end<Enter>");
   EXPECT_EQ(s.Row(24).substr(0, 38), "I/O ERROR Writing File: B:OUT.TXT     ") << s.Screen();

@@ -49,9 +49,7 @@ std::string BufferText(Session& s) {
 // a second drive B: beside the session's C:
 struct TwoDrives {
   TempDir b;
-  explicit TwoDrives(Session& s) {
-    s.SetEnv("SCRIVON_DRIVES", "B=" + b.path() + ";C=" + s.dir());
-  }
+  explicit TwoDrives(Session& s) { s.SetEnv("SCRIVON_DRIVES", "B=" + b.path() + ";C=" + s.dir()); }
   std::string Read(const std::string& name) const { return ReadHostFile(b.Path(name)); }
 };
 
@@ -197,8 +195,7 @@ TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
   EXPECT_EQ(s.RowTrimmed(22), kBar) << s.Screen();
   EXPECT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file C:NOTES.TXT    FAILED.");
   EXPECT_EQ(s.RowTrimmed(24), "    Verify that correct diskette is in drive C.");
-  EXPECT_EQ(s.RowTrimmed(25),
-            "Reply \"R\" to retry operation, \"P\" to accept error and proceed.");
+  EXPECT_EQ(s.RowTrimmed(25), "Reply \"R\" to retry operation, \"P\" to accept error and proceed.");
   EXPECT_EQ(s.Attr(23, 5), AttributeByte(s.editor(), attr::kBright));
   EXPECT_EQ(s.Attr(24, 5), AttributeByte(s.editor(), attr::kNormal));
   EXPECT_EQ(s.Attr(24, 46), AttributeByte(s.editor(), attr::kBright));
@@ -213,7 +210,8 @@ TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
   std::filesystem::rename(s.dir() + "/away.txt", s.dir() + "/notes.txt");
   s.Keys("r");
   EXPECT_TRUE(BufferText(s) == text.substr(50 * 42, first.size() + 10 * 42))
-      << "the read went on where it stopped\n" << s.Screen();
+      << "the read went on where it stopped\n"
+      << s.Screen();
 }
 
 // the disk-full dialog run on its own, against the fixture's drives

@@ -1,0 +1,292 @@
+// MERGE and MLOAD. A merge opens all the free space as one gap at the
+// insertion position and copies the file into it, so that no byte can land
+// past the gap whatever the file holds; what is left of the gap is closed
+// again, and a file that does not fit closes the whole gap (the text is as
+// it was).
+#include "commands/merge.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "commands/command_parse.h"
+#include "commands/formatting.h"
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "files/table_root.h"
+#include "options/profile_file.h"
+#include "screen/messages.h"
+#include "screen/tones.h"
+#include "text/line_operations.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n"sv;
+constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n"sv;
+constexpr Template kNameRequired = "File name is required.\n"sv;
+constexpr Template kTooMany = "TOO MANY parameters in this command.\n"sv;
+constexpr Template kNotFound = "Requested file NOT found.\n"sv;
+constexpr Template kOver64K = "File size is > 64K bytes. Cannot MERGE.\n"sv;
+constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot MERGE.\n"sv;
+constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
+constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n"sv;
+constexpr Template kReformatMerged = "Re-format merged text? {Y or N} \n"sv;
+constexpr Template kSplitWarning =
+    "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
+    " Press any key to continue.\n"sv;
+constexpr Template kNoMacros = "Profile file does not contain macros.\n"sv;
+
+constexpr uint8_t kEndMark = 0x1A;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint32_t kMaxMergeSize = 65536;
+
+FileSlot& Auxiliary(Editor& ed) { return ed.state.files.Auxiliary(); }
+
+bool GivenUp(Editor& ed) {
+  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+  ed.state.LastDeviceError = 0;
+  return given_up;
+}
+
+// the word count of MERGE and MLOAD: the verb and one name
+bool OneName(Editor& ed) {
+  const uint16_t count = ed.state.commands.words.count;
+  if (count < 2) {
+    ErrorMessage(ed, kNameRequired);
+    return false;
+  }
+  if (count > 2) {
+    ErrorMessage(ed, kTooMany);
+    return false;
+  }
+  return true;
+}
+
+// after the cursor line; before the first line on the START bar, after the
+// last on the END bar. The column ruler gives way first.
+std::optional<TextPos> InsertionPosition(Editor& ed) {
+  TextState& t = ed.state.text;
+  if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
+  const LineRecord* line = RowAt(ed, t.CursorRow).line;
+  if (line != nullptr && line->Is(RecordKind::StartBar)) return kTextStart;
+  if (line != nullptr && line->Is(RecordKind::EndBar)) return t.buffer.text_end;
+  if (IsTextLine(line)) return static_cast<TextPos>(line->text_position + line->stored_length);
+  ErrorMessage(ed, kNotAllowed);
+  return std::nullopt;
+}
+
+enum class CopyEnd : uint8_t { Copied, NoRoom, ReadFailed };
+
+struct Copied {
+  CopyEnd end = CopyEnd::Copied;
+  uint16_t stored = 0;
+  uint16_t splits = 0;
+};
+
+// the AUXILIARY file into dest[0 .. room): NUL and CR dropped, 0xFF as a
+// blank, lines longer than 254 characters split, a line end after the last
+// line; up to the file's end or an end mark
+Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room) {
+  FileSlot& slot = Auxiliary(ed);
+  Copied c;
+  int line_length = 0;
+  for (bool more = true; more;) {
+    const BlockLoad load = LoadReadBlock(ed, SlotId::Auxiliary);
+    if (load == BlockLoad::EndOfFile) break;
+    if (load == BlockLoad::Failed) {
+      c.end = CopyEnd::ReadFailed;
+      return c;
+    }
+    const uint8_t* bytes = slot.ReadBlock.data() + slot.read_pointer;
+    const uint16_t count = slot.read_left;
+    slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + count);
+    slot.read_left = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+      uint8_t b = bytes[i];
+      if (b == kEndMark) {
+        more = false;
+        break;
+      }
+      if (b == 0 || b == kCarriageReturn) continue;
+      if (b == kLineFeed) {
+        if (c.stored >= room) {
+          c.end = CopyEnd::NoRoom;
+          return c;
+        }
+        dest[c.stored++] = kLineFeed;
+        line_length = 0;
+        continue;
+      }
+      if (b == 0xFF) b = kBlank;
+      const bool split = line_length == kLineColumns;
+      // the character, a split before it, and the line end that must follow
+      if (c.stored + (split ? 3 : 2) > room) {
+        c.end = CopyEnd::NoRoom;
+        return c;
+      }
+      if (split) {
+        dest[c.stored++] = kLineFeed;
+        ++c.splits;
+        line_length = 0;
+      }
+      dest[c.stored++] = b;
+      ++line_length;
+    }
+  }
+  if (c.stored > 0 && dest[c.stored - 1] != kLineFeed) dest[c.stored++] = kLineFeed;
+  return c;
+}
+
+// rows `first_row` to 24 filled again from p
+void RebuildRows(Editor& ed, ScreenRow first_row, TextPos p) {
+  const int count = kTextRows - first_row + 1;
+  ReleaseRows(ed, first_row, count);
+  FillRows(ed, first_row, count, p);
+  DrawRows(ed, first_row, count);
+}
+
+void CommonMerge(Editor& ed, const Word& name) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  TextBuffer& buf = t.buffer;
+  FileSlot& slot = Auxiliary(ed);
+  // a file an earlier merge left open at its end mark is closed first
+  ResetSlot(ed, SlotId::Auxiliary);
+  if (!ParseFileName(ed, name, slot)) return;
+
+  s.ActiveFile = &slot.fcb;
+  s.LastDeviceError = 0;
+  const DosResult found = ed.dos.FileSize(slot.fcb);
+  if (GivenUp(ed) || found == DosResult::DeviceError) return;
+  if (found != DosResult::Ok) {
+    ErrorMessage(ed, kNotFound);
+    return;
+  }
+  const uint32_t size = slot.fcb.random_record;
+  if (size >= kMaxMergeSize) {
+    ErrorMessage(ed, kOver64K);
+    return;
+  }
+  if (size >= static_cast<uint32_t>(buf.size - MinimumFree)) {
+    ErrorMessage(ed, kExceedsMemory);
+    return;
+  }
+  if (size >= buf.free_space) {
+    ErrorMessage(ed, kNoFreeSpace);
+    return;
+  }
+  const std::optional<TextPos> at = InsertionPosition(ed);
+  if (!at) return;
+  const TextPos insert = *at;
+
+  slot.Set(FileSlot::Assigned);
+  if (!OpenSlot(ed, SlotId::Auxiliary)) return;
+  const uint16_t room = buf.free_space;
+  OpenGap(ed, insert, room);
+  const Copied copied = CopyFile(ed, buf.bytes.data() + insert, room);
+  CloseSlot(ed, SlotId::Auxiliary);
+  if (copied.end != CopyEnd::Copied) {
+    CloseGap(ed, static_cast<TextPos>(insert + room), room);
+    // a read given up has been told in the critical-error box
+    if (copied.end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
+    return;
+  }
+  CloseGap(ed, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored));
+  buf.TextModified = true;
+
+  if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMerged) &&
+      copied.stored > 0) {
+    FormatRange(ed, insert, static_cast<TextPos>(insert + copied.stored - 1),
+                FormatKind::FormatMode);
+  }
+
+  const ScreenRow row = t.CursorRow;
+  const LineRecord* line = RowAt(ed, row).line;
+  if (insert == kTextStart) {
+    RebuildRows(ed, 1, kTextStart);
+  } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
+    RebuildRows(ed, row, insert);
+  } else if (row < kTextRows) {
+    RebuildRows(ed, row + 1, insert);
+  }
+
+  if (copied.splits != 0) {
+    MessageBuffer warning(kSplitWarning);
+    warning.FillNumber(copied.splits);
+    AskReply(ed, warning.text());
+  }
+}
+
+}  // namespace
+
+void MergeCommand(Editor& ed) {
+  const EditorState& s = ed.state;
+  if (!CommitWindow(ed)) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  if (s.profile.FileOption(file_option::kReadOnly)) {
+    ErrorMessage(ed, kReadOnly);
+    return;
+  }
+  if (s.text.buffer.BelowMinimum) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  if (!OneName(ed)) return;
+  CommonMerge(ed, s.commands.words[2]);
+}
+
+void MergeFile(Editor& ed, std::string_view name) {
+  // the rows hold the line being edited: it goes into the text before the
+  // text moves under it
+  if (!CommitWindow(ed)) {
+    ErrorMessage(ed, kBelowMinimum);
+    return;
+  }
+  std::array<uint8_t, kDataMacroDataSize> text{};
+  const auto length = static_cast<uint16_t>(std::min(name.size(), text.size()));
+  std::copy_n(name.begin(), length, text.begin());
+  CommonMerge(ed, Word{text.data(), length});
+}
+
+int KeyMergeFileMacro(Editor& ed) {
+  const Profile& profile = ed.state.profile;
+  const int macro = ed.state.ui.selected_macro;
+  if (macro >= kDataMacroCount) return 0;
+  const uint16_t length = std::min<uint16_t>(profile.MacroLength(macro), kDataMacroDataSize);
+  MergeFile(ed, {reinterpret_cast<const char*>(profile.MacroData(macro)), length});
+  return 0;
+}
+
+void MacroLoadCommand(Editor& ed) {
+  ResetSlot(ed, SlotId::Auxiliary);
+  if (!OneName(ed)) return;
+  FileSlot& slot = Auxiliary(ed);
+  if (!ParseFileName(ed, ed.state.commands.words[2], slot)) return;
+  slot.fcb.extension[0] = 'P';
+  slot.fcb.extension[1] = 'R';
+  slot.fcb.extension[2] = 'F';
+
+  // looked up first to tell a missing file from one without macros
+  TableFileLookup lookup;
+  if (!OpenTableFile(ed, slot.fcb, lookup)) {
+    ErrorMessage(ed, kNotFound);
+    return;
+  }
+  const uint32_t size = slot.fcb.file_size;
+  CloseTableFile(ed, slot.fcb, lookup);
+  if (size != kProfileSize || !ReadProfileMacros(ed, slot.fcb)) {
+    ErrorMessage(ed, kNoMacros);
+    return;
+  }
+  ShortHighTone(ed);
+}
+
+}  // namespace scrivon

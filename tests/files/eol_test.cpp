@@ -1,0 +1,197 @@
+// SCRIVON_EOL: the line ends of the output, extract and SAV files.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/editor.h"
+#include "core/program.h"
+#include "files/file_slot.h"
+#include "files/file_test_fixture.h"
+#include "harness/harness.h"
+#include "options/profile.h"
+#include "text/text_buffer.h"
+
+namespace scrivon::testing {
+namespace {
+
+using namespace std::literals;
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLf = "\n";
+
+// the lines, each ended by `eol`, and the end mark when the lines end in CR LF
+std::string Written(std::initializer_list<std::string_view> lines, std::string_view eol) {
+  std::string out;
+  for (std::string_view line : lines) {
+    out += line;
+    out += eol;
+  }
+  if (eol == kCrLf) out += '\x1a';
+  return out;
+}
+
+std::string Numbered(int first, int last, std::string_view eol) {
+  std::string out;
+  for (int i = first; i <= last; ++i) {
+    std::string line = "line " + std::to_string(10000 + i).substr(1) + " ";
+    while (line.size() < 40) line.push_back(static_cast<char>('a' + line.size() % 26));
+    out += line;
+    out += eol;
+  }
+  return out;
+}
+
+// unset, or the value of SCRIVON_EOL
+void SetLineEnds(Session& s, const char* setting) {
+  if (setting != nullptr) s.SetEnv("SCRIVON_EOL", setting);
+}
+
+TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
+  struct Input {
+    const char* what;
+    std::string bytes;
+    bool dos;  // a CR or an end mark: what auto takes for CR LF
+  };
+  const Input inputs[] = {
+      {"LF only", "one\ntwo\nthree\n", false},
+      {"LF only, no last line end", "one\ntwo\nthree", false},
+      {"CR LF", "one\r\ntwo\r\nthree\r\n\x1a", true},
+      {"mixed", "one\ntwo\r\nthree\n", true},
+      {"LF and an end mark", "one\ntwo\nthree\n\x1a", true},
+  };
+  struct Setting {
+    const char* value;  // nullptr: unset
+    std::optional<bool> crlf;  // none: as the input had
+  };
+  const Setting settings[] = {
+      {nullptr, true}, {"crlf", true}, {"CRLF", true}, {"lf", false},
+      {"auto", std::nullopt}, {"dos", true},  // an unknown value keeps the default
+  };
+  for (const Setting& setting : settings) {
+    for (const Input& input : inputs) {
+      SCOPED_TRACE(std::string(setting.value ? setting.value : "(unset)") + ", " + input.what);
+      const std::string_view eol = setting.crlf.value_or(input.dos) ? kCrLf : kLf;
+      Session s;
+      SetLineEnds(s, setting.value);
+      s.WriteFile("a.txt", input.bytes);
+      s.Start({"a.txt"});
+      // the first line changed, given to the extract file with the E line
+      // command, and written to the output with PUT
+      s.Keys("<Down>X<F2>eopen ex.txt<Enter><F2><F3>e<Enter>");
+      s.Keys("<F2>put 1<Enter>");
+      std::string put = "Xne";
+      put += eol;
+      EXPECT_EQ(s.ReadFile("a.tmp"), put) << s.Screen();
+      EXPECT_EQ(s.ReadFile("ex.txt"), put);
+      s.Keys("end<Enter>");
+      ASSERT_TRUE(s.Finished()) << s.Screen();
+      EXPECT_EQ(s.ReadFile("a.txt"), Written({"Xne", "two", "three"}, eol));
+      EXPECT_EQ(s.ReadFile("ex.txt"), Written({"Xne"}, eol));
+    }
+  }
+}
+
+TEST(LineEnds, ANewFileFollowsLfUnderAuto) {
+  const struct {
+    const char* setting;
+    std::string_view eol;
+  } cases[] = {{nullptr, kCrLf}, {"lf", kLf}, {"auto", kLf}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    Session s;
+    SetLineEnds(s, c.setting);
+    s.Start({"new.txt"});
+    // INPUT mode ends on the empty line, on the command line
+    s.Keys("hello<Enter>world<Enter><Enter>end<Enter>");
+    ASSERT_TRUE(s.Finished()) << s.Screen();
+    EXPECT_EQ(s.ReadFile("new.txt"), Written({"hello", "world"}, c.eol));
+  }
+}
+
+TEST(LineEnds, AutoGoesByTheFirstSegmentAlone) {
+  // 16 KB of memory: the 800 lines of 41 bytes are two segments and more
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string_view eol;
+  };
+  const Case cases[] = {
+      {"LF first, CR LF after", Numbered(1, 600, kLf) + Numbered(601, 800, kCrLf), kLf},
+      {"CR LF first, LF after", Numbered(1, 600, kCrLf) + Numbered(601, 800, kLf), kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.SetEnv("SCRIVON_MEMORY_KB", "16");
+    s.SetEnv("SCRIVON_EOL", "auto");
+    s.WriteFile("a.txt", c.file);
+    s.Start({"a.txt"});
+    ASSERT_FALSE(s.editor().state.files.Input().Has(FileSlot::AtEnd)) << "one segment only";
+    s.Keys("<Down>X<F2>end<Enter>");
+    ASSERT_TRUE(s.Finished()) << s.Screen();
+    std::string expected = Numbered(1, 800, c.eol);
+    expected[0] = 'X';
+    if (c.eol == kCrLf) expected += '\x1a';
+    EXPECT_TRUE(s.ReadFile("a.txt") == expected);
+  }
+}
+
+TEST(LineEnds, TheSavFileOnAHangUpHasTheFormToo) {
+  const struct {
+    const char* setting;
+    std::string_view eol;
+  } cases[] = {{nullptr, kCrLf}, {"lf", kLf}, {"auto", kCrLf}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    Session s;
+    SetLineEnds(s, c.setting);
+    s.WriteFile("notes.txt", "one\r\ntwo\r\n");
+    s.Start({"notes.txt"});
+    s.Keys("<Down>X");
+    s.console().HangUp(SIGHUP);
+    EXPECT_EQ(s.Finish(), kExitSignalled + SIGHUP);
+    EXPECT_EQ(s.ReadFile("notes.sav"), Written({"Xne", "two"}, c.eol));
+    EXPECT_EQ(s.ReadFile("notes.txt"), "one\r\ntwo\r\n");
+  }
+}
+
+class LineEndsInPlace : public FileTest {};
+
+TEST_F(LineEndsInPlace, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
+  struct Case {
+    const char* setting;
+    std::string_view from;
+    std::string_view to;
+  };
+  const Case cases[] = {
+      {"lf", kCrLf, kLf},
+      {"crlf", kLf, kCrLf},
+      {"auto", kLf, kLf},
+      {"auto", kCrLf, kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + (c.from == kLf ? " from LF" : " from CR LF"));
+    // three buffers of text: the rewrite waits for the reading in places
+    SetUpTextBuffer(ed(), 8192, 4);
+    ChooseLineEnds(ed(), c.setting);
+    WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from));
+    Name(SlotId::Input, "IN.TXT");
+    ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
+    ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
+    ReadInputLines(ed(), kAllLines);
+    ASSERT_TRUE(WriteRestOfFile(ed()));
+    ASSERT_TRUE(EnsureOpen(ed(), SlotId::Input));
+    ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Input));
+    std::string expected = Numbered(1, 600, c.to);
+    if (c.to == kCrLf) expected += '\x1a';
+    EXPECT_TRUE(ReadHostFile(CPath("in.txt")) == expected);
+    ResetSlot(ed(), SlotId::Input);
+  }
+}
+
+}  // namespace
+}  // namespace scrivon::testing
