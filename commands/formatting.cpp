@@ -30,17 +30,19 @@ constexpr uint8_t kModeTagMark = 0x14;
 constexpr int kMaxTagIndent = 99;
 
 bool IsBlankOrTab(uint8_t b) { return b == kBlank || b == kTab; }
-bool EndsSentence(uint8_t b) {
-  return b == '.' || b == '?' || b == '!' || b == ':' || b == ';';
-}
+bool EndsSentence(uint8_t b) { return b == '.' || b == '?' || b == '!' || b == ':' || b == ';'; }
 uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
 
 ParagraphMode ModeOption(const Profile& profile) {
   switch (profile.FormatMode()) {
-    case format_mode::kFill: return ParagraphMode::Fill;
-    case format_mode::kJustify: return ParagraphMode::Justify;
-    case format_mode::kCentre: return ParagraphMode::Centre;
-    default: return ParagraphMode::None;
+    case format_mode::kFill:
+      return ParagraphMode::Fill;
+    case format_mode::kJustify:
+      return ParagraphMode::Justify;
+    case format_mode::kCentre:
+      return ParagraphMode::Centre;
+    default:
+      return ParagraphMode::None;
   }
 }
 
@@ -69,11 +71,20 @@ TagEffect ReadTag(const Profile& profile, const uint8_t* tag, int length) {
       effect.mode = ModeOption(profile);
     } else if (n == 2) {
       switch (Upper(arg[1])) {
-        case 'F': effect.mode = ParagraphMode::Fill; break;
-        case 'J': effect.mode = ParagraphMode::Justify; break;
-        case 'C': effect.mode = ParagraphMode::Centre; break;
-        case 'N': effect.mode = ParagraphMode::None; break;
-        default: break;
+        case 'F':
+          effect.mode = ParagraphMode::Fill;
+          break;
+        case 'J':
+          effect.mode = ParagraphMode::Justify;
+          break;
+        case 'C':
+          effect.mode = ParagraphMode::Centre;
+          break;
+        case 'N':
+          effect.mode = ParagraphMode::None;
+          break;
+        default:
+          break;
       }
     }
   } else if (n >= 1 && n <= 3 && Upper(arg[0]) == 'I') {
@@ -141,6 +152,8 @@ class FormatRun {
   int LineLimit() const { return std::min(line_limit_, kLineColumns); }
   void LookBack();
   void RunLines();
+  // one input line; false when a write-back did not fit
+  bool FormatLine();
   void RunCentredLines();
   // the paragraph ends: the open output line is written back, and the next
   // one starts a paragraph
@@ -177,7 +190,6 @@ class FormatRun {
   ParagraphMode mode_ = ParagraphMode::None;
   bool ModeFixed = false;
   bool IndentFound = false;
-  bool LookingBack = false;
   bool NoPendingLine = false;
   int indentation_ = 0;
   int tag_indent_ = 0;
@@ -216,7 +228,8 @@ void FormatRun::Run() {
     RunCentredLines();
     return;
   }
-  indentation_ = left_ + (StartsParagraph(static_cast<TextPos>(input_)) ? profile_.ParaIndent() : 0);
+  indentation_ =
+      left_ + (StartsParagraph(static_cast<TextPos>(input_)) ? profile_.ParaIndent() : 0);
   switch (kind_) {
     case FormatKind::Fill:
       mode_ = ParagraphMode::Fill;
@@ -237,7 +250,6 @@ void FormatRun::Run() {
 // the nearest indent tag and (unless the mode is fixed) the nearest
 // paragraph-mode tag above the range are in force at its start
 void FormatRun::LookBack() {
-  LookingBack = true;
   for (int q = input_ - 1; q >= kTextStart && !(IndentFound && ModeFixed); --q) {
     if (bytes_[q] != kTagOpen) continue;
     const TagEffect effect = ReadTag(profile_, bytes_ + q, TagLength(bytes_, q, buf_.text_end));
@@ -250,7 +262,7 @@ void FormatRun::LookBack() {
       ModeFixed = true;
     }
   }
-  LookingBack = false;
+  // inside the range every format tag takes effect
   ModeFixed = false;
   IndentFound = false;
 }
@@ -259,29 +271,7 @@ void FormatRun::RunLines() {
   bool stopped = false;
   while (input_ < range_end_) {
     NoPendingLine = false;
-    const LineShape shape = ShapeOf(profile_, bytes_, input_, range_end_);
-    bool placed = true;
-    if (shape.Blank()) {
-      placed = EndParagraph() && EmptyLine();
-      StartParagraph();
-    } else if (shape.TagOnly()) {
-      placed = EndParagraph();
-      if (placed) KeepLine();
-    } else {
-      if (shape.first_mode && *shape.first_mode != mode_) {
-        if (mode_ != ParagraphMode::None) placed = EndParagraph();
-        mode_ = *shape.first_mode;
-      }
-      if (!placed) {
-      } else if (mode_ == ParagraphMode::None) {
-        // a mode tag inside a line may have left words open
-        placed = out_length_ == 0 || EndParagraph();
-        if (placed) KeepLine();
-      } else {
-        placed = PlaceLine(false);
-      }
-    }
-    if (!placed) {
+    if (!FormatLine()) {
       stopped = true;
       break;
     }
@@ -292,9 +282,33 @@ void FormatRun::RunLines() {
     }
   }
   // words a mode tag left open are written as well
-  const bool open = out_length_ > 0 ||
-                    (mode_ != ParagraphMode::Centre && mode_ != ParagraphMode::None);
+  const bool open =
+      out_length_ > 0 || (mode_ != ParagraphMode::Centre && mode_ != ParagraphMode::None);
   if (!stopped && !NoPendingLine && open) WriteBackLine();
+}
+
+bool FormatRun::FormatLine() {
+  const LineShape shape = ShapeOf(profile_, bytes_, input_, range_end_);
+  if (shape.Blank()) {
+    if (!EndParagraph() || !EmptyLine()) return false;
+    StartParagraph();
+    return true;
+  }
+  if (shape.TagOnly()) {
+    if (!EndParagraph()) return false;
+    KeepLine();
+    return true;
+  }
+  if (shape.first_mode && *shape.first_mode != mode_) {
+    // the tag's line begins a paragraph in the new mode
+    if (mode_ != ParagraphMode::None && !EndParagraph()) return false;
+    mode_ = *shape.first_mode;
+  }
+  if (mode_ != ParagraphMode::None) return PlaceLine(false);
+  // a mode tag inside a line may have left words open
+  if (out_length_ > 0 && !EndParagraph()) return false;
+  KeepLine();
+  return true;
 }
 
 // each line on its own, centred; lines of tags only stay at the margin

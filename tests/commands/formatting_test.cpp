@@ -11,6 +11,7 @@
 #include "core/editor.h"
 #include "harness/harness.h"
 #include "platform/dos.h"
+#include "platform/pc_keys.h"
 #include "platform/printer_port.h"
 #include "platform/process_context.h"
 #include "platform/virtual_console.h"
@@ -118,59 +119,116 @@ TEST_F(Formatter, PlacesWordsBetweenTheMargins) {
       {"tabs and runs of blanks are not kept", plain, FormatKind::Fill, "  a\t\tb    c  \n",
        "a b c\n"},
       {"no blank goes between a word and a tag that follows it", plain, FormatKind::Fill,
-       "bold\x18" "B\x19 word\n", "bold\x18" "B\x19 word\n"},
-      {"tags take no width", {1, 10, 0, format_mode::kFill}, FormatKind::Fill,
-       "aaaa\x18xyz\x19 bbbbb\n", "aaaa\x18xyz\x19 bbbbb\n"},
-      {"justify: the one extra blank goes to the first gap", {1, 12, 0, format_mode::kFill},
-       FormatKind::Justify, "aa bb cc dd ee\n", "aa  bb cc dd\nee\n"},
-      {"justify at 10", {1, 10, 0, format_mode::kFill}, FormatKind::Justify, "aa bb cc dd\n",
+       "bold\x18"
+       "B\x19 word\n",
+       "bold\x18"
+       "B\x19 word\n"},
+      {"tags take no width",
+       {1, 10, 0, format_mode::kFill},
+       FormatKind::Fill,
+       "aaaa\x18xyz\x19 bbbbb\n",
+       "aaaa\x18xyz\x19 bbbbb\n"},
+      {"justify: the one extra blank goes to the first gap",
+       {1, 12, 0, format_mode::kFill},
+       FormatKind::Justify,
+       "aa bb cc dd ee\n",
+       "aa  bb cc dd\nee\n"},
+      {"justify at 10",
+       {1, 10, 0, format_mode::kFill},
+       FormatKind::Justify,
+       "aa bb cc dd\n",
        "aa  bb  cc\ndd\n"},
-      {"justify repeats the pass over the gaps", {1, 12, 0, format_mode::kFill},
-       FormatKind::Justify, "a b c d eeeeee\n", "a   b   c  d\neeeeee\n"},
-      {"justified lines alternate the side they start from", {1, 12, 0, format_mode::kFill},
-       FormatKind::Justify, "aa bb cc dd aa bb cc dd ee\n", "aa  bb cc dd\naa bb cc  dd\nee\n"},
-      {"justify passes over a gap before a tag", {1, 10, 0, format_mode::kFill},
-       FormatKind::Justify, "aa \x18x\x19 bb cc dd\n", "aa \x18x\x19  bb cc\ndd\n"},
-      {"centre between the margins (Z in Format Mode C)", {1, 20, 0, format_mode::kCentre},
-       FormatKind::FormatMode, "abc\n", "        abc\n"},
+      {"justify repeats the pass over the gaps",
+       {1, 12, 0, format_mode::kFill},
+       FormatKind::Justify,
+       "a b c d eeeeee\n",
+       "a   b   c  d\neeeeee\n"},
+      {"justified lines alternate the side they start from",
+       {1, 12, 0, format_mode::kFill},
+       FormatKind::Justify,
+       "aa bb cc dd aa bb cc dd ee\n",
+       "aa  bb cc dd\naa bb cc  dd\nee\n"},
+      {"justify passes over a gap before a tag",
+       {1, 10, 0, format_mode::kFill},
+       FormatKind::Justify,
+       "aa \x18x\x19 bb cc dd\n",
+       "aa \x18x\x19  bb cc\ndd\n"},
+      {"centre between the margins (Z in Format Mode C)",
+       {1, 20, 0, format_mode::kCentre},
+       FormatKind::FormatMode,
+       "abc\n",
+       "        abc\n"},
       {"K centres each line on its own", plain, FormatKind::Centre, "abc\nabcdef\n",
        "        abc\n       abcdef\n"},
-      {"K splits a line too long for the margins into centred lines", {1, 10, 0},
-       FormatKind::Centre, "aaaa bbbb cccc\n", "aaaa bbbb\n   cccc\n"},
-      {"K keeps a line of tags at the left margin", {3, 20, 0}, FormatKind::Centre,
-       "  \x18x\x19\n", "  \x18x\x19\n"},
+      {"K splits a line too long for the margins into centred lines",
+       {1, 10, 0},
+       FormatKind::Centre,
+       "aaaa bbbb cccc\n",
+       "aaaa bbbb\n   cccc\n"},
+      {"K keeps a line of tags at the left margin",
+       {3, 20, 0},
+       FormatKind::Centre,
+       "  \x18x\x19\n",
+       "  \x18x\x19\n"},
       {"K ignores paragraph-mode tags", plain, FormatKind::Centre, "\x18\x14N\x19 ab\n",
        "        \x18\x14N\x19 ab\n"},
-      {"the left margin indents every line", {5, 20, 0}, FormatKind::Fill,
-       "aaaa bbbb cccc dddd\n", "    aaaa bbbb cccc\n    dddd\n"},
-      {"a blank line stays empty and the next paragraph is indented", {1, 20, 3},
-       FormatKind::Fill, "aaa bbb\n   \t\nccc ddd\neee\n", "   aaa bbb\n\n   ccc ddd eee\n"},
-      {"a range starting inside a paragraph takes no paragraph indent", {1, 20, 3},
-       FormatKind::Fill, "   aaa\nbbb\nccc\n", "   aaa\nbbb ccc\n", 1},
+      {"the left margin indents every line",
+       {5, 20, 0},
+       FormatKind::Fill,
+       "aaaa bbbb cccc dddd\n",
+       "    aaaa bbbb cccc\n    dddd\n"},
+      {"a blank line stays empty and the next paragraph is indented",
+       {1, 20, 3},
+       FormatKind::Fill,
+       "aaa bbb\n   \t\nccc ddd\neee\n",
+       "   aaa bbb\n\n   ccc ddd eee\n"},
+      {"a range starting inside a paragraph takes no paragraph indent",
+       {1, 20, 3},
+       FormatKind::Fill,
+       "   aaa\nbbb\nccc\n",
+       "   aaa\nbbb ccc\n",
+       1},
       {"a blank line that ends the range becomes empty", plain, FormatKind::Fill, "a\n   \n",
        "a\n\n"},
       {"a line with a J tag switches the next paragraph and stays",
-       {1, 12, 0, format_mode::kFill}, FormatKind::FormatMode,
+       {1, 12, 0, format_mode::kFill},
+       FormatKind::FormatMode,
        "one\ntwo\n" + std::string(kJTag) + "\naa bb cc dd ee\n",
        "one two\n" + std::string(kJTag) + "\naa  bb cc dd\nee\n"},
       {"a J tag at the start of a line formats that line in justify mode",
-       {1, 12, 0, format_mode::kFill}, FormatKind::FormatMode,
+       {1, 12, 0, format_mode::kFill},
+       FormatKind::FormatMode,
        "one\n" + std::string(kJTag) + "aa bb cc dd ee\n",
        "one\n" + std::string(kJTag) + "aa  bb cc dd\nee\n"},
       {"an N tag leaves the lines after it as they are", plain, FormatKind::FormatMode,
        "a\nb\n\x18\x14N\x19\nc  \nd\n", "a b\n\x18\x14N\x19\nc  \nd\n"},
-      {"a tag without a letter selects the Format Mode option", {1, 20, 0, format_mode::kNone},
-       FormatKind::Fill, "a\nb\n\x18\x14\x19\nc\nd\n", "a b\n\x18\x14\x19\nc\nd\n"},
-      {"an indent tag indents the lines after it", plain, FormatKind::Fill,
-       "\x18I4\x19\naa bb\n", "\x18I4\x19\n    aa bb\n"},
+      {"a tag without a letter selects the Format Mode option",
+       {1, 20, 0, format_mode::kNone},
+       FormatKind::Fill,
+       "a\nb\n\x18\x14\x19\nc\nd\n",
+       "a b\n\x18\x14\x19\nc\nd\n"},
+      {"an indent tag indents the lines after it", plain, FormatKind::Fill, "\x18I4\x19\naa bb\n",
+       "\x18I4\x19\n    aa bb\n"},
       {"an indent tag with a letter in its argument is ignored", plain, FormatKind::Fill,
        "\x18I4x\x19\naa bb\n", "\x18I4x\x19\naa bb\n"},
-      {"Z with Format Mode N leaves all lines unchanged", {1, 20, 0, format_mode::kNone},
-       FormatKind::FormatMode, "aa\nbb   cc\n", "aa\nbb   cc\n"},
-      {"F on the same lines fills them", {1, 20, 0, format_mode::kNone}, FormatKind::Fill,
-       "aa\nbb   cc\n", "aa bb cc\n"},
-      {"a word longer than the line stands alone at column 1", {3, 10, 0}, FormatKind::Fill,
-       "ab abcdefghijklmno cd\n", "  ab\nabcdefghijklmno\n  cd\n", 0, 0, kUnformattedOne},
+      {"Z with Format Mode N leaves all lines unchanged",
+       {1, 20, 0, format_mode::kNone},
+       FormatKind::FormatMode,
+       "aa\nbb   cc\n",
+       "aa\nbb   cc\n"},
+      {"F on the same lines fills them",
+       {1, 20, 0, format_mode::kNone},
+       FormatKind::Fill,
+       "aa\nbb   cc\n",
+       "aa bb cc\n"},
+      {"a word longer than the line stands alone at column 1",
+       {3, 10, 0},
+       FormatKind::Fill,
+       "ab abcdefghijklmno cd\n",
+       "  ab\nabcdefghijklmno\n  cd\n",
+       0,
+       0,
+       kUnformattedOne},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,8 +256,7 @@ TEST_F(Formatter, LooksBackForTheTagsInForce) {
     std::string expected;
   };
   const LookCase cases[] = {
-      {"Z justifies after a J tag far above", FormatKind::FormatMode,
-       "    aa  bb cc dd\n    ee\n"},
+      {"Z justifies after a J tag far above", FormatKind::FormatMode, "    aa  bb cc dd\n    ee\n"},
       {"F fills there", FormatKind::Fill, "    aa bb cc dd\n    ee\n"},
   };
   Use({1, 16, 0, format_mode::kFill});
@@ -281,6 +338,66 @@ TEST_F(Formatter, FindsParagraphBounds) {
   }
 }
 
+TEST_F(Formatter, MarginQuestionOnlyWhenWantedWithAutoFormat) {
+  Use({1, 20, 0});
+  ResetWindow(ed_);
+  struct PromptCase {
+    const char* what;
+    bool auto_format;
+    bool wanted;
+    const char* keys;
+    std::string expected;
+  };
+  const PromptCase cases[] = {
+      {"Y re-formats all text", true, true, "xy", "aa bb\n"},
+      {"N leaves it", true, true, "n", "aa\nbb\n"},
+      {"no margin changed: no question", true, false, "", "aa\nbb\n"},
+      {"Auto Format off: no question", false, true, "", "aa\nbb\n"},
+  };
+  for (const PromptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearMessage();
+    SetText("aa\nbb\n");
+    ReleaseRows(ed_, 1, kTextRows);
+    FillRows(ed_, 1, kTextRows, kTextStart);
+    ed_.state.profile.SetEditOption(edit_option::kAutoFormat, c.auto_format);
+    ed_.state.options.ReformatWanted = c.wanted;
+    console_.PushKeys(*ParseKeyScript(c.keys));
+    ReformatAfterMargins(ed_);
+    EXPECT_EQ(Text(), c.expected);
+    EXPECT_FALSE(ed_.state.options.ReformatWanted);
+    EXPECT_EQ(RowAt(ed_, 2).line->text_position, kTextStart);
+  }
+}
+
+// the line before the range is above the window: the window keeps the line
+// that now holds what its top line held
+TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
+  Use({1, 20, 0});
+  ResetWindow(ed_);
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "w" + std::to_string(i) + "\n";
+  SetText(text);
+  FillRows(ed_, 1, kTextRows, LineAt(19));  // "w20" on row 1
+  AutoFormatRange(ed_, LineAt(19), LineAt(21));
+  const LineRecord* top = RowAt(ed_, 1).line;
+  ASSERT_TRUE(IsTextLine(top));
+  const std::string first(ed_.state.text.buffer.bytes.begin() + top->text_position,
+                          ed_.state.text.buffer.bytes.begin() + top->text_position + top->length);
+  EXPECT_NE(first.find("w20"), std::string::npos) << first;
+  EXPECT_EQ(Text().substr(0, LineAt(18)), text.substr(0, LineAt(18)));
+  EXPECT_EQ(Text().substr(LineAt(18), 20), "w19 w20 w21 w22 w23\n");
+  // shown on row 5: the rows from there are filled again
+  ReleaseRows(ed_, 1, kTextRows);
+  SetText(text);
+  FillRows(ed_, 1, kTextRows, LineAt(19));
+  AutoFormatRange(ed_, LineAt(24), LineAt(24));
+  EXPECT_EQ(RowAt(ed_, 4).line->text_position, LineAt(22));
+  EXPECT_EQ(RowAt(ed_, 5).line->text_position, LineAt(23));
+  EXPECT_EQ(Text().substr(0, LineAt(23)), text.substr(0, LineAt(23)));
+  EXPECT_EQ(Text().substr(LineAt(23), 20), "w24 w25 w26 w27 w28\n");
+}
+
 // ---------------------------------------------------------------------------
 // the runs started from the editor
 
@@ -317,16 +434,34 @@ class AutoFormat : public ::testing::Test {
   Session s_;
 };
 
-TEST_F(AutoFormat, LineCommandsFormatTheirRange) {
-  Start({"aa bb", "cc dd", "ee", "", "ff", "gg"}, {1, 20, 0, format_mode::kNone}, false);
-  // F on line 1 with a count of 3, then Z on the last paragraph (Format
-  // Mode N: unchanged)
-  s_.Keys("<Down><Left>f3<Enter>");
-  EXPECT_EQ(Text(), "aa bb cc dd ee\n\nff\ngg\n") << s_.Screen();
-  EXPECT_EQ(Shown(2), "aa bb cc dd ee");
-  EXPECT_EQ(Shown(3), "");
-  s_.Keys("<Down>zz<Enter><Down>zz<Enter>");
-  EXPECT_EQ(Text(), "aa bb cc dd ee\n\nff\ngg\n") << s_.Screen();
+TEST(LineCommandFormats, EachFormatsItsRange) {
+  struct LineCase {
+    const char* what;
+    std::string keys;  // from the START bar in the text
+    std::string expected;
+  };
+  const LineCase cases[] = {
+      {"F3 fills three lines", "<Down><Left>f3<Enter>", "aa bb cc\ndd ee\n\nff\ngg\n"},
+      {"JJ justifies a block", "<Down><Left>jj<Enter><Down>jj<Enter>",
+       "aa  bb cc\ndd ee\n\nff\ngg\n"},
+      {"K centres a line", "<Down><Down><Down><Down><Down><Left>k<Enter>",
+       "aa bb\ncc dd\nee\n\n   ff\ngg\n"},
+      {"Z in Format Mode N leaves the lines", "<Down><Left>z *<Enter>",
+       "aa bb\ncc dd\nee\n\nff\ngg\n"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.WriteFile("a.txt", DosFile({"aa bb", "cc dd", "ee", "", "ff", "gg"}));
+    s.Start({"a.txt"});
+    Profile& p = s.editor().state.profile;
+    p.SetByte(profile_offset::kRightMargin, 9);
+    p.SetByte(profile_offset::kFormatMode, format_mode::kNone);
+    s.Keys(c.keys);
+    const TextBuffer& buf = s.editor().state.text.buffer;
+    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), c.expected)
+        << s.Screen();
+  }
 }
 
 TEST_F(AutoFormat, ReformKeyFormatsTheParagraphAtTheCursor) {
@@ -378,6 +513,17 @@ TEST_F(AutoFormat, ChangeAnsweredNoLeavesTheText) {
   Start({"aa x", "bb x"}, {1, 20, 0}, true);
   s_.Keys("<F2>cf /x/yy/ *<Enter>n");
   EXPECT_EQ(Text(), "aa yy\nbb yy\n");
+}
+
+// MENUS, a new Right Margin on the Profile Options screen, RETURN
+TEST_F(AutoFormat, MenusAsksAfterAMarginChange) {
+  Start({"aa", "bb"}, {1, 20, 0}, true);
+  s_.Keys("<F1><F7><Down><End>30<Enter><F10>");
+  EXPECT_EQ(Message(), "Margins changed. Re-format all text? {Y or N}") << s_.Screen();
+  s_.Keys("y");
+  EXPECT_EQ(Text(), "aa bb\n");
+  EXPECT_EQ(Shown(2), "aa bb");
+  EXPECT_FALSE(s_.editor().state.options.ReformatWanted);
 }
 
 }  // namespace

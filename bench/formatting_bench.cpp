@@ -1,0 +1,95 @@
+// Z (Format Mode J) over a full 64 KB buffer of prose: every paragraph of
+// short lines re-flowed and justified between columns 1 and 72, then the
+// buffer put back for the next run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "commands/formatting.h"
+#include "core/editor.h"
+#include "platform/dos.h"
+#include "platform/printer_port.h"
+#include "platform/process_context.h"
+#include "platform/virtual_console.h"
+#include "screen/screen_driver.h"
+#include "text/text_buffer.h"
+
+namespace scrivon {
+namespace {
+
+constexpr std::string_view kProse[] = {
+    "The editor keeps the current segment in one buffer of lines.\n",
+    "Every change commits the window, then refills the rows.\n",
+    "Words flow from line to line between the margins; a blank line\n",
+    "ends the paragraph. Justified lines end at the right margin.\n",
+    "Tags steer the formatter.\n",
+    "\n",
+};
+
+struct BenchEditor {
+  VirtualConsole console;
+  ProcessContext process;
+  Dos dos{process};
+  PrinterPorts printers{process};
+  Editor ed{console, dos, printers, process};
+  std::array<uint8_t, kMaxBufferSize> original{};
+  uint16_t original_end = 0;
+
+  // prose filling the buffer but for the room justification adds (about an
+  // eighth) and the free-space minimum
+  BenchEditor() {
+    SetUpDisplay(ed);
+    TextBuffer& buf = ed.state.text.buffer;
+    size_t end = 0;
+    for (int i = 0;; ++i) {
+      const std::string_view line = kProse[i % std::size(kProse)];
+      if (end + line.size() > buf.size - MinimumFree - 6144u) break;
+      std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
+      end += line.size();
+    }
+    buf.text_end = static_cast<uint16_t>(end);
+    buf.free_space = static_cast<uint16_t>(buf.size - end);
+    ShowFreeSpace(ed);
+    original = buf.bytes;
+    original_end = buf.text_end;
+    Profile& p = ed.state.profile;
+    p.SetByte(profile_offset::kLeftMargin, 1);
+    p.SetByte(profile_offset::kRightMargin, 72);
+    p.SetByte(profile_offset::kFormatMode, format_mode::kJustify);
+  }
+
+  void Restore() {
+    TextBuffer& buf = ed.state.text.buffer;
+    std::copy_n(original.begin(), original_end, buf.bytes.begin());
+    buf.text_end = original_end;
+    buf.free_space = static_cast<uint16_t>(buf.size - original_end);
+    ShowFreeSpace(ed);
+    ed.state.BottomLineFlags = 0;
+  }
+};
+
+void BM_JustifyWholeBuffer(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>();
+  uint16_t formatted_end = 0;
+  bool complete = false;
+  for (auto _ : state) {
+    bench->Restore();
+    TextBuffer& buf = bench->ed.state.text.buffer;
+    FormatRange(bench->ed, kTextStart, static_cast<TextPos>(buf.text_end - 1),
+                FormatKind::FormatMode);
+    formatted_end = buf.text_end;
+    // a run cut short by the free space shows its message
+    complete = (bench->ed.state.BottomLineFlags & bottom_line::kMessageShowing) == 0;
+  }
+  state.counters["complete"] = complete ? 1 : 0;
+  state.counters["bytes_in"] = bench->original_end;
+  state.counters["bytes_out"] = formatted_end;
+  state.SetBytesProcessed(state.iterations() * bench->original_end);
+}
+BENCHMARK(BM_JustifyWholeBuffer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace scrivon
