@@ -212,7 +212,7 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
   const SlotId started = id;
   FileSlot* slot = &SlotOf(ed, id);
   // files with LF line ends get no end mark
-  const bool end_mark = ed.state.files.line_ends == LineEnds::CrLf;
+  const bool end_mark = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
   if (end_mark) slot->WriteBlock[slot->write_pointer++] = kEndMark;
   const bool flushed = FlushAndFollow(ed, id);
   slot = &SlotOf(ed, id);

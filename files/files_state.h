@@ -49,6 +49,13 @@ struct FilesState {
   FileSlot& Auxiliary() { return Slot(SlotId::Auxiliary); }
   const FileSlot& Input() const { return Slot(SlotId::Input); }
   const FileSlot& Output() const { return Slot(SlotId::Output); }
+
+  // the line ends the files written get now: under auto a new input is
+  // written with LF, whatever an earlier file of the run had
+  LineEnds WrittenLineEnds() const {
+    if (line_ends_follow_input && Input().Has(FileSlot::NewFile)) return LineEnds::Lf;
+    return line_ends;
+  }
 };
 
 }  // namespace scrivon

@@ -225,7 +225,7 @@ bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored
 // a line goes across in one piece, or in two where it fills the block.
 bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
   const TextBuffer& buf = ed.state.text.buffer;
-  const bool crlf = ed.state.files.line_ends == LineEnds::CrLf;
+  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
   stored = 0;
   TextPos p = from;
   while (p < to) {
@@ -292,7 +292,7 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   while (written < stop) {
     const TextPos next = NextLine(buf, written);
     const FileSlot& slot = SlotOf(ed, id);
-    const bool crlf = files.line_ends == LineEnds::CrLf;
+    const bool crlf = files.WrittenLineEnds() == LineEnds::CrLf;
     const unsigned line_bytes = next - written + (crlf ? 1u : 0u);
     if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
         slot.WritePosition + kBlockSize > slot.ReadPosition) {

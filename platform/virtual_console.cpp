@@ -115,9 +115,15 @@ KeyPress VirtualConsole::ReadKey() {
 
 void VirtualConsole::DiscardTypeAhead() {
   std::lock_guard lock(mutex_);
+  ++discard_requests_;
   // type-ahead in a test is the script itself, which must not be lost; a
   // person's keys pressed before a prompt are what this drops, and a test
   // has none of those
+}
+
+int VirtualConsole::DiscardRequests() {
+  std::lock_guard lock(mutex_);
+  return discard_requests_;
 }
 
 std::optional<uint8_t> VirtualConsole::ReadStandardInput() {

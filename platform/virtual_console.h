@@ -47,6 +47,8 @@ class VirtualConsole : public Console {
   std::string StandardOutput();
   // how many key reads found the queue empty so far
   int IdleCount();
+  // how many times the program asked to drop type-ahead (the script stays)
+  int DiscardRequests();
 
   // program side ------------------------------------------------------------
   bool KeyAvailable() override;
@@ -72,6 +74,7 @@ class VirtualConsole : public Console {
   bool waiting_ = false;
   bool finished_ = false;
   int idle_count_ = 0;
+  int discard_requests_ = 0;
   std::vector<ToneRecord> tones_;
   std::string stdout_;
 };

@@ -330,6 +330,78 @@ TEST(Change, AChangeThatRunsOutOfRoomStopsBeforeTheReplacementThatDoesNotFit) {
   EXPECT_EQ(e.s.ReadFile("a.txt"), Saved(expected));
 }
 
+// with Read Only on the text and the stored arguments stay as they were
+TEST(Change, AReadOnlyTextRefusesChangesButNotSearches) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a change with parameters", "cf /a/b/ 1<Enter>",
+       "ERROR: Input file is READ ONLY, cannot modify."},
+      {"a change word alone", "cf<Enter>",
+       "ERROR: Input file is READ ONLY, cannot modify."},
+      {"the change key", "<F10>", ""},
+      {"a search still runs", "sf /a/<Enter>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edit e({"a a"}, "cf /q/r/<Enter>");
+    e.s.editor().state.profile.SetFileOption(file_option::kReadOnly, true);
+    UpdateChangeKeys(e.s.editor());
+    EXPECT_FALSE(KeyEnabled(e.s.editor(), 10));
+    EXPECT_TRUE(KeyEnabled(e.s.editor(), 9));
+    e.s.Keys(c.keys);
+    if (!c.message.empty()) {
+      EXPECT_EQ(e.Message(), c.message) << e.s.Screen();
+    }
+    EXPECT_FALSE(Contains(e.Message(), "Changes")) << e.Message();
+    const TextBuffer& buf = e.s.editor().state.text.buffer;
+    EXPECT_FALSE(buf.TextModified);
+    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), "a a\n");
+    const SearchState& stored = e.s.editor().state.commands.search;
+    if (c.keys[0] == 's') {
+      EXPECT_EQ(e.text().CursorRow, 2);
+      EXPECT_TRUE(e.Highlighted(2, 1, 1)) << e.s.Screen();
+    } else {
+      EXPECT_EQ(stored.search_argument[0], 'q');
+      EXPECT_TRUE(stored.ChangeDefined);
+    }
+    e.s.editor().state.profile.SetFileOption(file_option::kReadOnly, false);
+    e.s.Keys("quit<Enter>");
+  }
+}
+
+TEST(Change, AnEmptyTextIsRefused) {
+  for (const char* keys : {"sf /a/<Enter>", "cf /a/b/ *<Enter>", "sd<Enter>"}) {
+    SCOPED_TRACE(keys);
+    // the one line deleted with D: the text is empty and the command line back
+    Edit e({"a"}, "sf /a/<Enter><F2><F3>d<Enter>");
+    ASSERT_EQ(e.text().buffer.text_end, kTextStart) << e.s.Screen();
+    ASSERT_EQ(e.s.editor().state.edit_mode, EditMode::Command) << e.s.Screen();
+    e.s.Keys(keys);
+    EXPECT_EQ(e.Message(), "ERROR: Text buffer is EMPTY. Request cancelled.") << e.s.Screen();
+    EXPECT_EQ(e.text().buffer.text_end, kTextStart);
+  }
+}
+
+// INSERT turns both key groups off; they come back when it ends
+TEST(Change, InputModeTurnsTheSearchAndChangeKeysOff) {
+  Edit e({"a", "b"}, "cf /a/b/<Enter>");
+  ASSERT_TRUE(KeyEnabled(e.s.editor(), 9));
+  ASSERT_TRUE(KeyEnabled(e.s.editor(), 10));
+  e.s.Keys("<F5>");
+  ASSERT_EQ(e.s.editor().state.edit_mode, EditMode::Input) << e.s.Screen();
+  for (int key : {9, 23, 24, 25, 26, 10, 27, 28, 29, 30}) {
+    EXPECT_FALSE(KeyEnabled(e.s.editor(), key)) << key;
+  }
+  e.s.Keys("<Enter>");
+  ASSERT_NE(e.s.editor().state.edit_mode, EditMode::Input) << e.s.Screen();
+  EXPECT_TRUE(KeyEnabled(e.s.editor(), 9));
+  EXPECT_TRUE(KeyEnabled(e.s.editor(), 10));
+}
+
 TEST(Change, TheLastChangeStaysOnTheRowThatShowedIt) {
   std::vector<std::string> lines;
   for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));

@@ -159,9 +159,9 @@ TEST(LineEnds, TheSavFileOnAHangUpHasTheFormToo) {
   }
 }
 
-class LineEndsInPlace : public FileTest {};
+class LineEndsOnSlots : public FileTest {};
 
-TEST_F(LineEndsInPlace, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
+TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
   struct Case {
     const char* setting;
     std::string_view from;
@@ -190,6 +190,43 @@ TEST_F(LineEndsInPlace, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
     if (c.to == kCrLf) expected += '\x1a';
     EXPECT_TRUE(ReadHostFile(CPath("in.txt")) == expected);
     ResetSlot(ed(), SlotId::Input);
+  }
+}
+
+TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
+  // as Re-Cycle does it: one file after the other in the same run
+  ChooseLineEnds(ed(), "auto");
+  struct Step {
+    const char* name;
+    const char* bytes;  // nullptr: a new file
+    const char* written;
+  };
+  const Step steps[] = {
+      {"A.TXT", "one\r\n", "one\r\n\x1a"},
+      {"B.TXT", nullptr, "one\n"},
+      {"C.TXT", "one\n", "one\n"},
+      {"D.TXT", "one\r\n", "one\r\n\x1a"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ResetSlot(ed(), SlotId::Input);
+    ResetSlot(ed(), SlotId::Output);
+    SetUpTextBuffer(ed(), kMaxBufferSize, 4);
+    Name(SlotId::Input, step.name);
+    if (step.bytes != nullptr) {
+      WriteHostFile(CPath(step.name), step.bytes);
+      ASSERT_TRUE(OpenSlot(ed(), SlotId::Input));
+      ReadInputLines(ed(), kAllLines);
+    } else {
+      Slot(SlotId::Input).Set(FileSlot::NewFile);
+      SetText("one\n");
+    }
+    Name(SlotId::Output, "OUT.TXT");
+    ASSERT_TRUE(CreateSlot(ed(), SlotId::Output));
+    ASSERT_TRUE(WriteRestOfFile(ed()));
+    ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
+    ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Output));
+    EXPECT_EQ(ReadHostFile(CPath("out.txt")), step.written);
   }
 }
 

@@ -422,6 +422,33 @@ TEST_F(PrintTest, LineCommandPrintsEndThePageNearItsBottom) {
                                         kDefaults + kFormFeed + kDefaults + AsPrinted("L", 8, 10)));
 }
 
+// P and PP typed in the prefix fields of a running editor: the lines of the
+// range go to LPT1 (lpt1.prn in the start directory) as they stand
+TEST(PrintLineCommands, PAndPpPrintTheirRange) {
+  struct Case {
+    const char* name;
+    const char* keys;  // typed with the cursor in row 1's prefix field
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"single", "<Down><Down>p<Enter><Enter>", "line 2\r\n"},
+      {"with a count", "<Down><Down>p3<Enter><Enter>", "line 2\r\nline 3\r\nline 4\r\n"},
+      {"block", "<Down><Down>pp<Down><Down><Left><Left><Left><End>pp<Enter><Enter>",
+       "line 2\r\nline 3\r\nline 4\r\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.WriteFile("a.txt", "line 1\r\nline 2\r\nline 3\r\nline 4\r\nline 5\r\n");
+    s.Start({"a.txt"});
+    s.editor().state.profile.SetEditOption(edit_option::kAutoScroll, false);
+    s.Keys("<Left>");
+    ASSERT_EQ(s.editor().state.edit_mode, EditMode::Line) << s.Screen();
+    s.Keys(c.keys);
+    const std::string printed = s.FileExists("lpt1.prn") ? s.ReadFile("lpt1.prn") : "";
+    EXPECT_EQ(Escaped(printed), Escaped(kReady + c.lines)) << c.name << "\n" << s.Screen();
+  }
+}
+
 TEST_F(PrintTest, ScreenLinesAndSpaceAndEject) {
   Layout(66, 0, 4);
   SetText("one\ntwo\n");
@@ -515,6 +542,61 @@ std::string TableFile(const std::string& name, uint16_t length) {
   bytes[printer_table::kLength] = static_cast<char>(length & 0xFF);
   bytes[printer_table::kLength + 1] = static_cast<char>(length >> 8);
   return bytes;
+}
+
+// the built-in table byte by byte at the offsets a $PRINTER.PRF uses, so that
+// a file written for this layout means the same
+TEST(BuiltInPrinterTable, EveryValueAtItsOffset) {
+  struct Field {
+    uint16_t offset;
+    std::string bytes;
+  };
+  const Field fields[] = {
+      {0, "$PRTTBL$FELDRANE"},
+      {16, "\x68\x02\x00\x00"s},  // 616, translation off
+      {20, "\x06\x42\x0b\xd8\x24\x00\xb0\xe0\x00"s},
+      {29, "\x02\x0d\x0a"s},
+      {37, "\x01\x0d"s},
+      {45, "\x01\x0c"s},
+      {53, "\x50\x00"s},
+      {55, "\x03\x1b\x43\x42"s},
+      {64, "\x04\x1b\x43\x00\x0b"s},
+      {73, "\x01\x07"s},
+      {82, "\x12\x1b\x33\x24\x12\x1b\x57\x00\x1b\x48\x1b\x46\x1b\x2d\x00\x1b\x54\x1b\x36"s},
+      {103, "\x04\x1b\x4b\x00\x00"s},
+      {111, "\x04\x1b\x4c\x00\x00"s},
+      {119, "\x03\x1b\x33\x24"s},
+      {240, "\x03\x1b\x4e\x02"s},
+      {248, "\x02\x1b\x4f"s},
+      {256, "\x02\x1b\x38"s},
+      {264, "\x02\x1b\x39"s},
+      {272, "\x04\x12\x1b\x57\x00"s},
+      {280, "\x00"s},
+      {288, "\x01\x0f"s},
+      {296, "\x01\x12"s},
+      {304, "\x04\x0f\x1b\x57\x01"s},
+      {312, "\x04\x12\x1b\x57\x00"s},
+      {320, "\x03\x1b\x57\x01"s},
+      {328, "\x03\x1b\x57\x00"s},
+      {336, std::string(64, '\0')},  // types 4 to 7 empty
+      {400, "\x03\x1b\x33\x24"s},
+      {408, "\x03\x1b\x33\xd8"s},
+      {416, "\x03\x1b\x33\x6c"s},
+      {424, "\x03\x1b\x33\x48"s},
+      {432, "\x03\x1b\x33\x36"s},
+      {440, "\x03\x1b\x33\x2b"s},
+      {448, "\x03\x1b\x33\x24"s},
+      {456, "\x03\x1b\x33\x1f"s},
+      {464, "\x02\x1b\x30"s},
+      {472, "\x03\x1b\x33\x18"s},
+      {480, "\x03\x1b\x33\x16"s},
+      {488, std::string(128, ' ')},
+  };
+  const std::string table(kBuiltInPrinterTable.begin(), kBuiltInPrinterTable.end());
+  ASSERT_EQ(table.size(), 616u);
+  for (const Field& f : fields) {
+    EXPECT_EQ(Escaped(table.substr(f.offset, f.bytes.size())), Escaped(f.bytes)) << f.offset;
+  }
 }
 
 TEST_F(PrintTest, PrinterTableFileReplacesTheBuiltInOne) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "harness/harness.h"
 #include "options/profile.h"
+#include "screen/function_keys.h"
 
 namespace scrivon::testing {
 namespace {
@@ -289,6 +292,55 @@ TEST_F(PrimaryOptionsTest, ReturnEndsTheProgram) {
   s_.Keys("<F10>");
   EXPECT_TRUE(s_.Finished());
   EXPECT_EQ(s_.Finish(), 0);
+}
+
+// the option keys each screen enables, before editing (from start-up) and
+// during a session (reached with MENUS); SCREEN needs a second display
+TEST(OptionKeys, EachScreenEnablesItsKeys) {
+  using F = FunctionId;
+  constexpr F kKeys[] = {F::Prime,       F::Option, F::Tabs,   F::Macros,      F::OptionFiles,
+                         F::ResetP,      F::Edit,   F::Return, F::OptionScreen};
+  struct Case {
+    bool session;
+    const char* keys;  // from Primary Options, or from the text
+    const char* title;
+    std::vector<F> enabled;
+  };
+  const Case cases[] = {
+      {false, "", " Primary Options ",
+       {F::Option, F::Tabs, F::Macros, F::OptionFiles, F::ResetP, F::Return}},
+      {false, "<F4>", " Profile Options ",
+       {F::Prime, F::Tabs, F::Macros, F::OptionFiles, F::ResetP}},
+      {false, "<F5>", " Tabs & Mask Options ",
+       {F::Prime, F::Option, F::Macros, F::OptionFiles, F::ResetP}},
+      {false, "<F6>", " Data Macro Definitions ",
+       {F::Prime, F::Option, F::Tabs, F::OptionFiles, F::ResetP}},
+      {false, "<F7>", " Directory List of Files ", {F::Prime, F::Option, F::Tabs, F::Macros}},
+      {true, "<F1><F7>", " Profile Options ", {F::Tabs, F::Macros, F::OptionFiles, F::Return}},
+      {true, "<F1><F7><F5>", " Tabs & Mask Options ",
+       {F::Option, F::Macros, F::OptionFiles, F::Return}},
+      {true, "<F1><F7><F6>", " Data Macro Definitions ",
+       {F::Option, F::Tabs, F::OptionFiles, F::Return}},
+      {true, "<F1><F8>", " Directory List of Files ", {F::Option, F::Tabs, F::Macros, F::Return}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + (c.session ? " during a session" : " before editing"));
+    Session s;
+    s.WriteFile("a.txt", "one\r\n");
+    if (c.session) {
+      s.Start({"a.txt"});
+      s.Keys("<F2>dir *.txt<Enter><F10>");
+    } else {
+      s.Start({});
+    }
+    if (*c.keys != '\0') s.Keys(c.keys);
+    ASSERT_NE(s.Screen().find(c.title), std::string::npos) << c.keys << "\n" << s.Screen();
+    for (F key : kKeys) {
+      const bool expected = std::find(c.enabled.begin(), c.enabled.end(), key) != c.enabled.end();
+      EXPECT_EQ(FunctionEnabled(s.editor(), key), expected)
+          << "key " << static_cast<int>(key);
+    }
+  }
 }
 
 }  // namespace

@@ -68,6 +68,33 @@ TEST_F(MessagesTest, InfoAndQuietMessagesHaveNoPrefix) {
   EXPECT_TRUE(Tones().empty());
 }
 
+TEST_F(MessagesTest, ErrorAndInfoDropTypeAheadEvenWhenNotShown) {
+  struct Case {
+    const char* name;
+    void (*show)(Editor&, Template);
+    bool message_already_showing;
+    bool redirected;
+    bool keys_kept;
+  };
+  const Case cases[] = {
+      {"error", ErrorMessage, false, false, false},
+      {"info", InfoMessage, false, false, false},
+      {"quiet", QuietMessage, false, false, true},
+      {"error behind a showing message", ErrorMessage, true, false, false},
+      {"error with redirected keys", ErrorMessage, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearMessage(ed());
+    if (c.message_already_showing) QuietMessage(ed(), "First.\n");
+    ed().state.RedirectedKeys = c.redirected ? 1 : 0;
+    const int before = console_.DiscardRequests();
+    c.show(ed(), "Text.\n");
+    EXPECT_EQ(console_.DiscardRequests() == before, c.keys_kept);
+  }
+  ed().state.RedirectedKeys = 0;
+}
+
 TEST_F(MessagesTest, AMessageLongerThanTheRowIsCutAtColumn80) {
   const std::string long_text = std::string(50, 'a') + std::string(50, 'b') + "\n";
   const std::string row24 = Text(24);

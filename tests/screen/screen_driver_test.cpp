@@ -383,5 +383,25 @@ TEST_F(ScreenDriverTest, TonesAtTheDefaultAudioLevel) {
             (std::vector<ToneRecord>{{512, 1}, {2048, 1}, {512, 4}, {2048, 4}}));
 }
 
+TEST_F(ScreenDriverTest, AudioLevelSilencesTheShortThenTheHighTones) {
+  struct Case {
+    uint8_t level;
+    std::vector<ToneRecord> heard;
+  };
+  const Case cases[] = {
+      {0, {{2048, 4}}},
+      {1, {{512, 4}, {2048, 4}}},
+      {2, {{512, 1}, {2048, 1}, {512, 4}, {2048, 4}}},
+  };
+  for (const Case& c : cases) {
+    ed().state.profile.SetByte(profile_offset::kAudioLevel, c.level);
+    ShortHighTone(ed());
+    ShortLowTone(ed());
+    LongHighTone(ed());
+    LongLowTone(ed());
+    EXPECT_EQ(console_.TakeTones(), c.heard) << "level " << int(c.level);
+  }
+}
+
 }  // namespace
 }  // namespace scrivon
