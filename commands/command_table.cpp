@@ -14,8 +14,8 @@
 namespace scrivon {
 namespace {
 
-// a row without a handler is a command whose work is not present: it is
-// answered as unknown
+// the order decides abbreviations: the first row whose name begins with the
+// typed verb runs
 constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"BOTTOM", kCommandClass, BottomCommand},
     {"CD", kCommandClass, ChangeDownCommand},

@@ -23,7 +23,7 @@ constexpr DispatchTable MakeTable(std::initializer_list<Entry> entries) {
   return table;
 }
 
-// an entry whose operation is not present is empty (the key is refused)
+// an empty entry: the key is refused
 constexpr KeyOperation kNone = nullptr;
 
 // Ctrl-End in the text: the cursor line as it is stored

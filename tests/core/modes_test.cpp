@@ -227,5 +227,55 @@ TEST(KeyFunctions, ScreenIsNotOfferedWithOneDisplay) {
   EXPECT_EQ(s.console().VideoMode(), video_mode::kColour80);
 }
 
+TEST(Modes, BelowTheMinimumTextAndInputSendTheUserToTheCommandLine) {
+  constexpr const char* kBelowMinimum =
+      "ERROR: Text buffer free space BELOW MINIMUM. NO MORE changes.";
+  Session s;
+  s.SetEnv("SCRIVON_MEMORY_KB", "8");  // an 8 KB buffer
+  s.WriteFile("a.txt", "one\r\n");
+  s.Start({"a.txt"});
+  const TextBuffer& buf = s.editor().state.text.buffer;
+  ASSERT_EQ(buf.size, 8192) << s.Screen();
+  s.Keys("<Down><F5>");
+  const std::string line(200, 'x');
+  int stored = 0;
+  while (Mode(s) == EditMode::Input && stored < 40) {
+    s.Keys(line + "<Enter>");
+    ++stored;
+  }
+  EXPECT_EQ(Mode(s), EditMode::Command) << s.Screen();
+  EXPECT_EQ(s.RowTrimmed(25), kBelowMinimum) << s.Screen();
+  EXPECT_TRUE(buf.BelowMinimum);
+  // every line typed is in the text
+  std::string expected = "one\n";
+  for (int i = 0; i < stored; ++i) expected += line + "\n";
+  EXPECT_EQ(Text(s), expected);
+
+  // SWAP back to the text: refused the same way
+  s.Keys("<F2>");
+  EXPECT_EQ(Mode(s), EditMode::Command);
+  EXPECT_EQ(s.RowTrimmed(25), kBelowMinimum) << s.Screen();
+  EXPECT_EQ(Text(s), expected);
+}
+
+TEST(Modes, DeletingTheLastLineLeavesForTheCommandLine) {
+  Session s;
+  s.WriteFile("a.txt", "only\r\n");
+  s.Start({"a.txt"});
+  s.Keys("<Down>");
+  ASSERT_EQ(Mode(s), EditMode::Text);
+  s.Keys("<F6>");
+  EXPECT_EQ(Text(s), "");
+  EXPECT_EQ(Mode(s), EditMode::Command) << s.Screen();
+}
+
+TEST(Modes, RedirectedKeysStartOnTheCommandLine) {
+  Session s;
+  s.WriteFile("a.txt", "one\r\n");
+  s.StandardInput("");
+  s.Start({"a.txt", "/R"});
+  EXPECT_EQ(Mode(s), EditMode::Command) << s.Screen();
+}
+
 }  // namespace
 }  // namespace scrivon::testing
