@@ -41,7 +41,8 @@ constexpr Template kOverlap = "PUT terminated by in-place OVERLAP.\n";
 constexpr Template kNoLongerQuit =
     "QUIT will NO LONGER be possible if PUT command is executed. Proceed?  {Y or N} \x10 \n";
 constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
-constexpr Template kExtractOpen = "Extract file already open. Want to close first?  {Y or N} \x10 \n";
+constexpr Template kExtractOpen =
+    "Extract file already open. Want to close first?  {Y or N} \x10 \n";
 constexpr Template kNameRequired = "File name is required.\n";
 constexpr Template kExtractExists =
     "Extract file already exists. Want to OVER WRITE?  {Y or N} \x10 \n";

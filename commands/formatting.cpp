@@ -35,14 +35,10 @@ uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b 
 
 ParagraphMode ModeOption(const Profile& profile) {
   switch (profile.FormatMode()) {
-    case format_mode::kFill:
-      return ParagraphMode::Fill;
-    case format_mode::kJustify:
-      return ParagraphMode::Justify;
-    case format_mode::kCentre:
-      return ParagraphMode::Centre;
-    default:
-      return ParagraphMode::None;
+    case format_mode::kFill: return ParagraphMode::Fill;
+    case format_mode::kJustify: return ParagraphMode::Justify;
+    case format_mode::kCentre: return ParagraphMode::Centre;
+    default: return ParagraphMode::None;
   }
 }
 
@@ -71,20 +67,11 @@ TagEffect ReadTag(const Profile& profile, const uint8_t* tag, int length) {
       effect.mode = ModeOption(profile);
     } else if (n == 2) {
       switch (Upper(arg[1])) {
-        case 'F':
-          effect.mode = ParagraphMode::Fill;
-          break;
-        case 'J':
-          effect.mode = ParagraphMode::Justify;
-          break;
-        case 'C':
-          effect.mode = ParagraphMode::Centre;
-          break;
-        case 'N':
-          effect.mode = ParagraphMode::None;
-          break;
-        default:
-          break;
+        case 'F': effect.mode = ParagraphMode::Fill; break;
+        case 'J': effect.mode = ParagraphMode::Justify; break;
+        case 'C': effect.mode = ParagraphMode::Centre; break;
+        case 'N': effect.mode = ParagraphMode::None; break;
+        default: break;
       }
     }
   } else if (n >= 1 && n <= 3 && Upper(arg[0]) == 'I') {
@@ -239,9 +226,7 @@ void FormatRun::Run() {
       mode_ = ParagraphMode::Justify;
       ModeFixed = true;
       break;
-    default:
-      mode_ = ModeOption(profile_);
-      break;
+    default: mode_ = ModeOption(profile_); break;
   }
   LookBack();
   RunLines();

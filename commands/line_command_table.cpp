@@ -82,9 +82,8 @@ uint8_t MoveLines(Editor& ed) {
   if (!CopyRange(ed)) return kCancelAll;
   LineOp& op = Op(ed);
   CloseGap(ed, static_cast<TextPos>(op.last + 1), op.length);
-  op.anchor_position = op.DestinationBefore
-                           ? op.destination
-                           : static_cast<TextPos>(op.destination - op.length);
+  op.anchor_position =
+      op.DestinationBefore ? op.destination : static_cast<TextPos>(op.destination - op.length);
   return kCancelAll | kRebuild;
 }
 

@@ -343,8 +343,7 @@ bool CollectLineCommand(Editor& ed, LineRecord& prefix) {
   const uint8_t flags = row->handler.flags;
   const bool has_count = words.count >= 2;
   const bool source = p.Has(pf::kSourceSlot);
-  const bool source_needs_destination =
-      source && (Flags(p.source) & lf::kNeedsDestination) != 0;
+  const bool source_needs_destination = source && (Flags(p.source) & lf::kNeedsDestination) != 0;
   const bool needs_destination = (flags & lf::kNeedsDestination) != 0;
 
   if ((flags & lf::kDestination) != 0) {
@@ -394,8 +393,7 @@ bool CollectLineCommand(Editor& ed, LineRecord& prefix) {
     RestoreRow25(ed);
   }
   const bool complete =
-      p.Has(pf::kSourceSlot) &&
-      ((Flags(p.source) & lf::kSingle) != 0 || p.Has(pf::kEndSlot)) &&
+      p.Has(pf::kSourceSlot) && ((Flags(p.source) & lf::kSingle) != 0 || p.Has(pf::kEndSlot)) &&
       (p.Has(pf::kDestinationSlot) || (Flags(p.source) & lf::kNeedsDestination) == 0);
   if (complete) Execute(ed);
   return true;

@@ -74,8 +74,8 @@ std::span<const uint8_t> SearchArgument(const SearchState& s) {
 // ---------------------------------------------------------------------------
 // messages
 
-void ShowResult(Editor& ed, std::string_view text, std::optional<uint16_t> number,
-                bool notice, bool error = false) {
+void ShowResult(Editor& ed, std::string_view text, std::optional<uint16_t> number, bool notice,
+                bool error = false) {
   std::array<char, 96> message{};
   size_t n = text.copy(message.data(), message.size() - 1);
   // the line end becomes a blank, and the notice goes on after it

@@ -109,12 +109,8 @@ bool PutScreenBack(Editor& ed, bool display_set_up_here) {
       SetCursor(ed, kTextRows, 1);
       PutTemplate(ed, kSeparatorBar);
       break;
-    case EditMode::Command:
-      DrawCommandLine(ed);
-      break;
-    default:
-      DrawRows(ed, kTextRows, 1);
-      break;
+    case EditMode::Command: DrawCommandLine(ed); break;
+    default: DrawRows(ed, kTextRows, 1); break;
   }
   RestoreRow25(ed);
   return true;

@@ -1,5 +1,8 @@
 #include "core/input_handlers.h"
 
+#include "commands/command_table.h"
+#include "commands/formatting.h"
+#include "commands/line_commands.h"
 #include "core/dispatch_tables.h"
 #include "core/editor.h"
 #include "screen/command_line.h"
@@ -11,9 +14,6 @@
 #include "text/text_buffer.h"
 #include "text/text_display.h"
 #include "text/window.h"
-#include "commands/command_table.h"
-#include "commands/formatting.h"
-#include "commands/line_commands.h"
 
 namespace scrivon {
 namespace {

@@ -1,14 +1,14 @@
 #include "core/session.h"
 
 #include "commands/search_change.h"
-#include "core/editor.h"
 #include "core/critical_error.h"
+#include "core/editor.h"
 #include "core/input_handlers.h"
+#include "core/startup.h"
 #include "files/file_slot.h"
 #include "files/graphic_table.h"
 #include "files/printer_output.h"
 #include "options/option_screens.h"
-#include "core/startup.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
@@ -109,7 +109,8 @@ void RunEditSession(Editor& ed) {
   }
   t.CursorRow = 1;
   t.CursorColumn = 1;
-  if (s.edit_mode == EditMode::Input) InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
+  if (s.edit_mode == EditMode::Input)
+    InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
   while (RunModeHandler(ed)) {
   }
   UnassignEditingKeys(ed);

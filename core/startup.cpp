@@ -43,7 +43,9 @@ bool SameName(const FileControlBlock& a, const FileControlBlock& b) {
          std::memcmp(a.extension, b.extension, 3) == 0;
 }
 
-bool HasExtensionTmp(const FileControlBlock& fcb) { return std::memcmp(fcb.extension, "TMP", 3) == 0; }
+bool HasExtensionTmp(const FileControlBlock& fcb) {
+  return std::memcmp(fcb.extension, "TMP", 3) == 0;
+}
 
 bool HasWildcard(const FileControlBlock& fcb) {
   for (char c : fcb.name)
@@ -107,17 +109,14 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
     return false;
   }
   switch (SearchSlot(ed, in)) {
-    case Search::DeviceError:
-      Fatal(ed, kAccessError);
-      return false;
+    case Search::DeviceError: Fatal(ed, kAccessError); return false;
     case Search::Missing:
       // a new file is saved under its own name; an output name is dropped
       in.Set(FileSlot::NewFile);
       out.fcb = in.fcb;
       out.Set(FileSlot::Assigned);
       return true;
-    case Search::Found:
-      break;
+    case Search::Found: break;
   }
   if (!parsed.given[1]) {
     out.fcb = in.fcb;
@@ -133,14 +132,9 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
     return false;
   }
   switch (SearchSlot(ed, out)) {
-    case Search::DeviceError:
-      Fatal(ed, kAccessError);
-      return false;
-    case Search::Found:
-      Fatal(ed, kOutputExists);
-      return false;
-    case Search::Missing:
-      return true;
+    case Search::DeviceError: Fatal(ed, kAccessError); return false;
+    case Search::Found: Fatal(ed, kOutputExists); return false;
+    case Search::Missing: return true;
   }
   return true;
 }
@@ -169,7 +163,8 @@ void PrepareInterimOutput(Editor& ed) {
 
 bool OpenFiles(Editor& ed) {
   FilesState& f = ed.state.files;
-  if (ed.state.profile.FileOption(file_option::kEditInPlace)) return OpenSlotInPlace(ed, SlotId::Input);
+  if (ed.state.profile.FileOption(file_option::kEditInPlace))
+    return OpenSlotInPlace(ed, SlotId::Input);
   if (!CreateSlot(ed, SlotId::Output)) return false;
   CloseSlot(ed, SlotId::Output);
   (void)f;
@@ -204,7 +199,8 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
 void AllocateTextBuffer(Editor& ed) {
   const unsigned memory = BufferMemory(ed);
   const auto size = static_cast<uint16_t>(std::min<unsigned>(memory, kMaxBufferSize));
-  const uint8_t reserve = static_cast<uint8_t>(std::min<unsigned>(ed.state.profile.ReserveKb(), 255));
+  const uint8_t reserve =
+      static_cast<uint8_t>(std::min<unsigned>(ed.state.profile.ReserveKb(), 255));
   const uint8_t in_effect = SetUpTextBuffer(ed, size, reserve);
   ed.state.profile.SetWord(profile_offset::kReserveKb, in_effect);
 }

@@ -37,10 +37,8 @@ bool InEditSession(const Editor& ed) {
     case EditMode::Input:
     case EditMode::Line:
     case EditMode::Command:
-    case EditMode::View:
-      return true;
-    default:
-      return false;
+    case EditMode::View: return true;
+    default: return false;
   }
 }
 

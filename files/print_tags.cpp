@@ -142,9 +142,7 @@ bool TitleTag(Editor& ed, TagText argument) {
   if (argument.empty()) return TagError(ed, argument);
   switch (ToUpperCase(argument[0])) {
     case '1':
-    case '2':
-      DefineTitleLine(ed, title, argument[0] - '1', argument.subspan(1));
-      return true;
+    case '2': DefineTitleLine(ed, title, argument[0] - '1', argument.subspan(1)); return true;
     case 'M': {
       const std::optional<uint16_t> margin = TagNumber(argument.subspan(1));
       if (margin && *margin <= kMaxTitleMargin) title.margin = static_cast<uint8_t>(*margin);
@@ -154,11 +152,8 @@ bool TitleTag(Editor& ed, TagText argument) {
       if (title.Has(RunningTitle::kLine1 | RunningTitle::kLine2))
         title.flags |= RunningTitle::kActive;
       break;
-    case '-':
-      title.flags &= static_cast<uint8_t>(~RunningTitle::kActive);
-      break;
-    default:
-      return TagError(ed, argument);
+    case '-': title.flags &= static_cast<uint8_t>(~RunningTitle::kActive); break;
+    default: return TagError(ed, argument);
   }
   if (Footer) FooterChanged(ed);
   return true;

@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         input = TermInput::Code(code);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     for (auto key = decoder.Feed(input); key; key = decoder.TakeHeld()) {
       if (key->is_key && key->key.character != 0 && key->key.scan > 0x84) __builtin_trap();

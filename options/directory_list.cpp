@@ -103,12 +103,9 @@ void DrawFrame(Editor& ed) {
   caption.FillFileName(ed.state.files.search_pattern);
   const RowText bottom = BoxBottom(caption.text());
   const ScreenItem items[] = {
-      TemplateItem(1, 1, kBoxTop.view()),
-      TemplateItem(1, 2, kBoxTitle.view()),
-      TemplateItem(1, 3, bottom.view()),
-      TemplateItem(1, 5, kHeading),
-      TemplateItem(kRightColumn, 5, kHeading),
-      TemplateItem(1, 24, kSeparatorBar.view()),
+      TemplateItem(1, 1, kBoxTop.view()),      TemplateItem(1, 2, kBoxTitle.view()),
+      TemplateItem(1, 3, bottom.view()),       TemplateItem(1, 5, kHeading),
+      TemplateItem(kRightColumn, 5, kHeading), TemplateItem(1, 24, kSeparatorBar.view()),
   };
   const ScreenItem* list[std::size(items) + 1] = {};
   for (size_t i = 0; i < std::size(items); ++i) list[i] = &items[i];

@@ -21,7 +21,6 @@ void ShowDirectoryList(Editor& ed);
 
 // one list line: name, extension, size, date and (unless the stored time is
 // 0) the time, 39 characters
-void FormatDirectoryLine(const DirectoryEntry& entry,
-                         std::span<uint8_t, kDirectoryLineWidth> line);
+void FormatDirectoryLine(const DirectoryEntry& entry, std::span<uint8_t, kDirectoryLineWidth> line);
 
 }  // namespace scrivon

@@ -90,23 +90,12 @@ void DisableOptionKeys(Editor& ed) {
 
 void RunScreen(Editor& ed, OptionScreen screen) {
   switch (screen) {
-    case OptionScreen::PrimaryOptions:
-      RunPrimaryOptionsScreen(ed);
-      return;
-    case OptionScreen::ProfileOptions:
-      RunProfileOptionsScreen(ed);
-      return;
-    case OptionScreen::TabsAndMask:
-      RunTabsMaskScreen(ed);
-      return;
-    case OptionScreen::DataMacros:
-      RunMacroScreen(ed);
-      return;
-    case OptionScreen::DirectoryList:
-      ShowDirectoryList(ed);
-      return;
-    case OptionScreen::Leave:
-      return;
+    case OptionScreen::PrimaryOptions: RunPrimaryOptionsScreen(ed); return;
+    case OptionScreen::ProfileOptions: RunProfileOptionsScreen(ed); return;
+    case OptionScreen::TabsAndMask: RunTabsMaskScreen(ed); return;
+    case OptionScreen::DataMacros: RunMacroScreen(ed); return;
+    case OptionScreen::DirectoryList: ShowDirectoryList(ed); return;
+    case OptionScreen::Leave: return;
   }
 }
 
@@ -119,18 +108,12 @@ int Select(Editor& ed, OptionScreen screen) {
 int Neighbour(const OptionField& field, const Key& key) {
   if (key.IsCharacter()) return kNoField;
   switch (key.code) {
-    case KeyCode::KeyEnter:
-      return field.enter;
-    case KeyCode::KeyUp:
-      return field.up;
-    case KeyCode::KeyDown:
-      return field.down;
-    case KeyCode::KeyLeft:
-      return field.left;
-    case KeyCode::KeyRight:
-      return field.right;
-    default:
-      return kNoField;
+    case KeyCode::KeyEnter: return field.enter;
+    case KeyCode::KeyUp: return field.up;
+    case KeyCode::KeyDown: return field.down;
+    case KeyCode::KeyLeft: return field.left;
+    case KeyCode::KeyRight: return field.right;
+    default: return kNoField;
   }
 }
 
@@ -205,7 +188,8 @@ int RunFieldEditor(Editor& ed, const OptionFieldScreen& screen, int first) {
 
 int RunOptionKey(Editor& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  const KeyHandler handler = function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
+  const KeyHandler handler =
+      function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
   if (key_number < kFirstOptionKey || !FunctionEnabled(ed, function) || handler == nullptr) {
     ShortLowTone(ed);
     return option_key::kFail;

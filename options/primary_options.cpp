@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "files/printer_table.h"
 #include "core/editor.h"
 #include "core/startup.h"
 #include "files/file_slot.h"
+#include "files/printer_table.h"
 #include "options/macro_screen.h"
 #include "options/option_screen.h"
 #include "options/profile_file.h"
@@ -31,11 +31,13 @@ constexpr Template kInvalidName = "INVALID file name specified.\n"sv;
 constexpr Template kNoTmp = "File extension TMP is NOT ALLOWED.\n"sv;
 constexpr Template kNotFound = "Requested file NOT found.\n"sv;
 constexpr Template kOutputRequired = "Output File REQUIRED with NEW Input File.\n"sv;
-constexpr Template kOverWrite = "Output file already exists. Want to OVER WRITE?  {Y or N} \x10 \n"sv;
+constexpr Template kOverWrite =
+    "Output file already exists. Want to OVER WRITE?  {Y or N} \x10 \n"sv;
 constexpr Template kCaution = "CAUTION: Conflicting Options have been CHANGED.\n"sv;
 
 constexpr std::string_view kLeaveBlank = "Leave blank for NEW file.\n"sv;
-constexpr std::string_view kNewFile = "\x1B\x05 NEW FILE \x1B\x00    A new file will be created.\n"sv;
+constexpr std::string_view kNewFile =
+    "\x1B\x05 NEW FILE \x1B\x00    A new file will be created.\n"sv;
 constexpr std::string_view kSizeText = "File Size =         Bytes \n"sv;
 constexpr int kSizeDigitsAt = 11;
 constexpr std::string_view kListReady = "Press \x1B\x05 F7 \x1B\x00 to list files\n"sv;
@@ -70,16 +72,11 @@ constexpr std::string_view kListLabel = "LIST FILES \xCD\xCD\xCD\x10\n"sv;
 constexpr std::string_view kDiskLabel = "DEFAULT DISK \xCD\x10\n"sv;
 
 constexpr ScreenItem kFixedItems[] = {
-    TemplateItem(1, 1, kBoxTop.view()),
-    TemplateItem(1, 2, kBoxSide.view()),
-    TemplateItem(1, 3, kBoxTitle.view()),
-    TemplateItem(1, 4, kBoxSide.view()),
-    TemplateItem(1, 5, kBoxBottom.view()),
-    TemplateItem(11, kInputRow, kInputLabel),
-    TemplateItem(11, kOutputRow, kOutputLabel),
-    TemplateItem(11, kProfileRow, kProfileLabel),
-    TemplateItem(11, kListRow, kListLabel),
-    TemplateItem(11, kDiskRow, kDiskLabel),
+    TemplateItem(1, 1, kBoxTop.view()),         TemplateItem(1, 2, kBoxSide.view()),
+    TemplateItem(1, 3, kBoxTitle.view()),       TemplateItem(1, 4, kBoxSide.view()),
+    TemplateItem(1, 5, kBoxBottom.view()),      TemplateItem(11, kInputRow, kInputLabel),
+    TemplateItem(11, kOutputRow, kOutputLabel), TemplateItem(11, kProfileRow, kProfileLabel),
+    TemplateItem(11, kListRow, kListLabel),     TemplateItem(11, kDiskRow, kDiskLabel),
     TemplateItem(1, 24, kSeparatorBar.view()),
 };
 
@@ -90,16 +87,11 @@ Profile& Options(Editor& ed) { return ed.state.profile; }
 LineRecord& FieldRecord(Editor& ed, int index) {
   PrimaryOptionsState& p = Primary(ed);
   switch (index) {
-    case kInput:
-      return p.input_field;
-    case kOutput:
-      return p.output_field;
-    case kProfile:
-      return p.profile_field;
-    case kList:
-      return p.list_field;
-    default:
-      return p.disk_field;
+    case kInput: return p.input_field;
+    case kOutput: return p.output_field;
+    case kProfile: return p.profile_field;
+    case kList: return p.list_field;
+    default: return p.disk_field;
   }
 }
 
@@ -116,8 +108,9 @@ void DrawTemplateAt(Editor& ed, int column, int row, std::string_view text) {
 }
 
 std::string_view InputStatusText(const PrimaryOptionsState& p) {
-  return p.input_status == InputStatus::Size ? std::string_view(p.size_text.data(), kSizeText.size())
-                                             : kLeaveBlank;
+  return p.input_status == InputStatus::Size
+             ? std::string_view(p.size_text.data(), kSizeText.size())
+             : kLeaveBlank;
 }
 
 std::string_view ListStatusText(const PrimaryOptionsState& p) {

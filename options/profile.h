@@ -22,13 +22,13 @@ inline constexpr uint16_t kVtScrollInc = 2;
 inline constexpr uint16_t kHzScrollInc = 3;
 inline constexpr uint16_t kLeftBound = 4;
 inline constexpr uint16_t kRightBound = 5;
-inline constexpr uint16_t kReserveKb = 6;       // 2 bytes
-inline constexpr uint16_t kTabFillTable = 8;    // 254 bytes
-inline constexpr uint16_t kMaskLength = 262;    // 2 bytes
-inline constexpr uint16_t kMaskText = 264;      // 254 bytes
-inline constexpr uint16_t kUnused518 = 518;     // 4 bytes
-inline constexpr uint16_t kPrinterUnit = 522;   // 2 bytes
-inline constexpr uint16_t kMacroCount = 526;    // 2 bytes
+inline constexpr uint16_t kReserveKb = 6;      // 2 bytes
+inline constexpr uint16_t kTabFillTable = 8;   // 254 bytes
+inline constexpr uint16_t kMaskLength = 262;   // 2 bytes
+inline constexpr uint16_t kMaskText = 264;     // 254 bytes
+inline constexpr uint16_t kUnused518 = 518;    // 4 bytes
+inline constexpr uint16_t kPrinterUnit = 522;  // 2 bytes
+inline constexpr uint16_t kMacroCount = 526;   // 2 bytes
 inline constexpr uint16_t kAudioLevel = 528;
 inline constexpr uint16_t kLeftMargin = 529;
 inline constexpr uint16_t kRightMargin = 530;
@@ -44,7 +44,7 @@ inline constexpr uint16_t kLinesPerInch = 539;
 inline constexpr uint16_t kGraphicTable = 540;
 inline constexpr uint16_t kFormsLength = 541;
 inline constexpr uint16_t kFormatMode = 542;
-inline constexpr uint16_t kMacros = 565;        // 36 x 33 bytes
+inline constexpr uint16_t kMacros = 565;  // 36 x 33 bytes
 }  // namespace profile_offset
 
 // FileOptions bits

@@ -36,9 +36,9 @@ struct OptionRow {
   uint8_t row;
   uint8_t column;  // of the field
   Kind kind;
-  uint16_t offset;  // in the options record
-  uint8_t bit = 0;  // YesNo
-  uint8_t low = 0;  // Number: the lowest value accepted (0 may be allowed besides)
+  uint16_t offset;   // in the options record
+  uint8_t bit = 0;   // YesNo
+  uint8_t low = 0;   // Number: the lowest value accepted (0 may be allowed besides)
   uint8_t high = 0;  // Number, Digit: the highest value accepted
   bool zero_ok = true;
   uint8_t reset = 0;  // Number: the value taken after the message
@@ -192,10 +192,8 @@ constexpr uint8_t FieldWidth(Kind kind) {
   switch (kind) {
     case Kind::YesNo:
     case Kind::Number:
-    case Kind::Reserve:
-      return 3;
-    default:
-      return 1;
+    case Kind::Reserve: return 3;
+    default: return 1;
   }
 }
 
@@ -283,8 +281,8 @@ constexpr RowText Heading(std::string_view text) {
 }
 
 constexpr RowText kHeadings[] = {
-    Heading("INPUT/OUTPUT:"), Heading("KEYBOARD:"),     Heading("DISPLAY:"),
-    Heading("PAGE LAYOUT:"),  Heading("PRINTER:"),      Heading("PRINTER MODES:"),
+    Heading("INPUT/OUTPUT:"), Heading("KEYBOARD:"), Heading("DISPLAY:"),
+    Heading("PAGE LAYOUT:"),  Heading("PRINTER:"),  Heading("PRINTER MODES:"),
 };
 
 constexpr std::array<ScreenItem, 12> kFixedItems = {{
@@ -305,8 +303,8 @@ constexpr std::array<ScreenItem, 12> kFixedItems = {{
 constexpr std::array<ScreenItem, kProfileOptionFields> MakeLabelItems() {
   std::array<ScreenItem, kProfileOptionFields> items{};
   for (int i = 0; i < kProfileOptionFields; ++i) {
-    items[i] = TemplateItem(static_cast<uint8_t>(kOptions[i].column - kLabelOffset), kOptions[i].row,
-                            kLabels[i].view());
+    items[i] = TemplateItem(static_cast<uint8_t>(kOptions[i].column - kLabelOffset),
+                            kOptions[i].row, kLabels[i].view());
   }
   return items;
 }
@@ -349,14 +347,10 @@ struct ValueText {
 
 char FormatModeLetter(uint8_t stored) {
   switch (stored) {
-    case format_mode::kFill:
-      return 'F';
-    case format_mode::kJustify:
-      return 'J';
-    case format_mode::kCentre:
-      return 'C';
-    default:
-      return 'N';
+    case format_mode::kFill: return 'F';
+    case format_mode::kJustify: return 'J';
+    case format_mode::kCentre: return 'C';
+    default: return 'N';
   }
 }
 
@@ -379,12 +373,8 @@ ValueText ShownValue(const Profile& p, const OptionRow& o) {
       while (n > 0) t.Put(digits[--n]);
       break;
     }
-    case Kind::Digit:
-      t.Put(static_cast<char>('0' + v % 10));
-      break;
-    case Kind::FormatMode:
-      t.Put(FormatModeLetter(static_cast<uint8_t>(v)));
-      break;
+    case Kind::Digit: t.Put(static_cast<char>('0' + v % 10)); break;
+    case Kind::FormatMode: t.Put(FormatModeLetter(static_cast<uint8_t>(v))); break;
     case Kind::GraphicTable:
       if (v != ' ') t.Put(static_cast<char>(v));
       break;
@@ -420,8 +410,8 @@ void CheckYesNo(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
     return;
   }
   const uint8_t before = p.Byte(o.offset);
-  uint8_t after = c == 'Y' ? static_cast<uint8_t>(before | o.bit)
-                           : static_cast<uint8_t>(before & ~o.bit);
+  uint8_t after =
+      c == 'Y' ? static_cast<uint8_t>(before | o.bit) : static_cast<uint8_t>(before & ~o.bit);
   // Read Only, Edit-in-Place and Backup File exclude each other
   if (c == 'Y' && o.offset == kFileOptions && (o.bit & kExclusiveBits) != 0) {
     after = static_cast<uint8_t>((after & ~kExclusiveBits) | o.bit);
@@ -482,8 +472,7 @@ void CheckNumber(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
         value = 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   Store(ed, o, value);
 }
@@ -520,8 +509,7 @@ bool CheckCharacter(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
     case Kind::GraphicTable:
       if (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) value = c;
       break;
-    default:
-      break;
+    default: break;
   }
   if (!value) {
     ErrorMessage(ed, o.message);
@@ -535,18 +523,10 @@ bool CheckOption(Editor& ed, const FieldEdit& edit) {
   const OptionRow& o = kOptions[static_cast<size_t>(edit.index)];
   bool moves_on = true;
   switch (o.kind) {
-    case Kind::YesNo:
-      CheckYesNo(ed, edit, o);
-      break;
-    case Kind::Number:
-      CheckNumber(ed, edit, o);
-      break;
-    case Kind::Reserve:
-      CheckReserve(ed, edit, o);
-      break;
-    default:
-      moves_on = CheckCharacter(ed, edit, o);
-      break;
+    case Kind::YesNo: CheckYesNo(ed, edit, o); break;
+    case Kind::Number: CheckNumber(ed, edit, o); break;
+    case Kind::Reserve: CheckReserve(ed, edit, o); break;
+    default: moves_on = CheckCharacter(ed, edit, o); break;
   }
   RefreshProfileOptions(ed);
   return moves_on;

@@ -65,8 +65,7 @@ void DosDateTime(time_t seconds, uint16_t& date, uint16_t& time_of_day) {
   }
   const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
   date = static_cast<uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  time_of_day =
-      static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  time_of_day = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
 uint32_t Clamp32(off_t size) {
@@ -91,17 +90,13 @@ uint8_t DeviceErrorCode(int error, bool writing) {
   switch (error) {
     case EROFS:
     case EACCES:
-    case EPERM:
-      return writing ? device_error::kWriteProtected : device_error::kGeneralFailure;
+    case EPERM: return writing ? device_error::kWriteProtected : device_error::kGeneralFailure;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-    case ESTALE:
-      return device_error::kDriveNotReady;
-    case EIO:
-      return writing ? device_error::kWriteFault : device_error::kReadFault;
-    default:
-      return device_error::kGeneralFailure;
+    case ESTALE: return device_error::kDriveNotReady;
+    case EIO: return writing ? device_error::kWriteFault : device_error::kReadFault;
+    default: return device_error::kGeneralFailure;
   }
 }
 
@@ -432,9 +427,9 @@ DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
     if (loaded != DosResult::Ok) return loaded;
     const ListedName* entry = FindListed(lookup_.entries, name);
     if (entry != nullptr && !replace) return DosResult::AlreadyExists;
-    const std::string host = entry != nullptr ? std::string(entry->host)
-                                              : NewHostName(dir_fd, lookup_, name,
-                                                            fcb.spelling.name, fcb.spelling.host);
+    const std::string host =
+        entry != nullptr ? std::string(entry->host)
+                         : NewHostName(dir_fd, lookup_, name, fcb.spelling.name, fcb.spelling.host);
     int error = faults_.Check(FaultOp::Create, drive);
     int fd = -1;
     if (error == 0) {
@@ -587,8 +582,7 @@ DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& foun
   if (!IsValidDosName(pattern.Name(), true)) return DosResult::InvalidName;
   search_pattern_ = pattern;
   search_pattern_.drive = drive;
-  const DosResult loaded =
-      LoadDirectory(drive, false, &pattern, search_fd_, search_listing_, true);
+  const DosResult loaded = LoadDirectory(drive, false, &pattern, search_fd_, search_listing_, true);
   if (loaded != DosResult::Ok) return loaded;
   search_active_ = true;
   search_index_ = 0;
@@ -624,8 +618,8 @@ DosResult Dos::NextMatch(DirectoryEntry& found) {
         ++search_index_;
         continue;
       }
-      if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory,
-                   search_pattern_.drive, &search_pattern_)) {
+      if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory, search_pattern_.drive,
+                   &search_pattern_)) {
         continue;
       }
       return DosResult::DeviceError;
@@ -857,7 +851,8 @@ DosResult Dos::ChangeDirectory(std::string_view path) {
       continue;
     }
     // the directory as the host spells it, else one that differs only in case
-    const std::string here = below.empty() ? drives_.Root(drive) : drives_.Root(drive) + "/" + below;
+    const std::string here =
+        below.empty() ? drives_.Root(drive) : drives_.Root(drive) + "/" + below;
     struct stat info {};
     std::string found;
     if (stat((here + "/" + part).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {

@@ -86,8 +86,8 @@ enum class DosResult : uint8_t {
   InvalidDrive,   // a letter beyond the last drive
   NotOpen,        // the block names no open file
   TooManyOpen,
-  DeviceError,    // the critical-error handler gave the request up
-  Failed,         // close: the host reported an error after all
+  DeviceError,  // the critical-error handler gave the request up
+  Failed,       // close: the host reported an error after all
 };
 
 enum class ReadResult : uint8_t { Complete, Partial, EndOfFile, Failed };

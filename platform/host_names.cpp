@@ -188,8 +188,8 @@ std::string SpellNewName(const DosName& name, const DosName& model_name,
   CaseStyle style = StyleOf(model_extension);
   if (style == CaseStyle::None) style = StyleOf(model_stem);
   if (style == CaseStyle::None) style = CaseStyle::Lower;
-  std::string spelling = StemOf(name) == StemOf(model_name) ? std::string(model_stem)
-                                                            : InStyle(StemOf(name), style);
+  std::string spelling =
+      StemOf(name) == StemOf(model_name) ? std::string(model_stem) : InStyle(StemOf(name), style);
   const std::string_view extension = ExtensionOf(name);
   if (!extension.empty()) {
     spelling += '.';

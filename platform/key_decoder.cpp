@@ -62,9 +62,12 @@ struct CursorKey {
   uint8_t ctrl_scan;  // 0: Ctrl with it has no meaning
 };
 constexpr CursorKey kCursorKeys[] = {
-    {'A', scan::kUp, 0},   {'B', scan::kDown, 0},
-    {'C', scan::kRight, scan::kCtrlRight}, {'D', scan::kLeft, scan::kCtrlLeft},
-    {'H', scan::kHome, scan::kCtrlHome},   {'F', scan::kEnd, scan::kCtrlEnd},
+    {'A', scan::kUp, 0},
+    {'B', scan::kDown, 0},
+    {'C', scan::kRight, scan::kCtrlRight},
+    {'D', scan::kLeft, scan::kCtrlLeft},
+    {'H', scan::kHome, scan::kCtrlHome},
+    {'F', scan::kEnd, scan::kCtrlEnd},
 };
 
 // keys of the form ESC [ n ~
@@ -103,7 +106,8 @@ constexpr SequenceList BuildSequences() {
   for (const auto& k : kTildeKeys) {
     tilde[2] = static_cast<char>('0' + k.number);
     list.Add(tilde, k.plain);
-    if (k.shifted.action != KeyAction::Drop) list.AddModified(k.number, kShiftModifier, '~', k.shifted);
+    if (k.shifted.action != KeyAction::Drop)
+      list.AddModified(k.number, kShiftModifier, '~', k.shifted);
     if (k.ctrl.action != KeyAction::Drop) list.AddModified(k.number, kCtrlModifier, '~', k.ctrl);
   }
   list.Add("\x1b[Z", kBackTab);
@@ -175,8 +179,8 @@ std::optional<ScriptKey> AsScriptKey(const KeyMeaning& m) {
 }
 
 bool IsAltFunctionKey(const KeyMeaning* m) {
-  return m && m->action == KeyAction::Key && m->key.character == 0 &&
-         m->key.scan >= scan::kF1 && m->key.scan < scan::kF1 + 10;
+  return m && m->action == KeyAction::Key && m->key.character == 0 && m->key.scan >= scan::kF1 &&
+         m->key.scan < scan::kF1 + 10;
 }
 
 constexpr int kEsc = 0x1B;
@@ -209,20 +213,32 @@ KeyCodeTable StandardKeyCodeTable() {
     KeyMeaning meaning;
   };
   const Row rows[] = {
-      {KEY_HOME, Extended(scan::kHome)},    {KEY_END, Extended(scan::kEnd)},
-      {KEY_PPAGE, Extended(scan::kPgUp)},   {KEY_NPAGE, Extended(scan::kPgDn)},
-      {KEY_UP, Extended(scan::kUp)},        {KEY_DOWN, Extended(scan::kDown)},
-      {KEY_LEFT, Extended(scan::kLeft)},    {KEY_RIGHT, Extended(scan::kRight)},
-      {KEY_IC, kIns},                       {KEY_DC, Extended(scan::kDel)},
-      {KEY_FIND, Extended(scan::kHome)},    {KEY_SELECT, Extended(scan::kEnd)},
+      {KEY_HOME, Extended(scan::kHome)},
+      {KEY_END, Extended(scan::kEnd)},
+      {KEY_PPAGE, Extended(scan::kPgUp)},
+      {KEY_NPAGE, Extended(scan::kPgDn)},
+      {KEY_UP, Extended(scan::kUp)},
+      {KEY_DOWN, Extended(scan::kDown)},
+      {KEY_LEFT, Extended(scan::kLeft)},
+      {KEY_RIGHT, Extended(scan::kRight)},
+      {KEY_IC, kIns},
+      {KEY_DC, Extended(scan::kDel)},
+      {KEY_FIND, Extended(scan::kHome)},
+      {KEY_SELECT, Extended(scan::kEnd)},
       // the keypad's corners
-      {KEY_A1, Extended(scan::kHome)},      {KEY_A3, Extended(scan::kPgUp)},
-      {KEY_C1, Extended(scan::kEnd)},       {KEY_C3, Extended(scan::kPgDn)},
+      {KEY_A1, Extended(scan::kHome)},
+      {KEY_A3, Extended(scan::kPgUp)},
+      {KEY_C1, Extended(scan::kEnd)},
+      {KEY_C3, Extended(scan::kPgDn)},
       // Shift with a cursor key is the key itself, as on the PC with Num Lock on
-      {KEY_SHOME, Extended(scan::kHome)},   {KEY_SEND, Extended(scan::kEnd)},
-      {KEY_SPREVIOUS, Extended(scan::kPgUp)}, {KEY_SNEXT, Extended(scan::kPgDn)},
-      {KEY_SR, Extended(scan::kUp)},        {KEY_SF, Extended(scan::kDown)},
-      {KEY_SLEFT, Extended(scan::kLeft)},   {KEY_SRIGHT, Extended(scan::kRight)},
+      {KEY_SHOME, Extended(scan::kHome)},
+      {KEY_SEND, Extended(scan::kEnd)},
+      {KEY_SPREVIOUS, Extended(scan::kPgUp)},
+      {KEY_SNEXT, Extended(scan::kPgDn)},
+      {KEY_SR, Extended(scan::kUp)},
+      {KEY_SF, Extended(scan::kDown)},
+      {KEY_SLEFT, Extended(scan::kLeft)},
+      {KEY_SRIGHT, Extended(scan::kRight)},
       {KEY_BTAB, kBackTab},
       {KEY_BACKSPACE, kBackspaceKey},
       {KEY_ENTER, kEnterKey},
@@ -231,9 +247,7 @@ KeyCodeTable StandardKeyCodeTable() {
   return t;
 }
 
-std::span<const KeySequence> KnownSequences() {
-  return {kSequences.rows.data(), kSequences.count};
-}
+std::span<const KeySequence> KnownSequences() { return {kSequences.rows.data(), kSequences.count}; }
 
 const KeyMeaning* FindSequence(std::string_view bytes) {
   for (const auto& s : KnownSequences())
@@ -249,7 +263,7 @@ void AddTerminalKeys(KeyCodeTable& table) {
     uint8_t scan;
   };
   const Capability capabilities[] = {
-      {"kHOM5", scan::kCtrlHome}, {"kEND5", scan::kCtrlEnd}, {"kPRV5", scan::kCtrlPgUp},
+      {"kHOM5", scan::kCtrlHome}, {"kEND5", scan::kCtrlEnd},  {"kPRV5", scan::kCtrlPgUp},
       {"kNXT5", scan::kCtrlPgDn}, {"kLFT5", scan::kCtrlLeft}, {"kRIT5", scan::kCtrlRight},
   };
   for (const auto& cap : capabilities) {
@@ -313,9 +327,7 @@ std::optional<ScriptKey> KeyDecoder::Apply(const KeyMeaning* meaning) {
       in_paste_ = true;
       paste_after_cr_ = false;
       return std::nullopt;
-    case KeyAction::PasteEnd:
-      in_paste_ = false;
-      return std::nullopt;
+    case KeyAction::PasteEnd: in_paste_ = false; return std::nullopt;
     default:
       // a paste is text only
       if (in_paste_) return std::nullopt;
@@ -328,7 +340,8 @@ std::optional<ScriptKey> KeyDecoder::PasteCharacter(int c) {
   paste_after_cr_ = c == 0x0D;
   if (c == 0x0D) return ScriptKey{{0x0D, scan::kEnter}};
   // a line feed is a line end too, unless it completes CR LF
-  if (c == 0x0A) return after_cr ? std::nullopt : std::optional<ScriptKey>(ScriptKey{{0x0D, scan::kEnter}});
+  if (c == 0x0A)
+    return after_cr ? std::nullopt : std::optional<ScriptKey>(ScriptKey{{0x0D, scan::kEnter}});
   if (c == 0x09) return ScriptKey{{0x09, scan::kTab}};
   if (c < 0x20 || c == 0x7F) return std::nullopt;
   if (auto k = KeyForCharacter(static_cast<char32_t>(c))) return ScriptKey{*k};
@@ -337,10 +350,8 @@ std::optional<ScriptKey> KeyDecoder::PasteCharacter(int c) {
 
 std::optional<ScriptKey> KeyDecoder::Ground(TermInput input) {
   switch (input.kind) {
-    case TermInput::Kind::Nothing:
-      return std::nullopt;
-    case TermInput::Kind::KeyCode:
-      return Apply(table_.Find(input.value));
+    case TermInput::Kind::Nothing: return std::nullopt;
+    case TermInput::Kind::KeyCode: return Apply(table_.Find(input.value));
     case TermInput::Kind::Character:
       if (input.value == kEsc) {
         state_ = State::Escape;
@@ -376,8 +387,7 @@ std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
   const bool is_char = input.kind == TermInput::Kind::Character;
   const int c = input.value;
   switch (state_) {
-    case State::Ground:
-      return Ground(input);
+    case State::Ground: return Ground(input);
 
     case State::Escape:
       if (input.kind == TermInput::Kind::Nothing) {

@@ -18,28 +18,17 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys = {
-    NamedKey{"Enter", {0x0D, scan::kEnter}},
-    NamedKey{"Esc", {0x1B, scan::kEsc}},
-    NamedKey{"Tab", {0x09, scan::kTab}},
-    NamedKey{"BS", {0x08, scan::kBackspace}},
-    NamedKey{"S-Tab", {0x00, scan::kTab}},
-    NamedKey{"C-Enter", {0x0A, scan::kEnter}},
-    NamedKey{"Home", {0x00, scan::kHome}},
-    NamedKey{"End", {0x00, scan::kEnd}},
-    NamedKey{"PgUp", {0x00, scan::kPgUp}},
-    NamedKey{"PgDn", {0x00, scan::kPgDn}},
-    NamedKey{"Up", {0x00, scan::kUp}},
-    NamedKey{"Down", {0x00, scan::kDown}},
-    NamedKey{"Left", {0x00, scan::kLeft}},
-    NamedKey{"Right", {0x00, scan::kRight}},
-    NamedKey{"Ins", {0x00, scan::kIns}},
-    NamedKey{"Del", {0x00, scan::kDel}},
-    NamedKey{"C-Left", {0x00, scan::kCtrlLeft}},
-    NamedKey{"C-Right", {0x00, scan::kCtrlRight}},
-    NamedKey{"C-Home", {0x00, scan::kCtrlHome}},
-    NamedKey{"C-End", {0x00, scan::kCtrlEnd}},
-    NamedKey{"C-PgUp", {0x00, scan::kCtrlPgUp}},
-    NamedKey{"C-PgDn", {0x00, scan::kCtrlPgDn}},
+    NamedKey{"Enter", {0x0D, scan::kEnter}},     NamedKey{"Esc", {0x1B, scan::kEsc}},
+    NamedKey{"Tab", {0x09, scan::kTab}},         NamedKey{"BS", {0x08, scan::kBackspace}},
+    NamedKey{"S-Tab", {0x00, scan::kTab}},       NamedKey{"C-Enter", {0x0A, scan::kEnter}},
+    NamedKey{"Home", {0x00, scan::kHome}},       NamedKey{"End", {0x00, scan::kEnd}},
+    NamedKey{"PgUp", {0x00, scan::kPgUp}},       NamedKey{"PgDn", {0x00, scan::kPgDn}},
+    NamedKey{"Up", {0x00, scan::kUp}},           NamedKey{"Down", {0x00, scan::kDown}},
+    NamedKey{"Left", {0x00, scan::kLeft}},       NamedKey{"Right", {0x00, scan::kRight}},
+    NamedKey{"Ins", {0x00, scan::kIns}},         NamedKey{"Del", {0x00, scan::kDel}},
+    NamedKey{"C-Left", {0x00, scan::kCtrlLeft}}, NamedKey{"C-Right", {0x00, scan::kCtrlRight}},
+    NamedKey{"C-Home", {0x00, scan::kCtrlHome}}, NamedKey{"C-End", {0x00, scan::kCtrlEnd}},
+    NamedKey{"C-PgUp", {0x00, scan::kCtrlPgUp}}, NamedKey{"C-PgDn", {0x00, scan::kCtrlPgDn}},
 };
 
 std::optional<int> FunctionNumber(std::string_view name) {
@@ -74,8 +63,10 @@ std::optional<ScriptKey> NamedScriptKey(std::string_view name) {
   if (name.size() > 2 && name[1] == '-') {
     const auto rest = name.substr(2);
     if (auto f = FunctionNumber(rest); f && *f <= 10) {
-      const uint8_t base = name[0] == 'S' ? scan::kShiftF1 : name[0] == 'C' ? scan::kCtrlF1
-                         : name[0] == 'A' ? scan::kAltF1 : 0;
+      const uint8_t base = name[0] == 'S'   ? scan::kShiftF1
+                           : name[0] == 'C' ? scan::kCtrlF1
+                           : name[0] == 'A' ? scan::kAltF1
+                                            : 0;
       if (base == 0) return std::nullopt;
       return ScriptKey{{0, static_cast<uint8_t>(base + *f - 1)}};
     }
@@ -85,7 +76,8 @@ std::optional<ScriptKey> NamedScriptKey(std::string_view name) {
       return ScriptKey{{0, s}};
     }
     if (rest.size() == 1 && name[0] == 'C' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-      const auto c = static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(rest[0])) - 'a' + 1);
+      const auto c =
+          static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(rest[0])) - 'a' + 1);
       return ScriptKey{{c, CharacterScan(static_cast<uint8_t>('a' + c - 1))}};
     }
   }
@@ -98,7 +90,8 @@ uint8_t AltScan(char c) {
   const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (auto i = kTopRow.find(l); i != std::string_view::npos) return static_cast<uint8_t>(0x10 + i);
   if (auto i = kHomeRow.find(l); i != std::string_view::npos) return static_cast<uint8_t>(0x1E + i);
-  if (auto i = kBottomRow.find(l); i != std::string_view::npos) return static_cast<uint8_t>(0x2C + i);
+  if (auto i = kBottomRow.find(l); i != std::string_view::npos)
+    return static_cast<uint8_t>(0x2C + i);
   if (l >= '1' && l <= '9') return static_cast<uint8_t>(scan::kAlt1 + (l - '1'));
   if (l == '0') return static_cast<uint8_t>(scan::kAlt1 + 9);
   return 0;
@@ -159,7 +152,8 @@ std::string KeyName(KeyPress key) {
   }
   if (key.character >= 0x01 && key.character <= 0x1A)
     return std::string("<C-") + static_cast<char>('a' + key.character - 1) + ">";
-  if (key.character >= 0x20 && key.character < 0x7F) return std::string(1, static_cast<char>(key.character));
+  if (key.character >= 0x20 && key.character < 0x7F)
+    return std::string(1, static_cast<char>(key.character));
   std::snprintf(buf, sizeof buf, "char:%02X", key.character);
   return buf;
 }

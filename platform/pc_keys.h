@@ -16,10 +16,10 @@ inline constexpr uint8_t kEsc = 0x01;
 inline constexpr uint8_t kBackspace = 0x0E;
 inline constexpr uint8_t kTab = 0x0F;  // also Shift-Tab, with character 0
 inline constexpr uint8_t kEnter = 0x1C;
-inline constexpr uint8_t kF1 = 0x3B;        // F1..F10: 0x3B..0x44
-inline constexpr uint8_t kShiftF1 = 0x54;   // 0x54..0x5D
-inline constexpr uint8_t kCtrlF1 = 0x5E;    // 0x5E..0x67
-inline constexpr uint8_t kAltF1 = 0x68;     // 0x68..0x71
+inline constexpr uint8_t kF1 = 0x3B;       // F1..F10: 0x3B..0x44
+inline constexpr uint8_t kShiftF1 = 0x54;  // 0x54..0x5D
+inline constexpr uint8_t kCtrlF1 = 0x5E;   // 0x5E..0x67
+inline constexpr uint8_t kAltF1 = 0x68;    // 0x68..0x71
 inline constexpr uint8_t kHome = 0x47;
 inline constexpr uint8_t kUp = 0x48;
 inline constexpr uint8_t kPgUp = 0x49;
@@ -50,8 +50,8 @@ uint8_t CharacterScan(uint8_t c);
 // also a key)
 struct ScriptKey {
   KeyPress key;
-  bool is_key = true;        // false: only a toggle flip
-  uint8_t toggle_bits = 0;   // shift-state bits flipped by this key
+  bool is_key = true;       // false: only a toggle flip
+  uint8_t toggle_bits = 0;  // shift-state bits flipped by this key
 };
 
 // parses a key script; names in angle brackets: Enter Esc Tab BS S-Tab

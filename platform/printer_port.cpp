@@ -130,8 +130,8 @@ uint8_t PrinterPorts::PrintCharacter(int unit, uint8_t byte) {
     return port.status;
   }
   for (;;) {
-    const ssize_t written = IsCommand(port.sink) ? WriteWithoutSigpipe(port.fd, &byte, 1)
-                                                 : write(port.fd, &byte, 1);
+    const ssize_t written =
+        IsCommand(port.sink) ? WriteWithoutSigpipe(port.fd, &byte, 1) : write(port.fd, &byte, 1);
     if (written == 1) {
       port.status = printer_status::kReady;
     } else if (written < 0 && errno == EINTR) {

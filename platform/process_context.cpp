@@ -1,10 +1,10 @@
 #include "platform/process_context.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 
 extern char** environ;
 

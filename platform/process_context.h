@@ -11,8 +11,8 @@ namespace scrivon {
 struct ProcessContext {
   std::vector<std::string> arguments;  // after the program name
   std::map<std::string, std::string> environment;
-  std::string start_directory;         // absolute host path
-  bool has_terminal = false;           // a controlling terminal exists
+  std::string start_directory;  // absolute host path
+  bool has_terminal = false;    // a controlling terminal exists
 
   // the environment variable's value, or empty when unset
   std::string Env(const std::string& name) const;

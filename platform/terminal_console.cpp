@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <clocale>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -45,7 +45,7 @@ constexpr const char* kTooSmall = "Scrivon needs a terminal of at least 80 x 25 
 constexpr int kEscapeDelayMs = 25;
 
 // PC colour order (blue, green, cyan, red...) to curses colours
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short CursesColour(int pc_colour) {
@@ -225,7 +225,8 @@ void TerminalConsole::StartScreen() {
   if (too_small_) {
     // an xterm grows when asked; others ignore it
     char request[32];
-    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", LINES < kScreenRows ? kScreenRows : LINES,
+    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt",
+                  LINES < kScreenRows ? kScreenRows : LINES,
                   COLS < kScreenColumns ? kScreenColumns : COLS);
     WriteAll(out_fd_, request, std::strlen(request));
   }

@@ -70,15 +70,15 @@ class TerminalConsole : public Console {
 
   bool opened_ = false;
   bool started_ = false;
-  bool own_tty_ = false;       // the screen is on /dev/tty
+  bool own_tty_ = false;  // the screen is on /dev/tty
   FILE* tty_ = nullptr;
   int in_fd_ = 0;
   int out_fd_ = 1;
-  void* screen_ = nullptr;     // curses SCREEN*
+  void* screen_ = nullptr;  // curses SCREEN*
   bool stdout_is_screen_ = false;
   std::string deferred_output_;
 
-  int colours_ = 0;            // colours of the terminal; 0: none
+  int colours_ = 0;  // colours of the terminal; 0: none
   bool colour_pairs_16_ = false;
   bool can_blink_ = true;
   std::string cursor_style_cap_;  // DECSCUSR-like Ss, if any

@@ -112,8 +112,8 @@ void DrawKeyboardState(Editor& ed) {
   if (ed.state.screen.video == nullptr) return;
   CursorKeeper keep(ed);
   SetCursor(ed, kMessageRow, kStateColumn);
-  PutTemplate(ed, View(Ui(ed).KeyLabelLine, kKeyLabelLineLayout.state_escape,
-                       kKeyLabelLineLayout.size));
+  PutTemplate(
+      ed, View(Ui(ed).KeyLabelLine, kKeyLabelLineLayout.state_escape, kKeyLabelLineLayout.size));
 }
 
 void SetKeyboardStateLetters(Editor& ed, uint8_t shift) {

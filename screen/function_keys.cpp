@@ -23,23 +23,23 @@ constexpr bool E = true;
 constexpr bool d = false;
 
 constexpr std::array<Assignment, 34> kNormalAssignments = {{
-    {1, E, Keys0},        {2, E, Swap},         {3, E, Line},          {4, E, View},
-    {5, E, Insert},       {6, E, Delete},       {7, d, Split},         {9, d, SearchDown},
-    {10, d, ChangeDown},  {11, E, Keys1},       {12, d, CancelLines},  {13, E, End},
-    {14, E, Quit},        {16, d, Undele},      {17, E, Menus},        {18, E, Files},
-    {19, d, Reform},      {21, E, Keys2},       {23, d, SearchUp},     {24, d, SearchFirst},
-    {25, d, SearchDown},  {26, d, SearchLast},  {27, d, ChangeUp},     {28, d, ChangeFirst},
-    {29, d, ChangeDown},  {30, d, ChangeLast},  {31, E, Keys3},        {32, E, Prints},
-    {33, E, Space},       {34, E, Eject},       {37, d, Stop},         {38, d, Start},
+    {1, E, Keys0},        {2, E, Swap},        {3, E, Line},         {4, E, View},
+    {5, E, Insert},       {6, E, Delete},      {7, d, Split},        {9, d, SearchDown},
+    {10, d, ChangeDown},  {11, E, Keys1},      {12, d, CancelLines}, {13, E, End},
+    {14, E, Quit},        {16, d, Undele},     {17, E, Menus},       {18, E, Files},
+    {19, d, Reform},      {21, E, Keys2},      {23, d, SearchUp},    {24, d, SearchFirst},
+    {25, d, SearchDown},  {26, d, SearchLast}, {27, d, ChangeUp},    {28, d, ChangeFirst},
+    {29, d, ChangeDown},  {30, d, ChangeLast}, {31, E, Keys3},       {32, E, Prints},
+    {33, E, Space},       {34, E, Eject},      {37, d, Stop},        {38, d, Start},
     {39, d, CancelPrint}, {40, d, Reset},
 }};
 
 constexpr std::array<Assignment, 20> kReadOnlyAssignments = {{
-    {1, E, Keys0},        {2, E, Swap},        {9, d, SearchDown},  {11, E, Keys1},
-    {14, E, Quit},        {17, E, Menus},      {18, E, Files},      {21, E, Keys2},
-    {23, d, SearchUp},    {24, d, SearchFirst}, {25, d, SearchDown}, {26, d, SearchLast},
-    {31, E, Keys3},       {32, E, Prints},     {33, E, Space},      {34, E, Eject},
-    {37, d, Stop},        {38, d, Start},      {39, d, CancelPrint}, {40, d, Reset},
+    {1, E, Keys0},     {2, E, Swap},         {9, d, SearchDown},   {11, E, Keys1},
+    {14, E, Quit},     {17, E, Menus},       {18, E, Files},       {21, E, Keys2},
+    {23, d, SearchUp}, {24, d, SearchFirst}, {25, d, SearchDown},  {26, d, SearchLast},
+    {31, E, Keys3},    {32, E, Prints},      {33, E, Space},       {34, E, Eject},
+    {37, d, Stop},     {38, d, Start},       {39, d, CancelPrint}, {40, d, Reset},
 }};
 
 // every read-only row is the normal row of the same key
@@ -62,8 +62,14 @@ constexpr int kScreenKey = 15;
 constexpr int kOptionScreenKey = 52;
 
 constexpr std::array<Assignment, 8> kOptionScreenAssignments = {{
-    {53, d, Prime}, {54, d, Option}, {55, d, Tabs}, {56, d, Macros},
-    {57, d, OptionFiles}, {58, d, ResetP}, {59, d, Edit}, {60, d, Return},
+    {53, d, Prime},
+    {54, d, Option},
+    {55, d, Tabs},
+    {56, d, Macros},
+    {57, d, OptionFiles},
+    {58, d, ResetP},
+    {59, d, Edit},
+    {60, d, Return},
 }};
 
 constexpr int kKeysPerSet = 10;
@@ -85,8 +91,8 @@ uint8_t& Flags(Editor& ed, FunctionId function) {
 void SetEnabled(Editor& ed, FunctionId function, bool on) {
   if (function == FunctionId::Count) return;
   uint8_t& flags = Flags(ed, function);
-  flags = static_cast<uint8_t>(on ? flags | function_flag::kEnabled
-                                  : flags & ~function_flag::kEnabled);
+  flags =
+      static_cast<uint8_t>(on ? flags | function_flag::kEnabled : flags & ~function_flag::kEnabled);
   ShowKeySet(ed, Ui(ed).CurrentKeySet);
 }
 
@@ -129,9 +135,7 @@ void UnassignKey(Editor& ed, int key_number) {
 
 void EnableKey(Editor& ed, int key_number) { SetEnabled(ed, SlotFunction(ed, key_number), true); }
 
-void DisableKey(Editor& ed, int key_number) {
-  SetEnabled(ed, SlotFunction(ed, key_number), false);
-}
+void DisableKey(Editor& ed, int key_number) { SetEnabled(ed, SlotFunction(ed, key_number), false); }
 
 void EnableFunction(Editor& ed, FunctionId function) { SetEnabled(ed, function, true); }
 
@@ -155,7 +159,8 @@ void ShowKeySet(Editor& ed, int set) {
 
 bool RunKey(Editor& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  const KeyHandler handler = function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
+  const KeyHandler handler =
+      function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
   if (!FunctionEnabled(ed, function) || handler == nullptr) {
     ShortLowTone(ed);
     return false;

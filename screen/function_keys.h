@@ -9,6 +9,7 @@ namespace scrivon {
 struct Editor;
 
 // every function that a key can carry
+// clang-format off
 enum class FunctionId : uint8_t {
   Keys0, Keys1, Keys2, Keys3,
   Swap, Line, View, Insert, Delete, Split, Undele, Screen,
@@ -20,6 +21,7 @@ enum class FunctionId : uint8_t {
   Prime, Option, Tabs, Macros, OptionFiles, ResetP, Edit, Return, OptionScreen,
   Count
 };
+// clang-format on
 
 inline constexpr int kFunctionCount = static_cast<int>(FunctionId::Count);
 inline constexpr int kKeySlots = 60;

@@ -5,10 +5,10 @@
 
 #include "commands/file_commands.h"
 #include "commands/formatting.h"
-#include "options/option_screen.h"
 #include "commands/line_commands.h"
 #include "commands/search_change.h"
 #include "files/print.h"
+#include "options/option_screen.h"
 #include "screen/function_keys.h"
 #include "text/key_functions.h"
 

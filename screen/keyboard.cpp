@@ -142,8 +142,8 @@ std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan) {
   if (t == 0) return std::nullopt;
   if (t < kRawF1) return Key::Code(static_cast<KeyCode>(t));
   if (t <= kRawF10) {
-    const int key_number = t - static_cast<int>(KeyCode::FunctionKeyBase) +
-                           10 * Ui(ed).CurrentKeySet;
+    const int key_number =
+        t - static_cast<int>(KeyCode::FunctionKeyBase) + 10 * Ui(ed).CurrentKeySet;
     if (!KeyEnabled(ed, key_number)) return std::nullopt;
     return Key::Function(key_number);
   }

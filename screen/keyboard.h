@@ -54,9 +54,7 @@ struct Key {
   int KeyNumber() const { return static_cast<uint8_t>(code) - 0x28; }
   static Key Character(uint8_t c) { return Key{c, KeyCode::KeyEnter}; }
   static Key Code(KeyCode k) { return Key{0, k}; }
-  static Key Function(int key_number) {
-    return Key{0, static_cast<KeyCode>(0x28 + key_number)};
-  }
+  static Key Function(int key_number) { return Key{0, static_cast<KeyCode>(0x28 + key_number)}; }
 };
 
 // waits for the next key that has a meaning now; refused keys sound the

@@ -17,7 +17,11 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kErrorPrefix = "\x1b\x05" "ERROR:" "\x1b\x00" " \n"sv;
+constexpr Template kErrorPrefix =
+    "\x1b\x05"
+    "ERROR:"
+    "\x1b\x00"
+    " \n"sv;
 
 constexpr uint8_t kShowing = bottom_line::kMessageShowing;
 

@@ -26,7 +26,7 @@ inline constexpr char kTemplateEnd = 0x0A;
 namespace attr {
 inline constexpr uint8_t kNormal = 0;
 inline constexpr uint8_t kBright = 1;
-inline constexpr uint8_t kTag = 2;      // also option-screen titles
+inline constexpr uint8_t kTag = 2;  // also option-screen titles
 inline constexpr uint8_t kMacroField = 3;
 inline constexpr uint8_t kMarginMarker = 4;
 inline constexpr uint8_t kEmphasis = 5;

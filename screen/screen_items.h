@@ -21,10 +21,10 @@ inline constexpr uint8_t kHidden = 0x80;
 
 struct ScreenItem {
   uint8_t kind = 0;
-  uint8_t column = 1;  // from 1; a line record keeps its own column
-  uint8_t row = 1;     // from 1
-  std::string_view text{};              // kTemplate
-  const LineRecord* record = nullptr;   // kLineRecord
+  uint8_t column = 1;                  // from 1; a line record keeps its own column
+  uint8_t row = 1;                     // from 1
+  std::string_view text{};             // kTemplate
+  const LineRecord* record = nullptr;  // kLineRecord
 };
 
 constexpr ScreenItem TemplateItem(uint8_t column, uint8_t row, std::string_view text) {

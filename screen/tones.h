@@ -8,8 +8,8 @@ namespace scrivon {
 
 struct Editor;
 
-inline constexpr uint16_t kHighToneDivisor = 512;   // about 2,330 Hz
-inline constexpr uint16_t kLowToneDivisor = 2048;   // about 583 Hz
+inline constexpr uint16_t kHighToneDivisor = 512;  // about 2,330 Hz
+inline constexpr uint16_t kLowToneDivisor = 2048;  // about 583 Hz
 inline constexpr uint8_t kShortToneUnits = 1;
 inline constexpr uint8_t kLongToneUnits = 4;
 

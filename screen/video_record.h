@@ -46,6 +46,7 @@ struct VideoRecord {
 
 inline constexpr uint16_t kEquipmentVideoBits = 0x0030;
 
+// clang-format off
 inline constexpr std::array<VideoRecord, 3> kVideoRecords = {{
     {DisplayKind::Monochrome, 7, 79, 24, {0, 12}, {11, 12}, {14, 14},
      {0x07, 0x0F, 0x70, 0x09, 0x70, 0x78, 0x8F, 0xF0}, 0x30, 80,
@@ -57,6 +58,7 @@ inline constexpr std::array<VideoRecord, 3> kVideoRecords = {{
      {0x17, 0x1E, 0x74, 0x0E, 0x47, 0x4F, 0x9E, 0xF4}, 0x20, 80,
      0x3D4, 0x3D5, 0x3D8, 0x3DA, 0xB800, 0x29},
 }};
+// clang-format on
 
 // the record of a display kind; nullptr for None or a value that is no kind
 const VideoRecord* FindVideoRecord(DisplayKind kind);

@@ -228,15 +228,13 @@ void ScrollForward(Editor& ed, int n) {
   TextPos p = kTextStart;
   for (ScreenRow r = kTextRows; r >= 1 && !found; --r) {
     switch (KindOf(ed, r)) {
-      case RowKind::Empty:
-        return;
+      case RowKind::Empty: return;
       case RowKind::EndBar:
         ShortLowTone(ed);
         t.CursorRow = kTextRows;
         return;
       case RowKind::StartBar:
-      case RowKind::Scale:
-        break;
+      case RowKind::Scale: break;
       case RowKind::Line: {
         const LineRecord& line = *RowAt(ed, r).line;
         p = static_cast<TextPos>(line.text_position + line.stored_length);
@@ -287,8 +285,7 @@ void ScrollBack(Editor& ed, int n) {
   TextPos p = kTextStart;
   for (ScreenRow r = 1; r <= kTextRows && !found; ++r) {
     switch (KindOf(ed, r)) {
-      case RowKind::Empty:
-        return;
+      case RowKind::Empty: return;
       case RowKind::StartBar:
         ShortLowTone(ed);
         t.CursorRow = 1;
@@ -297,8 +294,7 @@ void ScrollBack(Editor& ed, int n) {
         ShowBottom(ed);
         t.CursorRow = 1;
         return;
-      case RowKind::Scale:
-        break;
+      case RowKind::Scale: break;
       case RowKind::Line:
         p = RowAt(ed, r).line->text_position;
         found = true;
@@ -381,9 +377,7 @@ bool SetMark(Editor& ed) {
     case RowKind::StartBar: position = kTextStart; break;
     case RowKind::EndBar: position = TextEnd(ed); break;
     case RowKind::Empty:
-    case RowKind::Scale:
-      ShortLowTone(ed);
-      return false;
+    case RowKind::Scale: ShortLowTone(ed); return false;
   }
   t.position_mark = PositionMark{position, t.CursorRow};
   return true;

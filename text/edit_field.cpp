@@ -98,40 +98,26 @@ FieldEditor::Step FieldEditor::Move(const CursorMove& move) {
       if (move.column != column_) moved_ = true;
       column_ = move.column;
       return Step::Continue;
-    case MoveOutcome::Refused:
-      ShortLowTone(ed_);
-      return Step::Continue;
-    case MoveOutcome::EndLeft:
-      return EndAt(KeyCode::KeyLeft, move.column);
-    case MoveOutcome::EndRight:
-      return EndAt(KeyCode::KeyRight, move.column);
+    case MoveOutcome::Refused: ShortLowTone(ed_); return Step::Continue;
+    case MoveOutcome::EndLeft: return EndAt(KeyCode::KeyLeft, move.column);
+    case MoveOutcome::EndRight: return EndAt(KeyCode::KeyRight, move.column);
   }
   return Step::Continue;
 }
 
 FieldEditor::Step FieldEditor::EditingKey(Key key) {
   switch (key.code) {
-    case KeyCode::KeyLeft:
-      return Move(MoveLeft(ed_, rec_, column_));
-    case KeyCode::KeyRight:
-      return Move(MoveRight(ed_, rec_, column_));
-    case KeyCode::KeyHome:
-      return Move(MoveHome(ed_, rec_, column_));
-    case KeyCode::KeyCtrlHome:
-      return Move(MoveCtrlHome(ed_, rec_, column_));
-    case KeyCode::KeyCtrlLeft:
-      return Move(MoveWordLeft(ed_, rec_, column_));
-    case KeyCode::KeyCtrlRight:
-      return Move(MoveWordRight(ed_, rec_, column_));
+    case KeyCode::KeyLeft: return Move(MoveLeft(ed_, rec_, column_));
+    case KeyCode::KeyRight: return Move(MoveRight(ed_, rec_, column_));
+    case KeyCode::KeyHome: return Move(MoveHome(ed_, rec_, column_));
+    case KeyCode::KeyCtrlHome: return Move(MoveCtrlHome(ed_, rec_, column_));
+    case KeyCode::KeyCtrlLeft: return Move(MoveWordLeft(ed_, rec_, column_));
+    case KeyCode::KeyCtrlRight: return Move(MoveWordRight(ed_, rec_, column_));
     case KeyCode::KeyInsert:
       // the toggle itself is the keyboard's
       return Step::Continue;
-    case KeyCode::KeyDelete:
-      DeleteAt(column_);
-      return Step::Continue;
-    case KeyCode::KeyEnd:
-      EraseToEnd(column_);
-      return Step::Continue;
+    case KeyCode::KeyDelete: DeleteAt(column_); return Step::Continue;
+    case KeyCode::KeyEnd: EraseToEnd(column_); return Step::Continue;
     case KeyCode::KeyCtrlEnd:
       rec_.Set(RecordFlag::Modified);
       rec_.Set(RecordFlag::Erased);
@@ -147,10 +133,8 @@ FieldEditor::Step FieldEditor::EditingKey(Key key) {
       DeleteAt(column_);
       return Step::Continue;
     }
-    case KeyCode::KeyPhraseMacro:
-      return PhraseMacro();
-    default:
-      return End(key);
+    case KeyCode::KeyPhraseMacro: return PhraseMacro();
+    default: return End(key);
   }
 }
 
@@ -339,12 +323,11 @@ EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
     Redraw();
   }
   HideCursor(ed_);
-  const bool vertical = !ending_.IsCharacter() && (ending_.code == KeyCode::KeyUp ||
-                                                   ending_.code == KeyCode::KeyDown);
+  const bool vertical = !ending_.IsCharacter() &&
+                        (ending_.code == KeyCode::KeyUp || ending_.code == KeyCode::KeyDown);
   if (vertical && !moved_) column_ = start_column;
   return EditResult{ending_, column_, overflow_};
 }
-
 
 }  // namespace
 

@@ -12,9 +12,9 @@ struct Editor;
 struct LineRecord;
 
 struct EditResult {
-  Key ending;               // KeyEnter, or the key that ended editing
-  int column = 1;           // where the cursor is (line column from 1)
-  uint8_t overflow = 0;     // the character that did not fit, with KeyEnter
+  Key ending;            // KeyEnter, or the key that ended editing
+  int column = 1;        // where the cursor is (line column from 1)
+  uint8_t overflow = 0;  // the character that did not fit, with KeyEnter
 };
 
 // edits the record in place on its screen row from `column` until a key

@@ -74,8 +74,8 @@ void SetPrefix(LineRecord& prefix, const uint8_t (&text)[kPrefixColumns], uint8_
   std::copy(std::begin(text), std::end(text), prefix.data.begin());
 }
 
-constexpr uint8_t kInsertPrefix[kPrefixColumns] = {'I', 'N', 'S', 'E', 'R', 'T', kInputArrow,
-                                                   kInputArrow};
+constexpr uint8_t kInsertPrefix[kPrefixColumns] = {'I', 'N', 'S',         'E',
+                                                   'R', 'T', kInputArrow, kInputArrow};
 constexpr uint8_t kOrdinaryPrefix[kPrefixColumns] = {'.', '.', '.', '.', '.', '.', '.', kDoubleBar};
 
 bool HasTab(const uint8_t* bytes, int n) { return std::find(bytes, bytes + n, kTab) != bytes + n; }

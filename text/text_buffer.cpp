@@ -62,8 +62,7 @@ LineSkip SkipLinesBack(const Editor& ed, TextPos p, int n) {
 namespace {
 
 bool MatchesAt(const TextBuffer& buf, size_t q, std::span<const uint8_t> s) {
-  return q + s.size() <= buf.text_end &&
-         std::memcmp(buf.bytes.data() + q, s.data(), s.size()) == 0;
+  return q + s.size() <= buf.text_end && std::memcmp(buf.bytes.data() + q, s.data(), s.size()) == 0;
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p) {
     }
     d[column++] = b;
     if (b == kTab) {
-      const int fill = std::min<int>(ed.state.profile.TabFillTable()[column - 1], kLineColumns - column);
+      const int fill =
+          std::min<int>(ed.state.profile.TabFillTable()[column - 1], kLineColumns - column);
       std::memset(d.data() + column, kTabFill, fill);
       column += fill;
     }
@@ -110,14 +111,13 @@ TextState::TextState() {
   std::copy(kStartOfTextBarTemplate.begin(), kStartOfTextBarTemplate.end(),
             StartOfTextBar.data.begin());
   EndOfTextBar = StaticRecord(kBar | Bits(RecordKind::EndBar), 0, kLineScreenColumn, 0);
-  std::copy(kEndOfTextBarTemplate.begin(), kEndOfTextBarTemplate.end(),
-            EndOfTextBar.data.begin());
+  std::copy(kEndOfTextBarTemplate.begin(), kEndOfTextBarTemplate.end(), EndOfTextBar.data.begin());
   ScaleLine = StaticRecord(kStatic, 255, kLineScreenColumn, 0);
   std::copy(kColumnRuler.begin(), kColumnRuler.end(), ScaleLine.data.begin());
   ScaleLine.data[kLineColumns] = kLineFeed;
   bar_field = StaticRecord(kFixed, 2, kLineScreenColumn, 1);
-  command_field = StaticRecord(
-      kFixed | Bits(RecordKind::MacrosInPlain) | Bits(RecordKind::Plain), 70, 10, 1);
+  command_field =
+      StaticRecord(kFixed | Bits(RecordKind::MacrosInPlain) | Bits(RecordKind::Plain), 70, 10, 1);
   FormatNumber5(buffer.free_space, free_space_field.digits);
 }
 

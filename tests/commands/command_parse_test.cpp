@@ -1,13 +1,12 @@
 #include "commands/command_parse.h"
 
-#include "screen/messages.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "commands/command_table.h"
+#include "screen/messages.h"
 #include "text/text_fixture.h"
 
 namespace scrivon {
@@ -57,11 +56,11 @@ TEST(LookupVerb, AbbreviationsTakeTheFirstRowInTableOrder) {
     const char* word;
     const char* name;  // nullptr: no row
   } cases[] = {
-      {"E", "END"},     {"C", "CD"},        {"CH", "CHANGED"}, {"CHANGE", "CHANGED"},
-      {"S", "SD"},      {"SEARCH", "SEARCHD"}, {"D", "DOWN"},  {"DI", "DIR"},
-      {"P", "PRINT"},   {"PU", "PUT"},      {"L", "LEFT"},     {"LI", "LINENO"},
-      {"M", "MERGE"},   {"ML", "MLOAD"},    {"EC", "ECLOSE"},  {"EO", "EOPEN"},
-      {"CO", "COLUMN"}, {"T", "TOP"},       {"TOP", "TOP"},    {"TOPS", nullptr},
+      {"E", "END"},     {"C", "CD"},           {"CH", "CHANGED"}, {"CHANGE", "CHANGED"},
+      {"S", "SD"},      {"SEARCH", "SEARCHD"}, {"D", "DOWN"},     {"DI", "DIR"},
+      {"P", "PRINT"},   {"PU", "PUT"},         {"L", "LEFT"},     {"LI", "LINENO"},
+      {"M", "MERGE"},   {"ML", "MLOAD"},       {"EC", "ECLOSE"},  {"EO", "EOPEN"},
+      {"CO", "COLUMN"}, {"T", "TOP"},          {"TOP", "TOP"},    {"TOPS", nullptr},
       {"X", nullptr},
   };
   for (const auto& c : cases) {
@@ -81,14 +80,22 @@ TEST(ParseDecimal, DigitsOnlyUpToFiveAndSixteenBits) {
     const char* text;
     std::optional<uint16_t> value;
   } cases[] = {
-      {"0", 0}, {"7", 7}, {"00012", 12}, {"65535", 65535}, {"65536", std::nullopt},
-      {"99999", std::nullopt}, {"123456", std::nullopt}, {"12a", std::nullopt},
-      {"", std::nullopt}, {"-1", std::nullopt},
+      {"0", 0},
+      {"7", 7},
+      {"00012", 12},
+      {"65535", 65535},
+      {"65536", std::nullopt},
+      {"99999", std::nullopt},
+      {"123456", std::nullopt},
+      {"12a", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
   };
   for (const auto& c : cases) {
     std::string t = c.text;
-    EXPECT_EQ(ParseDecimal(reinterpret_cast<const uint8_t*>(t.data()), static_cast<uint16_t>(t.size())),
-              c.value)
+    EXPECT_EQ(
+        ParseDecimal(reinterpret_cast<const uint8_t*>(t.data()), static_cast<uint16_t>(t.size())),
+        c.value)
         << c.text;
   }
 }
@@ -100,12 +107,18 @@ TEST_F(ParseCountTest, SignsStarsAndDigits) {
     const char* word;
     std::optional<Count> count;  // nullopt: "INVALID count value."
   } cases[] = {
-      {"+5", Count{5, CountSign::None}},       {"-5", Count{5, CountSign::Negative}},
-      {"*", Count{65535, CountSign::All}},     {"+*", Count{65535, CountSign::All}},
-      {"*abc", Count{65535, CountSign::All}},  {"-*", Count{65535, CountSign::NegativeAll}},
-      {"12", Count{12, CountSign::None}},      {"-", std::nullopt},
-      {"+", std::nullopt},                     {"123456", std::nullopt},
-      {"12a", std::nullopt},                   {"", std::nullopt},
+      {"+5", Count{5, CountSign::None}},
+      {"-5", Count{5, CountSign::Negative}},
+      {"*", Count{65535, CountSign::All}},
+      {"+*", Count{65535, CountSign::All}},
+      {"*abc", Count{65535, CountSign::All}},
+      {"-*", Count{65535, CountSign::NegativeAll}},
+      {"12", Count{12, CountSign::None}},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"123456", std::nullopt},
+      {"12a", std::nullopt},
+      {"", std::nullopt},
   };
   for (const Case& c : cases) {
     ClearMessage(ed());
@@ -118,7 +131,8 @@ TEST_F(ParseCountTest, SignsStarsAndDigits) {
       EXPECT_EQ(got->sign, c.count->sign) << c.word;
     } else {
       std::string row25;
-      for (int col = 0; col < 80; ++col) row25 += static_cast<char>(ed().console.At(24, col).character);
+      for (int col = 0; col < 80; ++col)
+        row25 += static_cast<char>(ed().console.At(24, col).character);
       EXPECT_EQ(row25.substr(0, 27), "ERROR: INVALID count value.") << c.word;
     }
   }

@@ -245,18 +245,24 @@ TEST(FileCommands, AFailedRenameOrDeleteLeavesTheTextInTheTmpFile) {
     std::set<std::string> files;
   };
   const Case cases[] = {
-      {"an old BAK in the way", true, [](Bench& t) { t.Write("Notes.bak", "older\r\n"); },
+      {"an old BAK in the way",
+       true,
+       [](Bench& t) { t.Write("Notes.bak", "older\r\n"); },
        "ERROR: Rename of input file to BAK FAILED. Output file saved as Filename.TMP.",
        {"Notes.bak", "Notes.tmp", "Notes.txt"}},
-      {"the input gone", false, [](Bench& t) { t.Remove("Notes.txt"); },
+      {"the input gone",
+       false,
+       [](Bench& t) { t.Remove("Notes.txt"); },
        "ERROR: Unable to delete input file. Output file saves as Filename.TMP.",
        {"Notes.tmp"}},
-      {"the final rename refused", false,
+      {"the final rename refused",
+       false,
        [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Rename, 0, 1, EEXIST)); },
        "ERROR: Rename of final output file FAILED. Output file saved as Filename.TMP.",
        {"Notes.tmp"}},
       // a device error was told in its own box; the next step still runs
-      {"a device error renaming to BAK", true,
+      {"a device error renaming to BAK",
+       true,
        [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Rename, 0, 1, EIO)); },
        "ERROR: Rename of final output file FAILED. Output file saved as Filename.TMP.",
        {"Notes.tmp", "Notes.txt"}},

@@ -22,7 +22,9 @@ std::string Text(Session& s) {
   return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
 }
 
-bool ShowsEndBar(Session& s, int row) { return s.Row(row).find("END OF TEXT") != std::string::npos; }
+bool ShowsEndBar(Session& s, int row) {
+  return s.Row(row).find("END OF TEXT") != std::string::npos;
+}
 
 // the attribute byte index 5 has on the colour display the harness starts in
 uint8_t Emphasis() { return kVideoRecords[2].attributes[attr::kEmphasis]; }
@@ -175,9 +177,13 @@ TEST(KeyFunctions, LineTwiceReturnsToTheTextFieldOfTheSameRow) {
 
 TEST(KeyFunctions, ViewHidesTagsAndTagOnlyLines) {
   Session s;
-  s.WriteFile("a.txt", "AB\x18x\x19" "CD\r\n \x18tag\x19\r\nlast\r\n");
+  s.WriteFile("a.txt",
+              "AB\x18x\x19"
+              "CD\r\n \x18tag\x19\r\nlast\r\n");
   s.Start({"a.txt"});
-  EXPECT_EQ(s.Cells(2, 9, 15), "AB\x18x\x19" "CD");
+  EXPECT_EQ(s.Cells(2, 9, 15),
+            "AB\x18x\x19"
+            "CD");
   s.Keys("<F4>");
   ASSERT_EQ(Mode(s), EditMode::View);
   EXPECT_EQ(s.Cells(2, 9, 15), "ABCD   ");
@@ -189,7 +195,9 @@ TEST(KeyFunctions, ViewHidesTagsAndTagOnlyLines) {
   EXPECT_EQ(Mode(s), EditMode::View);
   s.Keys("<F4>");
   EXPECT_EQ(Mode(s), EditMode::Text);
-  EXPECT_EQ(s.Cells(2, 9, 15), "AB\x18x\x19" "CD");
+  EXPECT_EQ(s.Cells(2, 9, 15),
+            "AB\x18x\x19"
+            "CD");
   EXPECT_EQ(s.Cells(3, 10, 14), "\x18tag\x19");
 }
 
@@ -198,7 +206,8 @@ TEST(KeyFunctions, ScreenSwitchesToTheOtherDisplayAndBack) {
     bool disable_color;
     uint8_t back_mode;
   };
-  for (const Case& c : {Case{false, video_mode::kColour80}, Case{true, video_mode::kBlackAndWhite80}}) {
+  for (const Case& c :
+       {Case{false, video_mode::kColour80}, Case{true, video_mode::kBlackAndWhite80}}) {
     Session s;
     s.console().SetSecondAdapter(true);
     s.WriteFile("a.txt", "one\r\n");

@@ -12,7 +12,7 @@ constexpr const char* kSignOn = "Scrivon Full-Screen Text Editor\r\nVersion 1.11
 
 struct FatalCase {
   std::vector<std::string> arguments;
-  std::string existing;        // a file made first
+  std::string existing;  // a file made first
   const char* message;
   bool after_sign_on;
   std::map<std::string, std::string> env;
@@ -24,9 +24,17 @@ TEST(StartUp, FatalMessagesEndTheRunAndStayReadable) {
       {{"*.txt"}, "", "File name must be UNIQUE. Edit Terminated.", false, {}},
       {{"a.txt", "b?.txt"}, "", "File name must be UNIQUE. Edit Terminated.", false, {}},
       {{"notes.tmp"}, "", "File extension TMP is NOT ALLOWED. Edit Terminated.", true, {}},
-      {{"a.txt", "out.tmp"}, "a.txt", "File extension TMP is NOT ALLOWED. Edit Terminated.", true, {}},
+      {{"a.txt", "out.tmp"},
+       "a.txt",
+       "File extension TMP is NOT ALLOWED. Edit Terminated.",
+       true,
+       {}},
       {{"a.txt", "b.txt"}, "b.txt", "Output file already exists. Edit Terminated.", true, {}},
-      {{"a.txt"}, "", "Not enough free memory. Edit Terminated.", false, {{"SCRIVON_MEMORY_KB", "7"}}},
+      {{"a.txt"},
+       "",
+       "Not enough free memory. Edit Terminated.",
+       false,
+       {{"SCRIVON_MEMORY_KB", "7"}}},
       // a directory where the new file would be created
       {{"new.txt"}, "", "Error accessing file. Edit Terminated.", true, {}, "new.txt"},
   };
@@ -50,9 +58,9 @@ TEST(StartUp, EditSettingNamesTheTableDrive) {
     bool dos1;
   };
   const Case cases[] = {
-      {"TB", 2, false},      {"tb", 2, false},     {"T:B", 0, false}, {"XATC", 3, false},
-      {"TB;TC", 3, false},   {"TBT", 2, false},    {"T1", 0, false},  {"", 0, false},
-      {"TB", 0, true},  // no environment under DOS 1.x
+      {"TB", 2, false},   {"tb", 2, false},    {"T:B", 0, false},
+      {"XATC", 3, false}, {"TB;TC", 3, false}, {"TBT", 2, false},
+      {"T1", 0, false},   {"", 0, false},      {"TB", 0, true},  // no environment under DOS 1.x
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("EDIT=") + c.value + (c.dos1 ? " under DOS 1" : ""));

@@ -61,11 +61,16 @@ std::string RandomFile(uint32_t seed, size_t size) {
     for (uint32_t i = 0; i < length; ++i) {
       const uint32_t r = next() % 100;
       char ch = static_cast<char>('a' + next() % 26);
-      if (r < 3) ch = '\r';
-      else if (r < 5) ch = '\0';
-      else if (r < 7) ch = '\xff';
-      else if (r < 9) ch = '\t';
-      else if (r < 10) ch = static_cast<char>(0x80 + next() % 0x7F);
+      if (r < 3)
+        ch = '\r';
+      else if (r < 5)
+        ch = '\0';
+      else if (r < 7)
+        ch = '\xff';
+      else if (r < 9)
+        ch = '\t';
+      else if (r < 10)
+        ch = static_cast<char>(0x80 + next() % 0x7F);
       file += ch;
     }
     file += next() % 2 ? "\r\n" : "\n";

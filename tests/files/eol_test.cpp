@@ -64,12 +64,12 @@ TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
       {"LF and an end mark", "one\ntwo\nthree\n\x1a", true},
   };
   struct Setting {
-    const char* value;  // nullptr: unset
+    const char* value;         // nullptr: unset
     std::optional<bool> crlf;  // none: as the input had
   };
   const Setting settings[] = {
-      {nullptr, true}, {"crlf", true}, {"CRLF", true}, {"lf", false},
-      {"auto", std::nullopt}, {"dos", true},  // an unknown value keeps the default
+      {nullptr, true}, {"crlf", true},         {"CRLF", true},
+      {"lf", false},   {"auto", std::nullopt}, {"dos", true},  // an unknown value keeps the default
   };
   for (const Setting& setting : settings) {
     for (const Input& input : inputs) {

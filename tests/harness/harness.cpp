@@ -119,7 +119,8 @@ int Session::Finish() {
 
 std::string Session::Row(int row) const {
   std::string out;
-  for (int c = 0; c < kScreenColumns; ++c) out += static_cast<char>(console_.At(row - 1, c).character);
+  for (int c = 0; c < kScreenColumns; ++c)
+    out += static_cast<char>(console_.At(row - 1, c).character);
   return out;
 }
 
@@ -133,7 +134,9 @@ std::string Session::Cells(int row, int from, int to) const {
   return Row(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
 }
 
-uint8_t Session::Attr(int row, int column) const { return console_.At(row - 1, column - 1).attribute; }
+uint8_t Session::Attr(int row, int column) const {
+  return console_.At(row - 1, column - 1).attribute;
+}
 
 std::optional<std::pair<int, int>> Session::Cursor() const {
   if (console_.CursorHidden()) return std::nullopt;
@@ -143,7 +146,9 @@ std::optional<std::pair<int, int>> Session::Cursor() const {
 
 std::vector<ToneRecord> Session::Tones() { return console_.TakeTones(); }
 
-std::string Session::ReadFile(const std::string& name) const { return ReadHostFile(dir_.Path(name)); }
+std::string Session::ReadFile(const std::string& name) const {
+  return ReadHostFile(dir_.Path(name));
+}
 
 bool Session::FileExists(const std::string& name) const { return HostFileExists(dir_.Path(name)); }
 

@@ -53,7 +53,8 @@ TEST(DirectoryLineTest, NameSizeDateAndTime) {
       // a 5-byte file shows two digits; 13:07 is 01:07p
       {Entry("LETTER", "TXT", 5, 1987, 3, 9, 13, 7), "LETTER  .TXT       05  03/09/87  01:07p"},
       {Entry("EMPTY", "", 0, 1980, 1, 1, 0, 1), "EMPTY   .          00  01/01/80  12:01a"},
-      {Entry("BIG", "DAT", 12345678, 1999, 12, 31, 12, 0), "BIG     .DAT 12345678  12/31/99  12:00p"},
+      {Entry("BIG", "DAT", 12345678, 1999, 12, 31, 12, 0),
+       "BIG     .DAT 12345678  12/31/99  12:00p"},
       {Entry("A", "B", 1234, 1989, 10, 22, 11, 59), "A       .B       1234  10/22/89  11:59a"},
       {Entry("LATE", "LOG", 100, 1991, 6, 1, 23, 45), "LATE    .LOG      100  06/01/91  11:45p"},
       // a stored time of 0 shows no time
@@ -61,7 +62,8 @@ TEST(DirectoryLineTest, NameSizeDateAndTime) {
       // after 1999 the year keeps two digits
       {Entry("NEW", "TXT", 42, 2024, 2, 29, 9, 5), "NEW     .TXT       42  02/29/24  09:05a"},
       // sizes beyond eight digits stay inside their field
-      {Entry("HUGE", "ISO", 4000000000u, 2001, 1, 2, 14, 30), "HUGE    .ISO 99999999  01/02/01  02:30p"},
+      {Entry("HUGE", "ISO", 4000000000u, 2001, 1, 2, 14, 30),
+       "HUGE    .ISO 99999999  01/02/01  02:30p"},
   };
   for (const Case& c : cases) EXPECT_EQ(Line(c.entry), c.line);
 }

@@ -34,8 +34,7 @@ class PrimaryOptionsTest : public ::testing::Test {
   }
   // the message showing on row 25, or nothing while the key labels show
   std::string Message() {
-    const bool showing =
-        (s_.editor().state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
+    const bool showing = (s_.editor().state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
     return showing ? s_.RowTrimmed(25) : std::string();
   }
   int CursorRow() { return s_.Cursor() ? s_.Cursor()->first : 0; }
@@ -175,8 +174,9 @@ TEST_F(PrimaryOptionsTest, InputNamesThatAreRefused) {
     s.Keys(std::string(c.typed) + "<Enter>");
     EXPECT_EQ(s.RowTrimmed(25), c.message) << c.typed;
     EXPECT_EQ(s.Cursor()->first, kInputRow) << c.typed << ": the cursor stays";
-    EXPECT_EQ(s.Cells(kInputRow, kFieldColumn, kFieldColumn + 14).substr(0, std::string(c.typed).size()),
-              c.typed)
+    EXPECT_EQ(
+        s.Cells(kInputRow, kFieldColumn, kFieldColumn + 14).substr(0, std::string(c.typed).size()),
+        c.typed)
         << "the field keeps the text typed";
     EXPECT_FALSE(s.editor().state.files.Input().Has(FileSlot::Assigned)) << c.typed;
   }
@@ -298,8 +298,8 @@ TEST_F(PrimaryOptionsTest, ReturnEndsTheProgram) {
 // during a session (reached with MENUS); SCREEN needs a second display
 TEST(OptionKeys, EachScreenEnablesItsKeys) {
   using F = FunctionId;
-  constexpr F kKeys[] = {F::Prime,       F::Option, F::Tabs,   F::Macros,      F::OptionFiles,
-                         F::ResetP,      F::Edit,   F::Return, F::OptionScreen};
+  constexpr F kKeys[] = {F::Prime,  F::Option, F::Tabs,   F::Macros,      F::OptionFiles,
+                         F::ResetP, F::Edit,   F::Return, F::OptionScreen};
   struct Case {
     bool session;
     const char* keys;  // from Primary Options, or from the text
@@ -307,19 +307,31 @@ TEST(OptionKeys, EachScreenEnablesItsKeys) {
     std::vector<F> enabled;
   };
   const Case cases[] = {
-      {false, "", " Primary Options ",
+      {false,
+       "",
+       " Primary Options ",
        {F::Option, F::Tabs, F::Macros, F::OptionFiles, F::ResetP, F::Return}},
-      {false, "<F4>", " Profile Options ",
+      {false,
+       "<F4>",
+       " Profile Options ",
        {F::Prime, F::Tabs, F::Macros, F::OptionFiles, F::ResetP}},
-      {false, "<F5>", " Tabs & Mask Options ",
+      {false,
+       "<F5>",
+       " Tabs & Mask Options ",
        {F::Prime, F::Option, F::Macros, F::OptionFiles, F::ResetP}},
-      {false, "<F6>", " Data Macro Definitions ",
+      {false,
+       "<F6>",
+       " Data Macro Definitions ",
        {F::Prime, F::Option, F::Tabs, F::OptionFiles, F::ResetP}},
       {false, "<F7>", " Directory List of Files ", {F::Prime, F::Option, F::Tabs, F::Macros}},
       {true, "<F1><F7>", " Profile Options ", {F::Tabs, F::Macros, F::OptionFiles, F::Return}},
-      {true, "<F1><F7><F5>", " Tabs & Mask Options ",
+      {true,
+       "<F1><F7><F5>",
+       " Tabs & Mask Options ",
        {F::Option, F::Macros, F::OptionFiles, F::Return}},
-      {true, "<F1><F7><F6>", " Data Macro Definitions ",
+      {true,
+       "<F1><F7><F6>",
+       " Data Macro Definitions ",
        {F::Option, F::Tabs, F::OptionFiles, F::Return}},
       {true, "<F1><F8>", " Directory List of Files ", {F::Option, F::Tabs, F::Macros, F::Return}},
   };
@@ -337,8 +349,7 @@ TEST(OptionKeys, EachScreenEnablesItsKeys) {
     ASSERT_NE(s.Screen().find(c.title), std::string::npos) << c.keys << "\n" << s.Screen();
     for (F key : kKeys) {
       const bool expected = std::find(c.enabled.begin(), c.enabled.end(), key) != c.enabled.end();
-      EXPECT_EQ(FunctionEnabled(s.editor(), key), expected)
-          << "key " << static_cast<int>(key);
+      EXPECT_EQ(FunctionEnabled(s.editor(), key), expected) << "key " << static_cast<int>(key);
     }
   }
 }

@@ -211,8 +211,8 @@ TEST_F(ProfileOptionsTest, OneCharacterFieldsKeepTheCursorOnAnError) {
       {"<Down><Down><Down><Down><Down>", profile_offset::kWriteVerify, "2", 2, ""},
       {"<C-Home><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "j",
        format_mode::kJustify, ""},
-      {"<C-Home><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "x",
-       format_mode::kNone, "ERROR: Format mode must be N, F, J, or C."},
+      {"<C-Home><Up><Up><Up><Up><Up><Up><Up>", profile_offset::kFormatMode, "x", format_mode::kNone,
+       "ERROR: Format mode must be N, F, J, or C."},
       {"<C-Home><Up><Up><Up>", profile_offset::kCharType, "x", 0,
        "ERROR: Printer CHAR type must be 0-9."},
   };

@@ -157,8 +157,7 @@ TEST_F(OptionScreensTest, InputMaskOfOneCharacterHasLengthTwo) {
 
   s.Keys("<Down>ab<Tab>c<Enter>");
   EXPECT_EQ(profile().MaskLength(), 5);
-  EXPECT_EQ(std::string(profile().MaskText().begin(), profile().MaskText().begin() + 5),
-            "ab\tc\n");
+  EXPECT_EQ(std::string(profile().MaskText().begin(), profile().MaskText().begin() + 5), "ab\tc\n");
 
   // an erased mask is no mask
   s.Keys("<Down><C-End>");

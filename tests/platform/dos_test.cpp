@@ -1,7 +1,7 @@
 #include "platform/dos.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +45,7 @@ std::set<std::string> HostNames(const fs::path& dir) {
 
 std::string EntryName(const DirectoryEntry& e) {
   return DosNameText(DosName{e.name[0], e.name[1], e.name[2], e.name[3], e.name[4], e.name[5],
-                             e.name[6], e.name[7], e.extension[0], e.extension[1],
-                             e.extension[2]});
+                             e.name[6], e.name[7], e.extension[0], e.extension[1], e.extension[2]});
 }
 
 // records each call of the critical-error handler and answers as told
@@ -83,8 +82,7 @@ class DosTest : public ::testing::Test {
     return *dos_;
   }
 
-  FileControlBlock Named(const std::string& text,
-                         TypedSpelling spelling = TypedSpelling::Ignore) {
+  FileControlBlock Named(const std::string& text, TypedSpelling spelling = TypedSpelling::Ignore) {
     FileControlBlock fcb;
     dos_->ParseFileName(text, fcb, spelling);
     return fcb;
@@ -405,8 +403,7 @@ TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
     FileControlBlock in = Named("IN.TXT");
     FileControlBlock out = Named("OUT.TXT");
     switch (op) {
-      case FaultOp::Open:
-        return dos.Open(in) == DosResult::Ok && dos.Close(in) == DosResult::Ok;
+      case FaultOp::Open: return dos.Open(in) == DosResult::Ok && dos.Close(in) == DosResult::Ok;
       case FaultOp::Create:
         return dos.Create(out) == DosResult::Ok && dos.Close(out) == DosResult::Ok;
       case FaultOp::Read: {
@@ -421,16 +418,13 @@ TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
         dos.Close(out);
         return ok;
       }
-      case FaultOp::Close:
-        dos.Create(out);
-        return dos.Close(out) == DosResult::Ok;
+      case FaultOp::Close: dos.Create(out); return dos.Close(out) == DosResult::Ok;
       case FaultOp::Rename:
         WriteHost(root_ / "ren.txt", "r");
         in = Named("REN.TXT");
         std::memcpy(in.new_name, "REN2    ", 8);
         std::memcpy(in.new_extension, "TXT", 3);
-        return dos.Rename(in) == DosResult::Ok &&
-               (fs::remove(root_ / "ren2.txt"), true);
+        return dos.Rename(in) == DosResult::Ok && (fs::remove(root_ / "ren2.txt"), true);
       case FaultOp::Delete:
         WriteHost(root_ / "del.txt", "d");
         in = Named("DEL.TXT");
@@ -706,8 +700,8 @@ TEST_F(DosTest, DrivesAndCommandLinePaths) {
   char where[64];
   ASSERT_EQ(dos.GetCurrentDirectory(0, where, sizeof where), DosResult::Ok);
   EXPECT_STREQ(where, "docs");
-  EXPECT_EQ(dos.Arguments(), (std::vector<std::string>{"D:Mother.txt", "/R", "Notes.txt",
-                                                       "MYLONG~1.TXT", "x.txt"}));
+  EXPECT_EQ(dos.Arguments(),
+            (std::vector<std::string>{"D:Mother.txt", "/R", "Notes.txt", "MYLONG~1.TXT", "x.txt"}));
   EXPECT_EQ(dos.CommandTail(), " D:Mother.txt /R Notes.txt MYLONG~1.TXT x.txt");
   EXPECT_EQ(dos.DriveCount(), 4);
 

@@ -93,9 +93,11 @@ TEST(KeyDecoder, CharactersAndCursesCodes) {
       {"Alt-F1", Units().Code(KEY_F(49)), {Ext(0x68)}},
       {"Ctrl-Shift-F1 has no meaning", Units().Code(KEY_F(37)), {}},
       {"F11 has no meaning", Units().Code(KEY_F(11)), {}},
-      {"F12 flips Scroll Lock only", Units().Code(KEY_F(12)),
+      {"F12 flips Scroll Lock only",
+       Units().Code(KEY_F(12)),
        {{{}, false, shift_state::kScrollLock}}},
-      {"Ins is a key and flips Insert", Units().Code(KEY_IC),
+      {"Ins is a key and flips Insert",
+       Units().Code(KEY_IC),
        {{{0, scan::kIns}, true, shift_state::kInsert}}},
       {"Del", Units().Code(KEY_DC), {Ext(scan::kDel)}},
       {"Back-Tab", Units().Code(KEY_BTAB), {Ext(scan::kTab)}},
@@ -109,19 +111,33 @@ TEST(KeyDecoder, CharactersAndCursesCodes) {
 TEST(KeyDecoder, EscapeAndAlt) {
   const Case cases[] = {
       {"Esc alone", Units().Bytes("\x1b").Pause(), {K(0x1B, scan::kEsc)}},
-      {"Alt-a", Units().Bytes("\x1b" "a"), {Ext(0x1E)}},
-      {"Alt-Shift-a is Alt-a", Units().Bytes("\x1b" "A"), {Ext(0x1E)}},
+      {"Alt-a",
+       Units().Bytes("\x1b"
+                     "a"),
+       {Ext(0x1E)}},
+      {"Alt-Shift-a is Alt-a",
+       Units().Bytes("\x1b"
+                     "A"),
+       {Ext(0x1E)}},
       {"Alt-m", Units().Bytes("\x1bm"), {Ext(0x32)}},
-      {"Alt-1", Units().Bytes("\x1b" "1"), {Ext(0x78)}},
-      {"Alt-0", Units().Bytes("\x1b" "0"), {Ext(0x81)}},
+      {"Alt-1",
+       Units().Bytes("\x1b"
+                     "1"),
+       {Ext(0x78)}},
+      {"Alt-0",
+       Units().Bytes("\x1b"
+                     "0"),
+       {Ext(0x81)}},
       {"Alt-minus has no meaning", Units().Bytes("\x1b-x"), {K('x', 0x2D)}},
       {"Alt-O, not a sequence", Units().Bytes("\x1bO").Pause(), {Ext(0x18)}},
       {"ESC [ cut short", Units().Bytes("\x1b[").Pause(), {}},
       {"two Escs", Units().Bytes("\x1b\x1b").Pause(), {K(0x1B, 1), K(0x1B, 1)}},
       {"Esc then a decoded F1 is Alt-F1", Units().Bytes("\x1b").Code(KEY_F(1)), {Ext(0x68)}},
-      {"Esc then a decoded Up: both", Units().Bytes("\x1b").Code(KEY_UP),
+      {"Esc then a decoded Up: both",
+       Units().Bytes("\x1b").Code(KEY_UP),
        {K(0x1B, 1), Ext(scan::kUp)}},
-      {"Esc then Ins: both, Insert flipped", Units().Bytes("\x1b").Code(KEY_IC),
+      {"Esc then Ins: both, Insert flipped",
+       Units().Bytes("\x1b").Code(KEY_IC),
        {K(0x1B, 1), {{0, scan::kIns}, true, shift_state::kInsert}}},
       {"Esc then a sequence", Units().Bytes("\x1b\x1b[A"), {K(0x1B, 1), Ext(scan::kUp)}},
   };
@@ -167,7 +183,8 @@ TEST(KeyDecoder, EveryKnownSequenceIsFramedAndDecoded) {
   for (const auto& s : KnownSequences()) {
     const auto got = Decode(Units().Bytes(s.View()).Bytes("z"));
     std::vector<Out> want;
-    if (s.meaning.action == KeyAction::Key) want.push_back({s.meaning.key, true, s.meaning.toggle_bits});
+    if (s.meaning.action == KeyAction::Key)
+      want.push_back({s.meaning.key, true, s.meaning.toggle_bits});
     if (s.meaning.action == KeyAction::Toggle) want.push_back({{}, false, s.meaning.toggle_bits});
     want.push_back(K('z', 0x2C));
     // the paste start leaves the decoder in a paste, where z is still text
@@ -177,13 +194,20 @@ TEST(KeyDecoder, EveryKnownSequenceIsFramedAndDecoded) {
 
 TEST(KeyDecoder, BracketedPasteIsText) {
   const Case cases[] = {
-      {"text and line ends", Units().Bytes("\x1b[200~ab\r\nc\nd\x1b[201~"),
+      {"text and line ends",
+       Units().Bytes("\x1b[200~ab\r\nc\nd\x1b[201~"),
        {K('a', 0x1E), K('b', 0x30), K(0x0D, 0x1C), K('c', 0x2E), K(0x0D, 0x1C), K('d', 0x20)}},
       {"keys inside are dropped, after it they count",
-       Units().Bytes("\x1b[200~").Code(KEY_F(1)).Bytes("\x1b[1;5Hx\x1b").Pause().Bytes(
-           "\x1b[201~").Code(KEY_F(1)),
+       Units()
+           .Bytes("\x1b[200~")
+           .Code(KEY_F(1))
+           .Bytes("\x1b[1;5Hx\x1b")
+           .Pause()
+           .Bytes("\x1b[201~")
+           .Code(KEY_F(1)),
        {K('x', 0x2D), Ext(0x3B)}},
-      {"control characters dropped, Tab kept", Units().Bytes("\x1b[200~\x01\t\x7f\x1b[201~"),
+      {"control characters dropped, Tab kept",
+       Units().Bytes("\x1b[200~\x01\t\x7f\x1b[201~"),
        {K(0x09, scan::kTab)}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.units), c.expected) << c.name;

@@ -63,14 +63,16 @@ TEST_F(CommandLineTest, TheCommandLineCarriesPromptAndStatusFields) {
   SetFreeSpaceField(ed(), 40000, false);
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24), "COMMAND\x10" + std::string(22, ' ') +
-                          "MD\x1aW  I VS\x1a 5 HS\x1a" "20 BN\x1a  1:254 WI\x1a  1: 72 SP\x1a" "40000");
+                          "MD\x1aW  I VS\x1a 5 HS\x1a"
+                          "20 BN\x1a  1:254 WI\x1a  1: 72 SP\x1a"
+                          "40000");
   struct Span {
     int first, last;
     uint8_t attr;
   };
-  const Span spans[] = {{1, 33, 0},  {34, 37, 1}, {38, 41, 0}, {42, 43, 1}, {44, 47, 0},
-                        {48, 49, 1}, {50, 53, 0}, {54, 60, 1}, {61, 64, 0}, {65, 71, 1},
-                        {72, 75, 0}, {76, 80, 1}};
+  const Span spans[] = {{1, 33, 0},  {34, 37, 1}, {38, 41, 0}, {42, 43, 1},
+                        {44, 47, 0}, {48, 49, 1}, {50, 53, 0}, {54, 60, 1},
+                        {61, 64, 0}, {65, 71, 1}, {72, 75, 0}, {76, 80, 1}};
   for (const Span& s : spans) {
     for (int c = s.first; c <= s.last; ++c) EXPECT_EQ(AttrAt(24, c), Attr(s.attr)) << c;
   }
@@ -199,10 +201,12 @@ TEST_F(CommandLineTest, AFullFieldIsRecalledWithItsLastCharacter) {
 }
 
 TEST_F(CommandLineTest, KeyboardStateLettersFollowTheShiftState) {
-  SetKeyboardStateLetters(ed(), shift_state::kCapsLock | shift_state::kScrollLock |
-                                    shift_state::kInsert);
+  SetKeyboardStateLetters(ed(),
+                          shift_state::kCapsLock | shift_state::kScrollLock | shift_state::kInsert);
   RestoreRow25(ed());
-  EXPECT_EQ(Text(25, 72, 80), "  KB\x1a" "C SI");
+  EXPECT_EQ(Text(25, 72, 80),
+            "  KB\x1a"
+            "C SI");
   EXPECT_EQ(AttrAt(25, 77), Attr(1));
   EXPECT_EQ(AttrAt(25, 74), Attr(0));
   SetKeyboardStateLetters(ed(), shift_state::kNumLock);

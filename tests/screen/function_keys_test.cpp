@@ -100,7 +100,7 @@ TEST_F(FunctionKeysTest, AssigningOverAnOccupiedSlotDisablesTheFunctionThere) {
   AssignKey(ed(), 25, FunctionId::Undele);
   EXPECT_EQ(SlotFunction(ed(), 25), FunctionId::Undele);
   EXPECT_FALSE(FunctionEnabled(ed(), FunctionId::SearchDown));
-  EXPECT_FALSE(KeyEnabled(ed(), 9));  // the same record in its other slot
+  EXPECT_FALSE(KeyEnabled(ed(), 9));   // the same record in its other slot
   EXPECT_FALSE(KeyEnabled(ed(), 25));  // the new function keeps its own flag
 
   UnassignKey(ed(), 2);
@@ -133,9 +133,9 @@ TEST_F(FunctionKeysTest, ASecondDisplayPutsScreenOnKey15) {
 
 TEST_F(FunctionKeysTest, RunningRefusesEmptyDisabledAndUnbuiltFunctions) {
   StartSession();
-  EXPECT_FALSE(RunKey(ed(), 8));   // empty
-  EXPECT_FALSE(RunKey(ed(), 7));   // disabled
-  EXPECT_FALSE(RunKey(ed(), 0));   // no such key
+  EXPECT_FALSE(RunKey(ed(), 8));  // empty
+  EXPECT_FALSE(RunKey(ed(), 7));  // disabled
+  EXPECT_FALSE(RunKey(ed(), 0));  // no such key
   EXPECT_FALSE(RunKey(ed(), 61));
   EXPECT_EQ(Tones().size(), 4u);
   if (FunctionInfo(FunctionId::Swap).handler == nullptr) {
@@ -183,11 +183,11 @@ TEST_F(FunctionKeysTest, OptionScreenKeysAreAssignedDisabled) {
 
 TEST(FunctionTableTest, LabelsAreSixCharactersAsShown) {
   const std::pair<FunctionId, const char*> cases[] = {
-      {FunctionId::Keys2, " KEYS "},   {FunctionId::End, " END  "},
-      {FunctionId::SearchLast, "SRCH L"}, {FunctionId::ChangeUp, "CHNG U"},
+      {FunctionId::Keys2, " KEYS "},       {FunctionId::End, " END  "},
+      {FunctionId::SearchLast, "SRCH L"},  {FunctionId::ChangeUp, "CHNG U"},
       {FunctionId::CancelLines, "CANCEL"}, {FunctionId::CancelPrint, "CANCEL"},
-      {FunctionId::Stop, " STOP "},    {FunctionId::Reset, "RESET "},
-      {FunctionId::Split, "SPLIT "},   {FunctionId::Undele, "UNDELE"},
+      {FunctionId::Stop, " STOP "},        {FunctionId::Reset, "RESET "},
+      {FunctionId::Split, "SPLIT "},       {FunctionId::Undele, "UNDELE"},
   };
   for (const auto& [id, label] : cases) EXPECT_STREQ(FunctionInfo(id).label, label);
   EXPECT_EQ(FunctionInfo(FunctionId::Keys0).handler, &NextKeySet);

@@ -78,9 +78,9 @@ TEST_F(KeyboardTest, ExtendedKeysTranslateThroughTheTableOfTheScrollLockState) {
 
 TEST_F(KeyboardTest, EditingKeysOfTheNormalTable) {
   const std::pair<const char*, KeyCode> cases[] = {
-      {"<Ins>", KeyCode::KeyInsert},         {"<Del>", KeyCode::KeyDelete},
-      {"<C-Left>", KeyCode::KeyCtrlLeft},    {"<C-Right>", KeyCode::KeyCtrlRight},
-      {"<C-End>", KeyCode::KeyCtrlEnd},      {"<C-Home>", KeyCode::KeyCtrlHome},
+      {"<Ins>", KeyCode::KeyInsert},      {"<Del>", KeyCode::KeyDelete},
+      {"<C-Left>", KeyCode::KeyCtrlLeft}, {"<C-Right>", KeyCode::KeyCtrlRight},
+      {"<C-End>", KeyCode::KeyCtrlEnd},   {"<C-Home>", KeyCode::KeyCtrlHome},
       {"<BS>", KeyCode::KeyBackspace},
   };
   for (const auto& [key, code] : cases) {
@@ -97,10 +97,10 @@ TEST_F(KeyboardTest, KeysWithoutMeaningAreRefusedAndNeverReturned) {
     bool scroll_lock;
   };
   const Case cases[] = {
-      {"<S-F1>", false}, {"<S-F10>", false}, {"<C-F5>", false},  {"<A-F1>", false},
-      {"<A-F10>", false}, {"<C-z>", false},  {"<C-Enter>", false}, {"<xFF>", false},
-      {"<x80>", false},  {"<xFE>", false},   {"<S-Tab>", false},   {"<F3>", false},
-      {"<Ins>", true},   {"<Del>", true},    {"<C-Left>", true},   {"<C-Home>", true},
+      {"<S-F1>", false},  {"<S-F10>", false}, {"<C-F5>", false},    {"<A-F1>", false},
+      {"<A-F10>", false}, {"<C-z>", false},   {"<C-Enter>", false}, {"<xFF>", false},
+      {"<x80>", false},   {"<xFE>", false},   {"<S-Tab>", false},   {"<F3>", false},
+      {"<Ins>", true},    {"<Del>", true},    {"<C-Left>", true},   {"<C-Home>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -195,7 +195,7 @@ TEST_F(KeyboardTest, DataMacroKeysNeedLoadedAndDefinedMacros) {
   EXPECT_EQ(Tones(), (std::vector<ToneRecord>{kShortLow}));
 
   DefineMacro(0, data_macro::kPhrase);  // A
-  Keys("<A-q>z");  // Q (16) is not defined
+  Keys("<A-q>z");                       // Q (16) is not defined
   EXPECT_EQ(Next().character, 'z');
   EXPECT_EQ(Tones(), (std::vector<ToneRecord>{kShortLow}));
 
@@ -208,10 +208,8 @@ TEST_F(KeyboardTest, DataMacroKeysNeedLoadedAndDefinedMacros) {
     int index;
   };
   const Case cases[] = {
-      {"<A-q>", KeyCode::KeyPhraseMacro, 16},
-      {"<A-Q>", KeyCode::KeyPhraseMacro, 16},
-      {"<A-0>", KeyCode::KeyFileMacro, 35},
-      {"<A-1>", KeyCode::KeyPhraseMacro, 26},
+      {"<A-q>", KeyCode::KeyPhraseMacro, 16}, {"<A-Q>", KeyCode::KeyPhraseMacro, 16},
+      {"<A-0>", KeyCode::KeyFileMacro, 35},   {"<A-1>", KeyCode::KeyPhraseMacro, 26},
       {"<A-a>", KeyCode::KeyPhraseMacro, 0},
   };
   for (const Case& c : cases) {
@@ -227,7 +225,11 @@ TEST_F(KeyboardTest, RedirectedKeysComeFromStandardInputUntil0x1A) {
   AssignKey(ed(), 1, FunctionId::Keys0);
   EnableKey(ed(), 1);
   ed().state.RedirectedKeys = 1;
-  console_.PushStandardInput("a\x1bY\x1b" "e\x1bp" "\x00\x48" "b\x1a"sv);
+  console_.PushStandardInput(
+      "a\x1bY\x1b"
+      "e\x1bp"
+      "\x00\x48"
+      "b\x1a"sv);
   Keys("c");
   EXPECT_EQ(Next().character, 'a');
   const Key f1 = Next();

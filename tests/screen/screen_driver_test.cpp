@@ -145,7 +145,8 @@ TEST_F(ScreenDriverTest, AttributeIndicesFollowTheDisplayKind) {
     SetCursor(ed(), 5, 1);
     for (uint8_t i = 0; i < 8; ++i) PutCell(ed(), '0' + i, i);
     for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(Attr(5, 1 + i), mode == 3 ? colour[i] : mono[i]) << "mode " << int(mode) << " index " << i;
+      EXPECT_EQ(Attr(5, 1 + i), mode == 3 ? colour[i] : mono[i])
+          << "mode " << int(mode) << " index " << i;
     EXPECT_EQ(RowText(5, 1, 9), "01234567 ");
   }
 }
@@ -167,7 +168,10 @@ TEST_F(ScreenDriverTest, PutTemplateSwitchesAttributesAndEndsAtTheLineFeed) {
   SetUp(3);
   SetCursor(ed(), 2, 11);
   // the line feed ends it: what follows belongs to the next template
-  PutTemplate(ed(), "ab\x1b\x05" "cd\x1b\x01" "e\nnext");
+  PutTemplate(ed(),
+              "ab\x1b\x05"
+              "cd\x1b\x01"
+              "e\nnext");
   EXPECT_EQ(RowText(2, 10, 16), " abcde ");
   const uint8_t want[] = {0x17, 0x17, 0x4F, 0x4F, 0x1E};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Attr(2, 11 + i), want[i]) << i;
@@ -183,7 +187,9 @@ TEST_F(ScreenDriverTest, PutTemplateCutsAtColumn80AndDrawsNothingFromIt) {
   MarkRows();
   SetCursor(ed(), 7, 75);
   PutTemplate(ed(), "0123456789\n");
-  EXPECT_EQ(RowText(7, 74, 80), "G01234" "5");
+  EXPECT_EQ(RowText(7, 74, 80),
+            "G01234"
+            "5");
   EXPECT_EQ(RowText(8, 1, 5), "HHHHH");  // nothing ran into the next row
   EXPECT_EQ(Driver(), (std::pair{7, 80}));
 
@@ -222,12 +228,9 @@ TEST_F(ScreenDriverTest, ScrollingMovesTextRowsAndNeverRow25) {
     const char* rows;
   };
   const Case cases[] = {
-      {true, 1, "BCDEFGHIJKLMNOPQRSTUVWX.Y"},
-      {true, 5, "FGHIJKLMNOPQRSTUVWX.....Y"},
-      {true, 24, "........................Y"},
-      {false, 1, ".ABCDEFGHIJKLMNOPQRSTUVWY"},
-      {false, 3, "...ABCDEFGHIJKLMNOPQRSTUY"},
-      {false, 24, "........................Y"},
+      {true, 1, "BCDEFGHIJKLMNOPQRSTUVWX.Y"},  {true, 5, "FGHIJKLMNOPQRSTUVWX.....Y"},
+      {true, 24, "........................Y"}, {false, 1, ".ABCDEFGHIJKLMNOPQRSTUVWY"},
+      {false, 3, "...ABCDEFGHIJKLMNOPQRSTUY"}, {false, 24, "........................Y"},
   };
   SetUp(3);
   for (const auto& c : cases) {

@@ -38,7 +38,9 @@ TEST(ScreenSession, KeysStepsThroughTheFourSetsOnTheLabelLine) {
 TEST(ScreenSession, RedirectedEscapePairIsF1AndEndOfFileHandsOverToTheKeyboard) {
   Session s;
   s.WriteFile("t.txt", "one\n");
-  s.StandardInput("\x1bY\x1a" "ignored");
+  s.StandardInput(
+      "\x1bY\x1a"
+      "ignored");
   s.Start({"t.txt", "/R"});
   EXPECT_EQ(s.Cells(25, 1, 8), "11 KEYS ") << s.Screen();
   EXPECT_EQ(s.editor().state.RedirectedKeys, 0);
@@ -75,7 +77,7 @@ TEST(ScreenSession, TypingCasesKeepOrRestoreTheLine) {
   struct Case {
     const char* name;
     std::string line;
-    const char* keys;  // typed on the line, which is then left with <Down>
+    const char* keys;   // typed on the line, which is then left with <Down>
     const char* shown;  // screen columns 9 to 20 of its row afterwards
     bool line_full;
   };

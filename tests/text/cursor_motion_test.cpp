@@ -194,14 +194,10 @@ TEST_F(MotionTest, HorizontalScrollStopsAtTheLastColumns) {
     bool tone;
   };
   const Case cases[] = {
-      {80, "right 500", 0, 182, false},
-      {80, "right", 182, 182, true},
-      {80, "right", 170, 182, false},
-      {80, "right", 0, 20, false},
-      {80, "left 500", 182, 0, false},
-      {80, "left", 0, 0, true},
-      {80, "left 5", 30, 25, false},
-      {40, "right 500", 0, 222, false},
+      {80, "right 500", 0, 182, false}, {80, "right", 182, 182, true},
+      {80, "right", 170, 182, false},   {80, "right", 0, 20, false},
+      {80, "left 500", 182, 0, false},  {80, "left", 0, 0, true},
+      {80, "left 5", 30, 25, false},    {40, "right 500", 0, 222, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.offset_before));

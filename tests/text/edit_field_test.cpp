@@ -110,8 +110,8 @@ const Case kCases[] = {
     {"overtype X at 5", "abcdefg", 0, 5, "X<Up>", "abcdXfg", KeyCode::KeyUp, 6},
     {"overtype on a tab goes in before it, text after the tab stays", "ab\tcd", 0, 3, "X<Up>",
      "abX\tcd", KeyCode::KeyUp, 4, 0, 9, 'c'},
-    {"insert a tab in column 3", "abcdef", 0, 3, "<Ins><Tab><Up>", "ab\tcdef", KeyCode::KeyUp, 9,
-     0, 9, 'c'},
+    {"insert a tab in column 3", "abcdef", 0, 3, "<Ins><Tab><Up>", "ab\tcdef", KeyCode::KeyUp, 9, 0,
+     9, 'c'},
     {"overtype a tab", "abcdef", 0, 3, "<Tab><Up>", "ab\tdef", KeyCode::KeyUp, 9, 0, 9, 'd'},
     {"three deletes, three escapes", "abcdef", 0, 2, "<Del><Del><Del><Ins><Esc><Esc><Esc><Up>",
      "abcdef", KeyCode::KeyUp, 2},
@@ -120,15 +120,17 @@ const Case kCases[] = {
     {"end erases to the end", "abcdef", 0, 3, "<End><Up>", "ab", KeyCode::KeyUp, 3},
     {"delete takes a tab with its fill", "a\tb", 0, 2, "<Del><Up>", "ab", KeyCode::KeyUp, 2, 0, 2,
      'b'},
-    {"delete in the last column", Pattern(254), 182, 254, "<Del><Up>", Pattern(253),
-     KeyCode::KeyUp, 254},
+    {"delete in the last column", Pattern(254), 182, 254, "<Del><Up>", Pattern(253), KeyCode::KeyUp,
+     254},
     {"backspace", "abc", 0, 3, "<BS><Up>", "ac", KeyCode::KeyUp, 2},
     {"backspace over tab fill removes the tab", "a\tb", 0, 9, "<BS><Up>", "ab", KeyCode::KeyUp, 2},
     {"backspace at column 1 stays", "abc", 0, 1, "<BS><Up>", "abc", KeyCode::KeyUp, 1},
     {"backspace at the scrolled left edge stays", Pattern(40), 10, 11, "<BS><Up>", Pattern(40),
      KeyCode::KeyUp, 11},
-    {"escape in overtype is a character", "abc", 0, 1, "<Esc><Up>", "\x1b" "bc", KeyCode::KeyUp,
-     2},
+    {"escape in overtype is a character", "abc", 0, 1, "<Esc><Up>",
+     "\x1b"
+     "bc",
+     KeyCode::KeyUp, 2},
     {"escape with nothing deleted", "abc", 0, 1, "<Ins><Esc><Up>", "abc", KeyCode::KeyUp, 1},
     {"enter goes to the left edge", "abc", 0, 3, "<Enter>", "abc", KeyCode::KeyEnter, 1},
     {"enter when scrolled", Pattern(40), 10, 15, "<Enter>", Pattern(40), KeyCode::KeyEnter, 11},
@@ -144,24 +146,24 @@ const Case kCases[] = {
     {"down after moving gives the cursor column", "\tX", 0, 5, "<Right><Down>", "\tX",
      KeyCode::KeyDown, 9},
     {"left passes over tab fill", "\tX", 0, 9, "<Left><Up>", "\tX", KeyCode::KeyUp, 1},
-    {"ctrl-right to the next word", "abc  def", 0, 2, "<C-Right><Up>", "abc  def",
-     KeyCode::KeyUp, 6},
+    {"ctrl-right to the next word", "abc  def", 0, 2, "<C-Right><Up>", "abc  def", KeyCode::KeyUp,
+     6},
     {"ctrl-right past the last word", "abc  def", 0, 2, "<C-Right><C-Right><Up>", "abc  def",
      KeyCode::KeyUp, 9},
-    {"ctrl-left to the word's start", "abc  def", 0, 8, "<C-Left><Up>", "abc  def",
-     KeyCode::KeyUp, 6},
-    {"ctrl-left to the previous word", "abc  def", 0, 6, "<C-Left><Up>", "abc  def",
-     KeyCode::KeyUp, 1},
-    {"ctrl-right in a word that runs to the field's end", Pattern(254), 182, 250,
-     "<C-Right><Up>", Pattern(254), KeyCode::KeyUp, 250},
+    {"ctrl-left to the word's start", "abc  def", 0, 8, "<C-Left><Up>", "abc  def", KeyCode::KeyUp,
+     6},
+    {"ctrl-left to the previous word", "abc  def", 0, 6, "<C-Left><Up>", "abc  def", KeyCode::KeyUp,
+     1},
+    {"ctrl-right in a word that runs to the field's end", Pattern(254), 182, 250, "<C-Right><Up>",
+     Pattern(254), KeyCode::KeyUp, 250},
     {"ctrl-right to a word past the right edge", "abc" + std::string(76, ' ') + "xyz", 0, 2,
      "<C-Right>", "abc" + std::string(76, ' ') + "xyz", KeyCode::KeyRight, 80},
     {"ctrl-left to a word start left of the view", Pattern(30), 10, 15, "<C-Left>", Pattern(30),
      KeyCode::KeyLeft, 1},
-    {"delete past the line's end changes nothing", "abc", 0, 10, "<Del><Up>", "abc",
-     KeyCode::KeyUp, 10},
-    {"ctrl-left with no word to the left", "   abc", 0, 3, "<C-Left><Up>", "   abc",
-     KeyCode::KeyUp, 3},
+    {"delete past the line's end changes nothing", "abc", 0, 10, "<Del><Up>", "abc", KeyCode::KeyUp,
+     10},
+    {"ctrl-left with no word to the left", "   abc", 0, 3, "<C-Left><Up>", "   abc", KeyCode::KeyUp,
+     3},
     {"left at column 1 ends editing", "abc", 0, 1, "<Left>", "abc", KeyCode::KeyLeft, 1},
     {"left at the scrolled edge ends editing", Pattern(100), 10, 11, "<Left>", Pattern(100),
      KeyCode::KeyLeft, 10},
@@ -270,14 +272,14 @@ const FullCase kFullCases[] = {
     {"insert in the last column but one", "abc", 182, 253, "<Ins>X", true, "abc"},
     {"overtype on a full line is taken", std::string(253, 'a'), 0, 10, "X", false,
      std::string(9, 'a') + "X" + std::string(243, 'a')},
-    {"overtype on a tab pushes like an insert", "\t" + std::string(245, 'a'), 0, 1, "X",
+    {"overtype on a tab pushes like an insert", "\t" + std::string(245, 'a'), 0, 1, "X", true,
+     "\t" + std::string(245, 'a')},
+    {"a tab whose fill would push text off", "b" + std::string(249, 'a'), 0, 1, "<Tab>", true,
+     "b" + std::string(249, 'a')},
+    {"a tab whose fill pushes only blanks", "b" + std::string(244, 'a'), 0, 1, "<Tab>", false,
+     "\t" + std::string(244, 'a')},
+    {"a tab inserted before a tab on a full line", "\t" + std::string(245, 'a'), 0, 1, "<Ins><Tab>",
      true, "\t" + std::string(245, 'a')},
-    {"a tab whose fill would push text off", "b" + std::string(249, 'a'), 0, 1, "<Tab>",
-     true, "b" + std::string(249, 'a')},
-    {"a tab whose fill pushes only blanks", "b" + std::string(244, 'a'), 0, 1, "<Tab>",
-     false, "\t" + std::string(244, 'a')},
-    {"a tab inserted before a tab on a full line", "\t" + std::string(245, 'a'), 0, 1,
-     "<Ins><Tab>", true, "\t" + std::string(245, 'a')},
     {"phrase at column 240 has room", "", 182, 240, "<A-a>", false,
      std::string(239, ' ') + "0123456789"},
     {"phrase at column 244 has none", "", 182, 244, "<A-a>", true, ""},
@@ -411,14 +413,20 @@ TEST_F(EditTest, LeftAtColumnOneEndsButBackspaceDoesNot) {
 
 TEST_F(EditTest, TypedCellsKeepTheirTagAndMarginAttributes) {
   ed().state.profile.SetByte(profile_offset::kRightMargin, 12);
-  Show("ab\x18t\x19" "cd\n");
+  Show(
+      "ab\x18t\x19"
+      "cd\n");
   Edit(1, "<Ins>XY<Up>");
-  EXPECT_EQ(ScreenCells(2, 9, 17), "XYab\x18t\x19" "cd");
+  EXPECT_EQ(ScreenCells(2, 9, 17),
+            "XYab\x18t\x19"
+            "cd");
   EXPECT_EQ(console_.At(1, 12).attribute, AttributeByte(ed(), 2));
   // overtyping inside the tag, and in the margin column past the line's end
   Edit(6, "<Ins>Q<Up>");
   Edit(12, "M<Up>");
-  EXPECT_EQ(ScreenCells(2, 9, 20), "XYab\x18Q\x19" "cd  M");
+  EXPECT_EQ(ScreenCells(2, 9, 20),
+            "XYab\x18Q\x19"
+            "cd  M");
   EXPECT_EQ(console_.At(1, 13).attribute, AttributeByte(ed(), 2));
   EXPECT_EQ(console_.At(1, 19).attribute, AttributeByte(ed(), 4));
   EXPECT_EQ(console_.At(1, 18).attribute, AttributeByte(ed(), 0));

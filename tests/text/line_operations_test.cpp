@@ -43,7 +43,9 @@ std::string Shown(Session& s, int row) {
   return line;
 }
 
-bool ShowsEndBar(Session& s, int row) { return s.Row(row).find("END OF TEXT") != std::string::npos; }
+bool ShowsEndBar(Session& s, int row) {
+  return s.Row(row).find("END OF TEXT") != std::string::npos;
+}
 
 std::string Message(Session& s) { return s.RowTrimmed(25); }
 

@@ -1,8 +1,8 @@
+#include "text/tab_fill.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "text/tab_fill.h"
 
 namespace scrivon {
 namespace {

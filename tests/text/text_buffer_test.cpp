@@ -40,18 +40,18 @@ TEST_F(TextBufferTest, SkipLines) {
     bool limit;
   };
   const Case cases[] = {
-      {true, 0, 1, 2, false},    {true, 2, 2, 6, false},   {true, 0, 3, 6, false},
-      {true, 6, 1, 10, true},    {true, 0, 4, 10, true},   {true, 0, 9, 10, true},
-      {true, 10, 1, 10, true},   {false, 2, 1, 0, true},   {false, 6, 1, 5, false},
-      {false, 6, 2, 2, false},   {false, 10, 1, 6, false}, {false, 10, 3, 2, false},
-      {false, 10, 4, 0, true},   {false, 10, 9, 0, true},  {false, 0, 1, 0, true},
+      {true, 0, 1, 2, false},  {true, 2, 2, 6, false},   {true, 0, 3, 6, false},
+      {true, 6, 1, 10, true},  {true, 0, 4, 10, true},   {true, 0, 9, 10, true},
+      {true, 10, 1, 10, true}, {false, 2, 1, 0, true},   {false, 6, 1, 5, false},
+      {false, 6, 2, 2, false}, {false, 10, 1, 6, false}, {false, 10, 3, 2, false},
+      {false, 10, 4, 0, true}, {false, 10, 9, 0, true},  {false, 0, 1, 0, true},
       {false, 5, 1, 2, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.forward ? "forward" : "back") << " from " << c.from
-                                    << " by " << c.count);
-    const LineSkip r = c.forward ? SkipLinesForward(ed(), c.from, c.count)
-                                 : SkipLinesBack(ed(), c.from, c.count);
+    SCOPED_TRACE(::testing::Message()
+                 << (c.forward ? "forward" : "back") << " from " << c.from << " by " << c.count);
+    const LineSkip r =
+        c.forward ? SkipLinesForward(ed(), c.from, c.count) : SkipLinesBack(ed(), c.from, c.count);
     EXPECT_EQ(r.position, c.expected);
     EXPECT_EQ(r.limit_reached, c.limit);
   }
@@ -67,17 +67,17 @@ TEST_F(TextBufferTest, Find) {
     std::optional<TextPos> expected;
   };
   const Case cases[] = {
-      {true, 0, "cat", 0},         {true, 1, "cat", 8},
-      {true, 9, "cat", {}},        {true, 0, "\ndog", {}},
-      {true, 0, "t\nd", 2},        {true, 0, "cat\n!", {}},
-      {true, 0, "", {}},           {false, 11, "cat", 8},
-      {false, 7, "cat", 0},        {false, 0, "cat", {}},
-      {false, 1, "cat", 0},        {false, 11, "\ncat", {}},
-      {false, 20, "t\n", 10},      {false, 11, "dog\ncat\n!", {}},
+      {true, 0, "cat", 0},    {true, 1, "cat", 8},
+      {true, 9, "cat", {}},   {true, 0, "\ndog", {}},
+      {true, 0, "t\nd", 2},   {true, 0, "cat\n!", {}},
+      {true, 0, "", {}},      {false, 11, "cat", 8},
+      {false, 7, "cat", 0},   {false, 0, "cat", {}},
+      {false, 1, "cat", 0},   {false, 11, "\ncat", {}},
+      {false, 20, "t\n", 10}, {false, 11, "dog\ncat\n!", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.forward ? "forward" : "back") << " from " << c.from
-                                    << " for '" << c.s << "'");
+                                      << " for '" << c.s << "'");
     const auto r = c.forward ? FindForward(ed(), c.from, c.s) : FindBackward(ed(), c.from, c.s);
     EXPECT_EQ(r, c.expected);
   }
@@ -91,7 +91,9 @@ TEST_F(TextBufferTest, BelowMinimumFollowsTheFreeSpace) {
     uint8_t attribute;
   };
   const Case cases[] = {
-      {2049, false, " 2049", 1}, {2048, true, " 2048", 7}, {0, true, "    0", 7},
+      {2049, false, " 2049", 1},
+      {2048, true, " 2048", 7},
+      {0, true, "    0", 7},
       {65535 - 8192, false, "57343", 1},
   };
   for (const Case& c : cases) {
@@ -113,8 +115,8 @@ TEST_F(TextBufferTest, FormatNumber5) {
     uint16_t value;
     const char* shown;
   };
-  const Case cases[] = {{0, "    0"}, {7, "    7"}, {100, "  100"}, {10000, "10000"},
-                        {65535, "65535"}};
+  const Case cases[] = {
+      {0, "    0"}, {7, "    7"}, {100, "  100"}, {10000, "10000"}, {65535, "65535"}};
   for (const Case& c : cases) {
     std::array<char, 5> field;
     FormatNumber5(c.value, field);
@@ -130,7 +132,7 @@ TEST_F(TextBufferTest, SetUpAppliesTheReserve) {
     uint16_t read_limit;
   };
   const Case cases[] = {
-      {65535, 0, 4, 65535 - 4096}, {65535, 2, 4, 65535 - 4096}, {65535, 3, 3, 65535 - 3072},
+      {65535, 0, 4, 65535 - 4096},        {65535, 2, 4, 65535 - 4096}, {65535, 3, 3, 65535 - 3072},
       {65535, 63, 63, 65535 - 63 * 1024}, {8192, 63, 63, 0},
   };
   for (const Case& c : cases) {

@@ -87,7 +87,9 @@ TEST_F(DisplayTest, TabInColumnOneShowsEightBlanks) {
 }
 
 TEST_F(DisplayTest, TagsInAttributeTwoAndHiddenInView) {
-  const std::string line = "AB\x18x\x19" "CD";
+  const std::string line =
+      "AB\x18x\x19"
+      "CD";
   Show(line + "\n");
   EXPECT_EQ(Cells(2, 9, 15), line);
   const uint8_t expected[] = {0, 0, 2, 2, 2, 0, 0};
@@ -100,8 +102,12 @@ TEST_F(DisplayTest, TagsInAttributeTwoAndHiddenInView) {
 }
 
 TEST_F(DisplayTest, ViewModeShowsByteTwoAsABlank) {
-  Show("a\x02" "b\n");
-  EXPECT_EQ(Cells(2, 9, 11), "a\x02" "b");
+  Show(
+      "a\x02"
+      "b\n");
+  EXPECT_EQ(Cells(2, 9, 11),
+            "a\x02"
+            "b");
   ed().state.ViewDisplay = 1;
   DrawRows(ed(), 1, 24);
   EXPECT_EQ(Cells(2, 9, 11), "a b");

@@ -321,7 +321,8 @@ TEST_F(WindowTest, PoolsHandOutTheLastFreedRecordFirst) {
   LineRecord* small = AllocRecord(ed(), RecordPoolKind::Prefix);
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->capacity, 8);
-  for (int i = 1; i < kPoolRecords; ++i) ASSERT_NE(AllocRecord(ed(), RecordPoolKind::Prefix), nullptr);
+  for (int i = 1; i < kPoolRecords; ++i)
+    ASSERT_NE(AllocRecord(ed(), RecordPoolKind::Prefix), nullptr);
   EXPECT_EQ(AllocRecord(ed(), RecordPoolKind::Prefix), nullptr);
 }
 
@@ -334,7 +335,11 @@ TEST_F(WindowTest, ViewModePassesOverLinesOfOnlyTags) {
   const Case cases[] = {
       {"tag with blanks and tab", " \x18tag\x19\t \nshown\n", "shown"},
       {"unclosed tag", "\x18open tag\nshown\n", "shown"},
-      {"two tag lines", "\x18" "a\x19\n\x18" "b\x19\nshown\n", "shown"},
+      {"two tag lines",
+       "\x18"
+       "a\x19\n\x18"
+       "b\x19\nshown\n",
+       "shown"},
       {"blank line stays", "   \nshown\n", "   "},
       {"empty line stays", "\nshown\n", ""},
       {"text beside a tag", "a\x18x\x19\nshown\n", "a\x18x\x19"},

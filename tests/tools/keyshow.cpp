@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   for (int r = 0; r < scrivon::kScreenRows; ++r) FillRow(console, r, 0x17);
   Put(console, 0, 0, "KEYSHOW  Ctrl-X q ends", 0x1E);
   // box corners and lines, triangles, arrows, smileys, shades
-  Put(console, 1, 0, "\xC9\xCD\xBB\xBA\xC8\xCD\xBC \x10\x11 \x18\x19\x1A\x1B \x01\x02 \xB0\xB1\xB2\xDB", 0x17);
+  Put(console, 1, 0,
+      "\xC9\xCD\xBB\xBA\xC8\xCD\xBC \x10\x11 \x18\x19\x1A\x1B \x01\x02 \xB0\xB1\xB2\xDB", 0x17);
   Put(console, 2, 0, "\xC6\xCD\xB5 \x14\x15 \xE1\xE3 \xFB", 0x1E);
   console.SetCursorPosition(3 * scrivon::kScreenColumns);
   console.SetCursorShape(6, 7);
