@@ -1,6 +1,7 @@
 #include "core/dispatch_tables.h"
 
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "commands/merge.h"
@@ -17,9 +18,20 @@ struct Entry {
   KeyOperation operation;
 };
 
-constexpr DispatchTable MakeTable(std::initializer_list<Entry> entries) {
+// the scroll and mark keys that move the window in every mode but INPUT
+constexpr Entry kWindowKeys[] = {
+    {KeyCode::KeyScrollLeft, KeyScrollLeft}, {KeyCode::KeyScrollRight, KeyScrollRight},
+    {KeyCode::KeyScrollUp, KeyScrollUp},     {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyTop, KeyShowTop},           {KeyCode::KeyBottom, KeyShowBottom},
+    {KeyCode::KeyMark, KeySetMark},          {KeyCode::KeyToMark, KeyGoToMark},
+};
+
+// the mode's own entries, after the shared ones when it has them
+constexpr DispatchTable MakeTable(std::initializer_list<Entry> own,
+                                  std::span<const Entry> shared = {}) {
   DispatchTable table{};
-  for (const Entry& e : entries) table[static_cast<uint8_t>(e.code)] = e.operation;
+  for (const Entry& e : shared) table[static_cast<uint8_t>(e.code)] = e.operation;
+  for (const Entry& e : own) table[static_cast<uint8_t>(e.code)] = e.operation;
   return table;
 }
 
@@ -32,23 +44,17 @@ int DiscardChanges(Editor& ed) {
   return 0;
 }
 
-constexpr DispatchTable kText = MakeTable({
-    {KeyCode::KeyEnter, KeyNextLine},
-    {KeyCode::KeyLeft, KeyLeftEdge},
-    {KeyCode::KeyRight, KeyRightEdge},
-    {KeyCode::KeyUp, KeyRowUp},
-    {KeyCode::KeyDown, KeyRowDown},
-    {KeyCode::KeyScrollLeft, KeyScrollLeft},
-    {KeyCode::KeyScrollRight, KeyScrollRight},
-    {KeyCode::KeyScrollUp, KeyScrollUp},
-    {KeyCode::KeyScrollDown, KeyScrollDown},
-    {KeyCode::KeyTop, KeyShowTop},
-    {KeyCode::KeyBottom, KeyShowBottom},
-    {KeyCode::KeyMark, KeySetMark},
-    {KeyCode::KeyToMark, KeyGoToMark},
-    {KeyCode::KeyCtrlEnd, DiscardChanges},
-    {KeyCode::KeyFileMacro, KeyMergeFileMacro},
-});
+constexpr DispatchTable kText = MakeTable(
+    {
+        {KeyCode::KeyEnter, KeyNextLine},
+        {KeyCode::KeyLeft, KeyLeftEdge},
+        {KeyCode::KeyRight, KeyRightEdge},
+        {KeyCode::KeyUp, KeyRowUp},
+        {KeyCode::KeyDown, KeyRowDown},
+        {KeyCode::KeyCtrlEnd, DiscardChanges},
+        {KeyCode::KeyFileMacro, KeyMergeFileMacro},
+    },
+    kWindowKeys);
 
 constexpr DispatchTable kInput = MakeTable({
     {KeyCode::KeyEnter, KeyEndInputLine},
@@ -60,45 +66,24 @@ constexpr DispatchTable kInput = MakeTable({
     {KeyCode::KeyScrollRight, KeyInputScrollRight},
 });
 
-constexpr DispatchTable kLine = MakeTable({
-    {KeyCode::KeyEnter, KeyNextLine},
-    {KeyCode::KeyLeft, kNone},
-    {KeyCode::KeyRight, KeyBackToText},
-    {KeyCode::KeyUp, KeyRowUp},
-    {KeyCode::KeyDown, KeyRowDown},
-    {KeyCode::KeyScrollLeft, KeyScrollLeft},
-    {KeyCode::KeyScrollRight, KeyScrollRight},
-    {KeyCode::KeyScrollUp, KeyScrollUp},
-    {KeyCode::KeyScrollDown, KeyScrollDown},
-    {KeyCode::KeyTop, KeyShowTop},
-    {KeyCode::KeyBottom, KeyShowBottom},
-    {KeyCode::KeyMark, KeySetMark},
-    {KeyCode::KeyToMark, KeyGoToMark},
-});
+constexpr DispatchTable kLine = MakeTable(
+    {
+        {KeyCode::KeyEnter, KeyNextLine},
+        {KeyCode::KeyLeft, kNone},
+        {KeyCode::KeyRight, KeyBackToText},
+        {KeyCode::KeyUp, KeyRowUp},
+        {KeyCode::KeyDown, KeyRowDown},
+    },
+    kWindowKeys);
 
-constexpr DispatchTable kCommand = MakeTable({
-    {KeyCode::KeyUp, OlderCommand},
-    {KeyCode::KeyDown, NewerCommand},
-    {KeyCode::KeyScrollLeft, KeyScrollLeft},
-    {KeyCode::KeyScrollRight, KeyScrollRight},
-    {KeyCode::KeyScrollUp, KeyScrollUp},
-    {KeyCode::KeyScrollDown, KeyScrollDown},
-    {KeyCode::KeyTop, KeyShowTop},
-    {KeyCode::KeyBottom, KeyShowBottom},
-    {KeyCode::KeyMark, KeySetMark},
-    {KeyCode::KeyToMark, KeyGoToMark},
-});
+constexpr DispatchTable kCommand = MakeTable(
+    {
+        {KeyCode::KeyUp, OlderCommand},
+        {KeyCode::KeyDown, NewerCommand},
+    },
+    kWindowKeys);
 
-constexpr DispatchTable kView = MakeTable({
-    {KeyCode::KeyScrollLeft, KeyScrollLeft},
-    {KeyCode::KeyScrollRight, KeyScrollRight},
-    {KeyCode::KeyScrollUp, KeyScrollUp},
-    {KeyCode::KeyScrollDown, KeyScrollDown},
-    {KeyCode::KeyTop, KeyShowTop},
-    {KeyCode::KeyBottom, KeyShowBottom},
-    {KeyCode::KeyMark, KeySetMark},
-    {KeyCode::KeyToMark, KeyGoToMark},
-});
+constexpr DispatchTable kView = MakeTable({}, kWindowKeys);
 
 }  // namespace
 
