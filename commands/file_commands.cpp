@@ -11,6 +11,7 @@
 #include "files/file_slot.h"
 #include "options/directory_list.h"
 #include "platform/dos.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/tones.h"
 #include "text/text_buffer.h"
@@ -34,13 +35,11 @@ constexpr Template kQuitNoLonger = "File has been MODIFIED. QUIT no longer possi
 constexpr Template kQuitAnyway = "File has been modified. QUIT anyway?  {Y or N} \x10 \n";
 constexpr Template kInputNew = "Input file is NEW. Cannot be read.\n";
 constexpr Template kInputAtEnd = "Input file is at END OF FILE.\n";
-constexpr Template kTooMany = "TOO MANY parameters in this command.\n";
 constexpr Template kAllRead = "Complete file has now been read.\n";
 constexpr Template kPartRead = "Part of file has been read. More data remains.\n";
 constexpr Template kOverlap = "PUT terminated by in-place OVERLAP.\n";
 constexpr Template kNoLongerQuit =
     "QUIT will NO LONGER be possible if PUT command is executed. Proceed?  {Y or N} \x10 \n";
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
 constexpr Template kExtractOpen =
     "Extract file already open. Want to close first?  {Y or N} \x10 \n";
 constexpr Template kNameRequired = "File name is required.\n";
@@ -50,7 +49,6 @@ constexpr Template kExtractNotOpen = "Extract file is NOT open.\n";
 constexpr Template kLineNumber = "Current line is: XXXXX\n";
 constexpr Template kInvalidDrive = "INVALID disk drive specified.\n";
 constexpr Template kInvalidName = "INVALID file name specified.\n";
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
 
 bool FileOption(const Editor& ed, uint8_t bit) { return ed.state.profile.FileOption(bit); }
 bool ReadOnly(const Editor& ed) { return FileOption(ed, file_option::kReadOnly); }
@@ -65,7 +63,7 @@ FileSlot& Slot(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
 // lacks them
 bool Commit(Editor& ed) {
   if (CommitWindow(ed)) return true;
-  ErrorMessage(ed, kBelowMinimum);
+  ErrorMessage(ed, kBelowMinimumMessage);
   return false;
 }
 
@@ -99,7 +97,7 @@ LineCount ReadLineCount(Editor& ed) {
   const ParamList& words = Words(ed);
   if (words.count < 2) return {};
   if (words.count > 2) {
-    ErrorMessage(ed, kTooMany);
+    ErrorMessage(ed, kTooManyParametersMessage);
     return {CountWord::Bad};
   }
   const auto count = ParsePositiveCount(ed, words[2]);
@@ -279,7 +277,7 @@ bool PutLines(Editor& ed) {
     if (IsTextLine(line)) {
       end = SkipLinesForward(ed, line->text_position, 1).position;
     } else if (line != &text.EndOfTextBar) {
-      ErrorMessage(ed, kNotAllowed);
+      ErrorMessage(ed, kNotAllowedMessage);
       return false;
     }
   } else {
@@ -334,7 +332,7 @@ void ExtractOpenCommand(Editor& ed) {
     return;
   }
   if (words.count > 2) {
-    ErrorMessage(ed, kTooMany);
+    ErrorMessage(ed, kTooManyParametersMessage);
     return;
   }
   if (!ParseFileName(ed, words[2], extract)) return;
@@ -412,7 +410,7 @@ void LineNumberCommand(Editor& ed) {
   if (!Commit(ed)) return;
   const LineRecord* line = RowAt(ed, ed.state.text.CursorRow).line;
   if (!IsTextLine(line)) {
-    ErrorMessage(ed, kNotAllowed);
+    ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
   const auto& bytes = ed.state.text.buffer.bytes;

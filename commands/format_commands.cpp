@@ -6,6 +6,7 @@
 #include "commands/formatting.h"
 #include "commands/line_command_state.h"
 #include "core/editor.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/key_functions.h"
 #include "text/text_buffer.h"
@@ -15,8 +16,6 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
 constexpr Template kChangesPrompt = "      Changes were made. Re-format all text? {Y or N} \n";
 constexpr Template kMarginsPrompt = "Margins changed. Re-format all text? {Y or N} \n";
 
@@ -26,7 +25,7 @@ bool AutoFormatOn(const Editor& ed) {
 
 bool Commit(Editor& ed) {
   if (CommitWindow(ed)) return true;
-  ErrorMessage(ed, kBelowMinimum);
+  ErrorMessage(ed, kBelowMinimumMessage);
   return false;
 }
 
@@ -73,7 +72,7 @@ int ReformatParagraph(Editor& ed) {
   if (Commit(ed)) {
     const LineRecord* line = RowAt(ed, t.CursorRow).line;
     if (!IsTextLine(line)) {
-      ErrorMessage(ed, kNotAllowed);
+      ErrorMessage(ed, kNotAllowedMessage);
     } else {
       const TextPos start = ParagraphStart(ed, line->text_position);
       const TextPos end = ParagraphEnd(ed, line->text_position);

@@ -6,6 +6,7 @@
 #include "commands/command_parse.h"
 #include "core/editor.h"
 #include "screen/function_keys.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
@@ -18,7 +19,6 @@ namespace lf = line_command_flag;
 namespace pf = pending_flag;
 
 constexpr Template kNotRecognized = "Line command NOT recognized.\n";
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
 constexpr Template kDestinationDefined = "Destination is ALREADY defined.\n";
 constexpr Template kDestinationNotAllowed = "Destination NOT allowed with this line command.\n";
 constexpr Template kSubCommandDefined = "Sub-command ALREADY defined.\n";
@@ -29,7 +29,6 @@ constexpr Template kPastEnd = "Block boundary extends past end of text.\n";
 constexpr Template kPastStart = "Block boundary extends past start of text.\n";
 constexpr Template kDestinationOverlaps = "Destination OVERLAPS data block.\n";
 constexpr Template kBlockOverlap = "Block sub-commands OVERLAP.\n";
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
 
 constexpr uint8_t kSlotBits = pf::kSourceSlot | pf::kEndSlot | pf::kDestinationSlot;
 constexpr uint8_t kDoubleBar = 0xBA;
@@ -275,13 +274,13 @@ bool FillFrame(Editor& ed, LineOp& op) {
 void Execute(Editor& ed) {
   PendingCommands& p = Pending(ed);
   if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   for (uint8_t slot : {pf::kSourceSlot, pf::kEndSlot, pf::kDestinationSlot}) {
     if (p.Has(slot) && !EntryInText(ed, SlotEntry(p, slot))) {
       CancelAllPending(ed);
-      ErrorMessage(ed, kNotAllowed);
+      ErrorMessage(ed, kNotAllowedMessage);
       return;
     }
   }
@@ -339,7 +338,7 @@ bool CollectLineCommand(Editor& ed, LineRecord& prefix) {
   if (row == nullptr) return Fail(ed, kNotRecognized);
 
   work.command = *row;
-  if (!FillEntryLine(ed, work)) return Fail(ed, kNotAllowed);
+  if (!FillEntryLine(ed, work)) return Fail(ed, kNotAllowedMessage);
   const uint8_t flags = row->handler.flags;
   const bool has_count = words.count >= 2;
   const bool source = p.Has(pf::kSourceSlot);

@@ -15,6 +15,7 @@
 #include "files/file_slot.h"
 #include "files/table_root.h"
 #include "options/profile_file.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/tones.h"
 #include "text/line_operations.h"
@@ -27,15 +28,10 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n"sv;
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n"sv;
 constexpr Template kNameRequired = "File name is required.\n"sv;
-constexpr Template kTooMany = "TOO MANY parameters in this command.\n"sv;
-constexpr Template kNotFound = "Requested file NOT found.\n"sv;
 constexpr Template kOver64K = "File size is > 64K bytes. Cannot MERGE.\n"sv;
 constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot MERGE.\n"sv;
 constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n"sv;
 constexpr Template kReformatMerged = "Re-format merged text? {Y or N} \n"sv;
 constexpr Template kSplitWarning =
     "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
@@ -62,7 +58,7 @@ bool OneName(Editor& ed) {
     return false;
   }
   if (count > 2) {
-    ErrorMessage(ed, kTooMany);
+    ErrorMessage(ed, kTooManyParametersMessage);
     return false;
   }
   return true;
@@ -77,7 +73,7 @@ std::optional<TextPos> InsertionPosition(Editor& ed) {
   if (line != nullptr && line->Is(RecordKind::StartBar)) return kTextStart;
   if (line != nullptr && line->Is(RecordKind::EndBar)) return t.buffer.text_end;
   if (IsTextLine(line)) return static_cast<TextPos>(line->text_position + line->stored_length);
-  ErrorMessage(ed, kNotAllowed);
+  ErrorMessage(ed, kNotAllowedMessage);
   return std::nullopt;
 }
 
@@ -165,7 +161,7 @@ void CommonMerge(Editor& ed, const Word& name) {
   const DosResult found = ed.dos.FileSize(slot.fcb);
   if (GivenUp(ed) || found == DosResult::DeviceError) return;
   if (found != DosResult::Ok) {
-    ErrorMessage(ed, kNotFound);
+    ErrorMessage(ed, kFileNotFoundMessage);
     return;
   }
   const uint32_t size = slot.fcb.random_record;
@@ -228,15 +224,15 @@ void CommonMerge(Editor& ed, const Word& name) {
 void MergeCommand(Editor& ed) {
   const EditorState& s = ed.state;
   if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   if (s.profile.FileOption(file_option::kReadOnly)) {
-    ErrorMessage(ed, kReadOnly);
+    ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
   if (s.text.buffer.BelowMinimum) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   if (!OneName(ed)) return;
@@ -247,7 +243,7 @@ void MergeFile(Editor& ed, std::string_view name) {
   // the rows hold the line being edited: it goes into the text before the
   // text moves under it
   if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   std::array<uint8_t, kDataMacroDataSize> text{};
@@ -277,7 +273,7 @@ void MacroLoadCommand(Editor& ed) {
   // looked up first to tell a missing file from one without macros
   TableFileLookup lookup;
   if (!OpenTableFile(ed, slot.fcb, lookup)) {
-    ErrorMessage(ed, kNotFound);
+    ErrorMessage(ed, kFileNotFoundMessage);
     return;
   }
   const uint32_t size = slot.fcb.file_size;

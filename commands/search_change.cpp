@@ -12,6 +12,7 @@
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "screen/function_keys.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
@@ -25,7 +26,6 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
 constexpr Template kSearchNotDefined = "Search argument is NOT defined.\n";
 constexpr Template kChangeNotDefined = "Change argument is NOT defined.\n";
 constexpr Template kSearchInvalid = "Search argument is INVALID.\n";
@@ -35,11 +35,9 @@ constexpr Template kChangeTooLong = "Change argument is TOO LONG\n";
 constexpr Template kInvalidLeft = "INVALID left boundary given.\n";
 constexpr Template kInvalidRight = "INVALID right boundary given.\n";
 constexpr Template kOverlap = "Left & right boundaries OVERLAP.\n";
-constexpr Template kTooMany = "TOO MANY parameters in this command.\n";
 constexpr Template kEmpty = "Text buffer is EMPTY. Request cancelled.\n";
 constexpr Template kAtEnd = "Already at END of text. Request cancelled.\n";
 constexpr Template kAtStart = "Already at START of text. Request cancelled.\n";
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
 
 // results: without their line feed, as the segment notice may follow; a
 // number goes into the first five characters
@@ -65,7 +63,9 @@ constexpr std::array<int, 5> kChangeKeys = {10, 27, 28, 29, 30};
 SearchState& Search(Editor& ed) { return ed.state.commands.search; }
 const SearchState& Search(const Editor& ed) { return ed.state.commands.search; }
 TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
-bool ReadOnly(const Editor& ed) { return ed.state.profile.FileOption(file_option::kReadOnly); }
+bool ReadOnly(const Editor& ed) {
+  return ed.state.profile.FileOption(file_option::kReadOnly);
+}
 
 std::span<const uint8_t> SearchArgument(const SearchState& s) {
   return {s.search_argument.data(), s.search_length};
@@ -442,11 +442,11 @@ void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t 
   SearchState& s = Search(ed);
   TextState& t = ed.state.text;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   if (ReadOnly(ed)) {
-    ErrorMessage(ed, kReadOnly);
+    ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
   WindowTrack track(ed);
@@ -606,7 +606,7 @@ std::optional<ParsedCommand> ParseArguments(Editor& ed, bool change) {
     parsed.right = *right;
   }
   if (tail.count >= 4) {
-    ErrorMessage(ed, kTooMany);
+    ErrorMessage(ed, kTooManyParametersMessage);
     return std::nullopt;
   }
   return parsed;
@@ -615,7 +615,7 @@ std::optional<ParsedCommand> ParseArguments(Editor& ed, bool change) {
 void RunCommand(Editor& ed, bool change, SearchDirection direction, StartMode start) {
   SearchState& s = Search(ed);
   if (change && ReadOnly(ed)) {
-    ErrorMessage(ed, kReadOnly);
+    ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
   if (ed.state.commands.words.count < 2) {
@@ -696,7 +696,7 @@ SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start,
   s.remaining = count;
   s.FoundCount = 0;
   if (!s.InsideChange && !CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return SearchOutcome::Refused;
   }
   if (TextEnd(ed) == kTextStart) {

@@ -7,6 +7,7 @@
 #include "core/editor.h"
 #include "screen/command_line.h"
 #include "screen/function_keys.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
@@ -18,22 +19,21 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
-
 // keys that the text handler enables while it runs
 constexpr int kSplitKey = 7;
 constexpr int kReformKey = 19;
 
 bool TextEmpty(const Editor& ed) { return ed.state.text.buffer.text_end == kTextStart; }
 
-bool ReadOnly(const Editor& ed) { return ed.state.profile.FileOption(file_option::kReadOnly); }
+bool ReadOnly(const Editor& ed) {
+  return ed.state.profile.FileOption(file_option::kReadOnly);
+}
 
 // the row's record is a fixed pseudo-line: a bar or the scale line
 bool IsPseudoLine(const LineRecord& record) { return record.IsStatic(); }
 
 void RefuseReadOnly(Editor& ed) {
-  ErrorMessage(ed, kReadOnly);
+  ErrorMessage(ed, kReadOnlyMessage);
   ed.state.edit_mode = EditMode::Command;
 }
 
@@ -103,7 +103,7 @@ void TextHandler(Editor& ed) {
       break;
     }
     if (t.buffer.BelowMinimum) {
-      ErrorMessage(ed, kBelowMinimum);
+      ErrorMessage(ed, kBelowMinimumMessage);
       s.edit_mode = EditMode::Command;
       break;
     }

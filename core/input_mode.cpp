@@ -7,6 +7,7 @@
 #include "core/editor.h"
 #include "core/input_handlers.h"
 #include "screen/function_keys.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/tones.h"
 #include "text/line_operations.h"
@@ -16,9 +17,6 @@
 
 namespace scrivon {
 namespace {
-
-constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
 
 // INSERT, DELETE, END, QUIT and UNDELE are held back while lines are typed
 constexpr int kInputDisabled[] = {5, 6, 13, 14, 16};
@@ -94,7 +92,7 @@ void TypeLines(Editor& ed) {
   EditorState& s = ed.state;
   const ScreenRow anchor = InputAnchorRow(ed);
   if (anchor == 0) {
-    ErrorMessage(ed, kNotAllowed);
+    ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
   s.text.CursorRow = anchor;
@@ -131,7 +129,7 @@ void InputHandler(Editor& ed) {
   PlaceCursor(ed, t.CursorRow, t.CursorColumn);
 
   if (s.profile.FileOption(file_option::kReadOnly)) {
-    ErrorMessage(ed, kReadOnly);
+    ErrorMessage(ed, kReadOnlyMessage);
     s.edit_mode = EditMode::Command;
   } else {
     TypeLines(ed);

@@ -5,6 +5,7 @@
 
 #include "core/editor.h"
 #include "files/recovery.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 
 namespace scrivon {
@@ -12,7 +13,6 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kNotFound = "Requested file NOT found.\n"sv;
 constexpr Template kDirectoryFull = "Diskette Directory on Drive   is FULL!!\n"sv;
 constexpr Template kDiskFull = "Diskette on Drive  : is FULL!!\n"sv;
 constexpr Template kDirectoryError = "Directory ERROR on Drive   File may be LOST!!\n"sv;
@@ -67,7 +67,7 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
   if (create) {
     DriveError(ed, slot, kDirectoryFull);
   } else {
-    ErrorMessage(ed, kNotFound);
+    ErrorMessage(ed, kFileNotFoundMessage);
   }
   return false;
 }

@@ -15,6 +15,7 @@
 #include "platform/pc_keys.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/tones.h"
 #include "text/record_pool.h"
@@ -28,13 +29,11 @@ namespace {
 using namespace std::literals;
 namespace pt = printer_table;
 
-constexpr Template kTooMany = "TOO MANY parameters in this command.\n"sv;
 constexpr Template kBadCopies = "No. of copies is INVALID.\n"sv;
 constexpr Template kBadStart = "Starting page number is INVALID.\n"sv;
 constexpr Template kBadEnd = "Ending page number is INVALID.\n"sv;
 constexpr Template kEndBelowStart = "Ending page number must be \xF2 starting page number.\n"sv;
 constexpr Template kNoText = "There is NO text to print.\n"sv;
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n"sv;
 
 constexpr int kPrintKeySet = 3;
 constexpr int kKeysPerSet = 10;
@@ -339,7 +338,7 @@ bool PrintLineBytes(Editor& ed, const LineRecord& record) {
 void PrintCommand(Editor& ed) {
   const ParamList& words = ed.state.commands.words;
   if (words.count > 4) {
-    ErrorMessage(ed, kTooMany);
+    ErrorMessage(ed, kTooManyParametersMessage);
     return;
   }
   uint8_t copies = 1;
@@ -378,7 +377,7 @@ void PrintCommand(Editor& ed) {
     return;
   }
   if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   PrintState& p = Print(ed);

@@ -15,6 +15,7 @@
 #include "options/profile_options.h"
 #include "options/tabs_mask_screen.h"
 #include "platform/dos.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
@@ -29,7 +30,6 @@ constexpr Template kInvalidDrive = "INVALID disk drive specified.\n"sv;
 constexpr Template kNotUnique = "File name must be UNIQUE.\n"sv;
 constexpr Template kInvalidName = "INVALID file name specified.\n"sv;
 constexpr Template kNoTmp = "File extension TMP is NOT ALLOWED.\n"sv;
-constexpr Template kNotFound = "Requested file NOT found.\n"sv;
 constexpr Template kOutputRequired = "Output File REQUIRED with NEW Input File.\n"sv;
 constexpr Template kOverWrite =
     "Output file already exists. Want to OVER WRITE?  {Y or N} \x10 \n"sv;
@@ -298,7 +298,7 @@ bool CheckInput(Editor& ed, const FieldEdit& edit) {
     if (!ParseNameField(ed, edit.record, fcb, true)) return false;
     DirectoryEntry entry;
     if (LookUp(ed, fcb, entry) != Lookup::Found) {
-      ErrorMessage(ed, kNotFound);
+      ErrorMessage(ed, kFileNotFoundMessage);
       return false;
     }
     in.fcb = fcb;

@@ -5,6 +5,7 @@
 #include "core/editor.h"
 #include "screen/command_line.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
@@ -16,8 +17,6 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
 constexpr uint8_t kLeftTriangle = 0x11;
 constexpr uint8_t kRightTriangle = 0x10;
 // the last visible column is at most 254: 262 - W + W - 8
@@ -45,7 +44,7 @@ TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
 // the move stops rather than refill the rows and lose them
 bool Commit(Editor& ed) {
   if (CommitWindow(ed)) return true;
-  ErrorMessage(ed, kBelowMinimum);
+  ErrorMessage(ed, kBelowMinimumMessage);
   return false;
 }
 
@@ -402,7 +401,7 @@ void ShowScale(Editor& ed) {
   const ScreenRow row = t.CursorRow;
   const RowKind kind = KindOf(ed, row);
   if (row == 1 && (kind == RowKind::Empty || kind == RowKind::StartBar)) {
-    ErrorMessage(ed, kNotAllowed);
+    ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
   if (!Commit(ed)) return;

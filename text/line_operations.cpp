@@ -5,6 +5,7 @@
 #include "commands/line_commands.h"
 #include "core/editor.h"
 #include "screen/function_keys.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
@@ -18,10 +19,7 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kBelowMinimum = "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
-constexpr Template kNotAllowed = "Requested function is NOT ALLOWED on this line.\n";
 constexpr Template kNothingSaved = "There are NO saved lines to recover.\n";
-constexpr Template kReadOnly = "Input file is READ ONLY, cannot modify.\n";
 constexpr Template kCannotSplit = "Line cannot be SPLIT at this point.\n";
 
 constexpr uint8_t kLineScreenColumn = 9;
@@ -201,7 +199,7 @@ bool OpenInputLine(Editor& ed) {
   TextState& t = s.text;
   InputLines& in = s.input_lines;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     s.edit_mode = EditMode::Command;
     return false;
   }
@@ -233,7 +231,7 @@ bool OpenInputLine(Editor& ed) {
     ReleaseRows(ed, 1, kTextRows);
     FillRows(ed, 1, kTextRows, SkipLinesBack(ed, position, t.CursorRow - 1).position);
     DrawRows(ed, 1, kTextRows);
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     s.edit_mode = EditMode::Command;
     return false;
   }
@@ -339,7 +337,7 @@ void DeleteLine(Editor& ed) {
         // the commit stopped above this row: the line is still in the text
         line->flags = flags;
         line->length = length;
-        ErrorMessage(ed, kBelowMinimum);
+        ErrorMessage(ed, kBelowMinimumMessage);
         return;
       }
       short_of_space = true;
@@ -367,7 +365,7 @@ void DeleteLine(Editor& ed) {
   DrawRows(ed, row, 1);
   DrawRows(ed, kTextRows - 1, 2);
   DiscardTypeAhead(ed);
-  if (short_of_space) ErrorMessage(ed, kBelowMinimum);
+  if (short_of_space) ErrorMessage(ed, kBelowMinimumMessage);
 }
 
 void RecoverLine(Editor& ed) {
@@ -380,11 +378,11 @@ void RecoverLine(Editor& ed) {
     return;
   }
   if (!IsTextLine(RowAt(ed, row).line)) {
-    ErrorMessage(ed, kNotAllowed);
+    ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
   if (t.buffer.BelowMinimum || !CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   const TextPos p = RowAt(ed, row).line->text_position;
@@ -418,17 +416,17 @@ void SplitLine(Editor& ed) {
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   if (s.profile.FileOption(file_option::kReadOnly)) {
-    ErrorMessage(ed, kReadOnly);
+    ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
   if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   const ScreenRow row = t.CursorRow;
   const LineRecord* line = RowAt(ed, row).line;
   if (!IsTextLine(line)) {
-    ErrorMessage(ed, kNotAllowed);
+    ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
   // the data bytes before the cursor column, tab fill not counted
@@ -447,7 +445,7 @@ void SplitLine(Editor& ed) {
   }
   // without the byte of room nothing is changed
   if (!OpenGap(ed, static_cast<TextPos>(q), 1)) {
-    ErrorMessage(ed, kBelowMinimum);
+    ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   buf.bytes[q] = kLineFeed;

@@ -1,0 +1,16 @@
+// Message texts that several parts of the editor show: one home for each,
+// so that every place says it byte for byte alike.
+#pragma once
+
+#include "screen/messages.h"
+
+namespace scrivon {
+
+inline constexpr Template kBelowMinimumMessage =
+    "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
+inline constexpr Template kReadOnlyMessage = "Input file is READ ONLY, cannot modify.\n";
+inline constexpr Template kNotAllowedMessage = "Requested function is NOT ALLOWED on this line.\n";
+inline constexpr Template kTooManyParametersMessage = "TOO MANY parameters in this command.\n";
+inline constexpr Template kFileNotFoundMessage = "Requested file NOT found.\n";
+
+}  // namespace scrivon
