@@ -20,10 +20,14 @@ struct Entry {
 
 // the scroll and mark keys that move the window in every mode but INPUT
 constexpr Entry kWindowKeys[] = {
-    {KeyCode::KeyScrollLeft, KeyScrollLeft}, {KeyCode::KeyScrollRight, KeyScrollRight},
-    {KeyCode::KeyScrollUp, KeyScrollUp},     {KeyCode::KeyScrollDown, KeyScrollDown},
-    {KeyCode::KeyTop, KeyShowTop},           {KeyCode::KeyBottom, KeyShowBottom},
-    {KeyCode::KeyMark, KeySetMark},          {KeyCode::KeyToMark, KeyGoToMark},
+    {KeyCode::KeyScrollLeft, KeyScrollLeft},
+    {KeyCode::KeyScrollRight, KeyScrollRight},
+    {KeyCode::KeyScrollUp, KeyScrollUp},
+    {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyTop, AsKeyOperation<ShowTop>},
+    {KeyCode::KeyBottom, AsKeyOperation<ShowBottom>},
+    {KeyCode::KeyMark, KeySetMark},
+    {KeyCode::KeyToMark, AsKeyOperation<GoToMark>},
 };
 
 // the mode's own entries, after the shared ones when it has them
@@ -38,20 +42,14 @@ constexpr DispatchTable MakeTable(std::initializer_list<Entry> own,
 // an empty entry: the key is refused
 constexpr KeyOperation kNone = nullptr;
 
-// Ctrl-End in the text: the cursor line as it is stored
-int DiscardChanges(Editor& ed) {
-  DiscardLineChanges(ed);
-  return 0;
-}
-
 constexpr DispatchTable kText = MakeTable(
     {
-        {KeyCode::KeyEnter, KeyNextLine},
-        {KeyCode::KeyLeft, KeyLeftEdge},
-        {KeyCode::KeyRight, KeyRightEdge},
-        {KeyCode::KeyUp, KeyRowUp},
-        {KeyCode::KeyDown, KeyRowDown},
-        {KeyCode::KeyCtrlEnd, DiscardChanges},
+        {KeyCode::KeyEnter, AsKeyOperation<NextLine>},
+        {KeyCode::KeyLeft, AsKeyOperation<LeftEdge>},
+        {KeyCode::KeyRight, AsKeyOperation<RightEdge>},
+        {KeyCode::KeyUp, AsKeyOperation<RowUp>},
+        {KeyCode::KeyDown, AsKeyOperation<RowDown>},
+        {KeyCode::KeyCtrlEnd, AsKeyOperation<DiscardLineChanges>},
         {KeyCode::KeyFileMacro, KeyMergeFileMacro},
     },
     kWindowKeys);
@@ -68,11 +66,11 @@ constexpr DispatchTable kInput = MakeTable({
 
 constexpr DispatchTable kLine = MakeTable(
     {
-        {KeyCode::KeyEnter, KeyNextLine},
+        {KeyCode::KeyEnter, AsKeyOperation<NextLine>},
         {KeyCode::KeyLeft, kNone},
         {KeyCode::KeyRight, KeyBackToText},
-        {KeyCode::KeyUp, KeyRowUp},
-        {KeyCode::KeyDown, KeyRowDown},
+        {KeyCode::KeyUp, AsKeyOperation<RowUp>},
+        {KeyCode::KeyDown, AsKeyOperation<RowDown>},
     },
     kWindowKeys);
 

@@ -13,6 +13,13 @@ struct Editor;
 // an operation reached through a dispatch table: 0 normally, 1 when the
 // handler is to start editing its line again
 using KeyOperation = int (*)(Editor& ed);
+// an operation that needs nothing back, as a table entry with result 0
+template <void (*Operation)(Editor&)>
+int AsKeyOperation(Editor& ed) {
+  Operation(ed);
+  return 0;
+}
+
 // indexed by the key codes below the function keys
 using DispatchTable = std::array<KeyOperation, kFirstFunctionCode>;
 

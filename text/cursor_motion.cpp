@@ -429,26 +429,6 @@ void ShowScale(Editor& ed) {
   HighlightCurrentRow(ed);
 }
 
-int KeyNextLine(Editor& ed) {
-  NextLine(ed);
-  return 0;
-}
-int KeyRowUp(Editor& ed) {
-  RowUp(ed);
-  return 0;
-}
-int KeyRowDown(Editor& ed) {
-  RowDown(ed);
-  return 0;
-}
-int KeyLeftEdge(Editor& ed) {
-  LeftEdge(ed);
-  return 0;
-}
-int KeyRightEdge(Editor& ed) {
-  RightEdge(ed);
-  return 0;
-}
 int KeyBackToText(Editor& ed) {
   ed.state.edit_mode = EditMode::Text;
   return 0;
@@ -477,20 +457,8 @@ int KeyScrollDown(Editor& ed) {
   ScrollForward(ed, VtScrollInc(ed));
   return 0;
 }
-int KeyShowTop(Editor& ed) {
-  ShowTop(ed);
-  return 0;
-}
-int KeyShowBottom(Editor& ed) {
-  ShowBottom(ed);
-  return 0;
-}
 int KeySetMark(Editor& ed) {
   SetMark(ed);
-  return 0;
-}
-int KeyGoToMark(Editor& ed) {
-  GoToMark(ed);
   return 0;
 }
 

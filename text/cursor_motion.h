@@ -51,12 +51,10 @@ void GoToMark(Editor& ed);
 // line (on row 24 it replaces that row)
 void ShowScale(Editor& ed);
 
-// dispatch-table operations; result 0 unless named otherwise
-int KeyNextLine(Editor& ed);
-int KeyRowUp(Editor& ed);
-int KeyRowDown(Editor& ed);
-int KeyLeftEdge(Editor& ed);
-int KeyRightEdge(Editor& ed);
+// dispatch-table operations for the moves that take a count or answer
+// something (the others enter the tables through AsKeyOperation); result 0
+// unless named otherwise
+
 // the prefix field's KeyRight: back to the text
 int KeyBackToText(Editor& ed);
 // by HZ Scroll Inc
@@ -68,9 +66,6 @@ int KeyInputScrollRight(Editor& ed);
 // by VT Scroll Inc
 int KeyScrollUp(Editor& ed);
 int KeyScrollDown(Editor& ed);
-int KeyShowTop(Editor& ed);
-int KeyShowBottom(Editor& ed);
 int KeySetMark(Editor& ed);
-int KeyGoToMark(Editor& ed);
 
 }  // namespace scrivon
