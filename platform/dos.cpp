@@ -358,15 +358,24 @@ void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, con
   SetSpelling(fcb.spelling, name, host);
 }
 
-DosResult Dos::Open(FileControlBlock& fcb) {
+DosResult Dos::BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& name,
+                                OpenFile*& file) {
   last_device_error_ = 0;
-  const uint8_t drive = RealDrive(fcb.drive);
+  drive = RealDrive(fcb.drive);
   if (drive == 0) return DosResult::InvalidDrive;
-  const DosName name = fcb.Name();
+  name = fcb.Name();
   if (!IsValidDosName(name, false)) return DosResult::InvalidName;
   if (OpenFile* old = FileOf(fcb)) Release(*old, fcb);
-  OpenFile* file = FreeFile();
-  if (file == nullptr) return DosResult::TooManyOpen;
+  file = FreeFile();
+  return file == nullptr ? DosResult::TooManyOpen : DosResult::Ok;
+}
+
+DosResult Dos::Open(FileControlBlock& fcb) {
+  uint8_t drive = 0;
+  DosName name = kBlankDosName;
+  OpenFile* file = nullptr;
+  if (const DosResult begun = BeginFileRequest(fcb, drive, name, file); begun != DosResult::Ok)
+    return begun;
   for (;;) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};
@@ -412,14 +421,11 @@ std::optional<FileIdentity> Dos::Identity(const FileControlBlock& fcb) const {
 }
 
 DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
-  last_device_error_ = 0;
-  const uint8_t drive = RealDrive(fcb.drive);
-  if (drive == 0) return DosResult::InvalidDrive;
-  const DosName name = fcb.Name();
-  if (!IsValidDosName(name, false)) return DosResult::InvalidName;
-  if (OpenFile* old = FileOf(fcb)) Release(*old, fcb);
-  OpenFile* file = FreeFile();
-  if (file == nullptr) return DosResult::TooManyOpen;
+  uint8_t drive = 0;
+  DosName name = kBlankDosName;
+  OpenFile* file = nullptr;
+  if (const DosResult begun = BeginFileRequest(fcb, drive, name, file); begun != DosResult::Ok)
+    return begun;
   for (;;) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};

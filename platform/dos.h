@@ -256,6 +256,9 @@ class Dos {
     std::vector<ListedName> entries;
   };
   uint8_t RealDrive(uint8_t code) const;
+  // the start of an open or a create: the drive, the name, and a free handle
+  // (a file the block already had is released first)
+  DosResult BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& name, OpenFile*& file);
   DosResult CreateFile(FileControlBlock& fcb, bool replace);
   // asks the handler about a failed request; true to try it again
   bool AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
