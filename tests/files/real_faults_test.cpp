@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/fault_text.h"
 #include "harness/harness.h"
 #include "text/text_buffer.h"
 
@@ -21,28 +22,6 @@ namespace scrivon::testing {
 namespace {
 
 using namespace std::literals;
-
-const std::string kBar = "\xCC" + std::string(78, '\xCD') + "\xB9";
-
-std::string Lines(int count) {
-  std::string out;
-  for (int i = 1; i <= count; ++i) {
-    std::string line = "line " + std::to_string(10000 + i).substr(1) + " ";
-    while (line.size() < 40) line.push_back(static_cast<char>('a' + line.size() % 26));
-    out += line + "\r\n";
-  }
-  return out;
-}
-
-std::string BufferText(Session& s) {
-  const TextBuffer& buf = s.editor().state.text.buffer;
-  std::string out;
-  for (uint16_t i = 0; i < buf.text_end; ++i) {
-    if (buf.bytes[i] == '\n') out += '\r';
-    out += static_cast<char>(buf.bytes[i]);
-  }
-  return out;
-}
 
 bool Shell(const std::string& command) {
   return std::system((command + " 2>/dev/null").c_str()) == 0;
@@ -192,7 +171,7 @@ TEST(RealFaults, ADriveDirectoryRenamedAwayBetweenSegmentsAndPutBack) {
   EXPECT_EQ(s.Row(24).substr(0, 38), "I/O ERROR Reading File: B:NOTES.TXT   ") << s.Screen();
   EXPECT_EQ(s.Row(24).substr(39, 37), "  Area: 2  Type: Drive Not Ready     ");
   s.Keys("p");
-  EXPECT_EQ(s.RowTrimmed(22), kBar) << s.Screen();
+  EXPECT_EQ(s.RowTrimmed(22), kPanelBar) << s.Screen();
   EXPECT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file B:NOTES.TXT    FAILED.");
   s.Keys("p");
   EXPECT_TRUE(BufferText(s) == first);

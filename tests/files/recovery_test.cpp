@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/editor.h"
+#include "files/fault_text.h"
 #include "files/file_slot.h"
 #include "files/file_test_fixture.h"
 #include "files/hangup_save.h"
@@ -22,29 +23,6 @@ namespace scrivon::testing {
 namespace {
 
 using namespace std::literals;
-
-const std::string kBar = "\xCC" + std::string(78, '\xCD') + "\xB9";
-
-// "line 0001 ..." lines of 40 characters and CR LF, `count` of them
-std::string Lines(int count, int first = 1) {
-  std::string out;
-  for (int i = first; i < first + count; ++i) {
-    std::string line = "line " + std::to_string(10000 + i).substr(1) + " ";
-    while (line.size() < 40) line.push_back(static_cast<char>('a' + line.size() % 26));
-    out += line + "\r\n";
-  }
-  return out;
-}
-
-std::string BufferText(Session& s) {
-  const TextBuffer& buf = s.editor().state.text.buffer;
-  std::string out;
-  for (uint16_t i = 0; i < buf.text_end; ++i) {
-    if (buf.bytes[i] == '\n') out += '\r';
-    out += static_cast<char>(buf.bytes[i]);
-  }
-  return out;
-}
 
 // a second drive B: beside the session's C:
 struct TwoDrives {
@@ -71,7 +49,7 @@ TEST(DiskFull, EndContinuesOnAnotherDriveWithTheBlockThatFailed) {
   EndWith(s, FaultPlan().SpaceLeft(3, 2000));
 
   // the panel over rows 19 to 24
-  EXPECT_EQ(s.RowTrimmed(19), kBar) << s.Screen();
+  EXPECT_EQ(s.RowTrimmed(19), kPanelBar) << s.Screen();
   EXPECT_EQ(s.RowTrimmed(20), "    Diskette in drive C is FULL! Output file has been closed.");
   EXPECT_EQ(s.RowTrimmed(21), "    Please select from the following actions:");
   EXPECT_EQ(s.RowTrimmed(22), "         1 - Switch to another drive");
@@ -122,7 +100,7 @@ TEST(DiskFull, ChangingDiskettesIsOfferedOnlyWhenNoInputIsLeftOnTheDrive) {
     s.Start(c.arguments);
     const uint8_t drive = c.offered ? 2 : 3;
     EndWith(s, FaultPlan().SpaceLeft(drive, 1000));
-    ASSERT_EQ(s.RowTrimmed(19), kBar) << s.Screen();
+    ASSERT_EQ(s.RowTrimmed(19), kPanelBar) << s.Screen();
     const char letter = c.offered ? 'B' : 'C';
     EXPECT_EQ(s.RowTrimmed(23), c.offered ? "         2 - Change diskettes in drive B"s : ""s);
     EXPECT_EQ(s.RowTrimmed(20).substr(0, 24), "    Diskette in drive "s + letter + " ");
@@ -192,7 +170,7 @@ TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
   ASSERT_TRUE(text.substr(50 * 42).starts_with(first));
   std::filesystem::rename(s.dir() + "/notes.txt", s.dir() + "/away.txt");
   s.Keys("get 10<Enter>");
-  EXPECT_EQ(s.RowTrimmed(22), kBar) << s.Screen();
+  EXPECT_EQ(s.RowTrimmed(22), kPanelBar) << s.Screen();
   EXPECT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file C:NOTES.TXT    FAILED.");
   EXPECT_EQ(s.RowTrimmed(24), "    Verify that correct diskette is in drive C.");
   EXPECT_EQ(s.RowTrimmed(25), "Reply \"R\" to retry operation, \"P\" to accept error and proceed.");
@@ -203,10 +181,10 @@ TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
   EXPECT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file C:NOTES.TXT    FAILED.");
   s.Keys("p");
   EXPECT_TRUE(BufferText(s) == first) << "the transfer failed and nothing was lost";
-  EXPECT_NE(s.RowTrimmed(22), kBar) << "the text area is back";
+  EXPECT_NE(s.RowTrimmed(22), kPanelBar) << "the text area is back";
 
   s.Keys("get 10<Enter>");
-  ASSERT_EQ(s.RowTrimmed(22), kBar) << s.Screen();
+  ASSERT_EQ(s.RowTrimmed(22), kPanelBar) << s.Screen();
   std::filesystem::rename(s.dir() + "/away.txt", s.dir() + "/notes.txt");
   s.Keys("r");
   EXPECT_TRUE(BufferText(s) == text.substr(50 * 42, first.size() + 10 * 42))

@@ -19,23 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/harness.h"
 #include "platform/process_context.h"
 
 namespace scrivon {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteHost(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::ReadHostFile;
+using testing::WriteHostFile;
 
 std::set<std::string> HostNames(const fs::path& dir) {
   std::set<std::string> names;
@@ -126,7 +118,7 @@ class DosTest : public ::testing::Test {
 };
 
 TEST_F(DosTest, OpensHostFilesWithoutRegardToCase) {
-  WriteHost(root_ / "Notes.txt", "hello");
+  WriteHostFile(root_ / "Notes.txt", "hello");
   Dos& dos = MakeDos();
   for (const char* typed : {"NOTES.TXT", "notes.txt", "nOtEs.TxT"}) {
     FileControlBlock fcb = Named(typed);
@@ -144,11 +136,11 @@ TEST_F(DosTest, OpensHostFilesWithoutRegardToCase) {
 }
 
 TEST_F(DosTest, LongHostNamesHaveStableAliases) {
-  WriteHost(root_ / "my long letter.txt", "letter");
-  WriteHost(root_ / "mylongish notes.txt", "notes");
-  WriteHost(root_ / "archive.tar.gz", "gz");
-  WriteHost(root_ / ".bashrc", "rc");
-  WriteHost(root_ / "plain.txt", "plain");
+  WriteHostFile(root_ / "my long letter.txt", "letter");
+  WriteHostFile(root_ / "mylongish notes.txt", "notes");
+  WriteHostFile(root_ / "archive.tar.gz", "gz");
+  WriteHostFile(root_ / ".bashrc", "rc");
+  WriteHostFile(root_ / "plain.txt", "plain");
   Dos& dos = MakeDos();
   const std::vector<std::string> expected = {"ARCHIV~1.GZ", "BASHRC~1", "MYLONG~1.TXT",
                                              "MYLONG~2.TXT", "PLAIN.TXT"};
@@ -157,7 +149,7 @@ TEST_F(DosTest, LongHostNamesHaveStableAliases) {
   EXPECT_EQ(first, expected);
 
   // a name that lists before the others does not take their numbers
-  WriteHost(root_ / "my long answer.txt", "answer");
+  WriteHostFile(root_ / "my long answer.txt", "answer");
   std::vector<std::string> second = Search("*.*");
   std::sort(second.begin(), second.end());
   EXPECT_EQ(second, (std::vector<std::string>{"ARCHIV~1.GZ", "BASHRC~1", "MYLONG~1.TXT",
@@ -200,14 +192,14 @@ TEST(HostNames, ValidNamesAndAliases) {
 }
 
 TEST_F(DosTest, NamesThatDifferOnlyInCaseAreBothReachable) {
-  WriteHost(root_ / "notes.txt", "lower");
-  WriteHost(root_ / "NOTES.TXT", "upper");
+  WriteHostFile(root_ / "notes.txt", "lower");
+  WriteHostFile(root_ / "NOTES.TXT", "upper");
   Dos& dos = MakeDos();
   std::vector<std::string> names = Search("*.*");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"NOTES.TXT", "NOTES~1.TXT"}));
   // the holder of the plain name keeps it when others join in
-  WriteHost(root_ / "Notes.txt", "mixed");
+  WriteHostFile(root_ / "Notes.txt", "mixed");
   for (int pass = 0; pass < 2; ++pass) {
     FileControlBlock plain = Named("NOTES.TXT");
     ASSERT_EQ(dos.Open(plain), DosResult::Ok);
@@ -224,7 +216,7 @@ TEST_F(DosTest, NamesThatDifferOnlyInCaseAreBothReachable) {
 TEST_F(DosTest, LongNamedFileIsRewrittenUnderItsOwnName) {
   // the way END replaces a file: NAME.TMP written, NAME.EXT -> NAME.BAK,
   // NAME.TMP -> NAME.EXT
-  WriteHost(root_ / "my long letter.txt", "old");
+  WriteHostFile(root_ / "my long letter.txt", "old");
   Dos& dos = MakeDos();
   FileControlBlock input = Named("MYLONG~1.TXT");
   ASSERT_EQ(dos.Open(input), DosResult::Ok);
@@ -241,13 +233,13 @@ TEST_F(DosTest, LongNamedFileIsRewrittenUnderItsOwnName) {
   std::memcpy(output.new_extension, "TXT", 3);
   ASSERT_EQ(dos.SyncAndRenameIntoPlace(output), DosResult::Ok);
   EXPECT_EQ(HostNames(root_), (std::set<std::string>{"my long letter.txt", "my long letter.bak"}));
-  EXPECT_EQ(ReadHost(root_ / "my long letter.txt"), "new");
-  EXPECT_EQ(ReadHost(root_ / "my long letter.bak"), "old");
+  EXPECT_EQ(ReadHostFile(root_ / "my long letter.txt"), "new");
+  EXPECT_EQ(ReadHostFile(root_ / "my long letter.bak"), "old");
 }
 
 TEST_F(DosTest, SearchMatchesWildcardsAndReportsDosDateAndTime) {
   for (const char* name : {"a.txt", "b.TXT", "c.doc", "Dee.txt", "longer.txt"}) {
-    WriteHost(root_ / name, "12345");
+    WriteHostFile(root_ / name, "12345");
   }
   fs::create_directory(root_ / "sub.txt");
   // 13:07:10 on 4 March 2021, local time
@@ -300,16 +292,16 @@ TEST_F(DosTest, SearchMatchesWildcardsAndReportsDosDateAndTime) {
 }
 
 TEST_F(DosTest, RenameNeverReplacesAFile) {
-  WriteHost(root_ / "a.txt", "A");
-  WriteHost(root_ / "B.TXT", "B");
+  WriteHostFile(root_ / "a.txt", "A");
+  WriteHostFile(root_ / "B.TXT", "B");
   Dos& dos = MakeDos();
   FileControlBlock fcb = Named("A.TXT");
   std::memcpy(fcb.new_name, "B       ", 8);
   std::memcpy(fcb.new_extension, "TXT", 3);
   EXPECT_EQ(dos.Rename(fcb), DosResult::AlreadyExists);
   EXPECT_EQ(dos.SyncAndRenameIntoPlace(fcb), DosResult::AlreadyExists);
-  EXPECT_EQ(ReadHost(root_ / "a.txt"), "A");
-  EXPECT_EQ(ReadHost(root_ / "B.TXT"), "B");
+  EXPECT_EQ(ReadHostFile(root_ / "a.txt"), "A");
+  EXPECT_EQ(ReadHostFile(root_ / "B.TXT"), "B");
   std::memcpy(fcb.new_name, "C       ", 8);
   EXPECT_EQ(dos.Rename(fcb), DosResult::Ok);
   EXPECT_EQ(HostNames(root_), (std::set<std::string>{"c.txt", "B.TXT"}));
@@ -318,7 +310,7 @@ TEST_F(DosTest, RenameNeverReplacesAFile) {
 }
 
 TEST_F(DosTest, DeleteTakesWildcards) {
-  for (const char* name : {"a.bak", "B.BAK", "a.txt"}) WriteHost(root_ / name, "x");
+  for (const char* name : {"a.bak", "B.BAK", "a.txt"}) WriteHostFile(root_ / name, "x");
   Dos& dos = MakeDos();
   FileControlBlock baks = Named("*.BAK");
   EXPECT_EQ(dos.Delete(baks), DosResult::Ok);
@@ -352,7 +344,7 @@ TEST_F(DosTest, MissingDriveDirectoryIsDriveNotReady) {
   handler_.calls.clear();
   handler_.answer = [&](const DeviceError&) {
     fs::create_directory(root_ / "floppy");
-    WriteHost(root_ / "floppy" / "LETTER.TXT", "dear");
+    WriteHostFile(root_ / "floppy" / "LETTER.TXT", "dear");
     return DeviceAnswer::Retry;
   };
   EXPECT_EQ(dos.Open(fcb), DosResult::Ok);
@@ -376,7 +368,7 @@ TEST_F(DosTest, MissingDriveDirectoryIsDriveNotReady) {
 }
 
 TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
-  WriteHost(root_ / "in.txt", "input");
+  WriteHostFile(root_ / "in.txt", "input");
   struct Case {
     const char* what;
     FaultOp op;
@@ -420,13 +412,13 @@ TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
       }
       case FaultOp::Close: dos.Create(out); return dos.Close(out) == DosResult::Ok;
       case FaultOp::Rename:
-        WriteHost(root_ / "ren.txt", "r");
+        WriteHostFile(root_ / "ren.txt", "r");
         in = Named("REN.TXT");
         std::memcpy(in.new_name, "REN2    ", 8);
         std::memcpy(in.new_extension, "TXT", 3);
         return dos.Rename(in) == DosResult::Ok && (fs::remove(root_ / "ren2.txt"), true);
       case FaultOp::Delete:
-        WriteHost(root_ / "del.txt", "d");
+        WriteHostFile(root_ / "del.txt", "d");
         in = Named("DEL.TXT");
         return dos.Delete(in) == DosResult::Ok;
       case FaultOp::Search: {
@@ -451,11 +443,11 @@ TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
       EXPECT_EQ(ok, answer == DeviceAnswer::Retry);
     }
   }
-  EXPECT_EQ(ReadHost(root_ / "in.txt"), "input");
+  EXPECT_EQ(ReadHostFile(root_ / "in.txt"), "input");
 }
 
 TEST_F(DosTest, FaultPlanCountsMatchingCallsOnItsDrive) {
-  WriteHost(root_ / "in.txt", "input");
+  WriteHostFile(root_ / "in.txt", "input");
   Dos& dos = MakeDos();
   dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Open, 3, 3, EIO).Fail(FaultOp::Open, 1, 1, EIO));
   for (int i = 1; i <= 4; ++i) {
@@ -479,7 +471,7 @@ TEST_F(DosTest, FullDiskIsTheWritesResultNotADeviceError) {
   EXPECT_EQ(w.count, 4);
   EXPECT_EQ(out.random_record, 10u);
   dos.Close(out);
-  EXPECT_EQ(ReadHost(root_ / "out.txt"), "0123456789");
+  EXPECT_EQ(ReadHostFile(root_ / "out.txt"), "0123456789");
 
   dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Write, 3, 1, EDQUOT));
   ASSERT_EQ(dos.Create(out), DosResult::Ok);
@@ -495,7 +487,7 @@ TEST_F(DosTest, FullDiskIsTheWritesResultNotADeviceError) {
 
 TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  WriteHost(root_ / "ro.txt", "keep");
+  WriteHostFile(root_ / "ro.txt", "keep");
   fs::permissions(root_ / "ro.txt", fs::perms::owner_read);
   Dos& dos = MakeDos();
   FileControlBlock fcb = Named("RO.TXT");
@@ -506,7 +498,7 @@ TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
             WriteResult::Failed);
   ASSERT_EQ(handler_.calls.size(), 1u);
   EXPECT_EQ(handler_.calls[0].code, device_error::kWriteProtected);
-  EXPECT_EQ(ReadHost(root_ / "ro.txt"), "keep");
+  EXPECT_EQ(ReadHostFile(root_ / "ro.txt"), "keep");
 
   // retry after the file was made writable: the write goes through
   handler_.answer = [&](const DeviceError&) {
@@ -516,7 +508,7 @@ TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
   EXPECT_EQ(dos.RandomBlockWrite(fcb, reinterpret_cast<const uint8_t*>("K"), 1).result,
             WriteResult::Complete);
   dos.Close(fcb);
-  EXPECT_EQ(ReadHost(root_ / "ro.txt"), "Keep");
+  EXPECT_EQ(ReadHostFile(root_ / "ro.txt"), "Keep");
 
   // a directory that may not be written
   fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
@@ -530,7 +522,7 @@ TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
 }
 
 TEST_F(DosTest, BlockTransfersAtTheRandomRecord) {
-  WriteHost(root_ / "data.bin", std::string(700, 'x'));
+  WriteHostFile(root_ / "data.bin", std::string(700, 'x'));
   Dos& dos = MakeDos();
   FileControlBlock fcb = Named("DATA.BIN");
   ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
@@ -560,11 +552,11 @@ TEST_F(DosTest, BlockTransfersAtTheRandomRecord) {
 }
 
 TEST_F(DosTest, CreatedFilesAreSpelledAsAPersonExpects) {
-  WriteHost(root_ / "Notes.txt", "n");
-  WriteHost(root_ / "draft.TXT", "d");
-  WriteHost(root_ / "README", "r");
-  WriteHost(root_ / "Letter.txt", "l");
-  WriteHost(root_ / "OLD.TXT", "o");
+  WriteHostFile(root_ / "Notes.txt", "n");
+  WriteHostFile(root_ / "draft.TXT", "d");
+  WriteHostFile(root_ / "README", "r");
+  WriteHostFile(root_ / "Letter.txt", "l");
+  WriteHostFile(root_ / "OLD.TXT", "o");
   Dos& dos = MakeDos();
   struct Case {
     const char* model;  // opened first; nullptr: typed name only
@@ -640,7 +632,7 @@ TEST_F(DosTest, ParseFileNameFollowsDosRules) {
 TEST_F(DosTest, NamesNeverLeaveTheirDrive) {
   fs::create_directory(root_ / "drive");
   fs::create_directory(root_ / "drive" / "Sub");
-  WriteHost(root_ / "outside.txt", "secret");
+  WriteHostFile(root_ / "outside.txt", "secret");
   process_.environment["SCRIVON_DRIVES"] = "A=" + (root_ / "drive").string();
   Dos& dos = MakeDos();
   for (const char* bad : {"..      ", "A/B     ", "\0ABC    ", " X      "}) {
@@ -689,7 +681,7 @@ TEST_F(DosTest, ACopyOfAClosedBlockReachesNoOtherFile) {
 TEST_F(DosTest, DrivesAndCommandLinePaths) {
   fs::create_directories(root_ / "home" / "letters");
   fs::create_directories(root_ / "docs");
-  WriteHost(root_ / "home" / "letters" / "Mother.txt", "mum");
+  WriteHostFile(root_ / "home" / "letters" / "Mother.txt", "mum");
   process_.environment["SCRIVON_DRIVES"] = "A=" + root_.string();
   process_.start_directory = (root_ / "docs").string();
   process_.arguments = {"~/letters/Mother.txt", "/R", "Notes.txt", "my long name.txt",

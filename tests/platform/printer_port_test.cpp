@@ -11,19 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "harness/harness.h"
 #include "platform/process_context.h"
 
 namespace scrivon {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadHostFile;
+using testing::WriteHostFile;
 
 class PrinterPortsTest : public ::testing::Test {
  protected:
@@ -53,7 +49,7 @@ TEST_F(PrinterPortsTest, DefaultSinkIsAppendedToUnchanged) {
       ASSERT_EQ(printers.PrintCharacter(0, static_cast<uint8_t>(c)), printer_status::kReady);
     }
   }
-  EXPECT_EQ(ReadHost(root_ / "lpt1.prn"), bytes + bytes);
+  EXPECT_EQ(ReadHostFile(root_ / "lpt1.prn"), bytes + bytes);
   EXPECT_FALSE(fs::exists(root_ / "lpt2.prn"));
 }
 
@@ -66,7 +62,7 @@ TEST_F(PrinterPortsTest, CommandSinkReceivesTheBytes) {
   }
   // initialising ends the command's input and waits for it
   EXPECT_EQ(printers.InitialisePrinter(1), printer_status::kReady);
-  EXPECT_EQ(ReadHost(root_ / "out.bin"), bytes);
+  EXPECT_EQ(ReadHostFile(root_ / "out.bin"), bytes);
 }
 
 TEST_F(PrinterPortsTest, FullDeviceIsOutOfPaper) {
@@ -100,7 +96,7 @@ TEST_F(PrinterPortsTest, SinksThatTakeNothingTimeOut) {
 
   fs::create_directories(root_ / "no" / "such");
   EXPECT_EQ(printers.PrintCharacter(0, 'y'), printer_status::kReady);
-  EXPECT_EQ(ReadHost(root_ / "no" / "such" / "dir"), "y");
+  EXPECT_EQ(ReadHostFile(root_ / "no" / "such" / "dir"), "y");
 }
 
 }  // namespace
