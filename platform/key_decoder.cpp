@@ -164,12 +164,6 @@ constexpr uint8_t ControlPunctuationScan(char32_t c) {
   }
 }
 
-std::optional<uint8_t> Cp437Byte(char32_t c) {
-  for (int b = 0x80; b < 0xFF; ++b)
-    if (Cp437CodePoint(static_cast<uint8_t>(b)) == c) return static_cast<uint8_t>(b);
-  return std::nullopt;
-}
-
 std::optional<ScriptKey> AsScriptKey(const KeyMeaning& m) {
   switch (m.action) {
     case KeyAction::Key: return ScriptKey{m.key, true, m.toggle_bits};
@@ -305,7 +299,7 @@ std::optional<KeyPress> KeyForCharacter(char32_t c) {
     const auto b = static_cast<uint8_t>(c);
     return KeyPress{b, CharacterScan(b)};
   }
-  if (auto b = Cp437Byte(c)) return KeyPress{*b, 0};
+  if (auto b = Cp437HighByte(c)) return KeyPress{*b, 0};
   return std::nullopt;
 }
 

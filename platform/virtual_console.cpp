@@ -1,5 +1,7 @@
 #include "platform/virtual_console.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -213,11 +215,32 @@ const GlyphTable& Glyphs() {
   return table;
 }
 
+// the glyphs of 0x80..0xFE in code point order, for the reverse lookup
+struct HighByteIndex {
+  std::array<std::pair<char32_t, uint8_t>, 0x7F> entries{};
+  HighByteIndex() {
+    for (int b = 0x80; b < 0xFF; ++b) entries[b - 0x80] = {kCp437[b], static_cast<uint8_t>(b)};
+    std::sort(entries.begin(), entries.end());
+  }
+};
+
+const HighByteIndex& HighBytes() {
+  static const HighByteIndex index;
+  return index;
+}
+
 }  // namespace
 
 char32_t Cp437CodePoint(uint8_t byte) { return kCp437[byte]; }
 
 std::string_view Cp437Glyph(uint8_t byte) { return Glyphs().glyphs[byte]; }
+
+std::optional<uint8_t> Cp437HighByte(char32_t c) {
+  const auto& e = HighBytes().entries;
+  auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{c, 0});
+  if (it == e.end() || it->first != c) return std::nullopt;
+  return it->second;
+}
 
 std::string ScreenDump(const Console& console) {
   std::string out;

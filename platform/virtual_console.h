@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,5 +87,7 @@ std::string ScreenDump(const Console& console);
 // are blanks)
 std::string_view Cp437Glyph(uint8_t byte);
 char32_t Cp437CodePoint(uint8_t byte);
+// the byte from 0x80 to 0xFE whose glyph is c, if there is one
+std::optional<uint8_t> Cp437HighByte(char32_t c);
 
 }  // namespace scrivon

@@ -19,6 +19,13 @@ inline constexpr int kTextRows = 24;
 inline constexpr int kPoolRecords = 30;
 inline constexpr uint16_t kNoRecord = 0xFFFF;
 
+// how the bytes of a file meet the code page 437 bytes of the text
+enum class Charset : uint8_t {
+  Cp437,  // file bytes are text bytes
+  Utf8    // characters with a code page 437 form are that byte; others keep
+          // their UTF-8 bytes
+};
+
 // the current segment as lines ended by line feeds, back to back from 0
 struct TextBuffer {
   std::array<uint8_t, kMaxBufferSize> bytes{};
@@ -29,6 +36,9 @@ struct TextBuffer {
   uint16_t ReadLimit = kMaxBufferSize - kDefaultReserveKb * 1024;
   bool BelowMinimum = false;
   bool TextModified = false;
+  // decided when the input is opened; typed characters and every file
+  // written from this text follow it
+  Charset charset = Charset::Cp437;
 };
 
 // records of one capacity, handed out last-in-first-out
