@@ -28,8 +28,8 @@ constexpr const char* kUsage =
     "  SCRIVON_DISPLAY    mono, bw, color or dual\n"
     "  SCRIVON_BELL       off to silence the bell\n"
     "  SCRIVON_SCREEN_DUMP  file that receives the last screen at exit\n"
-    "  SCRIVON_EOL        line ends written: crlf (CR LF and 0x1A, the default), lf,\n"
-    "                     or auto (as the input file has them)\n"
+    "  SCRIVON_EOL        line ends written: auto (as the input file has them, the\n"
+    "                     default), crlf (the DOS format: CR LF and 0x1A) or lf\n"
     "  SCRIVON_DOS, SCRIVON_MEMORY_KB  emulate DOS 1.x or less memory (tests)\n";
 
 }  // namespace

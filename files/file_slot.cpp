@@ -135,8 +135,10 @@ void ChooseLineEnds(Editor& ed, std::string_view setting) {
     return std::equal(setting.begin(), setting.end(), word.begin(), word.end(),
                       [](char a, char b) { return (a | 0x20) == b; });
   };
-  files.line_ends_follow_input = is("auto");
-  files.line_ends = is("lf") || files.line_ends_follow_input ? LineEnds::Lf : LineEnds::CrLf;
+  const bool crlf = is("crlf");
+  files.line_ends_follow_input = !crlf && !is("lf");
+  files.line_ends = crlf ? LineEnds::CrLf : LineEnds::Lf;
+  files.end_mark = crlf;
 }
 
 bool HoldsUnreadInput(const FileSlot& slot) {
@@ -211,8 +213,7 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
   }
   const SlotId started = id;
   FileSlot* slot = &SlotOf(ed, id);
-  // files with LF line ends get no end mark
-  const bool end_mark = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
+  const bool end_mark = ed.state.files.WrittenEndMark();
   if (end_mark) slot->WriteBlock[slot->write_pointer++] = kEndMark;
   const bool flushed = FlushAndFollow(ed, id);
   slot = &SlotOf(ed, id);

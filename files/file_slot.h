@@ -88,9 +88,10 @@ void CloseSlot(Editor& ed, SlotId id);
 bool EnsureOpen(Editor& ed, SlotId id);
 // flushes the WriteBlock (nothing when empty), then closes unless KeptOpen
 bool CloseBetweenSegments(Editor& ed, SlotId id);
-// one 0x1A after the last byte written, flush, the length cut to the end of
-// the new text when KeptOpen, close; all of IsOpen, BlockLoaded, LastBlock
-// and KeptOpen cleared. Does nothing and succeeds unless IsOpen.
+// one 0x1A after the last byte written (when the files written get one),
+// flush, the length cut to the end of the new text when KeptOpen, close;
+// all of IsOpen, BlockLoaded, LastBlock and KeptOpen cleared. Does nothing
+// and succeeds unless IsOpen.
 bool CloseWithEndMark(Editor& ed, SlotId id);
 
 enum class BlockLoad : uint8_t { Loaded, EndOfFile, Failed };
@@ -123,13 +124,15 @@ SlotId WriteTarget(const Editor& ed);
 bool WriteRestOfFile(Editor& ed);
 
 // appends the text from..to (whole lines) to a written slot's WriteBlock,
-// each line feed as CR LF, flushing whenever the block is full; the text is
-// not changed. Callers EnsureOpen first and CloseBetweenSegments after.
+// each line feed as the files written end their lines, flushing whenever
+// the block is full; the text is not changed. Callers EnsureOpen first and
+// CloseBetweenSegments after.
 bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to);
 
 // the line ends of the files written, from the SCRIVON_EOL setting: "crlf"
-// (also when empty or unknown), "lf", or "auto" (lf until the first segment
-// of the input shows a CR or a 0x1A)
+// (CR LF and a final 0x1A), "lf" (LF, no end mark), or "auto", also when
+// empty or unknown (LF until the first segment of the input shows a CR; an
+// end mark when the input's last byte is one)
 void ChooseLineEnds(Editor& ed, std::string_view setting);
 
 // a slot read and rewritten in place whose file still holds bytes not yet

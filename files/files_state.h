@@ -15,8 +15,8 @@ inline constexpr size_t kSavedDirectorySize = 132;
 
 // how the text files the editor writes end their lines (SCRIVON_EOL)
 enum class LineEnds : uint8_t {
-  CrLf,  // CR LF after every line and one 0x1A after the last
-  Lf     // LF alone and no end mark
+  CrLf,  // CR LF after every line
+  Lf     // LF alone
 };
 
 struct FilesState {
@@ -26,11 +26,14 @@ struct FilesState {
   bool WriterCaughtUp = false;
   // set only while NEXT runs
   bool NextInProgress = false;
-  // the form of the output, extract and SAV files; with
-  // line_ends_follow_input (SCRIVON_EOL=auto) the first segment read of the
-  // input decides it, as long as nothing has been written yet
-  LineEnds line_ends = LineEnds::CrLf;
-  bool line_ends_follow_input = false;
+  // the form of the output, extract and SAV files: their line ends and
+  // whether a 0x1A follows the last line. With line_ends_follow_input
+  // (SCRIVON_EOL=auto) the first segment read of the input decides the line
+  // ends, as long as nothing has been written yet, and the input's last
+  // byte, looked at when it is first read, the end mark.
+  LineEnds line_ends = LineEnds::Lf;
+  bool end_mark = false;
+  bool line_ends_follow_input = true;
   // the DIR pattern (a drive and an 11-character name with "?"), shared
   // with the directory list
   FileControlBlock search_pattern;
@@ -55,6 +58,10 @@ struct FilesState {
   LineEnds WrittenLineEnds() const {
     if (line_ends_follow_input && Input().Has(FileSlot::NewFile)) return LineEnds::Lf;
     return line_ends;
+  }
+  bool WrittenEndMark() const {
+    if (line_ends_follow_input && Input().Has(FileSlot::NewFile)) return false;
+    return end_mark;
   }
 };
 

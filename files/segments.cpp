@@ -1,6 +1,6 @@
 // Moving the text between the files and the buffer, a segment at a time:
 // file bytes become buffer lines on the way in, buffer lines become CR LF
-// lines on the way out, and END walks the rest of the file through.
+// or LF lines on the way out, and END walks the rest of the file through.
 //
 // Rewriting in place: a block is written into the input file only when it
 // ends at or below the offset of the next block to read, so nothing unread
@@ -81,6 +81,13 @@ bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
   return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
 }
 
+// whether the last byte of the open file is a 0x1A
+bool EndsWithEndMark(const Editor& ed, const FileSlot& slot) {
+  if (slot.fcb.file_size == 0) return false;
+  uint8_t last = 0;
+  return ed.dos.Look(slot.fcb, slot.fcb.file_size - 1, &last, 1) == 1 && last == kEndMark;
+}
+
 void ShowSplitWarning(Editor& ed, uint16_t splits) {
   MessageBuffer text(kSplitWarning);
   text.FillNumber(splits);
@@ -102,12 +109,14 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   ProgressBanner(ed, kReadingBanner);
 
   const uint32_t first_block_at = slot.ReadPosition;
+  const bool first_read = first_block_at == 0 && slot.read_left == 0;
   // SCRIVON_EOL=auto: the first segment of the input decides the line ends,
-  // unless the text has begun to go out already
+  // unless the text has begun to go out already; the end mark is the
+  // input's own
   const FileSlot& target = files.Slot(WriteTarget(ed));
-  const bool decide_line_ends = files.line_ends_follow_input && first_block_at == 0 &&
-                                slot.read_left == 0 && target.WritePosition == 0 &&
-                                target.write_pointer == 0;
+  const bool decide_line_ends = files.line_ends_follow_input && first_read &&
+                                target.WritePosition == 0 && target.write_pointer == 0;
+  if (files.line_ends_follow_input && first_read) files.end_mark = EndsWithEndMark(ed, slot);
   bool dos_line_ends = false;
   uint16_t splits = 0;
   bool end_of_file = false;
@@ -142,7 +151,6 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
     uint8_t byte = slot.ReadBlock[slot.read_pointer++];
     --slot.read_left;
     if (byte == kEndMark) {
-      dos_line_ends = true;
       end_of_file = true;
       break;
     }
@@ -221,7 +229,7 @@ bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored
 }
 
 // copies buffer bytes from..to into the WriteBlock, each line feed as CR LF
-// (LF alone with SCRIVON_EOL=lf); `stored` counts the bytes put. The text of
+// or LF as the files written end their lines; `stored` counts the bytes put. The text of
 // a line goes across in one piece, or in two where it fills the block.
 bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
   const TextBuffer& buf = ed.state.text.buffer;

@@ -707,6 +707,20 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
   return {result, total};
 }
 
+size_t Dos::Look(const FileControlBlock& fcb, uint64_t offset, uint8_t* area, size_t count) const {
+  const OpenFile* file = FileOf(fcb);
+  if (file == nullptr) return 0;
+  size_t total = 0;
+  while (total < count) {
+    const ssize_t got =
+        pread(file->fd, area + total, count - total, static_cast<off_t>(offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<size_t>(got);
+  }
+  return total;
+}
+
 BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count) {
   last_device_error_ = 0;
   OpenFile* file = FileOf(fcb);

@@ -217,6 +217,11 @@ class Dos {
   // write of 0 bytes sets the file length to the random record.
   BlockRead RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t count);
   BlockWrite RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count);
+  // up to `count` bytes of an open file from `offset`, for a look at what it
+  // holds before it is read: no DOS request (no test fault, no device error
+  // box, the random record stays). The bytes placed; 0 at the end or when
+  // the host fails, which the real read then meets.
+  size_t Look(const FileControlBlock& fcb, uint64_t offset, uint8_t* area, size_t count) const;
 
   // DOS's parse: leading blanks skipped, an optional drive letter and colon,
   // up to 8 name and 3 extension characters in upper case, "*" filling its

@@ -68,6 +68,8 @@ class Bench {
     EXPECT_TRUE(SetUpDisplay(ed_));
     SetUpTextBuffer(ed_, kMaxBufferSize, 4);
     ResetWindow(ed_);
+    // files are written in the DOS format: CR LF and one end mark
+    ChooseLineEnds(ed_, "crlf");
   }
 
   Editor& ed() { return ed_; }

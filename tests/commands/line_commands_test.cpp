@@ -490,6 +490,7 @@ TEST_F(LineCommands, GatherCaseAndTabsWorkOnTheirLines) {
 // the extract file
 
 TEST_F(LineCommands, ExtractWritesLinesWithCarriageReturns) {
+  s().SetEnv("SCRIVON_EOL", "crlf");
   Start(Lines(8));
   Beside("line 2", "e");
   EXPECT_TRUE(Shows("EXTRACT file is NOT open. Request cancelled")) << Row25();

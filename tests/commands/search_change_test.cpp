@@ -33,6 +33,8 @@ bool Contains(const std::string& haystack, const std::string& needle) {
 struct Edit {
   Session s;
   explicit Edit(const std::vector<std::string>& lines, const std::string& keys = "") {
+    // saved in the DOS format, as the file is
+    s.SetEnv("SCRIVON_EOL", "crlf");
     s.WriteFile("a.txt", DosFile(lines));
     s.Start({"a.txt"});
     s.Keys("<F2>");

@@ -57,6 +57,7 @@ void StartEndOnWriteProtectedDrive(Session& s) {
 
 TEST(CriticalError, AWriteToAWriteProtectedDriveShowsTheBoxAndAsksAgainUntilROrP) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   StartEndOnWriteProtectedDrive(s);
   EXPECT_EQ(s.Row(24), BoxRow("Writing", "C:NOTES.TMP   ", '3', "Write Protected")) << s.Screen();
   EXPECT_EQ(s.RowTrimmed(25), kReplyLine);

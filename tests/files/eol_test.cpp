@@ -23,14 +23,15 @@ using namespace std::literals;
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLf = "\n";
 
-// the lines, each ended by `eol`, and the end mark when the lines end in CR LF
-std::string Written(std::initializer_list<std::string_view> lines, std::string_view eol) {
+// the lines, each ended by `eol`, and the end mark when `end_mark`
+std::string Written(std::initializer_list<std::string_view> lines, std::string_view eol,
+                    bool end_mark) {
   std::string out;
   for (std::string_view line : lines) {
     out += line;
     out += eol;
   }
-  if (eol == kCrLf) out += '\x1a';
+  if (end_mark) out += '\x1a';
   return out;
 }
 
@@ -54,27 +55,37 @@ TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
   struct Input {
     const char* what;
     std::string bytes;
-    bool dos;  // a CR or an end mark: what auto takes for CR LF
+    bool crlf;      // a CR in the first segment: what auto takes for CR LF
+    bool end_mark;  // the last byte is a 0x1A
   };
   const Input inputs[] = {
-      {"LF only", "one\ntwo\nthree\n", false},
-      {"LF only, no last line end", "one\ntwo\nthree", false},
-      {"CR LF", "one\r\ntwo\r\nthree\r\n\x1a", true},
-      {"mixed", "one\ntwo\r\nthree\n", true},
-      {"LF and an end mark", "one\ntwo\nthree\n\x1a", true},
+      {"LF only", "one\ntwo\nthree\n", false, false},
+      {"LF only, no last line end", "one\ntwo\nthree", false, false},
+      {"CR LF and an end mark", "one\r\ntwo\r\nthree\r\n\x1a", true, true},
+      {"CR LF, no end mark", "one\r\ntwo\r\nthree\r\n", true, false},
+      {"mixed", "one\ntwo\r\nthree\n", true, false},
+      {"LF and an end mark", "one\ntwo\nthree\n\x1a", false, true},
   };
+  enum class Form { Dos, Lf, AsTheInput };
   struct Setting {
-    const char* value;         // nullptr: unset
-    std::optional<bool> crlf;  // none: as the input had
+    const char* value;  // nullptr: unset
+    Form form;
   };
   const Setting settings[] = {
-      {nullptr, true}, {"crlf", true},         {"CRLF", true},
-      {"lf", false},   {"auto", std::nullopt}, {"dos", true},  // an unknown value keeps the default
+      {nullptr, Form::AsTheInput},
+      {"auto", Form::AsTheInput},
+      {"crlf", Form::Dos},
+      {"CRLF", Form::Dos},
+      {"lf", Form::Lf},
+      {"dos", Form::AsTheInput},  // an unknown value keeps the default
   };
   for (const Setting& setting : settings) {
     for (const Input& input : inputs) {
       SCOPED_TRACE(std::string(setting.value ? setting.value : "(unset)") + ", " + input.what);
-      const std::string_view eol = setting.crlf.value_or(input.dos) ? kCrLf : kLf;
+      const bool as_input = setting.form == Form::AsTheInput;
+      const std::string_view eol =
+          setting.form == Form::Dos || (as_input && input.crlf) ? kCrLf : kLf;
+      const bool end_mark = setting.form == Form::Dos || (as_input && input.end_mark);
       Session s;
       SetLineEnds(s, setting.value);
       s.WriteFile("a.txt", input.bytes);
@@ -89,9 +100,24 @@ TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
       EXPECT_EQ(s.ReadFile("ex.txt"), put);
       s.Keys("end<Enter>");
       ASSERT_TRUE(s.Finished()) << s.Screen();
-      EXPECT_EQ(s.ReadFile("a.txt"), Written({"Xne", "two", "three"}, eol));
-      EXPECT_EQ(s.ReadFile("ex.txt"), Written({"Xne"}, eol));
+      EXPECT_EQ(s.ReadFile("a.txt"), Written({"Xne", "two", "three"}, eol, end_mark));
+      EXPECT_EQ(s.ReadFile("ex.txt"), Written({"Xne"}, eol, end_mark));
     }
+  }
+}
+
+TEST(LineEnds, UnderAutoAnUnchangedFileComesBackByteForByte) {
+  const std::string inputs[] = {
+      "one\ntwo\n", "one\r\ntwo\r\n", "one\r\ntwo\r\n\x1a", "one\ntwo\n\x1a", "\n\n\tindented\n",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    Session s;
+    s.WriteFile("a.txt", input);
+    s.Start({"a.txt"});
+    s.Keys("<F2>end<Enter>y");
+    ASSERT_TRUE(s.Finished()) << s.Screen();
+    EXPECT_EQ(s.ReadFile("a.txt"), input);
   }
 }
 
@@ -99,7 +125,7 @@ TEST(LineEnds, ANewFileFollowsLfUnderAuto) {
   const struct {
     const char* setting;
     std::string_view eol;
-  } cases[] = {{nullptr, kCrLf}, {"lf", kLf}, {"auto", kLf}};
+  } cases[] = {{nullptr, kLf}, {"lf", kLf}, {"auto", kLf}, {"crlf", kCrLf}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "(unset)");
     Session s;
@@ -108,20 +134,24 @@ TEST(LineEnds, ANewFileFollowsLfUnderAuto) {
     // INPUT mode ends on the empty line, on the command line
     s.Keys("hello<Enter>world<Enter><Enter>end<Enter>");
     ASSERT_TRUE(s.Finished()) << s.Screen();
-    EXPECT_EQ(s.ReadFile("new.txt"), Written({"hello", "world"}, c.eol));
+    EXPECT_EQ(s.ReadFile("new.txt"), Written({"hello", "world"}, c.eol, c.eol == kCrLf));
   }
 }
 
-TEST(LineEnds, AutoGoesByTheFirstSegmentAlone) {
+TEST(LineEnds, AutoGoesByTheFirstSegmentAloneAndTheEndMarkByTheLastByte) {
   // 16 KB of memory: the 800 lines of 41 bytes are two segments and more
   struct Case {
     const char* what;
     std::string file;
     std::string_view eol;
+    bool end_mark;
   };
   const Case cases[] = {
-      {"LF first, CR LF after", Numbered(1, 600, kLf) + Numbered(601, 800, kCrLf), kLf},
-      {"CR LF first, LF after", Numbered(1, 600, kCrLf) + Numbered(601, 800, kLf), kCrLf},
+      {"LF first, CR LF after", Numbered(1, 600, kLf) + Numbered(601, 800, kCrLf), kLf, false},
+      {"CR LF first, LF after", Numbered(1, 600, kCrLf) + Numbered(601, 800, kLf), kCrLf, false},
+      {"CR LF, an end mark far beyond the first segment", Numbered(1, 800, kCrLf) + "\x1a", kCrLf,
+       true},
+      {"LF, an end mark far beyond the first segment", Numbered(1, 800, kLf) + "\x1a", kLf, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,7 +165,7 @@ TEST(LineEnds, AutoGoesByTheFirstSegmentAlone) {
     ASSERT_TRUE(s.Finished()) << s.Screen();
     std::string expected = Numbered(1, 800, c.eol);
     expected[0] = 'X';
-    if (c.eol == kCrLf) expected += '\x1a';
+    if (c.end_mark) expected += '\x1a';
     EXPECT_TRUE(s.ReadFile("a.txt") == expected);
   }
 }
@@ -144,7 +174,9 @@ TEST(LineEnds, TheSavFileOnAHangUpHasTheFormToo) {
   const struct {
     const char* setting;
     std::string_view eol;
-  } cases[] = {{nullptr, kCrLf}, {"lf", kLf}, {"auto", kCrLf}};
+    bool end_mark;
+  } cases[] = {
+      {nullptr, kCrLf, false}, {"lf", kLf, false}, {"auto", kCrLf, false}, {"crlf", kCrLf, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "(unset)");
     Session s;
@@ -154,7 +186,7 @@ TEST(LineEnds, TheSavFileOnAHangUpHasTheFormToo) {
     s.Keys("<Down>X");
     s.console().HangUp(SIGHUP);
     EXPECT_EQ(s.Finish(), kExitSignalled + SIGHUP);
-    EXPECT_EQ(s.ReadFile("notes.sav"), Written({"Xne", "two"}, c.eol));
+    EXPECT_EQ(s.ReadFile("notes.sav"), Written({"Xne", "two"}, c.eol, c.end_mark));
     EXPECT_EQ(s.ReadFile("notes.txt"), "one\r\ntwo\r\n");
   }
 }
@@ -165,20 +197,22 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
   struct Case {
     const char* setting;
     std::string_view from;
+    bool marked;  // the input ends with a 0x1A
     std::string_view to;
+    bool end_mark;
   };
   const Case cases[] = {
-      {"lf", kCrLf, kLf},
-      {"crlf", kLf, kCrLf},
-      {"auto", kLf, kLf},
-      {"auto", kCrLf, kCrLf},
+      {"lf", kCrLf, true, kLf, false},    {"crlf", kLf, false, kCrLf, true},
+      {"auto", kLf, false, kLf, false},   {"auto", kCrLf, false, kCrLf, false},
+      {"auto", kCrLf, true, kCrLf, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.setting) + (c.from == kLf ? " from LF" : " from CR LF"));
+    SCOPED_TRACE(std::string(c.setting) + (c.from == kLf ? " from LF" : " from CR LF") +
+                 (c.marked ? " and an end mark" : ""));
     // three buffers of text: the rewrite waits for the reading in places
     SetUpTextBuffer(ed(), 8192, 4);
     ChooseLineEnds(ed(), c.setting);
-    WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from));
+    WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from) + (c.marked ? "\x1a" : ""));
     Name(SlotId::Input, "IN.TXT");
     ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
     ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
@@ -187,7 +221,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
     ASSERT_TRUE(EnsureOpen(ed(), SlotId::Input));
     ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Input));
     std::string expected = Numbered(1, 600, c.to);
-    if (c.to == kCrLf) expected += '\x1a';
+    if (c.end_mark) expected += '\x1a';
     EXPECT_TRUE(ReadHostFile(CPath("in.txt")) == expected);
     ResetSlot(ed(), SlotId::Input);
   }
@@ -202,10 +236,11 @@ TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
     const char* written;
   };
   const Step steps[] = {
-      {"A.TXT", "one\r\n", "one\r\n\x1a"},
+      {"A.TXT", "one\r\n\x1a", "one\r\n\x1a"},
       {"B.TXT", nullptr, "one\n"},
-      {"C.TXT", "one\n", "one\n"},
-      {"D.TXT", "one\r\n", "one\r\n\x1a"},
+      {"C.TXT", "one\n\x1a", "one\n\x1a"},
+      {"D.TXT", "one\r\n", "one\r\n"},
+      {"E.TXT", "one\n", "one\n"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

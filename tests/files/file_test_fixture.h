@@ -28,6 +28,8 @@ class FileTest : public ::testing::Test {
   explicit FileTest(bool keys_may_follow = false) {
     ed_.state.DosVersion = 0x0B02;
     SetUpTextBuffer(ed_, kMaxBufferSize, 4);
+    // the DOS format (CR LF and one end mark), unless a test chooses another
+    ChooseLineEnds(ed_, "crlf");
     if (!keys_may_follow) console_.EndOfKeys();
   }
 

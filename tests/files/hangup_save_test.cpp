@@ -50,6 +50,7 @@ TEST(HangUp, TheEditedTextGoesToANewSavFile) {
   };
   for (const Case& c : cases) {
     Session s;
+    s.SetEnv("SCRIVON_EOL", "crlf");
     s.WriteFile("notes.txt", "one\r\ntwo\r\n");
     for (const std::string& name : c.existing) s.WriteFile(name, "mine");
     s.Start({"notes.txt"});
@@ -77,6 +78,7 @@ TEST(HangUp, NothingIsSavedWhenTheFilesHoldTheText) {
 
 TEST(HangUp, TheSavFileHoldsWhatPutWroteTheBufferAndTheUnreadInput) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   s.SetEnv("SCRIVON_MEMORY_KB", "16");
   const std::string text = Lines(800);  // twice the buffer
   s.WriteFile("notes.txt", text);
@@ -91,6 +93,7 @@ TEST(HangUp, TheSavFileHoldsWhatPutWroteTheBufferAndTheUnreadInput) {
 
 TEST(HangUp, AHangUpInsideTheDiskFullDialogSavesEveryLineOnce) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   const std::string text = Lines(120);
   s.WriteFile("notes.txt", text);
   s.Start({"notes.txt"});

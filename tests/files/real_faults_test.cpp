@@ -58,6 +58,7 @@ std::string ScrivonBinary() {
 
 TEST(RealFaults, AReadOnlyMountIsWriteProtectedAndARetryAfterItIsWritableSaves) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   TempDir base;
   const std::string b = base.Path("b");
   std::filesystem::create_directory(b);
@@ -122,6 +123,7 @@ TEST(RealFaults, ADirectoryWithoutWritePermissionIsWriteProtected) {
 
 TEST(RealFaults, ATinyFileSystemFillsDuringEndAndTheRestGoesToAnotherDrive) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   TempDir base;
   TempDir d;
   const std::string b = base.Path("small");

@@ -42,6 +42,7 @@ void EndWith(Session& s, const FaultPlan& plan) {
 
 TEST(DiskFull, EndContinuesOnAnotherDriveWithTheBlockThatFailed) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   TwoDrives drives(s);
   const std::string text = Lines(120);  // 5,040 bytes
   s.WriteFile("notes.txt", text);
@@ -93,6 +94,7 @@ TEST(DiskFull, ChangingDiskettesIsOfferedOnlyWhenNoInputIsLeftOnTheDrive) {
   };
   for (const Case& c : cases) {
     Session s;
+    s.SetEnv("SCRIVON_EOL", "crlf");
     TwoDrives drives(s);
     s.SetEnv("SCRIVON_MEMORY_KB", "16");
     const std::string text = Lines(800);  // 33,600 bytes: twice the buffer
@@ -143,6 +145,7 @@ TEST(DiskFull, TerminateEndsInQuitAndKeepsTheUnwrittenTextUntilThen) {
 
 TEST(DiskFull, ADirectoryFullOnTheChosenDriveAsksForTheActionAgain) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   TwoDrives drives(s);
   const std::string text = Lines(120);
   s.WriteFile("notes.txt", text);

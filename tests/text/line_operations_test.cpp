@@ -280,6 +280,7 @@ TEST(InputLines, AutoIndentStartsAtTheIndentationAbove) {
 
 TEST(InputLines, TypingInsertDeleteUndeleteSplitAndEnd) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "crlf");
   s.Start({"doc.txt"});
   s.Keys("alpha<Enter>beta<Enter>gamma<Enter>");
   s.Keys("<Enter>");
