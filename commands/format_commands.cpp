@@ -16,8 +16,8 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kChangesPrompt = "      Changes were made. Re-format all text? {Y or N} \n";
-constexpr Template kMarginsPrompt = "Margins changed. Re-format all text? {Y or N} \n";
+constexpr Template kChangesPrompt = "      Changes were made. Re-format all text? {Y or N} \x10 \n";
+constexpr Template kMarginsPrompt = "Margins changed. Re-format all text? {Y or N} \x10 \n";
 
 bool AutoFormatOn(const Editor& ed) {
   return ed.state.profile.EditOption(edit_option::kAutoFormat);

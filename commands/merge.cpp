@@ -32,7 +32,7 @@ constexpr Template kNameRequired = "File name is required.\n"sv;
 constexpr Template kOver64K = "File size is > 64K bytes. Cannot MERGE.\n"sv;
 constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot MERGE.\n"sv;
 constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
-constexpr Template kReformatMerged = "Re-format merged text? {Y or N} \n"sv;
+constexpr Template kReformatMerged = "Re-format merged text? {Y or N} \x10 \n"sv;
 constexpr Template kSplitWarning =
     "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
     " Press any key to continue.\n"sv;

@@ -10,6 +10,7 @@
 #include "options/profile_options.h"
 #include "options/tabs_mask_screen.h"
 #include "screen/function_keys.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
@@ -25,7 +26,6 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kNoFileSpecification = "File specification is NOT defined.\n"sv;
 
 constexpr int kOptionKeySet = 5;
 constexpr int kFirstOptionKey = 51;
@@ -232,7 +232,7 @@ int MacrosKey(Editor& ed) { return Select(ed, OptionScreen::DataMacros); }
 
 int OptionFilesKey(Editor& ed) {
   if (!ed.state.files.search_pattern_set) {
-    ErrorMessage(ed, kNoFileSpecification);
+    ErrorMessage(ed, kNoFileSpecificationMessage);
     return option_key::kFail;
   }
   return Select(ed, OptionScreen::DirectoryList);

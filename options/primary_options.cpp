@@ -624,6 +624,7 @@ bool StartEditing(Editor& ed) {
       DropSlot(ed, SlotId::Input);
       return false;
     }
+    RespellProfileAfterInput(ed);
     if (in_place) {
       // the name a disk-full recovery writes the rest under is NAME.TMP,
       // never the input's own

@@ -159,4 +159,11 @@ void BuildDefaultProfileName(Editor& ed) {
   files.profile_slot.flags = FileSlot::Assigned;
 }
 
+void RespellProfileAfterInput(Editor& ed) {
+  FilesState& files = ed.state.files;
+  FileControlBlock& profile = files.profile_slot.fcb;
+  const FileControlBlock& input = files.Input().fcb;
+  if (profile.spelling.name == input.Name()) DeriveSpelling(profile, input);
+}
+
 }  // namespace scrivon

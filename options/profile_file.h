@@ -27,5 +27,9 @@ void DefaultProfileName(const FileControlBlock& file, FileControlBlock& profile)
 // the default name into the profile slot (from INPUT, or from OUTPUT when
 // INPUT is new), marked Assigned
 void BuildDefaultProfileName(Editor& ed);
+// a profile name derived from the input takes the spelling of the input as
+// the open INPUT slot found it on the disk (the name may have been typed, or
+// shown by Re-Cycle, in other case)
+void RespellProfileAfterInput(Editor& ed);
 
 }  // namespace scrivon

@@ -12,5 +12,6 @@ inline constexpr Template kReadOnlyMessage = "Input file is READ ONLY, cannot mo
 inline constexpr Template kNotAllowedMessage = "Requested function is NOT ALLOWED on this line.\n";
 inline constexpr Template kTooManyParametersMessage = "TOO MANY parameters in this command.\n";
 inline constexpr Template kFileNotFoundMessage = "Requested file NOT found.\n";
+inline constexpr Template kNoFileSpecificationMessage = "File specification is NOT defined.\n";
 
 }  // namespace scrivon

@@ -5,6 +5,7 @@
 #include "options/option_screens.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "text/line_operations.h"
@@ -113,6 +114,11 @@ int MenusKey(Editor& ed) {
 }
 
 int FilesKey(Editor& ed) {
+  // the list has nothing to show until a pattern is set (LIST FILES, DIR)
+  if (!ed.state.files.search_pattern_set) {
+    ErrorMessage(ed, kNoFileSpecificationMessage);
+    return 0;
+  }
   RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
   RedrawTextArea(ed);
   ReformatAfterMargins(ed);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,37 @@ TEST_F(PrimaryOptionsTest, ReCycleAfterACommandLineStartComesHere) {
   EXPECT_TRUE(files().Input().Has(FileSlot::Assigned));
   s_.Keys("<F10>");
   EXPECT_TRUE(s_.Finished());
+}
+
+// the names the next session derives from the input (its TMP, its BAK and
+// the profile named after its extension) are spelled as the input is on the
+// disk, though the INPUT FILE field shows the name in capitals
+TEST_F(PrimaryOptionsTest, ReCycledSessionSpellsDerivedNamesAfterTheInput) {
+  s_.SetEnv("SCRIVON_EOL", "crlf");
+  s_.WriteFile("a.txt", kLetter);
+  s_.Start({"a.txt"});
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  // MENUS: Re-Cycle on
+  s_.Keys("<F1><F7><Up><Up><Up>Y<Enter><F10>");
+  ASSERT_TRUE(profile().FileOption(file_option::kReCycle)) << s_.Screen();
+  s_.Keys("<F2>quit<Enter>");
+  ASSERT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
+  ASSERT_EQ(Field(kInputRow), "C:A.TXT");
+  // OPTION: Backup File on; then back and EDIT
+  s_.Keys("<Enter><Enter><F4><Down><Down>Y<Enter><F3><F9>");
+  ASSERT_TRUE(profile().FileOption(file_option::kBackupFile)) << s_.Screen();
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(s_.dir()))
+      found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"$txt$$$$.prf", "a.tmp", "a.txt"}));
+  s_.Keys("<Down>X<F2>end<Enter>");
+  EXPECT_EQ(names(), (std::vector<std::string>{"$txt$$$$.prf", "a.bak", "a.txt"}));
+  EXPECT_EQ(s_.ReadFile("a.txt"), "Xear Sir,\r\nthank you.\r\n\x1A");
 }
 
 TEST_F(PrimaryOptionsTest, ScreenSwitchesTheDisplayAndDrawsTheScreenAgain) {
