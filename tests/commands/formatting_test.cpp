@@ -425,6 +425,16 @@ class AutoFormat : public ::testing::Test {
     return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
   }
   std::string Message() { return s_.RowTrimmed(25); }
+  // a Y/N question on row 25: its text up to the glyph 0x10, then a blank
+  // and the cursor in the reply cell, all in the message attribute
+  void ExpectQuestion(const std::string& question) {
+    const std::string shown = question + " \x10";
+    EXPECT_EQ(Message(), shown) << s_.Screen();
+    EXPECT_EQ(s_.Cursor(), std::make_pair(25, static_cast<int>(shown.size()) + 2));
+    const int glyph = static_cast<int>(shown.size());
+    EXPECT_EQ(s_.Attr(25, glyph), s_.Attr(25, glyph - 2));
+    EXPECT_EQ(s_.Attr(25, glyph), 0x17);
+  }
   // the text columns of a row
   std::string Shown(int row) {
     const std::string r = s_.RowTrimmed(row);
@@ -502,7 +512,7 @@ TEST_F(AutoFormat, InputModeLinesAreFormattedWhenItEnds) {
 TEST_F(AutoFormat, ChangeOffersToReformatAllText) {
   Start({"aa x", "bb x"}, {1, 20, 0}, true);
   s_.Keys("<F2>cf /x/yy/ *<Enter>");
-  EXPECT_EQ(Message(), "    2 Changes were made. Re-format all text? {Y or N}");
+  ExpectQuestion("    2 Changes were made. Re-format all text? {Y or N}");
   s_.Keys("y");
   EXPECT_EQ(Text(), "aa yy bb yy\n") << s_.Screen();
   EXPECT_FALSE(s_.editor().state.options.ReformatWanted);
@@ -519,7 +529,7 @@ TEST_F(AutoFormat, ChangeAnsweredNoLeavesTheText) {
 TEST_F(AutoFormat, MenusAsksAfterAMarginChange) {
   Start({"aa", "bb"}, {1, 20, 0}, true);
   s_.Keys("<F1><F7><Down><End>30<Enter><F10>");
-  EXPECT_EQ(Message(), "Margins changed. Re-format all text? {Y or N}") << s_.Screen();
+  ExpectQuestion("Margins changed. Re-format all text? {Y or N}");
   s_.Keys("y");
   EXPECT_EQ(Text(), "aa bb\n");
   EXPECT_EQ(Shown(2), "aa bb");

@@ -219,7 +219,10 @@ TEST(Merge, OffersToFormatWithAutoFormat) {
     p.SetByte(profile_offset::kFormatMode, format_mode::kFill);
     e.Write("b.txt", DosFile({"aa", "bb", "cc"}));
     e.s.Keys("<Down><F2>merge b.txt<Enter>");
-    EXPECT_EQ(e.Message(), "Re-format merged text? {Y or N}");
+    EXPECT_EQ(e.Message(), "Re-format merged text? {Y or N} \x10");
+    // the reply goes to the cell after the glyph and its blank
+    EXPECT_EQ(e.s.Cursor(), std::make_pair(25, 35));
+    EXPECT_EQ(e.s.Attr(25, 33), 0x17);
     e.s.Keys(reply);
     EXPECT_EQ(e.Text(), *reply == 'y' ? "one\naa bb cc\ntwo\n" : "one\naa\nbb\ncc\ntwo\n");
     EXPECT_EQ(e.Shown(3), *reply == 'y' ? "aa bb cc" : "aa");

@@ -184,6 +184,28 @@ TEST_F(DirectoryListTest, SizeDateAndTimeOfRealFiles) {
   EXPECT_EQ(ListLine(3), "ZERO    .DAT       04  07/04/91        ");
 }
 
+// the FILES key of a session started from the command line: no pattern is
+// set, so the list is refused; once DIR has set one, FILES shows its list
+TEST_F(DirectoryListTest, FilesKeyNeedsAPattern) {
+  StartWithFiles(2);
+  const std::string text_row = s.Row(2);
+  s.Keys("<F1><F8>");
+  EXPECT_EQ(s.RowTrimmed(25), "ERROR: File specification is NOT defined.") << s.Screen();
+  EXPECT_EQ(s.Attr(25, 1), 0x4F) << "the ERROR: label";
+  EXPECT_EQ(s.Attr(25, 8), 0x17) << "the text";
+  EXPECT_EQ(s.Row(2), text_row) << "the text stays on the screen";
+  EXPECT_EQ(s.editor().state.options.showing, OptionScreen::Leave);
+  // back to key set 0; DIR sets the pattern and shows its list, RETURN
+  // leaves it; from then on FILES shows the list of that pattern
+  s.Keys("<F1><F1><F1><F2>dir *.dat<Enter>");
+  ASSERT_EQ(ListLine(1).substr(0, 12), NameCells(1)) << s.Screen();
+  s.Keys("<F10>");
+  ASSERT_EQ(s.Row(2), text_row) << s.Screen();
+  s.Keys("<F1><F8>");
+  EXPECT_EQ(s.Cells(3, 21, 55), " Directory List of Files ????????.D") << s.Screen();
+  EXPECT_EQ(ListLine(2).substr(0, 12), NameCells(2));
+}
+
 TEST_F(DirectoryListTest, DeviceErrorEndsThePage) {
   StartWithFiles(10);
   // the fourth look at the directory fails; P gives the request up
