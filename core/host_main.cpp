@@ -51,7 +51,7 @@ int Main(int argc, char** argv) {
     TerminalConsole terminal(process);
     if (terminal.Open()) return RunProgram(process, terminal);
   }
-  HeadlessConsole console(process.Env("SCRIVON_SCREEN_DUMP"));
+  HeadlessConsole console(process.Env("SCRIVON_SCREEN_DUMP"), process.Env("SCRIVON_DISPLAY"));
   const int status = RunProgram(process, console);
   if (status == kExitKeysRanOut) std::fputs("keys ran out\n", stderr);
   return status;

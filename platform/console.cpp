@@ -19,4 +19,14 @@ bool Console::AdapterPresent(bool monochrome) const {
   return monochrome == now_monochrome || second_adapter_;
 }
 
+void Console::UseDisplaySetting(std::string_view setting) {
+  if (setting == "mono") video_mode_ = video_mode::kMonochrome;
+  if (setting == "bw") video_mode_ = video_mode::kBlackAndWhite80;
+  if (setting == "color" || setting == "colour") video_mode_ = video_mode::kColour80;
+  if (setting == "dual") second_adapter_ = true;
+  // the equipment word's initial video bits name the adapter in use
+  equipment_word_ = static_cast<uint16_t>((equipment_word_ & ~0x0030) |
+                                          (video_mode_ == video_mode::kMonochrome ? 0x30 : 0x20));
+}
+
 }  // namespace scrivon

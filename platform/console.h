@@ -73,6 +73,9 @@ class Console {
   virtual bool SetVideoMode(uint8_t mode);
   // whether the memory of the other adapter answers (a second display)
   virtual bool AdapterPresent(bool monochrome) const;
+  // SCRIVON_DISPLAY: mono, bw and color force the adapter and mode, dual
+  // adds the second adapter; any other value keeps the display as it is
+  void UseDisplaySetting(std::string_view setting);
   uint16_t EquipmentWord() const { return equipment_word_; }
   void SetEquipmentWord(uint16_t word) { equipment_word_ = word; }
 

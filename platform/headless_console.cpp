@@ -7,7 +7,9 @@
 
 namespace scrivon {
 
-HeadlessConsole::HeadlessConsole(std::string dump_path) : dump_path_(std::move(dump_path)) {
+HeadlessConsole::HeadlessConsole(std::string dump_path, std::string_view display)
+    : dump_path_(std::move(dump_path)) {
+  UseDisplaySetting(display);
   EndOfKeys();
 }
 

@@ -11,8 +11,9 @@ namespace scrivon {
 
 class HeadlessConsole : public VirtualConsole {
  public:
-  // dump_path: where the last screen goes at exit (empty: nowhere)
-  explicit HeadlessConsole(std::string dump_path);
+  // dump_path: where the last screen goes at exit (empty: nowhere);
+  // display: the SCRIVON_DISPLAY setting (colour without one)
+  HeadlessConsole(std::string dump_path, std::string_view display);
 
   std::optional<uint8_t> ReadStandardInput() override;
   void WriteStandardOutput(std::string_view text) override;

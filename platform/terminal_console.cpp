@@ -138,14 +138,9 @@ bool TerminalConsole::Open() {
     return false;
   }
 
-  uint8_t mode = has_colour ? video_mode::kColour80 : video_mode::kMonochrome;
-  if (display_setting_ == "mono") mode = video_mode::kMonochrome;
-  if (display_setting_ == "bw") mode = video_mode::kBlackAndWhite80;
-  if (display_setting_ == "color" || display_setting_ == "colour") mode = video_mode::kColour80;
-  second_adapter_ = display_setting_ == "dual";
-  video_mode_ = mode;
-  equipment_word_ = static_cast<uint16_t>((equipment_word_ & ~0x0030) |
-                                          (mode == video_mode::kMonochrome ? 0x30 : 0x20));
+  video_mode_ = has_colour ? video_mode::kColour80 : video_mode::kMonochrome;
+  second_adapter_ = false;
+  UseDisplaySetting(display_setting_);
   opened_ = true;
   return true;
 }

@@ -77,6 +77,8 @@ void Session::OnStart(Editor& ed, void* context) { static_cast<Session*>(context
 
 void Session::Start(std::vector<std::string> arguments) {
   process_.arguments = std::move(arguments);
+  // the display the setting asks for, as the headless back end takes it
+  console_.UseDisplaySetting(process_.Env("SCRIVON_DISPLAY"));
   started_ = true;
   thread_ = std::thread([this] {
     ProgramHooks hooks{&Session::OnStart, this};

@@ -104,5 +104,60 @@ TEST(ScreenSession, TypingCasesKeepOrRestoreTheLine) {
   }
 }
 
+// SCRIVON_DISPLAY chooses the display kind of a run without a terminal as
+// of one with it: the text, the bars and the ERROR label in that kind's
+// attributes
+TEST(ScreenSession, DisplaySettingChoosesTheKindAndItsAttributes) {
+  struct Case {
+    const char* setting;
+    DisplayKind kind;
+    uint8_t text, bar, error;
+  };
+  const Case cases[] = {
+      {nullptr, DisplayKind::Colour80, 0x17, 0x4F, 0x4F},
+      {"color", DisplayKind::Colour80, 0x17, 0x4F, 0x4F},
+      {"mono", DisplayKind::Monochrome, 0x07, 0x78, 0x78},
+      {"bw", DisplayKind::BlackAndWhite80, 0x07, 0x78, 0x78},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "unset");
+    Session s;
+    if (c.setting) s.SetEnv("SCRIVON_DISPLAY", c.setting);
+    s.WriteFile("t.txt", "one\n");
+    s.Start({"t.txt"});
+    EXPECT_EQ(s.editor().state.screen.CurrentDisplay, c.kind);
+    EXPECT_EQ(s.Cells(2, 9, 11), "one");
+    EXPECT_EQ(s.Attr(2, 9), c.text) << s.Screen();
+    EXPECT_EQ(s.Attr(1, 40), c.bar);
+    // FILES without a pattern: an error message
+    s.Keys("<Down><F1><F8>");
+    EXPECT_EQ(s.Cells(25, 1, 6), "ERROR:") << s.Screen();
+    EXPECT_EQ(s.Attr(25, 1), c.error);
+    EXPECT_EQ(s.Attr(25, 8), c.text);
+  }
+}
+
+// dual: SCREEN (key set 1, F5) goes to the monochrome display and back, the
+// text drawn again in each display's attributes
+TEST(ScreenSession, DualDisplayOffersScreenAndSwitches) {
+  Session s;
+  s.SetEnv("SCRIVON_DISPLAY", "dual");
+  s.WriteFile("t.txt", "one\ntwo\n");
+  s.Start({"t.txt"});
+  ASSERT_EQ(s.editor().state.screen.CurrentDisplay, DisplayKind::Colour80);
+  s.Keys("<Down><F1>");
+  EXPECT_EQ(s.Cells(25, 30, 36), "5SCREEN") << s.Screen();
+  s.Keys("<F5>");
+  EXPECT_EQ(s.editor().state.screen.CurrentDisplay, DisplayKind::Monochrome);
+  EXPECT_EQ(s.Cells(3, 9, 11), "two") << s.Screen();
+  EXPECT_EQ(s.Attr(3, 9), 0x07);
+  EXPECT_EQ(s.Attr(1, 40), 0x78);
+  EXPECT_EQ(s.Cells(25, 1, 8), "01 KEYS ");
+  s.Keys("<F1><F5>");
+  EXPECT_EQ(s.editor().state.screen.CurrentDisplay, DisplayKind::Colour80);
+  EXPECT_EQ(s.Attr(3, 9), 0x17) << s.Screen();
+  EXPECT_EQ(s.Attr(1, 40), 0x4F);
+}
+
 }  // namespace
 }  // namespace scrivon::testing
