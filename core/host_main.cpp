@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "core/startup.h"
@@ -11,6 +12,8 @@
 namespace scrivon {
 namespace {
 
+constexpr const char* kUsageLine = "usage: scrivon [INPUT [OUTPUT]] [/R]\n";
+
 constexpr const char* kUsage =
     "usage: scrivon [INPUT [OUTPUT]] [/R]\n"
     "\n"
@@ -18,6 +21,8 @@ constexpr const char* kUsage =
     "  OUTPUT   where the edited text goes (default: INPUT, keeping INPUT.BAK\n"
     "           when Backup File is on)\n"
     "  /R       read keys from standard input (for scripts)\n"
+    "  -h, --help  this text;  --version  the sign-on\n"
+    "  --       ends the options: a file named -x is \"scrivon -- -x\"\n"
     "\n"
     "Without names, the Primary Options screen asks for them.\n"
     "\n"
@@ -32,18 +37,56 @@ constexpr const char* kUsage =
     "                     default), crlf (the DOS format: CR LF and 0x1A) or lf\n"
     "  SCRIVON_DOS, SCRIVON_MEMORY_KB  emulate DOS 1.x or less memory (tests)\n";
 
+// what the host's own options ask for: the first option before "--" wins;
+// the arguments left are the editor's (names and DOS switches)
+struct HostOptions {
+  enum class Action : uint8_t { Edit, Help, Version, Unknown } action = Action::Edit;
+  std::string unknown;
+  std::vector<std::string> arguments;
+};
+
+HostOptions ReadHostOptions(int argc, char** argv) {
+  HostOptions options;
+  bool names_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (names_only || argument.empty() || argument[0] != '-') {
+      options.arguments.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      names_only = true;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      options.action = HostOptions::Action::Help;
+    } else if (argument == "--version") {
+      options.action = HostOptions::Action::Version;
+    } else {
+      options.action = HostOptions::Action::Unknown;
+      options.unknown = argument;
+    }
+    return options;
+  }
+  return options;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    return kExitOk;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::fputs(SignOnText(), stdout);
-    return kExitOk;
+  const HostOptions options = ReadHostOptions(argc, argv);
+  switch (options.action) {
+    case HostOptions::Action::Help: std::fputs(kUsage, stdout); return kExitOk;
+    case HostOptions::Action::Version: std::fputs(SignOnText(), stdout); return kExitOk;
+    case HostOptions::Action::Unknown:
+      std::fprintf(stderr, "scrivon: unknown option '%s' (a file of that name: scrivon -- %s)\n",
+                   options.unknown.c_str(), options.unknown.c_str());
+      std::fputs(kUsageLine, stderr);
+      return kExitWrongArgument;
+    case HostOptions::Action::Edit: break;
   }
   ProcessContext process = ProcessContext::FromHost(argc, argv);
+  process.arguments = options.arguments;
   // a terminal when there is one that can show the screen; otherwise the
   // run is headless and takes its keys from standard input
   const std::string term = process.Env("TERM");

@@ -10,6 +10,7 @@ class Console;
 // exit statuses the host sees
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFatal = 1;
+inline constexpr int kExitWrongArgument = 2;
 inline constexpr int kExitKeysRanOut = 3;
 // plus the signal number, when a signal (or the terminal going away) ended
 // the run

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program from a shell: --help and --version answer and never start the
-# editor; in a terminal the first screen shows the bars, the text and the
+# The program from a shell: --help, -h and --version answer and never start
+# the editor, an unknown option is refused, "--" ends the options, and a run
+# without a terminal takes SCRIVON_DISPLAY; in a terminal the first screen shows the bars, the text and the
 # key labels, and QUIT on the command line leaves the file as it was.
 source "$(dirname "$0")/lib.sh"
 
@@ -15,7 +16,47 @@ out=$(cd "$work" && "$binary" --version </dev/null | od -An -c | tr -s ' ')
 rc=${PIPESTATUS[0]}
 want=$(printf 'Scrivon Full-Screen Text Editor\r\nVersion 1.11\r\n' | od -An -c | tr -s ' ')
 [[ $out == "$want" ]] || fail "--version printed '$out'"
-[[ -z $(ls "$work" | grep -v '^tmux.conf$') ]] || fail "--help or --version made files: $(ls "$work")"
+
+out=$(cd "$work" && "$binary" -h </dev/null)
+rc=$?
+((rc == 0)) && [[ $out == "usage: scrivon"* ]] || fail "-h exited $rc, printed '${out:0:40}'"
+
+# an argument beginning with "-" is an unknown option: two lines on
+# standard error, nothing on standard output, exit status 2
+for args in "--bogus" "-x" "Notes.txt -q" "- Notes.txt" "/R -v Notes.txt"; do
+  # shellcheck disable=SC2086
+  out=$(cd "$work" && "$binary" $args </dev/null 2>"$work/../stderr.$$")
+  rc=$?
+  err=$(cat "$work/../stderr.$$")
+  rm -f "$work/../stderr.$$"
+  option=$(printf '%s\n' $args | grep -m1 '^-')
+  ((rc == 2)) || fail "'$args' exited $rc, expected 2"
+  [[ -z $out ]] || fail "'$args' printed '$out' on standard output"
+  want=$(printf "scrivon: unknown option '%s' (a file of that name: scrivon -- %s)\nusage: scrivon [INPUT [OUTPUT]] [/R]" "$option" "$option")
+  [[ $err == "$want" ]] || fail "'$args' told '$err'"
+done
+[[ -z $(ls "$work" | grep -v '^tmux.conf$') ]] || fail "options made files: $(ls "$work")"
+
+# "--" ends the options: the file named -x is edited (headless, its first
+# screen dumped)
+printf 'dash file\r\n\x1a' >"$work/-x"
+(cd "$work" && TERM=dumb SCRIVON_SCREEN_DUMP="$work/dump" "$binary" -- -x /R </dev/null >/dev/null 2>&1)
+rc=$?
+((rc == 3)) || fail "'-- -x' exited $rc, expected 3 (keys ran out)"
+[[ $(sed -n 2p "$work/dump" 2>/dev/null) == ".......║dash file"* ]] || fail "'-- -x' did not show -x: $(head -3 "$work/dump")"
+
+# without a terminal SCRIVON_DISPLAY still chooses the display: mono draws
+# the text in 07 and the bars in 78, colour in 17 and 4F
+for display in mono color; do
+  (cd "$work" && TERM=dumb SCRIVON_DISPLAY=$display SCRIVON_SCREEN_DUMP="$work/dump" "$binary" -- -x /R </dev/null >/dev/null 2>&1)
+  attrs=$(sed -n '27p;28p' "$work/dump" | cut -c 17-18,79-80 | tr '\n' ' ')
+  case $display in
+  mono) want="0f78 0707 " ;;
+  color) want="1e4f 1717 " ;;
+  esac
+  [[ $attrs == "$want" ]] || fail "SCRIVON_DISPLAY=$display: attributes '$attrs', expected '$want'"
+done
+rm -f "$work/-x" "$work/-x.tmp" "$work/dump"
 
 printf 'first line\r\nsecond line\r\n\x1a' >"$work/Notes.txt"
 start_editor Notes.txt
