@@ -41,7 +41,8 @@ struct sigaction g_old_end[std::size(kEndSignals)];
 
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
-constexpr const char* kTooSmall = "Scrivon needs a terminal of at least 80 x 25 characters.";
+constexpr const char* kTooSmall =
+    "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)";
 constexpr int kEscapeDelayMs = 25;
 
 // PC colour order (blue, green, cyan, red...) to curses colours

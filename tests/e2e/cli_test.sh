@@ -59,6 +59,17 @@ done
 rm -f "$work/-x" "$work/-x.tmp" "$work/dump"
 
 printf 'first line\r\nsecond line\r\n\x1a' >"$work/Notes.txt"
+
+# a terminal of 80 x 24 gets a one-line notice that says how to get 80 x 25;
+# when it grows the editor's screen shows
+tm new-session -d -s ed -x 80 -y 24 -c "$work" \
+  "env TERM=tmux-256color SCRIVON_BELL=off $binary Notes.txt; echo EXITED \$?; sleep 30"
+expect_row 1 "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)"
+[[ $(screen_text | grep -c .) == 1 ]] || fail "the notice is not one line: $(screen_text)"
+tm resize-window -t ed -x 80 -y 25
+expect_row 2 "first line"
+tm kill-session -t ed
+
 start_editor Notes.txt
 expect_row 1 "START OF TEXT"
 expect_row 2 "first line"
