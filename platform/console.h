@@ -103,6 +103,9 @@ class Console {
   // waits
   virtual bool KeyAvailable() = 0;
   virtual KeyPress ReadKey() = 0;
+  // waits until a key is waiting (true) or the toggles have changed without
+  // one (false), so that the keyboard layer can show them while it waits
+  virtual bool WaitForKeyOrToggle() = 0;
   // drops every key waiting at the keyboard
   virtual void DiscardTypeAhead() = 0;
   uint8_t ShiftState() const { return shift_state_; }

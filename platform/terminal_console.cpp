@@ -401,12 +401,13 @@ bool TerminalConsole::InputGone() {
   return false;
 }
 
-std::optional<KeyPress> TerminalConsole::Poll(bool wait) {
+std::optional<KeyPress> TerminalConsole::Poll(bool wait, bool until_toggle) {
   for (;;) {
     ThrowIfSignalled();
     if (auto held = decoder_.TakeHeld(); held && !too_small_) {
       ToggleShiftBits(held->toggle_bits);
       if (held->is_key) return held->key;
+      if (until_toggle && held->toggle_bits != 0) return std::nullopt;
     }
     int wait_ms = 0;
     if (decoder_.Pending()) {
@@ -449,6 +450,7 @@ std::optional<KeyPress> TerminalConsole::Poll(bool wait) {
     // the keyboard flips its toggles as the key arrives
     ToggleShiftBits(key->toggle_bits);
     if (key->is_key) return key->key;
+    if (until_toggle && key->toggle_bits != 0) return std::nullopt;
   }
 }
 
@@ -471,6 +473,14 @@ KeyPress TerminalConsole::ReadKey() {
     return key;
   }
   return *Poll(true);
+}
+
+bool TerminalConsole::WaitForKeyOrToggle() {
+  StartScreen();
+  // without a screen the read that follows ends the run
+  if (!started_) return true;
+  if (!pending_) pending_ = Poll(true, true);
+  return pending_.has_value();
 }
 
 void TerminalConsole::DiscardTypeAhead() {

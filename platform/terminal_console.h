@@ -34,6 +34,7 @@ class TerminalConsole : public Console {
   bool SetVideoMode(uint8_t mode) override;
   bool KeyAvailable() override;
   KeyPress ReadKey() override;
+  bool WaitForKeyOrToggle() override;
   void DiscardTypeAhead() override;
   // reads file descriptor 0, which with /R is not the terminal
   std::optional<uint8_t> ReadStandardInput() override;
@@ -58,8 +59,9 @@ class TerminalConsole : public Console {
   void ShowCursorState();
   void CheckSize();
   void CloseTty();
-  // the next key, or nullopt when none is queued and `wait` is false
-  std::optional<KeyPress> Poll(bool wait);
+  // the next key, or nullopt when none is queued and `wait` is false, or
+  // when `until_toggle` and a toggle changed first
+  std::optional<KeyPress> Poll(bool wait, bool until_toggle = false);
   void ThrowIfSignalled();
   // the terminal's input has hung up or failed
   bool InputGone();

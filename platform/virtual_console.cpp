@@ -114,6 +114,28 @@ KeyPress VirtualConsole::ReadKey() {
   return k.key;
 }
 
+bool VirtualConsole::WaitForKeyOrToggle() {
+  std::unique_lock lock(mutex_);
+  if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
+  const uint8_t before = shift_state_;
+  TakeToggles();
+  if (keys_.empty() && shift_state_ == before) {
+    if (end_of_keys_) throw KeysRanOut();
+    waiting_ = true;
+    ++idle_count_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] {
+      TakeToggles();
+      return !keys_.empty() || shift_state_ != before || end_of_keys_ || hang_up_signal_ != 0;
+    });
+    waiting_ = false;
+    if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
+  }
+  if (!keys_.empty()) return true;
+  if (shift_state_ != before) return false;
+  throw KeysRanOut();
+}
+
 void VirtualConsole::DiscardTypeAhead() {
   std::lock_guard lock(mutex_);
   ++discard_requests_;

@@ -54,6 +54,7 @@ class VirtualConsole : public Console {
   // program side ------------------------------------------------------------
   bool KeyAvailable() override;
   KeyPress ReadKey() override;
+  bool WaitForKeyOrToggle() override;
   void DiscardTypeAhead() override;
   std::optional<uint8_t> ReadStandardInput() override;
   void WriteStandardOutput(std::string_view text) override;

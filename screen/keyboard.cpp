@@ -120,9 +120,10 @@ KeyPress ReadRawKey(Editor& ed) {
   if (ed.state.RedirectedKeys != 0) {
     if (std::optional<KeyPress> k = ReadRedirected(ed)) return *k;
   }
-  // the console's read waits for the key itself, and the back ends flip
-  // their toggles as keys arrive, so one look before and one after suffice
+  // the toggles are shown as they change while the keyboard waits, so that
+  // the field tells Scroll Lock before a cursor key meets it
   WatchToggles(ed);
+  while (!ed.console.WaitForKeyOrToggle()) WatchToggles(ed);
   return ed.console.ReadKey();
 }
 
@@ -135,9 +136,8 @@ std::optional<Key> TranslateCharacter(Editor& ed, uint8_t c) {
   return Key::Character(c);
 }
 
-std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan) {
+std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan, bool scroll_lock) {
   if (scan < kFirstScan || scan > kLastScan) return std::nullopt;
-  const bool scroll_lock = (Ui(ed).toggles & shift_state::kScrollLock) != 0;
   const uint8_t t = (scroll_lock ? kScrollLockTable : kNormalTable)[scan - kFirstScan];
   if (t == 0) return std::nullopt;
   if (t < kRawF1) return Key::Code(static_cast<KeyCode>(t));
@@ -166,10 +166,13 @@ std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan) {
 Key ReadKey(Editor& ed) {
   for (;;) {
     const KeyPress raw = ReadRawKey(ed);
+    // the key goes through the table of the Scroll Lock it came with, the
+    // one the field showed; a toggle typed after it counts from the next key
+    const bool scroll_lock = (ed.console.ShiftState() & shift_state::kScrollLock) != 0;
     ClearMessage(ed);
     WatchToggles(ed);
     const std::optional<Key> key = raw.character != 0 ? TranslateCharacter(ed, raw.character)
-                                                      : TranslateExtended(ed, raw.scan);
+                                                      : TranslateExtended(ed, raw.scan, scroll_lock);
     if (key) return *key;
     ShortLowTone(ed);
   }

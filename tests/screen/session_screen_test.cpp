@@ -159,5 +159,38 @@ TEST(ScreenSession, DualDisplayOffersScreenAndSwitches) {
   EXPECT_EQ(s.Attr(1, 40), 0x4F);
 }
 
+// a toggle shows in the keyboard-state field (row 25, columns 77 to 80) as
+// soon as it changes, while the keyboard waits and over a message; a cursor
+// key scrolls only once the field shows Scroll Lock
+TEST(ScreenSession, TogglesShowAtOnceWhileTheKeyboardWaits) {
+  Session s;
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
+  s.WriteFile("t.txt", text);
+  s.Start({"t.txt"});
+  const std::string message = "Complete file has been read into buffer.";
+  ASSERT_EQ(s.RowTrimmed(25), message) << s.Screen();
+  EXPECT_EQ(s.Cells(25, 77, 80), "    ");
+  s.Keys("<F12>");
+  EXPECT_EQ(s.Cells(25, 1, 40), message) << "no key was read: the message stays";
+  EXPECT_EQ(s.Cells(25, 77, 80), "  S ") << s.Screen();
+  EXPECT_EQ(s.Attr(25, 79), Colour(attr::kBright));
+  // Down scrolls by the scroll increment (12 rows); the cursor stays on row 1
+  s.Keys("<Down>");
+  EXPECT_EQ(s.Cells(1, 9, 16), "line 12 ") << s.Screen();
+  EXPECT_EQ(s.editor().state.text.CursorRow, 1);
+  s.Keys("<F12>");
+  EXPECT_EQ(s.Cells(25, 77, 80), "    ") << s.Screen();
+  s.Keys("<Down>");
+  EXPECT_EQ(s.editor().state.text.CursorRow, 2) << "Scroll Lock off: Down moves";
+  EXPECT_EQ(s.Cells(1, 9, 16), "line 12 ");
+  // a toggle typed after a key counts from the next key on
+  s.Keys("<Down><F12>");
+  EXPECT_EQ(s.editor().state.text.CursorRow, 3) << s.Screen();
+  EXPECT_EQ(s.Cells(25, 77, 80), "  S ");
+  s.Keys("<Ins>");
+  EXPECT_EQ(s.Cells(25, 77, 80), "  SI");
+}
+
 }  // namespace
 }  // namespace scrivon::testing

@@ -528,8 +528,7 @@ TEST_F(MotionKeys, LeftAtColumn1GoesToThePrefixAndRightComesBack) {
 TEST_F(MotionKeys, LeftWhenScrolledScrollsWithAutoScroll) {
   Start(Numbered(50, "\r\n"));
   // Scroll Lock turns the arrows into the scroll keys. A toggle goes first
-  // in a script: the keyboard takes up the toggles typed after a key before
-  // it translates that key.
+  // in a script: it counts from the key after it.
   s_.Keys("<Down>");
   s_.Keys("<F12><Right><Right>");
   ASSERT_EQ(text().ScrollOffset, 40);
