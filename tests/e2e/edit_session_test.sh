@@ -18,8 +18,10 @@ keys -l "A-"
 keys IC Home
 keys -l "B"
 expect_screen "B-line 01"
+# F5 opens a new row below the cursor line, its prefix INSERT►► (row 25
+# shows "5INSERT" all along, so the row itself is what tells)
 keys F5
-expect_screen "INSERT"
+expect_row 3 "INSERT►►"
 keys -l "new one"
 keys Enter Enter
 keys C-PgUp Down Down Down F6

@@ -3,37 +3,19 @@
 # sends keys the way a person's terminal would, and checks the PC key pairs
 # it logs, the glyphs of code page 437 and the colours of attributes 0x17
 # and 0x1E on the screen.
-set -u
+source "$(dirname "$0")/lib.sh"
 
 build=${SCRIVON_BUILD_DIR:?SCRIVON_BUILD_DIR is not set}
 keyshow=$build/tests/keyshow
 [[ -x $keyshow ]] || { echo "FAIL: $keyshow is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
 command -v python3 >/dev/null || { echo "FAIL: python3 is needed to read the screen"; exit 1; }
 
-server=scrivon-keys-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$server" kill-server 2>/dev/null
-  # a server that ended with its last session leaves its socket behind
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cat >"$work/tmux.conf" <<'EOF'
-set -s escape-time 10
-set -g status off
-set -g default-terminal tmux-256color
-EOF
-
-failures=0
+# each failure names the TERM value being tried
+term=-
 fail() {
   echo "FAIL [$term]: $*"
   failures=$((failures + 1))
 }
-
-tm() { tmux -L "$server" "$@"; }
 
 # waits until the log has more than $1 lines; false after about 5 seconds
 wait_lines() {
@@ -131,7 +113,7 @@ run_for_term() {
   log=$work/$term.log
   : >"$log"
   gone=0
-  tm -f "$work/tmux.conf" new-session -d -s keys -x 80 -y 25 \
+  tm new-session -d -s keys -x 80 -y 25 \
     "env TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 $keyshow $log"
   if ! wait_lines 0 || ! wait_screen "KEYSHOW"; then
     fail "keyshow did not come up"
@@ -217,7 +199,7 @@ run_signal() {
   term=signal-$signal
   log=$work/$signal.log
   : >"$log"
-  tm -f "$work/tmux.conf" new-session -d -s sig -x 80 -y 25 "env -i PATH=/usr/bin:/bin bash --norc"
+  tm new-session -d -s sig -x 80 -y 25 "env -i PATH=/usr/bin:/bin bash --norc"
   tm send-keys -t sig "TERM=tmux-256color LANG=C.UTF-8 $keyshow $log; echo status=\$? >$work/$signal.status; stty -a >$work/$signal.stty" Enter
   if ! wait_lines 0; then
     fail "keyshow did not come up"
@@ -256,8 +238,4 @@ done
 run_signal SEGV
 run_signal TERM
 
-if ((failures > 0)); then
-  echo "keys_test: $failures failure(s)"
-  exit 1
-fi
-echo "keys_test: all keys and screen checks passed"
+finish

@@ -12,6 +12,8 @@ failures=0
 
 cleanup() {
   tmux -L "$server" kill-server 2>/dev/null
+  # a server that ended with its last session leaves its socket behind
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
   rm -rf "$work"
 }
 trap cleanup EXIT
