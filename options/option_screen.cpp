@@ -26,7 +26,6 @@ namespace {
 
 using namespace std::literals;
 
-
 constexpr int kOptionKeySet = 5;
 constexpr int kFirstOptionKey = 51;
 constexpr int kLastOptionKey = 60;

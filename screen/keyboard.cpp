@@ -171,8 +171,9 @@ Key ReadKey(Editor& ed) {
     const bool scroll_lock = (ed.console.ShiftState() & shift_state::kScrollLock) != 0;
     ClearMessage(ed);
     WatchToggles(ed);
-    const std::optional<Key> key = raw.character != 0 ? TranslateCharacter(ed, raw.character)
-                                                      : TranslateExtended(ed, raw.scan, scroll_lock);
+    const std::optional<Key> key = raw.character != 0
+                                       ? TranslateCharacter(ed, raw.character)
+                                       : TranslateExtended(ed, raw.scan, scroll_lock);
     if (key) return *key;
     ShortLowTone(ed);
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -485,8 +486,35 @@ TEST_F(DosTest, FullDiskIsTheWritesResultNotADeviceError) {
   EXPECT_EQ(dos.LastDeviceError(), 0);
 }
 
+// root may write any file: a test of what an ordinary user meets runs this
+// test binary again, for that test alone, as the user nobody
+void RunAsOrdinaryUser() {
+  auto shell = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+  if (!shell("command -v setpriv >/dev/null 2>&1"))
+    GTEST_SKIP() << "root, and no setpriv to drop it";
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  if (!shell(as_user + "test -x '" + self + "' 2>/dev/null"))
+    GTEST_SKIP() << "the test binary is not reachable by an unprivileged user: " << self;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  char log[] = "/tmp/scrivon-as-user-XXXXXX";
+  const int fd = mkstemp(log);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+  const int status = std::system(
+      (as_user + "'" + self + "' --gtest_filter=" + filter + " >'" + log + "' 2>&1").c_str());
+  const std::string output = ReadHostFile(log);
+  fs::remove(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  if (geteuid() == 0) {
+    RunAsOrdinaryUser();
+    return;
+  }
   WriteHostFile(root_ / "ro.txt", "keep");
   fs::permissions(root_ / "ro.txt", fs::perms::owner_read);
   Dos& dos = MakeDos();
