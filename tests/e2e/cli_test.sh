@@ -56,6 +56,12 @@ for display in mono color; do
   esac
   [[ $attrs == "$want" ]] || fail "SCRIVON_DISPLAY=$display: attributes '$attrs', expected '$want'"
 done
+# dual offers SCREEN (F1, then F5 of key set 1) headless too: the keys
+# \033Y and \033] switch to the monochrome display
+(cd "$work" && printf '\033Y\033]' | TERM=dumb SCRIVON_DISPLAY=dual SCRIVON_SCREEN_DUMP="$work/dump" \
+  "$binary" -- -x /R >/dev/null 2>&1)
+attrs=$(sed -n '27p;28p' "$work/dump" | cut -c 17-18,79-80 | tr '\n' ' ')
+[[ $attrs == "0f78 0707 " ]] || fail "SCREEN with SCRIVON_DISPLAY=dual: attributes '$attrs', expected '0f78 0707 '"
 rm -f "$work/-x" "$work/-x.tmp" "$work/dump"
 
 printf 'first line\r\nsecond line\r\n\x1a' >"$work/Notes.txt"
