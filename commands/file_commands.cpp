@@ -27,10 +27,9 @@ constexpr Template kReadOnlyEnd = "File is READ-ONLY. Use QUIT command to termin
 constexpr Template kSaveAnyway = "File has NOT been modified. SAVE anyway?  {Y or N} \x10 \n";
 constexpr Template kBakFailed =
     "Rename of input file to BAK FAILED. Output file saved as Filename.TMP. \n";
-constexpr Template kDeleteFailed =
-    "Unable to delete input file. Output file saves as Filename.TMP.\n";
 constexpr Template kRenameFailed =
     "Rename of final output file FAILED. Output file saved as Filename.TMP.\n";
+constexpr Template kNotReplaced = "File NOT replaced. Output file saved as Filename.TMP.\n";
 constexpr Template kQuitNoLonger = "File has been MODIFIED. QUIT no longer possible.\n";
 constexpr Template kQuitAnyway = "File has been modified. QUIT anyway?  {Y or N} \x10 \n";
 constexpr Template kInputNew = "Input file is NEW. Cannot be read.\n";
@@ -110,35 +109,40 @@ LineCount ReadLineCount(Editor& ed) {
 // told already
 bool Told(DosResult r) { return r == DosResult::DeviceError; }
 
-// the closing renames of END when the output went to NAME.TMP
+// the end of END when the output went to NAME.TMP: the new text takes the
+// name of the file it replaces (the input, or the file its link leads to),
+// the old one kept as BAK or let go, the name never empty meanwhile
 void ReplaceInput(Editor& ed) {
-  FileSlot& in = Slot(ed, SlotId::Input);
   FileSlot& out = Slot(ed, SlotId::Output);
+  // another program may have changed the file while END was writing
+  const bool go_on = ConfirmInputUnchanged(ed);
   CloseSlot(ed, SlotId::Input);
-  DosResult r;
-  if (FileOption(ed, file_option::kBackupFile)) {
-    DosName bak = in.fcb.Name();
-    std::copy_n("BAK", 3, bak.begin() + 8);
-    in.fcb.SetNewName(bak);
-    ed.state.ActiveFile = &in.fcb;
-    r = ed.dos.Rename(in.fcb);
-    if (r != DosResult::Ok && !Told(r)) {
-      ErrorMessage(ed, kBakFailed);
-      return;
-    }
-  } else {
-    ed.state.ActiveFile = &in.fcb;
-    r = ed.dos.Delete(in.fcb);
-    if (r != DosResult::Ok && !Told(r)) {
-      ErrorMessage(ed, kDeleteFailed);
-      return;
-    }
+  if (!go_on) {
+    ErrorMessage(ed, kNotReplaced);
+    return;
   }
-  out.fcb.SetNewName(in.fcb.Name());
+  FileControlBlock file = out.fcb;
+  file.handle = -1;
+  std::copy_n(out.kept_extension.begin(), 3, file.extension);
   ed.state.ActiveFile = &out.fcb;
-  r = ed.dos.SyncAndRenameIntoPlace(out.fcb);
-  if (r != DosResult::Ok && !Told(r)) ErrorMessage(ed, kRenameFailed);
+  ed.state.LastDeviceError = 0;
+  switch (ed.dos.ReplaceBySaved(out.fcb, file, FileOption(ed, file_option::kBackupFile))) {
+    case SaveResult::Saved:
+    case SaveResult::DeviceError: break;
+    case SaveResult::BackupFailed: ErrorMessage(ed, kBakFailed); break;
+    case SaveResult::ReplaceFailed: ErrorMessage(ed, kRenameFailed); break;
+  }
+  ed.state.LastDeviceError = 0;
 }
+
+// END copies the rest of the file with the change of the input asked about
+struct SavingAll {
+  FilesState& files;
+  explicit SavingAll(FilesState& f) : files(f) { files.SavingAll = true; }
+  ~SavingAll() { files.SavingAll = false; }
+  SavingAll(const SavingAll&) = delete;
+  SavingAll& operator=(const SavingAll&) = delete;
+};
 
 // the FILES line: four labels, each with a 15-character field
 constexpr int kFieldWidth = 15;
@@ -175,10 +179,15 @@ void EndCommand(Editor& ed) {
   }
   if (!Commit(ed)) return;
   if (!TextModified(ed) && !AskYesNo(ed, kSaveAnyway)) return;
+  if (!ConfirmInputUnchanged(ed)) return;
   EndFiles(ed);
   const FileSlot& in = Slot(ed, SlotId::Input);
   const FileSlot& out = Slot(ed, SlotId::Output);
-  bool written = WriteRestOfFile(ed);
+  bool written = false;
+  {
+    const SavingAll saving(ed.state.files);
+    written = WriteRestOfFile(ed);
+  }
   if (written) {
     if (!in.Has(FileSlot::NewFile) && EditInPlace(ed)) {
       CloseWithEndMark(ed, SlotId::Input);
@@ -193,6 +202,8 @@ void EndCommand(Editor& ed) {
     QuitCommand(ed);
     return;
   }
+  // the output is the user's file now
+  ed.state.files.OutputCreated = false;
   ed.state.edit_mode = EditMode::Options;
 }
 
@@ -216,6 +227,7 @@ void QuitCommand(Editor& ed) {
     CloseWithEndMark(ed, SlotId::Output);
     ed.state.ActiveFile = &out.fcb;
     ed.dos.Delete(out.fcb);
+    ed.state.files.OutputCreated = false;
   }
   ed.state.edit_mode = EditMode::Options;
 }
@@ -233,6 +245,7 @@ void GetCommand(Editor& ed) {
   if (!Commit(ed)) return;
   const LineCount count = ReadLineCount(ed);
   if (count.kind == CountWord::Bad) return;
+  if (!ConfirmInputUnchanged(ed)) return;
 
   TextState& text = ed.state.text;
   const LineRecord* last_row = RowAt(ed, kTextRows).line;
@@ -308,6 +321,9 @@ void PutCommand(Editor& ed) { PutLines(ed); }
 
 void NextCommand(Editor& ed) {
   FilesState& files = ed.state.files;
+  // NEXT reads on: a changed input is asked about before anything is put
+  const FileSlot& in = files.Input();
+  if (!in.Has(FileSlot::AtEnd) && !ConfirmInputUnchanged(ed)) return;
   files.NextInProgress = true;
   // a failed write may have ended the session through QUIT: nothing more
   // is read then

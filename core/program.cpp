@@ -8,6 +8,7 @@
 #include "core/editor.h"
 #include "core/session.h"
 #include "files/hangup_save.h"
+#include "files/session_files.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
@@ -58,6 +59,11 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     return status;
   } catch (const KeysRanOut&) {
     status = kExitKeysRanOut;
+    // nothing is saved, and no empty file this run made is left behind
+    try {
+      RemoveEmptyOutput(*editor);
+    } catch (const KeysRanOut&) {
+    }
   }
   console.Shutdown();
   return status;

@@ -8,6 +8,7 @@
 #include "files/file_slot.h"
 #include "files/graphic_table.h"
 #include "files/printer_output.h"
+#include "files/session_files.h"
 #include "options/option_screens.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -42,6 +43,10 @@ void ReadFirstSegment(Editor& ed) {
     InfoMessage(ed, "Complete file has been read into buffer.\n");
   else
     InfoMessage(ed, "File size exceeds buffer. First segment read.\n");
+  // why the session is read only or in place, before the first key
+  if (const std::string_view notice = TakeStartNotice(ed); !notice.empty()) {
+    InfoMessage(ed, notice);
+  }
 }
 
 void SessionLoop(Editor& ed) {

@@ -8,6 +8,7 @@
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
+#include "files/session_files.h"
 #include "options/profile_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -25,11 +26,14 @@ constexpr const char* kNotUnique = "File name must be UNIQUE. Edit Terminated.";
 constexpr const char* kNoTmp = "File extension TMP is NOT ALLOWED. Edit Terminated.";
 constexpr const char* kOutputExists = "Output file already exists. Edit Terminated.";
 constexpr const char* kAccessError = "Error accessing file. Edit Terminated.";
+constexpr const char* kTooLarge = "File is TOO LARGE (4 GB or more). Edit Terminated.";
 
 // the text buffer needs at least this much memory
 constexpr unsigned kMinimumBufferBytes = 8192;
 
 void Fatal(Editor& ed, const char* message) {
+  // nothing this run created is left behind empty
+  RemoveEmptyOutput(ed);
   ed.console.WriteStandardOutput(message);
   ed.console.WriteStandardOutput("\r\n");
   ed.state.edit_mode = EditMode::Terminated;
@@ -94,6 +98,18 @@ bool RedirectSwitch(const Editor& ed) {
          (tail[slash + 1] == 'R' || tail[slash + 1] == 'r');
 }
 
+// a name that is a directory, a FIFO or a device, or an input past the
+// 32-bit positions, ends the run before anything is created
+bool UsableName(Editor& ed, const FileSlot& slot) {
+  switch (ExamineNamedFile(ed, slot.fcb)) {
+    case NamedFile::Usable: return true;
+    case NamedFile::TooLarge: Fatal(ed, kTooLarge); return false;
+    case NamedFile::NotAFile:
+    case NamedFile::DeviceError: Fatal(ed, kAccessError); return false;
+  }
+  return true;
+}
+
 // steps 10 and 11 of the start: the input and the output named; false after
 // a fatal message
 bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
@@ -111,12 +127,15 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
   switch (SearchSlot(ed, in)) {
     case Search::DeviceError: Fatal(ed, kAccessError); return false;
     case Search::Missing:
+      if (!UsableName(ed, in)) return false;
       // a new file is saved under its own name; an output name is dropped
       in.Set(FileSlot::NewFile);
       out.fcb = in.fcb;
       out.Set(FileSlot::Assigned);
       return true;
-    case Search::Found: break;
+    case Search::Found:
+      if (!UsableName(ed, in)) return false;
+      break;
   }
   if (!parsed.given[1]) {
     out.fcb = in.fcb;
@@ -134,40 +153,31 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
   switch (SearchSlot(ed, out)) {
     case Search::DeviceError: Fatal(ed, kAccessError); return false;
     case Search::Found: Fatal(ed, kOutputExists); return false;
-    case Search::Missing: return true;
+    case Search::Missing: return UsableName(ed, out);
   }
   return true;
 }
 
-// the output goes to NAME.TMP and replaces the input at END; a BAK left by
-// an earlier session would make that rename fail, so it goes now
+// the output goes to NAME.TMP and replaces the input at END (an old BAK
+// is replaced only then); a NAME.TMP this run did not make is kept first.
+// A file the user may not write is read only, one in a directory the user
+// may not write is edited in place.
 void PrepareInterimOutput(Editor& ed) {
-  FilesState& f = ed.state.files;
-  FileSlot& out = f.Output();
-  std::memcpy(out.kept_extension.data(), out.fcb.extension, 3);
-  std::memcpy(out.fcb.extension, "TMP", 3);
-  // NAME.TMP (and the name it takes at END) is spelled after the input as
-  // it stands on the disk, whatever case the name was typed in
-  FileControlBlock input = f.Input().fcb;
-  ed.state.ActiveFile = &input;
-  if (ed.dos.Open(input) == DosResult::Ok) ed.dos.Close(input);
-  DeriveSpelling(out.fcb, input);
-  if (ed.state.profile.FileOption(file_option::kBackupFile)) {
-    FileSlot& aux = f.Auxiliary();
-    aux.fcb = f.Input().fcb;
-    std::memcpy(aux.fcb.extension, "BAK", 3);
-    ed.state.ActiveFile = &aux.fcb;
-    ed.dos.Delete(aux.fcb);
-  }
+  ApplyInputAccess(ed);
+  if (ed.state.profile.FileOption(file_option::kReadOnly)) return;
+  UseInterimName(ed);
+  if (ed.state.profile.FileOption(file_option::kEditInPlace)) return;
+  const std::string kept = KeepForeignInterim(ed);
+  if (!kept.empty()) ed.console.WriteStandardOutput(kept.c_str());
 }
 
 bool OpenFiles(Editor& ed) {
-  FilesState& f = ed.state.files;
+  // a read-only input is opened when it is read
+  if (ed.state.profile.FileOption(file_option::kReadOnly)) return true;
   if (ed.state.profile.FileOption(file_option::kEditInPlace))
     return OpenSlotInPlace(ed, SlotId::Input);
   if (!CreateSlot(ed, SlotId::Output)) return false;
   CloseSlot(ed, SlotId::Output);
-  (void)f;
   return true;
 }
 

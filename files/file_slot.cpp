@@ -16,6 +16,10 @@ using namespace std::literals;
 constexpr Template kDirectoryFull = "Diskette Directory on Drive   is FULL!!\n"sv;
 constexpr Template kDiskFull = "Diskette on Drive  : is FULL!!\n"sv;
 constexpr Template kDirectoryError = "Directory ERROR on Drive   File may be LOST!!\n"sv;
+constexpr Template kInputChanged =
+    "Input file CHANGED by another program. Continue?  {Y or N} \x10 \n"sv;
+constexpr Template kInputReplaced =
+    "Input file REPLACED by another program. Continue?  {Y or N} \x10 \n"sv;
 
 constexpr uint8_t kEndMark = 0x1A;
 
@@ -56,11 +60,16 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
   slot.ReadPosition = 0;
   EmptyWriteBlock(slot);
   slot.WritePosition = 0;
+  // a fresh start: a file the block still holds from before goes
+  ed.dos.Forget(slot.fcb);
   Activate(ed, slot);
   const DosResult result = create ? ed.dos.Create(slot.fcb) : ed.dos.Open(slot.fcb);
   if (result == DosResult::Ok) {
     slot.fcb.record_size = 1;
     slot.Set(FileSlot::IsOpen);
+    // the input is one file for the whole session
+    if (id == SlotId::Input && !create) ed.dos.Hold(slot.fcb);
+    if (id == SlotId::Output && create) ed.state.files.OutputCreated = true;
     return true;
   }
   if (GivenUp(ed) || result == DosResult::DeviceError) return false;
@@ -188,6 +197,7 @@ bool EnsureOpen(Editor& ed, SlotId id) {
     if (ed.dos.Open(slot.fcb) == DosResult::Ok) {
       slot.fcb.record_size = 1;
       slot.Set(FileSlot::IsOpen);
+      if (id == SlotId::Input) ed.dos.Hold(slot.fcb);
       return true;
     }
     GivenUp(ed);
@@ -287,7 +297,31 @@ bool FlushWriteBlock(Editor& ed, SlotId id) { return FlushAndFollow(ed, id); }
 
 void ResetSlot(Editor& ed, SlotId id) {
   CloseSlot(ed, id);
+  ed.dos.Forget(SlotOf(ed, id).fcb);
+  if (id == SlotId::Output) ed.state.files.OutputCreated = false;
   SlotOf(ed, id) = FileSlot{};
+}
+
+bool ConfirmInputUnchanged(Editor& ed) {
+  FileSlot& in = SlotOf(ed, SlotId::Input);
+  if (!in.Has(FileSlot::Assigned) || in.Has(FileSlot::NewFile)) return true;
+  Activate(ed, in);
+  const FileChange change = ed.dos.ChangeOf(in.fcb);
+  GivenUp(ed);
+  // a name that has gone is the reopen dialog of the open that follows
+  if (change == FileChange::None || change == FileChange::Gone) return true;
+  // END asks before it begins and again before it replaces the file; in
+  // between it reads on from the file held
+  if (ed.state.files.SavingAll) return true;
+  if (!ed.state.Unattended &&
+      !AskYesNo(ed, change == FileChange::Replaced ? kInputReplaced : kInputChanged)) {
+    return false;
+  }
+  // the text goes on from the file held, the version the session began with
+  Activate(ed, in);
+  ed.dos.AcceptChange(in.fcb);
+  GivenUp(ed);
+  return true;
 }
 
 }  // namespace scrivon

@@ -144,4 +144,10 @@ char DriveLetter(const Editor& ed, const FileSlot& slot);
 // positions (a file command's reset to unassigned)
 void ResetSlot(Editor& ed, SlotId id);
 
+// the input file as the session holds it, compared with what its name
+// leads to now: when another program changed or replaced it, the user is
+// asked whether to go on (with the text from the file held). False for N.
+// A name that has gone, a new input and a run with nobody to ask go on.
+bool ConfirmInputUnchanged(Editor& ed);
+
 }  // namespace scrivon

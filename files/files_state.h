@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "files/file_slot.h"
 #include "files/print_state.h"
@@ -43,6 +44,14 @@ struct FilesState {
   // its drive, to go back to; empty when nothing is to be restored
   std::array<char, kSavedDirectorySize> saved_directory{};
   PrintState print;
+  // the OUTPUT file was created by this run and has not been saved or
+  // removed since
+  bool OutputCreated = false;
+  // END is copying the rest of the file: a change of the input has been
+  // asked about before it began
+  bool SavingAll = false;
+  // told when the session starts (why it is Read Only, or in place)
+  std::string_view start_notice;
 
   FileSlot& Slot(SlotId id) { return slots[static_cast<size_t>(id)]; }
   const FileSlot& Slot(SlotId id) const { return slots[static_cast<size_t>(id)]; }

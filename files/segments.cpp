@@ -101,6 +101,8 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   files.WriterCaughtUp = false;
   uint16_t n = count;
   if (slot.Has(FileSlot::AtEnd)) return n;
+  // a further segment comes from the same file, or from none
+  if (slot.ReadPosition != 0 && !ConfirmInputUnchanged(ed)) return n;
   if (!slot.Has(FileSlot::LastBlock) && !slot.Has(FileSlot::IsOpen) &&
       !EnsureOpen(ed, SlotId::Input)) {
     return n;

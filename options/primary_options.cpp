@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/editor.h"
 #include "core/startup.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
+#include "files/session_files.h"
 #include "options/macro_screen.h"
 #include "options/option_screen.h"
 #include "options/profile_file.h"
@@ -456,25 +458,6 @@ InfoRows MakeInfoRows(const Editor& ed) {
   return rows;
 }
 
-void DeleteBackup(Editor& ed) {
-  FileSlot& aux = Files(ed).Auxiliary();
-  aux.fcb = Files(ed).Input().fcb;
-  std::memcpy(aux.fcb.extension, "BAK", 3);
-  ed.state.ActiveFile = &aux.fcb;
-  ed.dos.Delete(aux.fcb);
-  ed.state.LastDeviceError = 0;
-}
-
-// the output is written as NAME.TMP, spelled after the input, and takes the
-// input's name at END
-void UseInterimName(Editor& ed) {
-  FileSlot& out = Files(ed).Output();
-  const FileSlot& in = Files(ed).Input();
-  std::memcpy(out.kept_extension.data(), out.fcb.extension, 3);
-  std::memcpy(out.fcb.extension, "TMP", 3);
-  DeriveSpelling(out.fcb, in.fcb);
-}
-
 // a failed open or create: the slot cleared, to be named again
 void DropSlot(Editor& ed, SlotId id) {
   ResetSlot(ed, id);
@@ -617,7 +600,8 @@ bool StartEditing(Editor& ed) {
   if (!in.Has(FileSlot::Assigned)) return false;
   bool output_needed = true;
   if (!in.Has(FileSlot::NewFile)) {
-    if (profile.FileOption(file_option::kBackupFile)) DeleteBackup(ed);
+    // a file or directory the user may not write: read only, or in place
+    if (out.Has(FileSlot::InterimOutput)) ApplyInputAccess(ed);
     const bool in_place = profile.FileOption(file_option::kEditInPlace);
     const bool opened = in_place ? OpenSlotInPlace(ed, SlotId::Input) : OpenSlot(ed, SlotId::Input);
     if (!opened) {
@@ -641,6 +625,9 @@ bool StartEditing(Editor& ed) {
     }
     if (out.Has(FileSlot::InterimOutput)) {
       UseInterimName(ed);
+      // a NAME.TMP this run did not make is kept, and the user told
+      const std::string kept = KeepForeignInterim(ed);
+      if (!kept.empty()) InfoMessage(ed, kept.substr(0, kept.size() - 2) + "\n");
     } else {
       DirectoryEntry entry;
       if (LookUp(ed, out.fcb, entry) == Lookup::Found && !AskYesNo(ed, kOverWrite)) {

@@ -68,6 +68,9 @@ void DosDateTime(time_t seconds, uint16_t& date, uint16_t& time_of_day) {
   time_of_day = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
+// the first byte offset a file control block cannot reach
+constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
+
 uint32_t Clamp32(off_t size) {
   return size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(size);
 }
@@ -314,10 +317,15 @@ void Dos::RecordHostName(const Listing& listing, const std::string& host, const 
   if (!(HostNameAsDosName(host, own) && own == name)) aliases_.Add(listing.id, host, name);
 }
 
-Dos::OpenFile* Dos::FileOf(const FileControlBlock& fcb) {
+Dos::OpenFile* Dos::HeldOf(const FileControlBlock& fcb) {
   if (fcb.handle < 0 || fcb.handle >= static_cast<int>(files_.size())) return nullptr;
   OpenFile& file = files_[static_cast<size_t>(fcb.handle)];
   return file.fd >= 0 && file.serial == fcb.handle_serial ? &file : nullptr;
+}
+
+Dos::OpenFile* Dos::FileOf(const FileControlBlock& fcb) {
+  OpenFile* file = HeldOf(fcb);
+  return file != nullptr && !file->parked ? file : nullptr;
 }
 
 const Dos::OpenFile* Dos::FileOf(const FileControlBlock& fcb) const {
@@ -365,12 +373,32 @@ DosResult Dos::BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& 
   if (drive == 0) return DosResult::InvalidDrive;
   name = fcb.Name();
   if (!IsValidDosName(name, false)) return DosResult::InvalidName;
-  if (OpenFile* old = FileOf(fcb)) Release(*old, fcb);
+  if (OpenFile* old = HeldOf(fcb)) Release(*old, fcb);
   file = FreeFile();
   return file == nullptr ? DosResult::TooManyOpen : DosResult::Ok;
 }
 
 DosResult Dos::Open(FileControlBlock& fcb) {
+  if (OpenFile* held = HeldOf(fcb); held != nullptr && held->parked) {
+    // the same file again, as long as its name is still there
+    last_device_error_ = 0;
+    for (;;) {
+      int dir_fd = -1;
+      FdGuard guard{dir_fd};
+      const DosResult loaded = LoadDirectory(held->drive, false, &fcb, dir_fd, lookup_, false);
+      if (loaded != DosResult::Ok) return loaded;
+      const int error = faults_.Check(FaultOp::Open, held->drive);
+      if (error == 0) break;
+      if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory, held->drive, &fcb)) {
+        continue;
+      }
+      return DosResult::DeviceError;
+    }
+    if (FindListed(lookup_.entries, fcb.Name()) == nullptr) return DosResult::NotFound;
+    held->parked = false;
+    fcb.drive = held->drive;
+    return DosResult::Ok;
+  }
   uint8_t drive = 0;
   DosName name = kBlankDosName;
   OpenFile* file = nullptr;
@@ -474,6 +502,10 @@ DosResult Dos::Close(FileControlBlock& fcb) {
     Release(*file, fcb);
     return DosResult::DeviceError;
   }
+  if (file->held) {
+    file->parked = true;
+    return DosResult::Ok;
+  }
   const int fd = file->fd;
   file->fd = -1;
   Release(*file, fcb);
@@ -495,6 +527,7 @@ DosResult Dos::Delete(FileControlBlock& fcb) {
     if (!MatchesPattern(entry.dos, pattern)) continue;
     const std::string host(entry.host);
     for (;;) {
+      if (faults_.Stopped()) break;
       int error = faults_.Check(FaultOp::Delete, drive);
       if (error == 0 && unlinkat(dir_fd, host.c_str(), 0) != 0) error = errno;
       if (error == 0 || error == ENOENT) break;
@@ -530,6 +563,7 @@ DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
     if (from == to || FindListed(lookup_.entries, to) != nullptr) return DosResult::AlreadyExists;
     const std::string old_host(source->host);
     const std::string new_host = NewHostName(dir_fd, lookup_, to, from, old_host);
+    if (faults_.Stopped()) return DosResult::Ok;
     int error = 0;
     if (durable) {
       const int fd = openat(dir_fd, old_host.c_str(), O_RDONLY | kOpenFlags);
@@ -680,8 +714,11 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
   OpenFile* file = FileOf(fcb);
   if (file == nullptr) return {ReadResult::Failed, 0};
   const off_t start = fcb.random_record;
+  // nothing lies past the 32-bit positions of the control block
+  count = static_cast<uint16_t>(std::min<uint64_t>(count, kPositionLimit - start));
   uint16_t total = 0;
   ReadResult result = ReadResult::Complete;
+  if (count == 0) result = ReadResult::EndOfFile;
   while (total < count) {
     int error = faults_.Check(FaultOp::Read, file->drive);
     ssize_t got = -1;
@@ -727,6 +764,13 @@ BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uin
   if (file == nullptr) return {WriteResult::Failed, 0};
   const uint8_t drive = file->drive;
   const off_t start = fcb.random_record;
+  if (faults_.Stopped()) {
+    fcb.random_record += count;
+    return {WriteResult::Complete, count};
+  }
+  // a file may not reach 4 GiB: the block that would cross it meets a
+  // full disk
+  if (static_cast<uint64_t>(start) + count >= kPositionLimit) return {WriteResult::DiskFull, 0};
   uint16_t total = 0;
   WriteResult result = WriteResult::Complete;
   for (;;) {
@@ -777,6 +821,8 @@ BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uin
     fcb.file_size = std::max(fcb.file_size, fcb.random_record);
   }
   if (result != WriteResult::Failed || total != 0) file->written = true;
+  // the editor's own writes are no change by another program
+  if (file->held) file->stamp = StampOf(file->fd);
   return {result, total};
 }
 

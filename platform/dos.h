@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,6 +154,34 @@ struct FileIdentity {
 };
 using CriticalErrorHandler = DeviceAnswer (*)(void* context, const DeviceError& error);
 
+// what the host says about a named file, a symbolic link followed
+struct HostFacts {
+  enum class Kind : uint8_t { Missing, Regular, Other };
+  Kind kind = Kind::Missing;  // Other: a directory, a FIFO, a device ...
+  uint64_t size = 0;
+  bool writable = false;            // the user may write the file
+  bool directory_writable = false;  // and the directory that holds it
+  bool link = false;                // the name is a symbolic link
+};
+
+// how END's replacement of a file went; the new text is in NAME.TMP
+// unless Saved
+enum class SaveResult : uint8_t {
+  Saved,          // the name holds the new text
+  BackupFailed,   // no BAK could be made: the old file is as it was
+  ReplaceFailed,  // the new text could not take the name
+  DeviceError,    // given up in the critical-error box
+};
+
+// what another program did to a file held open since it was opened (or
+// since a change was last accepted)
+enum class FileChange : uint8_t {
+  None,
+  Changed,   // its size or modification time differ
+  Replaced,  // its name leads to another file now
+  Gone,      // nothing has its name any more
+};
+
 // errno of a failed host call as the PC's error code
 uint8_t DeviceErrorCode(int error, bool writing);
 
@@ -180,6 +209,7 @@ class Dos {
   uint16_t LastDeviceError() const { return last_device_error_; }
   // test faults; replaces any plan set before
   void SetFaultPlan(const FaultPlan& plan) { faults_ = plan; }
+  const FaultPlan& Faults() const { return faults_; }
 
   // opens an existing file for reading and writing (reading only when the
   // host refuses writing: a later write then meets "Write Protected"); fills
@@ -200,6 +230,39 @@ class Dos {
   // Rename, for the saved file: its data has reached the disk before the
   // rename, and the directory entry after it
   DosResult SyncAndRenameIntoPlace(FileControlBlock& fcb);
+
+  // END's replacement of `file` (on the drive and in the directory of
+  // `saved`) by the complete new text in `saved` (closed): the new text
+  // takes the old file's permission bits, owner and group (as far as the
+  // user may set them) and reaches the disk first; then the old file
+  // becomes NAME.BAK (with `backup`: a second name, or a copy where links
+  // are refused) and the new text takes the name in one rename, so the
+  // name holds the old text or the new one at every moment. A file with
+  // other hard links is rewritten in place from `saved` instead (its BAK a
+  // copy made first), and `saved` is removed only after that. An old BAK
+  // is replaced only here.
+  SaveResult ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& file, bool backup);
+
+  // what the host says about the named file; NotFound is no failure here
+  // (facts.kind Missing)
+  DosResult Examine(const FileControlBlock& fcb, HostFacts& facts);
+  // the file a symbolic link leads to, as a drive (its directory is given
+  // a letter when none has it yet) and a name with its host spelling; false
+  // when the name is no link or its target cannot be named
+  bool LinkTarget(const FileControlBlock& fcb, FileControlBlock& target);
+
+  // the open file stays one file for the whole session: closing the block
+  // keeps its descriptor, and opening the block again takes that same
+  // descriptor (after checking that the name is still there), so that a
+  // rename over the name cannot mix two versions
+  void Hold(const FileControlBlock& fcb);
+  // a held file closed for good (nothing when the block holds none)
+  void Forget(FileControlBlock& fcb);
+  // what another program has done to a held file; the editor's own writes
+  // through the block do not count
+  FileChange ChangeOf(const FileControlBlock& fcb);
+  // the file as it is now becomes the one compared with
+  void AcceptChange(const FileControlBlock& fcb);
 
   // the first / next file whose name matches the pattern ("?" matches any
   // byte); NotFound when no more; a search sees the directory as it was at
@@ -248,12 +311,23 @@ class Dos {
   bool IsOpen(const FileControlBlock& fcb) const;
 
  private:
+  // a held file's size and modification time as last seen
+  struct Stamp {
+    int64_t size = -1;
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+  };
   struct OpenFile {
     int fd = -1;
     uint32_t serial = 0;
     uint8_t drive = 0;
     bool written = false;
     bool read_only = false;
+    bool held = false;    // Close keeps the descriptor
+    bool parked = false;  // held and closed: only Open or Forget reach it
+    Stamp stamp;
+    FileIdentity name_identity;  // the file its name led to
   };
   struct Listing {
     DirectoryId id;
@@ -278,8 +352,24 @@ class Dos {
   void RecordHostName(const Listing& listing, const std::string& host, const DosName& name);
   DosResult RenameFile(FileControlBlock& fcb, bool durable);
   DosResult NextMatch(DirectoryEntry& found);
+  // the open file of a block (not a parked one)
   OpenFile* FileOf(const FileControlBlock& fcb);
   const OpenFile* FileOf(const FileControlBlock& fcb) const;
+  // the open or parked file of a block
+  OpenFile* HeldOf(const FileControlBlock& fcb);
+  static Stamp StampOf(int fd);
+  // the identity of the file a listed name leads to; nullopt when none
+  static std::optional<FileIdentity> NameIdentity(int dir_fd, const std::string& host);
+  // one host step of a save: the test plan may fail it or stop the run
+  // before it; EINTR and a retry in the critical-error box repeat it.
+  // Returns 0, an errno of `expected` (left to the caller), or -1 when it
+  // was given up
+  template <class Call>
+  int SaveStep(FaultOp op, uint8_t drive, const FileControlBlock* fcb,
+               std::initializer_list<int> expected, Call call);
+  // copies the whole of `from` into `to` (cut to its length); 0, or the
+  // errno that stopped it (-1 given up)
+  int CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb);
   OpenFile* FreeFile();
   void Release(OpenFile& file, FileControlBlock& fcb);
   void Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,

@@ -9,8 +9,25 @@
 
 namespace scrivon {
 
-// the host calls a fault can be attached to
-enum class FaultOp : uint8_t { Open, Create, Read, Write, Close, Rename, Delete, Search };
+// the host calls a fault can be attached to: the DOS calls, then the host
+// steps of a save (END's replacement of a file by its new text)
+enum class FaultOp : uint8_t {
+  Open,
+  Create,
+  Read,
+  Write,
+  Close,
+  Rename,
+  Delete,
+  Search,
+  Unlink,      // a name removed (an old BAK, the TMP after a rewrite)
+  Link,        // the old file's second name, its BAK
+  RenameOver,  // the new text over the file's name
+  Fsync,       // data or a directory entry to the disk
+  Chmod,       // the old file's permission bits onto the new one
+  Chown,       // the old file's owner and group onto the new one
+  Copy,        // a copy of one file into another (a BAK without links, a rewrite in place)
+};
 
 class FaultPlan {
  public:
@@ -69,6 +86,26 @@ class FaultPlan {
     if (drive < space_.size() && space_[drive].limited) space_[drive].bytes_left += bytes;
   }
 
+  // a kill in the middle of a save: the nth host step of a save (from 1)
+  // does not happen, and neither does any change to the disk after it, as
+  // if the process had died just before that step. The test then looks at
+  // the disk as the kill left it.
+  FaultPlan& StopAtSaveStep(uint32_t nth) {
+    stop_at_ = nth;
+    return *this;
+  }
+  // counts one host step of a save; true when it is not to happen
+  bool SaveStep() {
+    if (stopped_) return true;
+    ++save_steps_;
+    if (stop_at_ != 0 && save_steps_ >= stop_at_) stopped_ = true;
+    return stopped_;
+  }
+  // the run has been "killed": nothing changes the disk any more
+  bool Stopped() const { return stopped_; }
+  // the host steps of saves counted so far (the one stopped at included)
+  uint32_t SaveSteps() const { return save_steps_; }
+
  private:
   struct Rule {
     FaultOp op = FaultOp::Open;
@@ -85,6 +122,9 @@ class FaultPlan {
 
   std::array<Rule, kMaxRules> rules_{};
   std::array<Space, 27> space_{};
+  uint32_t stop_at_ = 0;
+  uint32_t save_steps_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace scrivon

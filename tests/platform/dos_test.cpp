@@ -426,6 +426,7 @@ TEST_F(DosTest, FaultsBecomeTheDevicesErrors) {
         DirectoryEntry e;
         return dos.SearchFirst(in, e) == DosResult::Ok;
       }
+      default: break;  // the steps of a save have tests of their own
     }
     return false;
   };

@@ -1,0 +1,137 @@
+#include "files/session_files.h"
+
+#include <cstring>
+
+#include "core/editor.h"
+#include "files/file_slot.h"
+#include "files/hangup_save.h"
+#include "platform/dos.h"
+
+namespace scrivon {
+namespace {
+
+using namespace std::literals;
+
+constexpr std::string_view kReadOnlyNotice = "File is WRITE PROTECTED. Read Only option is on.\n"sv;
+constexpr std::string_view kInPlaceNotice =
+    "Directory is WRITE PROTECTED. File is edited in place.\n"sv;
+
+constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
+
+void Activate(Editor& ed, const FileControlBlock& fcb) {
+  ed.state.ActiveFile = &fcb;
+  ed.state.LastDeviceError = 0;
+}
+
+bool GivenUp(Editor& ed) {
+  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+  ed.state.LastDeviceError = 0;
+  return given_up;
+}
+
+}  // namespace
+
+NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb) {
+  HostFacts facts;
+  Activate(ed, fcb);
+  const DosResult r = ed.dos.Examine(fcb, facts);
+  if (GivenUp(ed) || r == DosResult::DeviceError) return NamedFile::DeviceError;
+  if (facts.kind == HostFacts::Kind::Other) return NamedFile::NotAFile;
+  if (facts.size >= kPositionLimit) return NamedFile::TooLarge;
+  return NamedFile::Usable;
+}
+
+void ApplyInputAccess(Editor& ed) {
+  FilesState& files = ed.state.files;
+  Profile& profile = ed.state.profile;
+  HostFacts facts;
+  Activate(ed, files.Input().fcb);
+  const DosResult r = ed.dos.Examine(files.Input().fcb, facts);
+  GivenUp(ed);
+  if (r != DosResult::Ok || facts.kind != HostFacts::Kind::Regular) return;
+  if (!facts.writable) {
+    profile.SetFileOption(file_option::kReadOnly, true);
+    profile.SetFileOption(file_option::kEditInPlace, false);
+    files.start_notice = kReadOnlyNotice;
+  } else if (!facts.directory_writable) {
+    profile.SetFileOption(file_option::kEditInPlace, true);
+    profile.SetFileOption(file_option::kBackupFile, false);
+    files.start_notice = kInPlaceNotice;
+  }
+}
+
+void UseInterimName(Editor& ed) {
+  FilesState& files = ed.state.files;
+  FileSlot& out = files.Output();
+  const FileSlot& in = files.Input();
+  // the spelling of the input as it stands on the disk, whatever case the
+  // name was typed in
+  FileControlBlock input = in.fcb;
+  input.handle = -1;
+  Activate(ed, input);
+  if (ed.dos.Open(input) == DosResult::Ok) ed.dos.Close(input);
+  GivenUp(ed);
+  out.fcb = in.fcb;
+  out.fcb.handle = -1;
+  DeriveSpelling(out.fcb, input);
+  // a symbolic link stays a link: its target is the file saved
+  FileControlBlock target;
+  Activate(ed, in.fcb);
+  if (ed.dos.LinkTarget(in.fcb, target)) {
+    out.fcb.drive = target.drive;
+    out.fcb.SetName(target.Name());
+    out.fcb.spelling = target.spelling;
+  }
+  GivenUp(ed);
+  std::memcpy(out.kept_extension.data(), out.fcb.extension, 3);
+  std::memcpy(out.fcb.extension, "TMP", 3);
+}
+
+std::string KeepForeignInterim(Editor& ed) {
+  FileSlot& out = ed.state.files.Output();
+  HostFacts facts;
+  Activate(ed, out.fcb);
+  ed.dos.Examine(out.fcb, facts);
+  GivenUp(ed);
+  if (facts.kind != HostFacts::Kind::Regular) return {};
+  for (int attempt = 0; attempt < kSaveNameTries; ++attempt) {
+    FileControlBlock rename = out.fcb;
+    rename.handle = -1;
+    DosName kept = out.fcb.Name();
+    SaveExtension(attempt, kept.data() + 8);
+    rename.SetNewName(kept);
+    Activate(ed, rename);
+    const DosResult r = ed.dos.Rename(rename);
+    GivenUp(ed);
+    if (r == DosResult::AlreadyExists) continue;
+    if (r != DosResult::Ok) return {};
+    return "Earlier file " + DosNameText(out.fcb.Name()) + " kept as " + DosNameText(kept) +
+           ".\r\n";
+  }
+  return {};
+}
+
+void RemoveEmptyOutput(Editor& ed) {
+  FilesState& files = ed.state.files;
+  FileSlot& out = files.Output();
+  if (!files.OutputCreated) return;
+  files.OutputCreated = false;
+  if (out.WritePosition != 0 || out.write_pointer != 0) return;
+  const bool unattended = ed.state.Unattended;
+  // nobody answers a dialog any more
+  ed.state.Unattended = true;
+  CloseSlot(ed, SlotId::Output);
+  Activate(ed, out.fcb);
+  ed.dos.Delete(out.fcb);
+  GivenUp(ed);
+  ed.state.ActiveFile = nullptr;
+  ed.state.Unattended = unattended;
+}
+
+std::string_view TakeStartNotice(Editor& ed) {
+  const std::string_view notice = ed.state.files.start_notice;
+  ed.state.files.start_notice = {};
+  return notice;
+}
+
+}  // namespace scrivon

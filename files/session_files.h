@@ -1,0 +1,49 @@
+// The files of a session on a Linux file system: what start-up looks at
+// before it creates anything (a name that is no regular file, an input too
+// large for 32-bit positions, a file or directory the user may not write,
+// a symbolic link, a NAME.TMP left by an earlier run), and the end of a run
+// that does not save (no empty file left behind that the run created).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace scrivon {
+
+struct Editor;
+struct FileControlBlock;
+
+enum class NamedFile : uint8_t {
+  Usable,       // a regular file, or nothing of that name
+  NotAFile,     // a directory, a FIFO, a device
+  TooLarge,     // 4 GiB or more: past the control block's positions
+  DeviceError,  // given up in the critical-error box
+};
+// a file named for a session, before anything is created
+NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb);
+
+// for an input that the output is to replace: the user may not write it,
+// so the session is Read Only; or only its directory refuses, so the file
+// is edited in place (no TMP, no BAK). The reason is told when the session
+// starts.
+void ApplyInputAccess(Editor& ed);
+
+// OUTPUT becomes NAME.TMP beside the input's file (the file a symbolic link
+// leads to, under its own name), spelled after it; the slot keeps the
+// extension of the name it replaces at END
+void UseInterimName(Editor& ed);
+
+// an existing NAME.TMP (the only copy an earlier crash may have left) is
+// renamed to the first free name of the SAV series before the run creates
+// its own; the line telling so, empty when there was none
+std::string KeepForeignInterim(Editor& ed);
+
+// a run that ends without saving (keys ran out, a fatal start-up): the
+// output this run created goes again while nothing has been written to it
+void RemoveEmptyOutput(Editor& ed);
+
+// the notice for the start of the session (empty when none), taken once
+std::string_view TakeStartNotice(Editor& ed);
+
+}  // namespace scrivon
