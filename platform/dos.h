@@ -358,6 +358,9 @@ class Dos {
   // the open or parked file of a block
   OpenFile* HeldOf(const FileControlBlock& fcb);
   static Stamp StampOf(int fd);
+  // the drive's directory, listed into lookup_, without the critical-error
+  // box: its descriptor, or -1
+  int ListQuietly(uint8_t drive);
   // the identity of the file a listed name leads to; nullopt when none
   static std::optional<FileIdentity> NameIdentity(int dir_fd, const std::string& host);
   // one host step of a save: the test plan may fail it or stop the run

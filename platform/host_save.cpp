@@ -359,14 +359,24 @@ void Dos::Forget(FileControlBlock& fcb) {
   if (OpenFile* file = HeldOf(fcb)) Release(*file, fcb);
 }
 
+int Dos::ListQuietly(uint8_t drive) {
+  const std::string& root = drives_.Root(drive);
+  if (root.empty()) return -1;
+  const std::string& below = current_directories_[drive];
+  const std::string path = below.empty() ? root : root + "/" + below;
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+  int error = 0;
+  if (fd >= 0 && ReadListing(fd, lookup_, error)) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
 FileChange Dos::ChangeOf(const FileControlBlock& fcb) {
   OpenFile* file = HeldOf(fcb);
   if (file == nullptr || !file->held) return FileChange::None;
-  Descriptor dir;
-  if (LoadDirectory(file->drive, false, &fcb, dir.fd, lookup_, false) != DosResult::Ok) {
-    // the open that follows meets the same trouble and says so
-    return FileChange::None;
-  }
+  // the open that follows meets any trouble with the directory and says so
+  Descriptor dir(ListQuietly(file->drive));
+  if (dir.fd < 0) return FileChange::None;
   const ListedName* entry = Listed(lookup_.entries, fcb.Name());
   if (entry == nullptr) return FileChange::Gone;
   const std::optional<FileIdentity> named = NameIdentity(dir.fd, std::string(entry->host));
@@ -380,8 +390,8 @@ void Dos::AcceptChange(const FileControlBlock& fcb) {
   OpenFile* file = HeldOf(fcb);
   if (file == nullptr || !file->held) return;
   file->stamp = StampOf(file->fd);
-  Descriptor dir;
-  if (LoadDirectory(file->drive, false, &fcb, dir.fd, lookup_, false) != DosResult::Ok) return;
+  Descriptor dir(ListQuietly(file->drive));
+  if (dir.fd < 0) return;
   if (const ListedName* entry = Listed(lookup_.entries, fcb.Name())) {
     if (const auto named = NameIdentity(dir.fd, std::string(entry->host))) {
       file->name_identity = *named;

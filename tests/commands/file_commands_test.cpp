@@ -238,48 +238,83 @@ TEST(FileCommands, EndReplacesTheInputAndKeepsOrDropsTheBackup) {
   }
 }
 
-TEST(FileCommands, AFailedRenameOrDeleteLeavesTheTextInTheTmpFile) {
+// END's replacement of the file: the name holds the old text or the new
+// one, whole, whatever step fails; the new text is in NAME.TMP when it could
+// not take the name
+TEST(FileCommands, AFailedStepOfTheSaveLeavesTheOldFileAndTheTextInTheTmpFile) {
+  const std::string old_text = "first\r\n\x1a";
+  const std::string new_text = "changed\r\n\x1a";
   struct Case {
     const char* what;
     bool backup;
     void (*arrange)(Bench&);
-    const char* message;
+    const char* message;  // nullptr: saved, no error
     std::set<std::string> files;
+    bool saved;
   };
   const Case cases[] = {
-      {"an old BAK in the way",
+      {"an old BAK is replaced",
        true,
        [](Bench& t) { t.Write("Notes.bak", "older\r\n"); },
-       "ERROR: Rename of input file to BAK FAILED. Output file saved as Filename.TMP.",
-       {"Notes.bak", "Notes.tmp", "Notes.txt"}},
-      {"the input gone",
+       nullptr,
+       {"Notes.bak", "Notes.txt"},
+       true},
+      {"the input gone meanwhile",
        false,
        [](Bench& t) { t.Remove("Notes.txt"); },
-       "ERROR: Unable to delete input file. Output file saves as Filename.TMP.",
-       {"Notes.tmp"}},
+       nullptr,
+       {"Notes.txt"},
+       true},
+      {"links refused: the BAK is a copy",
+       true,
+       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Link, 0, 1, EPERM)); },
+       nullptr,
+       {"Notes.bak", "Notes.txt"},
+       true},
+      {"no BAK can be made",
+       true,
+       [](Bench& t) {
+         t.dos().SetFaultPlan(
+             FaultPlan().Fail(FaultOp::Link, 0, 1, EPERM).Fail(FaultOp::Copy, 0, 1, ENOSPC, 9));
+       },
+       "ERROR: Rename of input file to BAK FAILED. Output file saved as Filename.TMP.",
+       {"Notes.tmp", "Notes.txt"},
+       false},
       {"the final rename refused",
        false,
-       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Rename, 0, 1, EEXIST)); },
+       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::RenameOver, 0, 1, ENOENT)); },
        "ERROR: Rename of final output file FAILED. Output file saved as Filename.TMP.",
-       {"Notes.tmp"}},
-      // a device error was told in its own box; the next step still runs
-      {"a device error renaming to BAK",
+       {"Notes.tmp", "Notes.txt"},
+       false},
+      // a device error was told in its own box and is not told again
+      {"a device error making the BAK",
        true,
-       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Rename, 0, 1, EIO)); },
-       "ERROR: Rename of final output file FAILED. Output file saved as Filename.TMP.",
-       {"Notes.tmp", "Notes.txt"}},
+       [](Bench& t) { t.dos().SetFaultPlan(FaultPlan().Fail(FaultOp::Link, 0, 1, EIO)); },
+       nullptr,
+       {"Notes.tmp", "Notes.txt"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bench t;
-    t.Open("Notes.txt", "first\r\n\x1a", {.backup = c.backup});
+    t.Open("Notes.txt", old_text.c_str(), {.backup = c.backup});
     t.TypeOnRow(2, "changed");
     c.arrange(t);
     t.Run("END", EndCommand);
     EXPECT_TRUE(t.Ended());
-    EXPECT_EQ(t.Message(), c.message);
+    if (c.message != nullptr) {
+      EXPECT_EQ(t.Message(), c.message);
+    } else {
+      EXPECT_NE(t.Message().substr(0, 6), "ERROR:") << t.Message();
+    }
     EXPECT_EQ(t.Directory(), c.files);
-    EXPECT_EQ(t.File("Notes.tmp"), "changed\r\n\x1a");
+    if (c.saved) {
+      EXPECT_EQ(t.File("Notes.txt"), new_text);
+      if (c.backup) EXPECT_EQ(t.File("Notes.bak"), old_text);
+    } else {
+      EXPECT_EQ(t.File("Notes.txt"), old_text);
+      EXPECT_EQ(t.File("Notes.tmp"), new_text);
+    }
   }
 }
 

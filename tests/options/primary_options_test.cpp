@@ -247,16 +247,19 @@ TEST_F(PrimaryOptionsTest, EditInPlaceOpensTheInputAndCreatesNoOutput) {
   EXPECT_FALSE(s_.FileExists("letter.tmp"));
 }
 
-TEST_F(PrimaryOptionsTest, BackupFileDeletesAnOldBakAtEdit) {
+// an old BAK is replaced only when END makes the new one: QUIT leaves it
+TEST_F(PrimaryOptionsTest, BackupFileKeepsAnOldBakUntilEnd) {
   s_.WriteFile("letter.txt", kLetter);
   s_.WriteFile("letter.bak", "old\r\n");
   StartScreen();
   s_.Keys("<F4><Enter><Enter>Y<Enter><F3>letter.txt<Enter><Enter>");
   ASSERT_TRUE(profile().FileOption(file_option::kBackupFile));
-  EXPECT_TRUE(s_.FileExists("letter.bak"));
   s_.Keys("<F9>");
   ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
-  EXPECT_FALSE(s_.FileExists("letter.bak"));
+  EXPECT_EQ(s_.ReadFile("letter.bak"), "old\r\n");
+  s_.Keys("<F2>quit<Enter>");
+  EXPECT_EQ(s_.ReadFile("letter.bak"), "old\r\n");
+  EXPECT_FALSE(s_.FileExists("letter.tmp"));
 }
 
 TEST_F(PrimaryOptionsTest, ReCycleAfterACommandLineStartComesHere) {
