@@ -345,7 +345,8 @@ bool Dos::LinkTarget(const FileControlBlock& fcb, FileControlBlock& target) {
 
 void Dos::Hold(const FileControlBlock& fcb) {
   OpenFile* file = FileOf(fcb);
-  if (file == nullptr) return;
+  // held already: it is compared with what was seen or accepted before
+  if (file == nullptr || file->held) return;
   file->held = true;
   file->stamp = StampOf(file->fd);
   struct stat info {};
