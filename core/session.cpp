@@ -39,13 +39,14 @@ void ReadFirstSegment(Editor& ed) {
     return;
   }
   ReadInputLines(ed, kAllLines);
-  if (ed.state.files.Input().Has(FileSlot::AtEnd))
-    InfoMessage(ed, "Complete file has been read into buffer.\n");
-  else
-    InfoMessage(ed, "File size exceeds buffer. First segment read.\n");
-  // why the session is read only or in place, before the first key
+  // why the session is read only or in place goes before the first key, in
+  // the place of the word on the reading
   if (const std::string_view notice = TakeStartNotice(ed); !notice.empty()) {
     InfoMessage(ed, notice);
+  } else if (ed.state.files.Input().Has(FileSlot::AtEnd)) {
+    InfoMessage(ed, "Complete file has been read into buffer.\n");
+  } else {
+    InfoMessage(ed, "File size exceeds buffer. First segment read.\n");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -119,6 +120,108 @@ TEST(RealFaults, ADirectoryWithoutWritePermissionIsWriteProtected) {
   EXPECT_NE(row.find("I/O ERROR Writing File: B:OUT.TXT"), std::string::npos) << row;
   EXPECT_NE(row.find("Area: 2  Type: Write Protected"), std::string::npos) << row;
   EXPECT_FALSE(HostFileExists(b + "/out.txt"));
+}
+
+// the real binary as a user that is not root, in `dir` (C:) on notes.txt,
+// with `keys` as redirected key bytes; the exit status and the last row of
+// the screen
+struct UserRun {
+  bool ran = false;
+  std::string skipped;
+  int status = -1;
+  std::string row25;
+};
+UserRun RunAsUser(const std::string& dir, const std::string& keys) {
+  UserRun run;
+  const std::string binary = ScrivonBinary();
+  if (binary.empty() || access(binary.c_str(), X_OK) != 0) {
+    run.skipped = "no scrivon binary";
+    return run;
+  }
+  std::string as_user;
+  if (geteuid() == 0) {
+    if (!Shell("command -v setpriv >/dev/null")) {
+      run.skipped = "root, and no setpriv to drop it";
+      return run;
+    }
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (!Shell(as_user + "test -x '" + binary + "'")) {
+      run.skipped = "the binary is not reachable by an unprivileged user: " + binary;
+      return run;
+    }
+  }
+  TempDir logs;
+  chmod(logs.path().c_str(), 0777);
+  WriteHostFile(logs.Path("keys"), keys);
+  const std::string dump = logs.Path("screen.txt");
+  const std::string command = "cd '" + dir + "' && " + as_user +
+                              "env -i TERM=dumb SCRIVON_BELL=off SCRIVON_EOL=crlf" +
+                              " SCRIVON_SCREEN_DUMP='" + dump + "' '" + binary +
+                              "' notes.txt /R <'" + logs.Path("keys") + "' >'" +
+                              logs.Path("out.log") + "' 2>&1";
+  const int status = std::system(command.c_str());
+  run.ran = true;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream screen(ReadHostFile(dump));
+  for (int i = 0; i < 25 && std::getline(screen, run.row25); ++i) {
+  }
+  return run;
+}
+
+std::set<std::string> NamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename());
+  }
+  return names;
+}
+
+// a file the user may not write is a read-only file: told before any key,
+// typing and END refused, nothing created, nothing replaced
+TEST(RealFaults, AFileTheUserMayNotWriteIsEditedReadOnly) {
+  TempDir base;
+  const std::string c = base.Path("c");
+  std::filesystem::create_directory(c);
+  chmod(base.path().c_str(), 0755);
+  chmod(c.c_str(), 0777);
+  WriteHostFile(c + "/notes.txt", "one\r\n");
+  chmod((c + "/notes.txt").c_str(), 0444);
+  const UserRun first = RunAsUser(c, "");
+  if (!first.ran) GTEST_SKIP() << first.skipped;
+  EXPECT_EQ(first.status, 3);
+  EXPECT_NE(first.row25.find("File is WRITE PROTECTED. Read Only option is on."), std::string::npos)
+      << first.row25;
+  // (redirected keys start on the command line) F2, Down, X, F2, END
+  const UserRun second = RunAsUser(c, "\x00\x3c\x00\x50X\x00\x3c" "end\r"s);
+  EXPECT_EQ(second.status, 3);
+  EXPECT_NE(second.row25.find("File is READ-ONLY. Use QUIT command to terminate."),
+            std::string::npos)
+      << second.row25;
+  EXPECT_EQ(ReadHostFile(c + "/notes.txt"), "one\r\n");
+  EXPECT_EQ(NamesIn(c), std::set<std::string>{"notes.txt"});
+}
+
+// a writable file in a directory the user may not write is edited in place
+TEST(RealFaults, AFileInADirectoryTheUserMayNotWriteIsEditedInPlace) {
+  TempDir base;
+  const std::string c = base.Path("c");
+  std::filesystem::create_directory(c);
+  chmod(base.path().c_str(), 0755);
+  WriteHostFile(c + "/notes.txt", "one\r\ntwo\r\n");
+  chmod((c + "/notes.txt").c_str(), 0666);
+  chmod(c.c_str(), 0555);
+  const UserRun first = RunAsUser(c, "");
+  if (!first.ran) GTEST_SKIP() << first.skipped;
+  EXPECT_EQ(first.status, 3);
+  EXPECT_NE(first.row25.find("Directory is WRITE PROTECTED. File is edited in place."),
+            std::string::npos)
+      << first.row25;
+  // (redirected keys start on the command line) F2, Down, X, F2, END
+  const UserRun second = RunAsUser(c, "\x00\x3c\x00\x50X\x00\x3c" "end\r"s);
+  chmod(c.c_str(), 0755);
+  EXPECT_EQ(second.status, 0) << second.row25;
+  EXPECT_EQ(ReadHostFile(c + "/notes.txt"), "Xne\r\ntwo\r\n\x1a");
+  EXPECT_EQ(NamesIn(c), std::set<std::string>{"notes.txt"});
 }
 
 TEST(RealFaults, ATinyFileSystemFillsDuringEndAndTheRestGoesToAnotherDrive) {
