@@ -69,7 +69,11 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
     slot.Set(FileSlot::IsOpen);
     // the input is one file for the whole session
     if (id == SlotId::Input && !create) ed.dos.Hold(slot.fcb);
-    if (id == SlotId::Output && create) ed.state.files.OutputCreated = true;
+    if (id == SlotId::Output && create) {
+      ed.state.files.OutputCreated = true;
+      // the interim copy of the text is no easier to read than the file
+      if (slot.Has(FileSlot::InterimOutput)) ed.dos.ShareModeOf(slot.fcb, SlotOf(ed, SlotId::Input).fcb);
+    }
     return true;
   }
   if (GivenUp(ed) || result == DosResult::DeviceError) return false;

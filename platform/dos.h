@@ -246,6 +246,9 @@ class Dos {
   // what the host says about the named file; NotFound is no failure here
   // (facts.kind Missing)
   DosResult Examine(const FileControlBlock& fcb, HostFacts& facts);
+  // an open file just created for the text of `model` may be read by no
+  // one that may not read the model: it takes the model's permission bits
+  void ShareModeOf(const FileControlBlock& created, const FileControlBlock& model);
   // the file a symbolic link leads to, as a drive (its directory is given
   // a letter when none has it yet) and a name with its host spelling; false
   // when the name is no link or its target cannot be named

@@ -343,6 +343,18 @@ bool Dos::LinkTarget(const FileControlBlock& fcb, FileControlBlock& target) {
   return true;
 }
 
+void Dos::ShareModeOf(const FileControlBlock& created, const FileControlBlock& model) {
+  OpenFile* file = FileOf(created);
+  const uint8_t drive = RealDrive(model.drive);
+  if (file == nullptr || drive == 0 || faults_.Stopped()) return;
+  Descriptor dir(ListQuietly(drive));
+  if (dir.fd < 0) return;
+  const ListedName* entry = Listed(lookup_.entries, model.Name());
+  struct stat info {};
+  if (entry == nullptr || fstatat(dir.fd, std::string(entry->host).c_str(), &info, 0) != 0) return;
+  fchmod(file->fd, info.st_mode & 0777);
+}
+
 void Dos::Hold(const FileControlBlock& fcb) {
   OpenFile* file = FileOf(fcb);
   // held already: it is compared with what was seen or accepted before

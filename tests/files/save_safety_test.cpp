@@ -58,6 +58,8 @@ TEST(SaveSafety, ThePermissionBitsStay) {
       s.WriteFile("notes.txt", kOld);
       chmod((s.dir() + "/notes.txt").c_str(), mode);
       StartOn(s, backup);
+      // the text in NAME.TMP is no easier to read than the file meanwhile
+      EXPECT_EQ(Stat(s.dir() + "/notes.tmp").st_mode & 0077, mode & 0077);
       s.Keys("<Down>X<F2>end<Enter>");
       EXPECT_EQ(s.Finish(), 0);
       EXPECT_EQ(s.ReadFile("notes.txt"), kNew);
@@ -91,6 +93,7 @@ TEST(SaveSafety, ASymbolicLinkIsFollowed) {
   StartOn(s, true);
   s.Keys("<Down>X");
   EXPECT_TRUE(HostFileExists(elsewhere.Path("Real.tmp")));
+  chmod(real.c_str(), 0600);
   s.Keys("<F2>end<Enter>");
   EXPECT_EQ(s.Finish(), 0);
   EXPECT_TRUE(S_ISLNK(Stat(s.dir() + "/notes.txt").st_mode));

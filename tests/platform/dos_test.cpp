@@ -238,6 +238,52 @@ TEST_F(DosTest, LongNamedFileIsRewrittenUnderItsOwnName) {
   EXPECT_EQ(ReadHostFile(root_ / "my long letter.bak"), "old");
 }
 
+// END through NAME.TMP of a file with an alias: the new text takes the
+// long host name, the old one its BAK, and the alias keeps leading there
+TEST_F(DosTest, ReplaceBySavedKeepsTheHostNames) {
+  WriteHostFile(root_ / "my long letter.txt", "old");
+  Dos& dos = MakeDos();
+  FileControlBlock input = Named("MYLONG~1.TXT");
+  ASSERT_EQ(dos.Open(input), DosResult::Ok);
+  ASSERT_EQ(dos.Close(input), DosResult::Ok);
+  FileControlBlock output = input;
+  DeriveSpelling(output, input);
+  std::memcpy(output.extension, "TMP", 3);
+  ASSERT_EQ(dos.Create(output), DosResult::Ok);
+  dos.RandomBlockWrite(output, reinterpret_cast<const uint8_t*>("new"), 3);
+  ASSERT_EQ(dos.Close(output), DosResult::Ok);
+  ASSERT_EQ(dos.ReplaceBySaved(output, input, true), SaveResult::Saved);
+  EXPECT_EQ(HostNames(root_), (std::set<std::string>{"my long letter.txt", "my long letter.bak"}));
+  EXPECT_EQ(ReadHostFile(root_ / "my long letter.txt"), "new");
+  EXPECT_EQ(ReadHostFile(root_ / "my long letter.bak"), "old");
+  FileControlBlock again = Named("MYLONG~1.TXT");
+  ASSERT_EQ(dos.Open(again), DosResult::Ok);
+  EXPECT_EQ(again.file_size, 3u);
+  dos.Close(again);
+}
+
+// the positions of a control block end below 4 GiB: a block that would
+// reach it meets a full disk, and nothing is read from there
+TEST_F(DosTest, AFileStopsShortOf4GiB) {
+  Dos& dos = MakeDos();
+  FileControlBlock out = Named("BIG.DAT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  uint8_t block[512] = {};
+  out.random_record = 0xFFFFFF00u;
+  const BlockWrite crossing = dos.RandomBlockWrite(out, block, 512);
+  EXPECT_EQ(crossing.result, WriteResult::DiskFull);
+  EXPECT_EQ(crossing.count, 0);
+  EXPECT_EQ(out.random_record, 0xFFFFFF00u);
+  const BlockWrite fits = dos.RandomBlockWrite(out, block, 255);
+  if (fits.result != WriteResult::Complete) GTEST_SKIP() << "the file system holds no 4 GiB file";
+  EXPECT_EQ(out.random_record, 0xFFFFFFFFu);
+  EXPECT_EQ(dos.RandomBlockWrite(out, block, 1).result, WriteResult::DiskFull);
+  const BlockRead read = dos.RandomBlockRead(out, block, 512);
+  EXPECT_EQ(read.result, ReadResult::EndOfFile);
+  dos.Close(out);
+  EXPECT_EQ(fs::file_size(root_ / "big.dat"), 0xFFFFFFFFu);
+}
+
 TEST_F(DosTest, SearchMatchesWildcardsAndReportsDosDateAndTime) {
   for (const char* name : {"a.txt", "b.TXT", "c.doc", "Dee.txt", "longer.txt"}) {
     WriteHostFile(root_ / name, "12345");
