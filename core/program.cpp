@@ -49,8 +49,11 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     // edit session is saved before the terminal is given back
     status = kExitSignalled + signalled.signal_number;
     HangUpSave saved;
+    // an output this run created and never wrote to is no copy of anything
+    const std::optional<FileControlBlock> empty = EmptyOutput(*editor);
     try {
       saved = SaveOnHangUp(*editor);
+      if (empty) RemoveFile(*editor, *empty);
     } catch (const KeysRanOut&) {
       saved.result = HangUpResult::Failed;
     }

@@ -72,7 +72,8 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
     if (id == SlotId::Output && create) {
       ed.state.files.OutputCreated = true;
       // the interim copy of the text is no easier to read than the file
-      if (slot.Has(FileSlot::InterimOutput)) ed.dos.ShareModeOf(slot.fcb, SlotOf(ed, SlotId::Input).fcb);
+      if (slot.Has(FileSlot::InterimOutput))
+        ed.dos.ShareModeOf(slot.fcb, SlotOf(ed, SlotId::Input).fcb);
     }
     return true;
   }

@@ -111,21 +111,33 @@ std::string KeepForeignInterim(Editor& ed) {
   return {};
 }
 
-void RemoveEmptyOutput(Editor& ed) {
-  FilesState& files = ed.state.files;
-  FileSlot& out = files.Output();
-  if (!files.OutputCreated) return;
-  files.OutputCreated = false;
-  if (out.WritePosition != 0 || out.write_pointer != 0) return;
+std::optional<FileControlBlock> EmptyOutput(const Editor& ed) {
+  const FilesState& files = ed.state.files;
+  const FileSlot& out = files.Output();
+  if (!files.OutputCreated || out.WritePosition != 0 || out.write_pointer != 0) return std::nullopt;
+  FileControlBlock name;
+  name.drive = out.fcb.drive;
+  name.SetName(out.fcb.Name());
+  return name;
+}
+
+void RemoveFile(Editor& ed, FileControlBlock fcb) {
   const bool unattended = ed.state.Unattended;
   // nobody answers a dialog any more
   ed.state.Unattended = true;
-  CloseSlot(ed, SlotId::Output);
-  Activate(ed, out.fcb);
-  ed.dos.Delete(out.fcb);
+  Activate(ed, fcb);
+  ed.dos.Delete(fcb);
   GivenUp(ed);
   ed.state.ActiveFile = nullptr;
   ed.state.Unattended = unattended;
+}
+
+void RemoveEmptyOutput(Editor& ed) {
+  const std::optional<FileControlBlock> empty = EmptyOutput(ed);
+  ed.state.files.OutputCreated = false;
+  if (!empty) return;
+  CloseSlot(ed, SlotId::Output);
+  RemoveFile(ed, *empty);
 }
 
 std::string_view TakeStartNotice(Editor& ed) {

@@ -6,13 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/dos.h"
 
 namespace scrivon {
 
 struct Editor;
-struct FileControlBlock;
 
 enum class NamedFile : uint8_t {
   Usable,       // a regular file, or nothing of that name
@@ -42,6 +44,11 @@ std::string KeepForeignInterim(Editor& ed);
 // a run that ends without saving (keys ran out, a fatal start-up): the
 // output this run created goes again while nothing has been written to it
 void RemoveEmptyOutput(Editor& ed);
+// the same in two steps, for an end that saves the text elsewhere first
+// (the hang-up save takes the OUTPUT slot over): the empty output's name,
+// taken before; nothing when there is none
+std::optional<FileControlBlock> EmptyOutput(const Editor& ed);
+void RemoveFile(Editor& ed, FileControlBlock fcb);
 
 // the notice for the start of the session (empty when none), taken once
 std::string_view TakeStartNotice(Editor& ed);

@@ -124,9 +124,9 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   const std::string tmp_host(tmp_entry->host);
   const DosName name = file.Name();
   const ListedName* old_entry = Listed(lookup_.entries, name);
-  const std::string old_host =
-      old_entry != nullptr ? std::string(old_entry->host)
-                           : NewHostName(dir.fd, lookup_, name, saved.Name(), tmp_host);
+  const std::string old_host = old_entry != nullptr
+                                   ? std::string(old_entry->host)
+                                   : NewHostName(dir.fd, lookup_, name, saved.Name(), tmp_host);
   const DosName bak = WithExtension(name, "BAK");
   const ListedName* bak_entry = Listed(lookup_.entries, bak);
   const std::string bak_host = bak_entry != nullptr
@@ -152,9 +152,8 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
       });
       if (error < 0) return SaveResult::DeviceError;
     }
-    const int error = SaveStep(FaultOp::Chmod, drive, &saved, {EPERM}, [&] {
-      return ErrnoOf(fchmod(tmp.fd, old.st_mode & 07777));
-    });
+    const int error = SaveStep(FaultOp::Chmod, drive, &saved, {EPERM},
+                               [&] { return ErrnoOf(fchmod(tmp.fd, old.st_mode & 07777)); });
     if (error < 0) return SaveResult::DeviceError;
   }
   if (SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(tmp.fd)); }) != 0) {
@@ -181,8 +180,7 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
                        [&] { return ErrnoOf(fchmod(to.fd, old.st_mode & 07777)); });
     }
     if (error == 0) {
-      error = SaveStep(FaultOp::Fsync, drive, &saved, {},
-                       [&] { return ErrnoOf(fsync(to.fd)); });
+      error = SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(to.fd)); });
     }
     if (error > 0) {
       // a part of the old text is no backup
@@ -204,8 +202,8 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
     if (target.fd < 0) return SaveResult::ReplaceFailed;
     int error = CopyFile(tmp.fd, target.fd, drive, &saved);
     if (error == 0) {
-      error = SaveStep(FaultOp::Fsync, drive, &saved, {},
-                       [&] { return ErrnoOf(fsync(target.fd)); });
+      error =
+          SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(target.fd)); });
     }
     if (error < 0) return SaveResult::DeviceError;
     if (error > 0) return SaveResult::ReplaceFailed;
@@ -217,9 +215,9 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
       int error = SaveStep(FaultOp::Unlink, drive, &saved, {ENOENT},
                            [&] { return ErrnoOf(unlinkat(dir.fd, bak_host.c_str(), 0)); });
       if (error < 0) return SaveResult::DeviceError;
-      error = SaveStep(FaultOp::Link, drive, &saved, {EPERM, EOPNOTSUPP, EMLINK, EXDEV, ENOSYS}, [&] {
-        return ErrnoOf(linkat(dir.fd, old_host.c_str(), dir.fd, bak_host.c_str(), 0));
-      });
+      error = SaveStep(
+          FaultOp::Link, drive, &saved, {EPERM, EOPNOTSUPP, EMLINK, EXDEV, ENOSYS},
+          [&] { return ErrnoOf(linkat(dir.fd, old_host.c_str(), dir.fd, bak_host.c_str(), 0)); });
       if (error < 0) return SaveResult::DeviceError;
       if (error > 0 && RefusesLinks(error)) error = copy_to_backup();
       if (error < 0) return SaveResult::DeviceError;
@@ -276,13 +274,13 @@ DosResult Dos::Examine(const FileControlBlock& fcb, HostFacts& facts) {
   if (fstatat(dir.fd, host.c_str(), &info, 0) != 0) return DosResult::NotFound;
   facts.kind = S_ISREG(info.st_mode) ? HostFacts::Kind::Regular : HostFacts::Kind::Other;
   facts.size = static_cast<uint64_t>(info.st_size);
-  facts.link = fstatat(dir.fd, host.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(self.st_mode);
+  facts.link =
+      fstatat(dir.fd, host.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(self.st_mode);
   facts.writable = faccessat(dir.fd, host.c_str(), W_OK, AT_EACCESS) == 0;
   if (facts.link) {
     // TMP and BAK are made beside the file the link leads to
     const std::string below = current_directories_[drive];
-    const std::string path =
-        drives_.Root(drive) + (below.empty() ? "" : "/" + below) + "/" + host;
+    const std::string path = drives_.Root(drive) + (below.empty() ? "" : "/" + below) + "/" + host;
     char* real = realpath(path.c_str(), nullptr);
     if (real != nullptr) {
       std::string target(real);

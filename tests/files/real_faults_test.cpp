@@ -154,11 +154,10 @@ UserRun RunAsUser(const std::string& dir, const std::string& keys) {
   chmod(logs.path().c_str(), 0777);
   WriteHostFile(logs.Path("keys"), keys);
   const std::string dump = logs.Path("screen.txt");
-  const std::string command = "cd '" + dir + "' && " + as_user +
-                              "env -i TERM=dumb SCRIVON_BELL=off SCRIVON_EOL=crlf" +
-                              " SCRIVON_SCREEN_DUMP='" + dump + "' '" + binary +
-                              "' notes.txt /R <'" + logs.Path("keys") + "' >'" +
-                              logs.Path("out.log") + "' 2>&1";
+  const std::string command =
+      "cd '" + dir + "' && " + as_user + "env -i TERM=dumb SCRIVON_BELL=off SCRIVON_EOL=crlf" +
+      " SCRIVON_SCREEN_DUMP='" + dump + "' '" + binary + "' notes.txt /R <'" + logs.Path("keys") +
+      "' >'" + logs.Path("out.log") + "' 2>&1";
   const int status = std::system(command.c_str());
   run.ran = true;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -192,7 +191,9 @@ TEST(RealFaults, AFileTheUserMayNotWriteIsEditedReadOnly) {
   EXPECT_NE(first.row25.find("File is WRITE PROTECTED. Read Only option is on."), std::string::npos)
       << first.row25;
   // (redirected keys start on the command line) F2, Down, X, F2, END
-  const UserRun second = RunAsUser(c, "\x00\x3c\x00\x50X\x00\x3c" "end\r"s);
+  const UserRun second = RunAsUser(c,
+                                   "\x00\x3c\x00\x50X\x00\x3c"
+                                   "end\r"s);
   EXPECT_EQ(second.status, 3);
   EXPECT_NE(second.row25.find("File is READ-ONLY. Use QUIT command to terminate."),
             std::string::npos)
@@ -217,7 +218,9 @@ TEST(RealFaults, AFileInADirectoryTheUserMayNotWriteIsEditedInPlace) {
             std::string::npos)
       << first.row25;
   // (redirected keys start on the command line) F2, Down, X, F2, END
-  const UserRun second = RunAsUser(c, "\x00\x3c\x00\x50X\x00\x3c" "end\r"s);
+  const UserRun second = RunAsUser(c,
+                                   "\x00\x3c\x00\x50X\x00\x3c"
+                                   "end\r"s);
   chmod(c.c_str(), 0755);
   EXPECT_EQ(second.status, 0) << second.row25;
   EXPECT_EQ(ReadHostFile(c + "/notes.txt"), "Xne\r\ntwo\r\n\x1a");

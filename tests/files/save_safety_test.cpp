@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -229,10 +230,22 @@ TEST(SaveSafety, NoEmptyFileIsLeftBehind) {
     s.Start({"notes.txt"});
     if (*c.keys != '\0') s.Keys(c.keys);
     EXPECT_EQ(s.Finish(), c.status);
-    EXPECT_EQ(Names(s.dir()), c.existing ? std::set<std::string>{"notes.txt"}
-                                         : std::set<std::string>{});
+    EXPECT_EQ(Names(s.dir()),
+              c.existing ? std::set<std::string>{"notes.txt"} : std::set<std::string>{});
     if (c.existing) EXPECT_EQ(s.ReadFile("notes.txt"), kOld);
   }
+}
+
+// a hang-up saves the text as NAME.SAV; the empty NAME.TMP goes
+TEST(SaveSafety, AHangUpLeavesNoEmptyTmp) {
+  Session s;
+  s.WriteFile("notes.txt", kOld);
+  StartOn(s, false);
+  s.Keys("<Down>X");
+  s.console().HangUp(SIGHUP);
+  EXPECT_EQ(s.Finish(), kExitSignalled + SIGHUP);
+  EXPECT_EQ(Names(s.dir()), (std::set<std::string>{"notes.sav", "notes.txt"}));
+  EXPECT_EQ(s.ReadFile("notes.sav"), kNew);
 }
 
 TEST(SaveSafety, ANameThatIsNoRegularFileCannotBeEdited) {
@@ -244,7 +257,8 @@ TEST(SaveSafety, ANameThatIsNoRegularFileCannotBeEdited) {
   const Case cases[] = {
       {"a directory", [](const std::string& p) { fs::create_directory(p); }, {"thing"}},
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, {"thing"}},
-      {"a FIFO as the output", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+      {"a FIFO as the output",
+       [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
        {"notes.txt", "thing"}},
       {"a device", [](const std::string&) {}, {"/dev/zero"}},
   };
@@ -318,7 +332,8 @@ TEST(SaveSafety, AnInputChangedInPlaceIsAskedAboutBeforeGetAndEnd) {
     bool whole;  // the file is wholly in the buffer
     const char* command;
   };
-  for (const Case& c : {Case{"truncated, GET", false, "get"}, Case{"appended to, END", true, "end"}}) {
+  for (const Case& c :
+       {Case{"truncated, GET", false, "get"}, Case{"appended to, END", true, "end"}}) {
     SCOPED_TRACE(c.what);
     Session s;
     s.SetEnv("SCRIVON_MEMORY_KB", "16");
