@@ -16,6 +16,9 @@ constexpr std::string_view kReadOnlyNotice = "File is WRITE PROTECTED. Read Only
 constexpr std::string_view kInPlaceNotice =
     "Directory is WRITE PROTECTED. File is edited in place.\n"sv;
 
+constexpr std::string_view kLinkInPlaceNotice =
+    "Link target has NO drive letter. File is edited in place.\n"sv;
+
 constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
 void Activate(Editor& ed, const FileControlBlock& fcb) {
@@ -53,10 +56,17 @@ void ApplyInputAccess(Editor& ed) {
     profile.SetFileOption(file_option::kReadOnly, true);
     profile.SetFileOption(file_option::kEditInPlace, false);
     files.start_notice = kReadOnlyNotice;
-  } else if (!facts.directory_writable) {
+    return;
+  }
+  // the TMP and BAK of a link are made beside the file it leads to: where
+  // that cannot be named, nor can they, and the link must not be replaced
+  FileControlBlock target;
+  const bool unreachable = facts.link && !ed.dos.LinkTarget(files.Input().fcb, target);
+  GivenUp(ed);
+  if (!facts.directory_writable || unreachable) {
     profile.SetFileOption(file_option::kEditInPlace, true);
     profile.SetFileOption(file_option::kBackupFile, false);
-    files.start_notice = kInPlaceNotice;
+    files.start_notice = unreachable ? kLinkInPlaceNotice : kInPlaceNotice;
   }
 }
 

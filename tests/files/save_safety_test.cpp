@@ -104,6 +104,29 @@ TEST(SaveSafety, ASymbolicLinkIsFollowed) {
   EXPECT_EQ(Names(elsewhere.path()), (std::set<std::string>{"Real.bak", "Real.txt"}));
 }
 
+// a link whose target's directory can have no drive letter (all are
+// taken) is written through in place; it stays a link all the same
+TEST(SaveSafety, ALinkWhoseTargetHasNoDriveIsEditedInPlace) {
+  Session s;
+  TempDir elsewhere;
+  TempDir taken;
+  const std::string real = elsewhere.Path("real.txt");
+  WriteHostFile(real, kOld);
+  ASSERT_EQ(symlink(real.c_str(), (s.dir() + "/notes.txt").c_str()), 0);
+  std::string drives = "C=" + s.dir();
+  for (char letter = 'D'; letter <= 'Z'; ++letter) drives += ";"s + letter + "=" + taken.path();
+  s.SetEnv("SCRIVON_DRIVES", drives);
+  StartOn(s, true);
+  EXPECT_EQ(s.RowTrimmed(25), "Link target has NO drive letter. File is edited in place.")
+      << s.Screen();
+  s.Keys("<Down>X<F2>end<Enter>");
+  EXPECT_EQ(s.Finish(), 0);
+  EXPECT_TRUE(S_ISLNK(Stat(s.dir() + "/notes.txt").st_mode));
+  EXPECT_EQ(ReadHostFile(real), kNew);
+  EXPECT_EQ(Names(s.dir()), std::set<std::string>{"notes.txt"});
+  EXPECT_EQ(Names(elsewhere.path()), std::set<std::string>{"real.txt"});
+}
+
 // every name of the file sees the new text; the BAK is a copy of the old
 TEST(SaveSafety, AFileWithOtherHardLinksIsRewrittenInPlace) {
   for (const bool backup : {false, true}) {
