@@ -310,7 +310,9 @@ TEST(FileCommands, AFailedStepOfTheSaveLeavesTheOldFileAndTheTextInTheTmpFile) {
     EXPECT_EQ(t.Directory(), c.files);
     if (c.saved) {
       EXPECT_EQ(t.File("Notes.txt"), new_text);
-      if (c.backup) EXPECT_EQ(t.File("Notes.bak"), old_text);
+      if (c.backup) {
+        EXPECT_EQ(t.File("Notes.bak"), old_text);
+      }
     } else {
       EXPECT_EQ(t.File("Notes.txt"), old_text);
       EXPECT_EQ(t.File("Notes.tmp"), new_text);
