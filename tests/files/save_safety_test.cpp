@@ -65,7 +65,9 @@ TEST(SaveSafety, ThePermissionBitsStay) {
       EXPECT_EQ(s.Finish(), 0);
       EXPECT_EQ(s.ReadFile("notes.txt"), kNew);
       EXPECT_EQ(Stat(s.dir() + "/notes.txt").st_mode & 07777, mode);
-      if (backup) EXPECT_EQ(Stat(s.dir() + "/notes.bak").st_mode & 07777, mode);
+      if (backup) {
+        EXPECT_EQ(Stat(s.dir() + "/notes.bak").st_mode & 07777, mode);
+      }
     }
   }
 }
@@ -181,8 +183,12 @@ TEST(SaveSafety, AKillAtAnyStepOfEndLeavesTheOldOrTheNewText) {
       s.Finish();
       const std::string named = s.ReadFile("notes.txt");
       EXPECT_TRUE(named == kOld || named == kNew) << named;
-      if (c.hard_linked) EXPECT_EQ(s.ReadFile("other.txt"), named);
-      if (named == kOld) EXPECT_EQ(s.ReadFile("notes.tmp"), kNew);
+      if (c.hard_linked) {
+        EXPECT_EQ(s.ReadFile("other.txt"), named);
+      }
+      if (named == kOld) {
+        EXPECT_EQ(s.ReadFile("notes.tmp"), kNew);
+      }
       // the stop came after the last step: the save is whole
       finished = named == kNew && !s.FileExists("notes.tmp") &&
                  (!c.backup || s.ReadFile("notes.bak") == kOld);
@@ -255,7 +261,9 @@ TEST(SaveSafety, NoEmptyFileIsLeftBehind) {
     EXPECT_EQ(s.Finish(), c.status);
     EXPECT_EQ(Names(s.dir()),
               c.existing ? std::set<std::string>{"notes.txt"} : std::set<std::string>{});
-    if (c.existing) EXPECT_EQ(s.ReadFile("notes.txt"), kOld);
+    if (c.existing) {
+      EXPECT_EQ(s.ReadFile("notes.txt"), kOld);
+    }
   }
 }
 
