@@ -364,6 +364,8 @@ class Dos {
   // the drive's directory, listed into lookup_, without the critical-error
   // box: its descriptor, or -1
   int ListQuietly(uint8_t drive);
+  // the drive's directory, opened without the critical-error box, or -1
+  int DirectoryQuietly(uint8_t drive) const;
   // the identity of the file a listed name leads to; nullopt when none
   static std::optional<FileIdentity> NameIdentity(int dir_fd, const std::string& host);
   // one host step of a save: the test plan may fail it or stop the run

@@ -371,26 +371,30 @@ void Dos::Forget(FileControlBlock& fcb) {
 }
 
 int Dos::ListQuietly(uint8_t drive) {
-  const std::string& root = drives_.Root(drive);
-  if (root.empty()) return -1;
-  const std::string& below = current_directories_[drive];
-  const std::string path = below.empty() ? root : root + "/" + below;
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+  const int fd = DirectoryQuietly(drive);
   int error = 0;
   if (fd >= 0 && ReadListing(fd, lookup_, error)) return fd;
   if (fd >= 0) close(fd);
   return -1;
 }
 
+int Dos::DirectoryQuietly(uint8_t drive) const {
+  const std::string& root = drives_.Root(drive);
+  if (root.empty()) return -1;
+  const std::string& below = current_directories_[drive];
+  const std::string path = below.empty() ? root : root + "/" + below;
+  return open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+}
+
+// a held file's block carries the host name it was opened by, so the name
+// is looked at directly, without listing the directory
 FileChange Dos::ChangeOf(const FileControlBlock& fcb) {
   OpenFile* file = HeldOf(fcb);
   if (file == nullptr || !file->held) return FileChange::None;
   // the open that follows meets any trouble with the directory and says so
-  Descriptor dir(ListQuietly(file->drive));
+  Descriptor dir(DirectoryQuietly(file->drive));
   if (dir.fd < 0) return FileChange::None;
-  const ListedName* entry = Listed(lookup_.entries, fcb.Name());
-  if (entry == nullptr) return FileChange::Gone;
-  const std::optional<FileIdentity> named = NameIdentity(dir.fd, std::string(entry->host));
+  const std::optional<FileIdentity> named = NameIdentity(dir.fd, fcb.spelling.host);
   if (!named) return FileChange::Gone;
   if (*named != file->name_identity) return FileChange::Replaced;
   if (StampOf(file->fd) != file->stamp) return FileChange::Changed;
@@ -401,13 +405,9 @@ void Dos::AcceptChange(const FileControlBlock& fcb) {
   OpenFile* file = HeldOf(fcb);
   if (file == nullptr || !file->held) return;
   file->stamp = StampOf(file->fd);
-  Descriptor dir(ListQuietly(file->drive));
+  Descriptor dir(DirectoryQuietly(file->drive));
   if (dir.fd < 0) return;
-  if (const ListedName* entry = Listed(lookup_.entries, fcb.Name())) {
-    if (const auto named = NameIdentity(dir.fd, std::string(entry->host))) {
-      file->name_identity = *named;
-    }
-  }
+  if (const auto named = NameIdentity(dir.fd, fcb.spelling.host)) file->name_identity = *named;
 }
 
 }  // namespace scrivon
