@@ -33,16 +33,16 @@ bool InputIsNew(const Editor& ed) { return ed.state.files.Input().Has(FileSlot::
 
 // the first segment of the input, or a word on how to get it
 void ReadFirstSegment(Editor& ed) {
+  // why the session is read only or in place, or where an earlier TMP went,
+  // is told before the first key, in the place of the word on the reading
+  const std::string_view notice = TakeStartNotice(ed);
   if (InputIsNew(ed)) return;
-  if (!ed.state.profile.FileOption(file_option::kReadInput)) {
-    InfoMessage(ed, "Use GET command to load file text.\n");
-    return;
-  }
-  ReadInputLines(ed, kAllLines);
-  // why the session is read only or in place goes before the first key, in
-  // the place of the word on the reading
-  if (const std::string_view notice = TakeStartNotice(ed); !notice.empty()) {
+  const bool read = ed.state.profile.FileOption(file_option::kReadInput);
+  if (read) ReadInputLines(ed, kAllLines);
+  if (!notice.empty()) {
     InfoMessage(ed, notice);
+  } else if (!read) {
+    InfoMessage(ed, "Use GET command to load file text.\n");
   } else if (ed.state.files.Input().Has(FileSlot::AtEnd)) {
     InfoMessage(ed, "Complete file has been read into buffer.\n");
   } else {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "files/file_slot.h"
 #include "files/print_state.h"
@@ -50,8 +49,10 @@ struct FilesState {
   // END is copying the rest of the file: a change of the input has been
   // asked about before it began
   bool SavingAll = false;
-  // told when the session starts (why it is Read Only, or in place)
-  std::string_view start_notice;
+  // told when the session starts (why it is Read Only or in place, where
+  // an earlier TMP went), a message line's worth; empty when none
+  std::array<char, 80> start_notice{};
+  uint8_t start_notice_size = 0;
 
   FileSlot& Slot(SlotId id) { return slots[static_cast<size_t>(id)]; }
   const FileSlot& Slot(SlotId id) const { return slots[static_cast<size_t>(id)]; }

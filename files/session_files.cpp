@@ -1,5 +1,6 @@
 #include "files/session_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/editor.h"
@@ -55,7 +56,7 @@ void ApplyInputAccess(Editor& ed) {
   if (!facts.writable) {
     profile.SetFileOption(file_option::kReadOnly, true);
     profile.SetFileOption(file_option::kEditInPlace, false);
-    files.start_notice = kReadOnlyNotice;
+    SetStartNotice(ed, kReadOnlyNotice);
     return;
   }
   // the TMP and BAK of a link are made beside the file it leads to: where
@@ -66,7 +67,7 @@ void ApplyInputAccess(Editor& ed) {
   if (!facts.directory_writable || unreachable) {
     profile.SetFileOption(file_option::kEditInPlace, true);
     profile.SetFileOption(file_option::kBackupFile, false);
-    files.start_notice = unreachable ? kLinkInPlaceNotice : kInPlaceNotice;
+    SetStartNotice(ed, unreachable ? kLinkInPlaceNotice : kInPlaceNotice);
   }
 }
 
@@ -150,9 +151,17 @@ void RemoveEmptyOutput(Editor& ed) {
   RemoveFile(ed, *empty);
 }
 
+void SetStartNotice(Editor& ed, std::string_view notice) {
+  FilesState& files = ed.state.files;
+  const size_t n = std::min(notice.size(), files.start_notice.size());
+  std::copy_n(notice.begin(), n, files.start_notice.begin());
+  files.start_notice_size = static_cast<uint8_t>(n);
+}
+
 std::string_view TakeStartNotice(Editor& ed) {
-  const std::string_view notice = ed.state.files.start_notice;
-  ed.state.files.start_notice = {};
+  FilesState& files = ed.state.files;
+  const std::string_view notice(files.start_notice.data(), files.start_notice_size);
+  files.start_notice_size = 0;
   return notice;
 }
 

@@ -50,7 +50,9 @@ void RemoveEmptyOutput(Editor& ed);
 std::optional<FileControlBlock> EmptyOutput(const Editor& ed);
 void RemoveFile(Editor& ed, FileControlBlock fcb);
 
-// the notice for the start of the session (empty when none), taken once
+// the notice for the start of the session, a message ended by a line feed
+// (cut to the message line); taken once, empty when none
+void SetStartNotice(Editor& ed, std::string_view notice);
 std::string_view TakeStartNotice(Editor& ed);
 
 }  // namespace scrivon

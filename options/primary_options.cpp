@@ -627,7 +627,7 @@ bool StartEditing(Editor& ed) {
       UseInterimName(ed);
       // a NAME.TMP this run did not make is kept, and the user told
       const std::string kept = KeepForeignInterim(ed);
-      if (!kept.empty()) InfoMessage(ed, kept.substr(0, kept.size() - 2) + "\n");
+      if (!kept.empty()) SetStartNotice(ed, kept.substr(0, kept.size() - 2) + "\n");
     } else {
       DirectoryEntry entry;
       if (LookUp(ed, out.fcb, entry) == Lookup::Found && !AskYesNo(ed, kOverWrite)) {

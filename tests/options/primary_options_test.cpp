@@ -262,6 +262,20 @@ TEST_F(PrimaryOptionsTest, BackupFileKeepsAnOldBakUntilEnd) {
   EXPECT_FALSE(s_.FileExists("letter.tmp"));
 }
 
+// a LETTER.TMP found when editing starts is kept, and the user told
+TEST_F(PrimaryOptionsTest, AForeignTmpIsKeptWhenEditingStarts) {
+  s_.WriteFile("letter.txt", kLetter);
+  s_.WriteFile("letter.tmp", "the only copy\r\n");
+  StartScreen();
+  s_.Keys("<F3>letter.txt<Enter><Enter><F9>");
+  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  EXPECT_EQ(s_.RowTrimmed(25), "Earlier file LETTER.TMP kept as LETTER.SAV.") << s_.Screen();
+  EXPECT_EQ(s_.ReadFile("letter.sav"), "the only copy\r\n");
+  s_.Keys("<F2>quit<Enter>");
+  EXPECT_FALSE(s_.FileExists("letter.tmp"));
+  EXPECT_EQ(s_.ReadFile("letter.sav"), "the only copy\r\n");
+}
+
 TEST_F(PrimaryOptionsTest, ReCycleAfterACommandLineStartComesHere) {
   s_.WriteFile("letter.txt", kLetter);
   s_.Start({"letter.txt"});
