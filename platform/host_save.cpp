@@ -176,6 +176,13 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
     if (error != 0 || to.fd < 0) return error;
     error = CopyFile(from.fd, to.fd, drive, &saved);
     if (error == 0) {
+      // the owner where the user may give it; a refusal leaves the BAK the
+      // user's own
+      error = SaveStep(FaultOp::Chown, drive, &saved, {EPERM, EINVAL},
+                       [&] { return ErrnoOf(fchown(to.fd, old.st_uid, old.st_gid)); });
+      if (error > 0) error = 0;
+    }
+    if (error == 0) {
       error = SaveStep(FaultOp::Chmod, drive, &saved, {EPERM},
                        [&] { return ErrnoOf(fchmod(to.fd, old.st_mode & 07777)); });
     }

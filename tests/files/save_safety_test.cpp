@@ -74,15 +74,23 @@ TEST(SaveSafety, ThePermissionBitsStay) {
 
 TEST(SaveSafety, TheOwnerAndGroupStayWhereTheUserMaySetThem) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-  Session s;
-  s.WriteFile("notes.txt", kOld);
-  ASSERT_EQ(chown((s.dir() + "/notes.txt").c_str(), 65534, 65534), 0);
-  StartOn(s, false);
-  s.Keys("<Down>X<F2>end<Enter>");
-  EXPECT_EQ(s.Finish(), 0);
-  EXPECT_EQ(s.ReadFile("notes.txt"), kNew);
-  EXPECT_EQ(Stat(s.dir() + "/notes.txt").st_uid, 65534u);
-  EXPECT_EQ(Stat(s.dir() + "/notes.txt").st_gid, 65534u);
+  for (const bool hard_linked : {false, true}) {
+    SCOPED_TRACE(hard_linked ? "hard-linked" : "one name");
+    Session s;
+    s.WriteFile("notes.txt", kOld);
+    ASSERT_EQ(chown((s.dir() + "/notes.txt").c_str(), 65534, 65534), 0);
+    if (hard_linked) {
+      ASSERT_EQ(link((s.dir() + "/notes.txt").c_str(), (s.dir() + "/other.txt").c_str()), 0);
+    }
+    StartOn(s, true);
+    s.Keys("<Down>X<F2>end<Enter>");
+    EXPECT_EQ(s.Finish(), 0);
+    EXPECT_EQ(s.ReadFile("notes.txt"), kNew);
+    for (const char* name : {"notes.txt", "notes.bak"}) {
+      EXPECT_EQ(Stat(s.dir() + "/" + name).st_uid, 65534u) << name;
+      EXPECT_EQ(Stat(s.dir() + "/" + name).st_gid, 65534u) << name;
+    }
+  }
 }
 
 // the link stays a link; the file it leads to is saved, its TMP and BAK
