@@ -63,7 +63,12 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
   // a fresh start: a file the block still holds from before goes
   ed.dos.Forget(slot.fcb);
   Activate(ed, slot);
-  const DosResult result = create ? ed.dos.Create(slot.fcb) : ed.dos.Open(slot.fcb);
+  // NAME.TMP is never made over a file of that name this run did not make
+  // (start-up keeps one it finds; one it could not keep stays as it is)
+  const bool interim = id == SlotId::Output && slot.Has(FileSlot::InterimOutput);
+  const DosResult result = !create   ? ed.dos.Open(slot.fcb)
+                           : interim ? ed.dos.CreateNew(slot.fcb)
+                                     : ed.dos.Create(slot.fcb);
   if (result == DosResult::Ok) {
     slot.fcb.record_size = 1;
     slot.Set(FileSlot::IsOpen);

@@ -245,6 +245,25 @@ TEST(SaveSafety, AForeignTmpIsKeptInTheSavSeries) {
   }
 }
 
+// with every name of the series taken the TMP cannot be kept: the run
+// ends before it could empty it
+TEST(SaveSafety, AForeignTmpThatCannotBeKeptIsNeverEmptied) {
+  Session s;
+  s.WriteFile("notes.txt", kOld);
+  s.WriteFile("notes.tmp", "the only copy\r\n");
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    s.WriteFile(i == 0 ? "notes.sav" : i < 10 ? "notes.sa" + n : "notes.s" + n, "taken");
+  }
+  s.Start({"notes.txt"});
+  EXPECT_EQ(s.Finish(), kExitFatal);
+  EXPECT_NE(s.StandardOutput().find("Error accessing file. Edit Terminated.\r\n"),
+            std::string::npos)
+      << s.StandardOutput();
+  EXPECT_EQ(s.ReadFile("notes.tmp"), "the only copy\r\n");
+  EXPECT_EQ(s.ReadFile("notes.txt"), kOld);
+}
+
 // a run that ends without saving leaves no empty file it created
 TEST(SaveSafety, NoEmptyFileIsLeftBehind) {
   struct Case {
