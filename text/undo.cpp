@@ -78,6 +78,19 @@ size_t CommonSuffix(const uint8_t* a_end, const uint8_t* b_end, size_t n) {
   return i;
 }
 
+// a change that adds or removes line ends starts at the start of its line,
+// so that it shows there: the bytes from the line start on are common to
+// both texts and go into both halves of the step
+size_t StepStart(const uint8_t* text, size_t prefix, const uint8_t* old_middle,
+                 size_t old_length, const uint8_t* new_middle, size_t new_length) {
+  if (std::memchr(old_middle, kLineFeed, old_length) == nullptr &&
+      std::memchr(new_middle, kLineFeed, new_length) == nullptr) {
+    return prefix;
+  }
+  while (prefix > 0 && text[prefix - 1] != kLineFeed) --prefix;
+  return prefix;
+}
+
 // the steps that could have been redone go: a new change follows the text
 // as it is now
 void DropRedo(UndoHistory& h) {
@@ -161,7 +174,7 @@ bool Fits(const TextBuffer& buf, int n, Growth growth_of) {
   int free = buf.free_space;
   for (int i = 0; i < n; ++i) {
     const int growth = growth_of(i);
-    if (growth > 0 && (free <= MinimumFree || free - MinimumFree < growth)) return false;
+    if (growth > 0 && (free <= MinimumFree || growth > free)) return false;
     free -= growth;
   }
   return true;
@@ -201,12 +214,14 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   const size_t old_end = h.shadow_end;
   const size_t new_end = buf.text_end;
   const size_t shorter = std::min(old_end, new_end);
-  const size_t prefix = CommonPrefix(old_text, new_text, shorter);
+  size_t prefix = CommonPrefix(old_text, new_text, shorter);
   if (prefix == old_end && prefix == new_end) {
     Synced(h, buf);
     return;
   }
   const size_t suffix = CommonSuffix(old_text + old_end, new_text + new_end, shorter - prefix);
+  prefix = StepStart(new_text, prefix, old_text + prefix, old_end - prefix - suffix,
+                     new_text + prefix, new_end - prefix - suffix);
   const auto old_length = static_cast<uint32_t>(old_end - prefix - suffix);
   const auto new_length = static_cast<uint32_t>(new_end - prefix - suffix);
   AddStep(h, static_cast<TextPos>(prefix), old_text + prefix, old_length, new_text + prefix,
@@ -228,10 +243,12 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
     const uint8_t* old_bytes = h.shadow.data() + line.old_position;
     const uint8_t* new_bytes = buf.bytes.data() + line.new_position;
     const size_t shorter = std::min(line.old_length, line.new_length);
-    const size_t prefix = CommonPrefix(old_bytes, new_bytes, shorter);
+    size_t prefix = CommonPrefix(old_bytes, new_bytes, shorter);
     if (prefix == line.old_length && prefix == line.new_length) continue;
     const size_t suffix = CommonSuffix(old_bytes + line.old_length, new_bytes + line.new_length,
                                        shorter - prefix);
+    prefix = StepStart(new_bytes, prefix, old_bytes + prefix, line.old_length - prefix - suffix,
+                       new_bytes + prefix, line.new_length - prefix - suffix);
     AddStep(h, static_cast<TextPos>(line.new_position + prefix), old_bytes + prefix,
             static_cast<uint32_t>(line.old_length - prefix - suffix), new_bytes + prefix,
             static_cast<uint32_t>(line.new_length - prefix - suffix), before, true);

@@ -89,9 +89,9 @@ const UndoStep& NextUndo(const UndoHistory& history);
 const UndoStep& NextRedo(const UndoHistory& history);
 
 // whether n steps can be taken back (or done again) one after the other
-// under the free-space rules: a step that grows the text needs more than
-// MinimumFree bytes left over and the buffer not below its minimum; a step
-// that keeps or frees space is always taken
+// under the free-space rules: a step that grows the text needs the room and
+// the buffer not below its minimum; a step that keeps or frees space is
+// always taken
 bool UndoFits(const UndoHistory& history, const TextBuffer& buf, int n);
 bool RedoFits(const UndoHistory& history, const TextBuffer& buf, int n);
 // takes back (or does again) the next step in the text and the copy, and
