@@ -206,7 +206,6 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   if (!check_all && buf.changes == h.seen_changes) {
     // every change to the text moves its count
     assert(CopyMatches(h, buf));
-    h.shadow_modified = buf.TextModified;
     return;
   }
   const uint8_t* old_text = h.shadow.data();
@@ -215,8 +214,10 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   const size_t new_end = buf.text_end;
   const size_t shorter = std::min(old_end, new_end);
   size_t prefix = CommonPrefix(old_text, new_text, shorter);
+  // a run that changed no byte leaves the modified state a step takes back
+  // to as it was
   if (prefix == old_end && prefix == new_end) {
-    Synced(h, buf);
+    h.seen_changes = buf.changes;
     return;
   }
   const size_t suffix = CommonSuffix(old_text + old_end, new_text + new_end, shorter - prefix);
@@ -239,6 +240,7 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
   const TextBuffer& buf = ed.state.text.buffer;
   if (!h.active || lines.empty()) return;
   bool before = h.shadow_modified;
+  bool any = false;
   for (const LineChange& line : lines) {
     const uint8_t* old_bytes = h.shadow.data() + line.old_position;
     const uint8_t* new_bytes = buf.bytes.data() + line.new_position;
@@ -253,6 +255,7 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
             static_cast<uint32_t>(line.old_length - prefix - suffix), new_bytes + prefix,
             static_cast<uint32_t>(line.new_length - prefix - suffix), before, true);
     before = true;
+    any = true;
   }
   // the lines lie back to back: the copy takes the whole rewritten stretch
   const LineChange& top = lines.front();
@@ -262,7 +265,8 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
   const size_t new_end = bottom.new_position + bottom.new_length;
   ReplaceInShadow(h, top.old_position, old_end - top.old_position,
                   buf.bytes.data() + top.new_position, new_end - top.new_position);
-  Synced(h, buf);
+  h.seen_changes = buf.changes;
+  if (any) h.shadow_modified = buf.TextModified;
   assert(CopyMatches(h, buf));
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -297,6 +299,74 @@ TEST_F(Undo, FreeSpaceRules) {
   EXPECT_FALSE(state().text.buffer.BelowMinimum);
   Command("redo");
   EXPECT_EQ(Text(), full);
+}
+
+// random edits of every kind, UNDO and REDO among them, on random small
+// texts: UNDO * always gives the text read, byte for byte, and REDO * the
+// edited one. SCRIVON_UNDO_SECONDS runs it longer, SCRIVON_UNDO_SEED
+// repeats a run.
+TEST_F(Undo, RandomEditsComeBackExactly) {
+  const char* seconds_env = std::getenv("SCRIVON_UNDO_SECONDS");
+  const char* seed_env = std::getenv("SCRIVON_UNDO_SEED");
+  const double seconds = seconds_env != nullptr ? std::atof(seconds_env) : 2.0;
+  const unsigned seed = seed_env != nullptr ? static_cast<unsigned>(std::atol(seed_env)) : 19u;
+  std::mt19937 random(seed);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> edits = {
+      "<Down>", "<Up>", "<Right><Right>", "<Home>", "x", "yz", "<Ins>q<Ins>", "<Del>", "<BS>",
+      "<End>", "<Enter>", "<C-End>", "<F5>ab<Enter>c d<Enter><Enter>", "<F6>", "<F7>",
+      "<F1><F6>", "<F1><F9>", "<Left>d<Enter>", "<Left>d2<Enter>", "<Left>u<Enter>",
+      "<Left>l3<Enter>", "<Left>g2<Enter>", "<Left>t<Enter>", "<Left>f<Enter>",
+      "<Left>c<Down>a<Enter>", "<Left>mm<Down>mm<Down>b<Enter>", "<Left>cc<Down>cc<Up>b<Enter>",
+      "<F2>cf /a/bb/ *<Enter>", "<F2>cd /b/ 2<Enter>", "<F2>cu / /\t/ *<Enter>",
+      "<F2>merge b.txt<Enter>", "<A-b>", "<C-z>", "<F2>redo<Enter>", "<F2>undo 2<Enter>",
+      "<Left>x<C-z>", "<F2>redo *<Enter>"};
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  int sequences = 0;
+  while (sequences == 0 || std::chrono::steady_clock::now() < deadline) {
+    std::string original;
+    const int lines = 1 + pick(12);
+    for (int i = 0; i < lines; ++i) {
+      const int length = pick(18);
+      for (int k = 0; k < length; ++k) original += "ab \tAB"[pick(6)];
+      original += '\n';
+    }
+    Start(original, "a b\n\tb\n");
+    SetRightMargin(12);
+    std::string done;
+    for (int step = 0; step < 25 && !Text().empty(); ++step) {
+      while (s().Row(25)[0] != '0') s().Keys("<F1>");
+      if (Mode() == EditMode::Command) s().Keys("<F2>");
+      if (Mode() == EditMode::Line) s().Keys("<Right>");
+      if (Mode() != EditMode::Text) break;
+      const std::string& keys = edits[pick(static_cast<int>(edits.size()))];
+      done += keys;
+      s().Keys(keys);
+    }
+    CommitWindow(s().editor());
+    const std::string edited = Text();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequences) +
+                 ": " + done);
+    // the history runs from the text read to the text after its last step;
+    // the edited text lies `ahead` steps before that end
+    const int ahead = RedoableSteps(state().undo);
+    Command("redo *");
+    const std::string last = Text();
+    const bool any_step = UndoableSteps(state().undo) > 0;
+    Command("undo *");
+    ASSERT_EQ(Text(), original) << s().Screen();
+    // (a run that changed nothing may still have marked the text modified)
+    if (any_step) EXPECT_FALSE(Modified());
+    Command("redo *");
+    ASSERT_EQ(Text(), last) << s().Screen();
+    if (ahead > 0) {
+      Command("undo " + std::to_string(ahead));
+      ASSERT_EQ(Text(), edited) << s().Screen();
+    }
+    ++sequences;
+  }
+  std::cout << "[ undo    ] " << sequences << " random sequences (seed " << seed << ")\n";
 }
 
 }  // namespace
