@@ -1,6 +1,6 @@
 // What the undo history costs on a full 64 KB buffer: a character typed
-// into a line, a typed line committed, CF /e/E/ * closed as one step, and
-// UNDO of that change.
+// into a line, a typed line committed (its step), CF /e/E/ * closed as one
+// step, and UNDO of that change.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/search_change.h"
+#include "commands/undo_commands.h"
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "platform/pc_keys.h"
@@ -17,6 +18,7 @@
 #include "screen/screen_driver.h"
 #include "text/edit_field.h"
 #include "text/text_buffer.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -57,6 +59,7 @@ struct BenchEditor {
     FillRows(ed, 1, kTextRows, kTextStart);
     ed.state.edit_mode = EditMode::Text;
     ed.state.files.Input().flags = FileSlot::AtEnd;
+    StartUndoHistory(ed.state.undo, buf);
   }
 
 
@@ -118,12 +121,38 @@ void BM_ChangeEveryEStep(benchmark::State& state) {
   for (auto _ : state) {
     bench->Define(upper ? "e" : "E", upper ? "E" : "e");
     ChangeText(ed, SearchDirection::Down, StartMode::FromFirstLine, kCountAll);
+    // the next key's line editor closes the step
+    CloseUndoStep(ed);
     upper = !upper;
     bench->ClearMessage();
   }
   state.counters["changes"] = ed.state.commands.search.ChangedCount;
 }
 BENCHMARK(BM_ChangeEveryEStep)->Unit(benchmark::kMillisecond);
+
+// UNDO of CF /e/E/ * through its command (the window refilled on the
+// change), then REDO outside the timing
+void BM_UndoChangeEveryE(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>(kFree);
+  Editor& ed = bench->ed;
+  bench->Define("e", "E");
+  ChangeText(ed, SearchDirection::Down, StartMode::FromFirstLine, kCountAll);
+  CloseUndoStep(ed);
+  ed.state.edit_mode = EditMode::Command;
+  ParamList& words = ed.state.commands.words;
+  words.count = 1;
+  for (auto _ : state) {
+    UndoCommand(ed);
+    state.PauseTiming();
+    if (RedoableSteps(ed.state.undo) != 1) state.SkipWithError("UNDO did not run");
+    RedoCommand(ed);
+    bench->ClearMessage();
+    state.ResumeTiming();
+  }
+  state.counters["step_bytes"] =
+      NextUndo(ed.state.undo).old_length + NextUndo(ed.state.undo).new_length;
+}
+BENCHMARK(BM_UndoChangeEveryE)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace scrivon
