@@ -62,7 +62,6 @@ struct BenchEditor {
     StartUndoHistory(ed.state.undo, buf);
   }
 
-
   void Define(std::string_view search, std::string_view change) {
     SearchState& s = ed.state.commands.search;
     std::copy(search.begin(), search.end(), s.search_argument.begin());
@@ -96,12 +95,13 @@ void BM_TypeCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMicrosecond);
 
-// 60 characters typed over row 2 and the window committed: the line's step
+// 60 or 61 characters typed over row 2 and the window committed: the line's
+// step, and the rest of the text moved by one byte
 void BM_TypeLineAndCommit(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(kFree);
   Editor& ed = bench->ed;
   const auto lower_keys = *ParseKeyScript(std::string(60, 'y') + "<Up>");
-  const auto upper_keys = *ParseKeyScript(std::string(60, 'Y') + "<Up>");
+  const auto upper_keys = *ParseKeyScript(std::string(61, 'Y') + "<Up>");
   bool upper = false;
   for (auto _ : state) {
     bench->console.PushKeys(upper ? upper_keys : lower_keys);

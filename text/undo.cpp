@@ -15,9 +15,7 @@ namespace {
 constexpr uint32_t kStoreMask = kUndoStoreBytes - 1;
 
 UndoStep& StepAt(UndoHistory& h, int i) { return h.steps[(h.first + i) % kUndoSteps]; }
-const UndoStep& StepAt(const UndoHistory& h, int i) {
-  return h.steps[(h.first + i) % kUndoSteps];
-}
+const UndoStep& StepAt(const UndoHistory& h, int i) { return h.steps[(h.first + i) % kUndoSteps]; }
 
 uint32_t StepBytes(const UndoStep& s) { return uint32_t{s.old_length} + s.new_length; }
 
@@ -81,8 +79,8 @@ size_t CommonSuffix(const uint8_t* a_end, const uint8_t* b_end, size_t n) {
 // a change that adds or removes line ends starts at the start of its line,
 // so that it shows there: the bytes from the line start on are common to
 // both texts and go into both halves of the step
-size_t StepStart(const uint8_t* text, size_t prefix, const uint8_t* old_middle,
-                 size_t old_length, const uint8_t* new_middle, size_t new_length) {
+size_t StepStart(const uint8_t* text, size_t prefix, const uint8_t* old_middle, size_t old_length,
+                 const uint8_t* new_middle, size_t new_length) {
   if (std::memchr(old_middle, kLineFeed, old_length) == nullptr &&
       std::memchr(new_middle, kLineFeed, new_length) == nullptr) {
     return prefix;
@@ -118,12 +116,9 @@ void AddStep(UndoHistory& h, TextPos position, const uint8_t* old_bytes, uint32_
     DropOldest(h);
   }
   UndoStep& step = StepAt(h, h.count);
-  step = UndoStep{h.tail,
-                  position,
-                  static_cast<uint16_t>(old_length),
-                  static_cast<uint16_t>(new_length),
-                  before,
-                  after};
+  step = UndoStep{
+      h.tail, position, static_cast<uint16_t>(old_length), static_cast<uint16_t>(new_length),
+      before, after};
   PutBytes(h, h.tail, old_bytes, old_length);
   PutBytes(h, h.tail + old_length, new_bytes, new_length);
   h.tail += need;
@@ -132,8 +127,7 @@ void AddStep(UndoHistory& h, TextPos position, const uint8_t* old_bytes, uint32_
 }
 
 // the copy's old_length bytes at pos become the n bytes at from
-void ReplaceInShadow(UndoHistory& h, size_t pos, size_t old_length, const uint8_t* from,
-                     size_t n) {
+void ReplaceInShadow(UndoHistory& h, size_t pos, size_t old_length, const uint8_t* from, size_t n) {
   uint8_t* s = h.shadow.data();
   std::memmove(s + pos + n, s + pos + old_length, h.shadow_end - pos - old_length);
   std::memcpy(s + pos, from, n);
@@ -247,8 +241,8 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
     const size_t shorter = std::min(line.old_length, line.new_length);
     size_t prefix = CommonPrefix(old_bytes, new_bytes, shorter);
     if (prefix == line.old_length && prefix == line.new_length) continue;
-    const size_t suffix = CommonSuffix(old_bytes + line.old_length, new_bytes + line.new_length,
-                                       shorter - prefix);
+    const size_t suffix =
+        CommonSuffix(old_bytes + line.old_length, new_bytes + line.new_length, shorter - prefix);
     prefix = StepStart(new_bytes, prefix, old_bytes + prefix, line.old_length - prefix - suffix,
                        new_bytes + prefix, line.new_length - prefix - suffix);
     AddStep(h, static_cast<TextPos>(line.new_position + prefix), old_bytes + prefix,
@@ -306,8 +300,7 @@ const UndoStep& RedoStepAgain(Editor& ed) {
   TextBuffer& buf = ed.state.text.buffer;
   assert(h.done < h.count);
   const UndoStep& step = StepAt(h, h.done);
-  ReplaceInText(ed, step.position, step.old_length, step.offset + step.old_length,
-                step.new_length);
+  ReplaceInText(ed, step.position, step.old_length, step.offset + step.old_length, step.new_length);
   ++h.done;
   buf.TextModified = step.modified_after;
   Synced(h, buf);

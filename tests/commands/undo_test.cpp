@@ -1,4 +1,4 @@
-#include "commands/undo_commands.h"
+#include "text/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "commands/undo_commands.h"
 #include "core/editor.h"
-#include "screen/function_keys.h"
 #include "harness/harness.h"
-#include "text/undo.h"
+#include "screen/function_keys.h"
 #include "text/window.h"
 
 namespace scrivon::testing {
@@ -70,8 +70,8 @@ class Undo : public ::testing::Test {
 
 struct StepCase {
   const char* name;
-  const char* setup;  // keys before the step
-  const char* step;   // the keys of one step
+  const char* setup;          // keys before the step
+  const char* step;           // the keys of one step
   std::pair<int, int> place;  // the cursor after UNDO and after REDO; {0, 0}: not checked
   const char* content = kTen;
   int right_margin = 0;
@@ -312,15 +312,43 @@ TEST_F(Undo, RandomEditsComeBackExactly) {
   const unsigned seed = seed_env != nullptr ? static_cast<unsigned>(std::atol(seed_env)) : 19u;
   std::mt19937 random(seed);
   auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> edits = {
-      "<Down>", "<Up>", "<Right><Right>", "<Home>", "x", "yz", "<Ins>q<Ins>", "<Del>", "<BS>",
-      "<End>", "<Enter>", "<C-End>", "<F5>ab<Enter>c d<Enter><Enter>", "<F6>", "<F7>",
-      "<F1><F6>", "<F1><F9>", "<Left>d<Enter>", "<Left>d2<Enter>", "<Left>u<Enter>",
-      "<Left>l3<Enter>", "<Left>g2<Enter>", "<Left>t<Enter>", "<Left>f<Enter>",
-      "<Left>c<Down>a<Enter>", "<Left>mm<Down>mm<Down>b<Enter>", "<Left>cc<Down>cc<Up>b<Enter>",
-      "<F2>cf /a/bb/ *<Enter>", "<F2>cd /b/ 2<Enter>", "<F2>cu / /\t/ *<Enter>",
-      "<F2>merge b.txt<Enter>", "<A-b>", "<C-z>", "<F2>redo<Enter>", "<F2>undo 2<Enter>",
-      "<Left>x<C-z>", "<F2>redo *<Enter>"};
+  const std::vector<std::string> edits = {"<Down>",
+                                          "<Up>",
+                                          "<Right><Right>",
+                                          "<Home>",
+                                          "x",
+                                          "yz",
+                                          "<Ins>q<Ins>",
+                                          "<Del>",
+                                          "<BS>",
+                                          "<End>",
+                                          "<Enter>",
+                                          "<C-End>",
+                                          "<F5>ab<Enter>c d<Enter><Enter>",
+                                          "<F6>",
+                                          "<F7>",
+                                          "<F1><F6>",
+                                          "<F1><F9>",
+                                          "<Left>d<Enter>",
+                                          "<Left>d2<Enter>",
+                                          "<Left>u<Enter>",
+                                          "<Left>l3<Enter>",
+                                          "<Left>g2<Enter>",
+                                          "<Left>t<Enter>",
+                                          "<Left>f<Enter>",
+                                          "<Left>c<Down>a<Enter>",
+                                          "<Left>mm<Down>mm<Down>b<Enter>",
+                                          "<Left>cc<Down>cc<Up>b<Enter>",
+                                          "<F2>cf /a/bb/ *<Enter>",
+                                          "<F2>cd /b/ 2<Enter>",
+                                          "<F2>cu / /\t/ *<Enter>",
+                                          "<F2>merge b.txt<Enter>",
+                                          "<A-b>",
+                                          "<C-z>",
+                                          "<F2>redo<Enter>",
+                                          "<F2>undo 2<Enter>",
+                                          "<Left>x<C-z>",
+                                          "<F2>redo *<Enter>"};
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   int sequences = 0;
@@ -346,8 +374,8 @@ TEST_F(Undo, RandomEditsComeBackExactly) {
     }
     CommitWindow(s().editor());
     const std::string edited = Text();
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequences) +
-                 ": " + done);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", sequence " + std::to_string(sequences) + ": " +
+                 done);
     // the history runs from the text read to the text after its last step;
     // the edited text lies `ahead` steps before that end
     const int ahead = RedoableSteps(state().undo);

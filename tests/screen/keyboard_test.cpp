@@ -97,10 +97,10 @@ TEST_F(KeyboardTest, KeysWithoutMeaningAreRefusedAndNeverReturned) {
     bool scroll_lock;
   };
   const Case cases[] = {
-      {"<S-F1>", false},  {"<S-F10>", false}, {"<C-F5>", false},    {"<A-F1>", false},
-      {"<A-F10>", false}, {"<C-Enter>", false}, {"<xFF>", false},
-      {"<x80>", false},   {"<xFE>", false},   {"<S-Tab>", false},   {"<F3>", false},
-      {"<Ins>", true},    {"<Del>", true},    {"<C-Left>", true},   {"<C-Home>", true},
+      {"<S-F1>", false},  {"<S-F10>", false},   {"<C-F5>", false},  {"<A-F1>", false},
+      {"<A-F10>", false}, {"<C-Enter>", false}, {"<xFF>", false},   {"<x80>", false},
+      {"<xFE>", false},   {"<S-Tab>", false},   {"<F3>", false},    {"<Ins>", true},
+      {"<Del>", true},    {"<C-Left>", true},   {"<C-Home>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
