@@ -126,12 +126,47 @@ void AddStep(UndoHistory& h, TextPos position, const uint8_t* old_bytes, uint32_
   ++h.done;
 }
 
+size_t GapLength(const UndoHistory& h) { return kMaxBufferSize - h.shadow_end; }
+
+// the copy's bytes from text position `at` on, for `at` at or after the gap
+const uint8_t* BackAt(const UndoHistory& h, size_t at) {
+  return h.shadow.data() + at + GapLength(h);
+}
+
+void MoveGap(UndoHistory& h, size_t to) {
+  uint8_t* s = h.shadow.data();
+  const size_t length = GapLength(h);
+  if (to < h.gap) {
+    std::memmove(s + to + length, s + to, h.gap - to);
+  } else if (to > h.gap) {
+    std::memmove(s + h.gap, s + h.gap + length, to - h.gap);
+  }
+  h.gap = static_cast<uint16_t>(to);
+}
+
+// how many leading bytes of the copy agree with b (at most n)
+size_t ShadowPrefix(const UndoHistory& h, const uint8_t* b, size_t n) {
+  const size_t front = std::min<size_t>(n, h.gap);
+  const size_t p = CommonPrefix(h.shadow.data(), b, front);
+  if (p < front || front == n) return p;
+  return front + CommonPrefix(BackAt(h, h.gap), b + front, n - front);
+}
+
+// how many trailing bytes of the copy agree with those before b_end
+size_t ShadowSuffix(const UndoHistory& h, const uint8_t* b_end, size_t n) {
+  const size_t back = std::min<size_t>(n, h.shadow_end - h.gap);
+  const size_t q = CommonSuffix(h.shadow.data() + kMaxBufferSize, b_end, back);
+  if (q < back || back == n) return q;
+  return back + CommonSuffix(h.shadow.data() + h.gap, b_end - back, n - back);
+}
+
 // the copy's old_length bytes at pos become the n bytes at from
 void ReplaceInShadow(UndoHistory& h, size_t pos, size_t old_length, const uint8_t* from, size_t n) {
-  uint8_t* s = h.shadow.data();
-  std::memmove(s + pos + n, s + pos + old_length, h.shadow_end - pos - old_length);
-  std::memcpy(s + pos, from, n);
-  h.shadow_end = static_cast<uint16_t>(h.shadow_end - old_length + n);
+  MoveGap(h, pos);
+  h.shadow_end = static_cast<uint16_t>(h.shadow_end - old_length);
+  std::memcpy(h.shadow.data() + pos, from, n);
+  h.gap = static_cast<uint16_t>(pos + n);
+  h.shadow_end = static_cast<uint16_t>(h.shadow_end + n);
 }
 
 void Synced(UndoHistory& h, const TextBuffer& buf) {
@@ -141,7 +176,8 @@ void Synced(UndoHistory& h, const TextBuffer& buf) {
 
 [[maybe_unused]] bool CopyMatches(const UndoHistory& h, const TextBuffer& buf) {
   return h.shadow_end == buf.text_end &&
-         std::memcmp(h.shadow.data(), buf.bytes.data(), buf.text_end) == 0;
+         std::memcmp(h.shadow.data(), buf.bytes.data(), h.gap) == 0 &&
+         std::memcmp(BackAt(h, h.gap), buf.bytes.data() + h.gap, buf.text_end - h.gap) == 0;
 }
 
 // the bytes at pos, `length` of them, replaced by n bytes from the store
@@ -181,6 +217,7 @@ void StartUndoHistory(UndoHistory& h, const TextBuffer& buf) {
   h.head = h.tail = 0;
   std::memcpy(h.shadow.data(), buf.bytes.data(), buf.text_end);
   h.shadow_end = buf.text_end;
+  h.gap = buf.text_end;
   Synced(h, buf);
   h.active = true;
 }
@@ -202,24 +239,27 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
     assert(CopyMatches(h, buf));
     return;
   }
-  const uint8_t* old_text = h.shadow.data();
   const uint8_t* new_text = buf.bytes.data();
   const size_t old_end = h.shadow_end;
   const size_t new_end = buf.text_end;
   const size_t shorter = std::min(old_end, new_end);
-  size_t prefix = CommonPrefix(old_text, new_text, shorter);
+  size_t prefix = ShadowPrefix(h, new_text, shorter);
   // a run that changed no byte leaves the modified state a step takes back
   // to as it was
   if (prefix == old_end && prefix == new_end) {
     h.seen_changes = buf.changes;
     return;
   }
-  const size_t suffix = CommonSuffix(old_text + old_end, new_text + new_end, shorter - prefix);
-  prefix = StepStart(new_text, prefix, old_text + prefix, old_end - prefix - suffix,
-                     new_text + prefix, new_end - prefix - suffix);
+  const size_t suffix = ShadowSuffix(h, new_text + new_end, shorter - prefix);
+  // the old bytes from the prefix on lie together behind the gap
+  MoveGap(h, prefix);
+  const size_t start = StepStart(new_text, prefix, BackAt(h, prefix), old_end - prefix - suffix,
+                                 new_text + prefix, new_end - prefix - suffix);
+  if (start != prefix) MoveGap(h, start);
+  prefix = start;
   const auto old_length = static_cast<uint32_t>(old_end - prefix - suffix);
   const auto new_length = static_cast<uint32_t>(new_end - prefix - suffix);
-  AddStep(h, static_cast<TextPos>(prefix), old_text + prefix, old_length, new_text + prefix,
+  AddStep(h, static_cast<TextPos>(prefix), BackAt(h, prefix), old_length, new_text + prefix,
           new_length, h.shadow_modified, buf.TextModified);
   ReplaceInShadow(h, prefix, old_length, new_text + prefix, new_length);
   Synced(h, buf);
@@ -235,8 +275,10 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
   if (!h.active || lines.empty()) return;
   bool before = h.shadow_modified;
   bool any = false;
+  // the old lines lie together behind the gap
+  MoveGap(h, lines.front().old_position);
   for (const LineChange& line : lines) {
-    const uint8_t* old_bytes = h.shadow.data() + line.old_position;
+    const uint8_t* old_bytes = BackAt(h, line.old_position);
     const uint8_t* new_bytes = buf.bytes.data() + line.new_position;
     const size_t shorter = std::min(line.old_length, line.new_length);
     size_t prefix = CommonPrefix(old_bytes, new_bytes, shorter);

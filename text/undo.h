@@ -45,9 +45,12 @@ struct LineChange {
 };
 
 struct UndoHistory {
-  // the text at the last step boundary
+  // the text at the last step boundary, with a gap at the place of the last
+  // change, so that the next change nearby moves few bytes: text bytes 0 to
+  // gap - 1 are at the front, the rest at the back of the array
   std::array<uint8_t, kMaxBufferSize> shadow{};
   uint16_t shadow_end = 0;
+  uint16_t gap = 0;
   bool shadow_modified = false;
   // TextBuffer::changes when the copy was last brought up to date
   uint32_t seen_changes = 0;

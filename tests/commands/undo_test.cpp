@@ -135,11 +135,15 @@ TEST_F(Undo, EachKindOfChangeIsOneStep) {
     s().Keys("<C-z>");
     EXPECT_EQ(Text(), before) << s().Screen();
     EXPECT_EQ(Modified(), modified_before);
-    if (c.place.first != 0) EXPECT_EQ(Place(), c.place) << s().Screen();
+    if (c.place.first != 0) {
+      EXPECT_EQ(Place(), c.place) << s().Screen();
+    }
     Command("redo");
     EXPECT_EQ(Text(), after) << s().Screen();
     EXPECT_TRUE(Modified());
-    if (c.place.first != 0) EXPECT_EQ(Place(), c.place) << s().Screen();
+    if (c.place.first != 0) {
+      EXPECT_EQ(Place(), c.place) << s().Screen();
+    }
     Command("undo");
     EXPECT_EQ(Text(), before) << s().Screen();
     EXPECT_EQ(Message().find("ERROR"), std::string::npos) << Message();
@@ -385,7 +389,9 @@ TEST_F(Undo, RandomEditsComeBackExactly) {
     Command("undo *");
     ASSERT_EQ(Text(), original) << s().Screen();
     // (a run that changed nothing may still have marked the text modified)
-    if (any_step) EXPECT_FALSE(Modified());
+    if (any_step) {
+      EXPECT_FALSE(Modified());
+    }
     Command("redo *");
     ASSERT_EQ(Text(), last) << s().Screen();
     if (ahead > 0) {
