@@ -309,7 +309,6 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
 int UndoableSteps(const UndoHistory& h) { return h.done; }
 int RedoableSteps(const UndoHistory& h) { return h.count - h.done; }
 const UndoStep& NextUndo(const UndoHistory& h) { return StepAt(h, h.done - 1); }
-const UndoStep& NextRedo(const UndoHistory& h) { return StepAt(h, h.done); }
 
 bool UndoFits(const UndoHistory& h, const TextBuffer& buf, int n) {
   return Fits(buf, n, [&h](int i) {

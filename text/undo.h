@@ -87,9 +87,8 @@ void RecordLineSteps(Editor& ed, std::span<const LineChange> lines);
 
 int UndoableSteps(const UndoHistory& history);
 int RedoableSteps(const UndoHistory& history);
-// the step UNDO would take back next, and the one REDO would do again
+// the step UNDO would take back next
 const UndoStep& NextUndo(const UndoHistory& history);
-const UndoStep& NextRedo(const UndoHistory& history);
 
 // whether n steps can be taken back (or done again) one after the other
 // under the free-space rules: a step that grows the text needs the room and
