@@ -22,6 +22,9 @@ namespace scrivon::testing {
 namespace {
 
 constexpr const char* kTen = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n";
+// a line wider than 254 columns, shown on two rows
+constexpr const char* kTwoRows =
+    "a\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tz\nnext\n";
 
 // an edit session on a.txt, read with LF line ends, the cursor on the START
 // bar; data macro B merges b.txt
@@ -118,6 +121,8 @@ TEST_F(Undo, EachKindOfChangeIsOneStep) {
       {"CD count", "<Down><Down><Down><F2>", "cd /e/EE/ 2<Enter>", {4, 4}},
       {"MERGE", "<Down><Down><F2>", "merge b.txt<Enter>", {4, 1}},
       {"file macro", "<Down><Down>", "<A-b>", {4, 1}},
+      {"first row of a two-row line", "<Down>", "X", {2, 1}, kTwoRows},
+      {"second row of a two-row line", "<Down><Down>", "Y", {0, 0}, kTwoRows},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
