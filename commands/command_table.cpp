@@ -6,6 +6,7 @@
 #include "commands/merge.h"
 #include "commands/movement_commands.h"
 #include "commands/search_change.h"
+#include "commands/undo_commands.h"
 #include "core/editor.h"
 #include "files/print.h"
 #include "screen/keyboard.h"
@@ -16,7 +17,7 @@ namespace {
 
 // the order decides abbreviations: the first row whose name begins with the
 // typed verb runs
-constexpr std::array<CommandRow, 36> kCommandTable = {{
+constexpr std::array<CommandRow, 38> kCommandTable = {{
     {"BOTTOM", kCommandClass, BottomCommand},
     {"CD", kCommandClass, ChangeDownCommand},
     {"CHANGED", kCommandClass, ChangeDownCommand},
@@ -53,6 +54,9 @@ constexpr std::array<CommandRow, 36> kCommandTable = {{
     {"SEARCHL", kCommandClass, SearchLastCommand},
     {"TOP", kCommandClass, TopCommand},
     {"UP", kCommandClass, UpCommand},
+    // after every older row, so that each abbreviation keeps its command
+    {"UNDO", kCommandClass, UndoCommand},
+    {"REDO", kCommandClass, RedoCommand},
 }};
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "screen/tones.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -301,6 +302,7 @@ bool PutLines(Editor& ed) {
 
   if (read_only) {
     CloseGap(ed, end, static_cast<uint16_t>(end - kTextStart));
+    ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, end)) {
     TextModified(ed) = false;
     QuitCommand(ed);

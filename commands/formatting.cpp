@@ -14,6 +14,7 @@
 #include "core/editor.h"
 #include "screen/messages.h"
 #include "text/text_buffer.h"
+#include "text/undo.h"
 
 namespace scrivon {
 namespace {
@@ -565,9 +566,12 @@ uint8_t FormatRange(Editor& ed, TextPos first, TextPos last, FormatKind kind, Te
     return kCancelAll;
   }
   if (first > last || last >= buf.text_end) return kCancelAll | kRebuild;
+  // a run is a step of its own, apart from the change that asked for it
+  CloseUndoStep(ed);
   FormatRun run(ed, first, last, kind, follow);
   run.Run();
   buf.TextModified = true;
+  NoteChange(buf);
   if (run.short_of_space()) {
     ErrorMessage(ed, kSpaceShortage);
   } else if (run.unformatted() != 0) {

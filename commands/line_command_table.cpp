@@ -10,6 +10,7 @@
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "files/print.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/cursor_motion.h"
 #include "text/text_buffer.h"
@@ -22,7 +23,6 @@ namespace pf = pending_flag;
 using line_answer::kCancelAll;
 using line_answer::kRebuild;
 
-constexpr Template kNoSpace = "NOT enough free space for this operation. Request cancelled.\n";
 constexpr Template kExtractNotOpen = "EXTRACT file is NOT open. Request cancelled\n";
 constexpr Template kTextEmpty = "Text buffer is EMPTY. Request cancelled.\n";
 constexpr Template kGatherTooLong = "GATHER will exceed maximum line length. Request cancelled.\n";
@@ -41,7 +41,7 @@ bool CopyRange(Editor& ed) {
   TextBuffer& buf = Buffer(ed);
   if (buf.BelowMinimum || buf.free_space - MinimumFree < op.length ||
       !OpenGap(ed, op.destination, op.length)) {
-    ErrorMessage(ed, kNoSpace);
+    ErrorMessage(ed, kNoFreeSpaceMessage);
     return false;
   }
   if (op.DestinationBefore) {
@@ -59,6 +59,7 @@ bool CopyRange(Editor& ed) {
   }
   std::memmove(buf.bytes.data() + op.destination, buf.bytes.data() + op.first, op.length);
   buf.TextModified = true;
+  NoteChange(buf);
   return true;
 }
 
@@ -127,6 +128,7 @@ uint8_t GatherLines(Editor& ed) {
   TextBuffer& buf = Buffer(ed);
   std::replace(buf.bytes.begin() + op.first, buf.bytes.begin() + op.last, kLineFeed, kBlank);
   buf.TextModified = true;
+  NoteChange(buf);
   return kCancelAll | kRebuild;
 }
 
@@ -138,6 +140,7 @@ uint8_t ConvertCase(Editor& ed, uint8_t from, uint8_t to) {
     if (b >= from && b <= from + 25) b = static_cast<uint8_t>(b - from + to);
   }
   buf.TextModified = true;
+  NoteChange(buf);
   return kCancelAll | kRebuild;
 }
 
@@ -197,6 +200,7 @@ uint8_t ExpandTabs(Editor& ed) {
   }
   op.last = static_cast<TextPos>(range_end - 1);
   buf.TextModified = true;
+  NoteChange(buf);
   return kCancelAll | kRebuild;
 }
 

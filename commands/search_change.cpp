@@ -408,6 +408,7 @@ bool Replace(Editor& ed, TextPos q) {
     CloseGap(ed, after, static_cast<uint16_t>(old_length - new_length));
   }
   std::copy_n(s.change_argument.begin(), new_length, ed.state.text.buffer.bytes.begin() + q);
+  NoteChange(ed.state.text.buffer);
   if (new_length != old_length) ShiftMarks(ed, LineStartOf(ed, q), new_length - old_length);
   return true;
 }

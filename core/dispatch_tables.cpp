@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/merge.h"
+#include "commands/undo_commands.h"
 #include "core/input_mode.h"
 #include "screen/command_line.h"
 #include "text/cursor_motion.h"
@@ -51,6 +52,7 @@ constexpr DispatchTable kText = MakeTable(
         {KeyCode::KeyDown, AsKeyOperation<RowDown>},
         {KeyCode::KeyCtrlEnd, AsKeyOperation<DiscardLineChanges>},
         {KeyCode::KeyFileMacro, KeyMergeFileMacro},
+        {KeyCode::KeyUndo, KeyUndo},
     },
     kWindowKeys);
 
@@ -62,6 +64,7 @@ constexpr DispatchTable kInput = MakeTable({
     {KeyCode::KeyDown, KeyInputRowDown},
     {KeyCode::KeyScrollLeft, KeyInputScrollLeft},
     {KeyCode::KeyScrollRight, KeyInputScrollRight},
+    {KeyCode::KeyUndo, KeyInputUndo},
 });
 
 constexpr DispatchTable kLine = MakeTable(
@@ -71,6 +74,7 @@ constexpr DispatchTable kLine = MakeTable(
         {KeyCode::KeyRight, KeyBackToText},
         {KeyCode::KeyUp, AsKeyOperation<RowUp>},
         {KeyCode::KeyDown, AsKeyOperation<RowDown>},
+        {KeyCode::KeyUndo, KeyUndo},
     },
     kWindowKeys);
 
@@ -78,6 +82,7 @@ constexpr DispatchTable kCommand = MakeTable(
     {
         {KeyCode::KeyUp, OlderCommand},
         {KeyCode::KeyDown, NewerCommand},
+        {KeyCode::KeyUndo, KeyUndo},
     },
     kWindowKeys);
 

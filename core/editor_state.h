@@ -14,6 +14,7 @@
 #include "text/edit_state.h"
 #include "text/saved_lines.h"
 #include "text/text_state.h"
+#include "text/undo.h"
 
 namespace scrivon {
 
@@ -54,6 +55,7 @@ struct EditorState {
   ScreenState screen;
   ScreenUiState ui;
   TextState text;
+  UndoHistory undo;
   EditFieldState edit;
   SavedLines saved_lines;
   InputLines input_lines;

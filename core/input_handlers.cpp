@@ -163,7 +163,9 @@ void LineHandler(Editor& ed) {
     // a changed prefix goes to the line-command collector; what it rejects,
     // and an erased or empty prefix, goes back to its dots (after true the
     // record may have been released)
-    if (prefix.Has(RecordFlag::Modified) && !CollectLineCommand(ed, prefix)) {
+    // UNDO cancels every pending entry, and so the one being typed as well
+    const bool undo = !r.ending.IsCharacter() && r.ending.code == KeyCode::KeyUndo;
+    if (prefix.Has(RecordFlag::Modified) && (undo || !CollectLineCommand(ed, prefix))) {
       static constexpr uint8_t kDots[] = {'.', '.', '.', '.', '.', '.', '.', 0xBA};
       prefix.data.fill(0);
       for (int i = 0; i < 8; ++i) prefix.data[i] = kDots[i];

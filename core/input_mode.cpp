@@ -1,8 +1,10 @@
 #include "core/input_mode.h"
 
 #include <iterator>
+#include <utility>
 
 #include "commands/formatting.h"
+#include "commands/undo_commands.h"
 #include "core/dispatch_tables.h"
 #include "core/editor.h"
 #include "core/input_handlers.h"
@@ -119,6 +121,13 @@ int KeyInputRowDown(Editor& ed) {
   return 0;
 }
 
+int KeyInputUndo(Editor& ed) {
+  // INPUT mode ends first, so that the line in hand is a line of the text
+  ed.state.input_lines.undo_asked = true;
+  ed.state.edit_mode = EditMode::Text;
+  return 0;
+}
+
 void InputHandler(Editor& ed) {
   EditorState& s = ed.state;
   TextState& t = s.text;
@@ -142,12 +151,20 @@ void InputHandler(Editor& ed) {
   } else {
     while (t.CursorRow > 1 && RowAt(ed, t.CursorRow).line == nullptr) --t.CursorRow;
   }
-  AutoFormatAfterInput(ed);
+  // the lines typed are not re-formatted when UNDO takes the last of them
+  // back
+  const bool undo = std::exchange(s.input_lines.undo_asked, false);
+  if (undo) {
+    s.input_lines.any_line = false;
+  } else {
+    AutoFormatAfterInput(ed);
+  }
   for (int k : kInputDisabled) {
     if (k != kUndeleKey || !s.saved_lines.Empty()) EnableKey(ed, k);
   }
   ReleaseSearchKeys(ed, held);
   RestoreRow25(ed);
+  if (undo) KeyUndo(ed);
 }
 
 }  // namespace scrivon

@@ -12,5 +12,8 @@ int KeyEndInputLine(Editor& ed);
 int KeyInputRowUp(Editor& ed);
 // KeyDown: back to the text on the same row
 int KeyInputRowDown(Editor& ed);
+// Ctrl-Z: INPUT mode ends and UNDO takes back the last step (the line in
+// hand, when one was typed); result 0
+int KeyInputUndo(Editor& ed);
 
 }  // namespace scrivon

@@ -20,6 +20,7 @@
 #include "screen/screen_driver.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -101,6 +102,7 @@ void RunEditSession(Editor& ed) {
   AssignEditingKeys(ed);
   EnableDefinedSearchKeys(ed);
   ReadFirstSegment(ed);
+  StartUndoHistory(s.undo, t.buffer);
   FillRows(ed, 1, kTextRows, kTextStart);
   SetSessionStatusFields(ed);
   DrawRows(ed, 1, kTextRows);
@@ -119,6 +121,8 @@ void RunEditSession(Editor& ed) {
     InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
   while (RunModeHandler(ed)) {
   }
+  // the text has gone to its file, or been let go
+  StopUndoHistory(s.undo);
   UnassignEditingKeys(ed);
   ClearScreen(ed);
 }

@@ -21,6 +21,7 @@
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -202,6 +203,7 @@ bool NextSegment(Editor& ed) {
   ReleaseRows(ed, 1, kTextRows);
   if (ed.state.profile.FileOption(file_option::kReadOnly)) {
     CloseGap(ed, buf.text_end, buf.text_end);
+    ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, std::nullopt) || buf.text_end != kTextStart) {
     // lines that stayed (the writer caught up with the input in place)
     // would be printed twice

@@ -20,8 +20,10 @@
 
 #include "core/editor.h"
 #include "files/file_slot.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/text_buffer.h"
+#include "text/undo.h"
 
 namespace scrivon {
 namespace {
@@ -35,7 +37,6 @@ constexpr Template kWritingBanner =
 constexpr Template kSplitWarning =
     "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
     " Press any key to continue.\n"sv;
-constexpr Template kNoRoom = "NOT enough free space for this operation. Request cancelled.\n"sv;
 
 constexpr uint8_t kEndMark = 0x1A;
 constexpr uint8_t kCarriageReturn = 0x0D;
@@ -208,6 +209,8 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   }
   buf.free_space = Room(buf);
   ShowFreeSpace(ed);
+  // text read in is no change that could be taken back
+  ForgetUndoHistory(ed);
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
   if (splits != 0) ShowSplitWarning(ed, splits);
   RestoreRow25(ed);
@@ -338,6 +341,8 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
     if (files.WriterCaughtUp) break;
   }
   if (written != kTextStart) CloseGap(ed, written, written);
+  // the lines written out cannot come back
+  ForgetUndoHistory(ed);
   if (ok) {
     ok = CloseBetweenSegments(ed, id);
   } else if (!SlotOf(ed, id).Has(FileSlot::KeptOpen)) {
@@ -370,7 +375,7 @@ bool WriteRestOfFile(Editor& ed) {
         input.flags == flags) {
       // nothing moved: the reading failed (and has told the user), or an
       // in-place rewrite has no room left to read into
-      if (blocked) ErrorMessage(ed, kNoRoom);
+      if (blocked) ErrorMessage(ed, kNoFreeSpaceMessage);
       return false;
     }
   }

@@ -128,7 +128,9 @@ KeyPress ReadRawKey(Editor& ed) {
 }
 
 std::optional<Key> TranslateCharacter(Editor& ed, uint8_t c) {
-  if (c == kCtrlZ || c == kCtrlEnter || c == 0xFF) return std::nullopt;
+  // a redirected 0x1A never comes here: it ends the redirected keys
+  if (c == kCtrlZ) return Key::Code(KeyCode::KeyUndo);
+  if (c == kCtrlEnter || c == 0xFF) return std::nullopt;
   if (c == kBackspaceCharacter) return Key::Code(KeyCode::KeyBackspace);
   const Profile& profile = ed.state.profile;
   if (c >= 0x80 && !profile.EditOption(edit_option::kExtendAscii)) return std::nullopt;

@@ -35,6 +35,8 @@ enum class KeyCode : uint8_t {
   KeyBackspace = 0x18,
   KeyPhraseMacro = 0x19,
   KeyFileMacro = 0x1A,
+  // Ctrl-Z from the keyboard
+  KeyUndo = 0x1B,
   // function keys: 0x28 + key number (1 to 60)
   FunctionKeyBase = 0x28,
 };

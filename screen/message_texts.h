@@ -13,5 +13,7 @@ inline constexpr Template kNotAllowedMessage = "Requested function is NOT ALLOWE
 inline constexpr Template kTooManyParametersMessage = "TOO MANY parameters in this command.\n";
 inline constexpr Template kFileNotFoundMessage = "Requested file NOT found.\n";
 inline constexpr Template kNoFileSpecificationMessage = "File specification is NOT defined.\n";
+inline constexpr Template kNoFreeSpaceMessage =
+    "NOT enough free space for this operation. Request cancelled.\n";
 
 }  // namespace scrivon

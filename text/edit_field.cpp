@@ -12,6 +12,7 @@
 #include "screen/tones.h"
 #include "text/line_cursor.h"
 #include "text/text_display.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -332,6 +333,8 @@ EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
 }  // namespace
 
 EditResult EditField(Editor& ed, LineRecord& record, int row, int column, bool start_empty) {
+  // the key before this one has done its work: what it changed is a step
+  CloseUndoStep(ed);
   return FieldEditor(ed, record, row).Run(column, start_empty);
 }
 

@@ -53,8 +53,11 @@ struct InputLines {
   bool any_line = false;
   TextPos first_line = 0;
   TextPos latest_line = 0;
+  // Ctrl-Z ended the period: UNDO runs once it is over
+  bool undo_asked = false;
 
   void Begin() {
+    undo_asked = false;
     carry_length = 0;
     row = 0;
     any_line = false;

@@ -16,6 +16,7 @@ bool OpenGap(Editor& ed, TextPos p, uint16_t n) {
   std::memmove(buf.bytes.data() + p + n, buf.bytes.data() + p, buf.text_end - p);
   buf.text_end = static_cast<uint16_t>(buf.text_end + n);
   buf.free_space = static_cast<uint16_t>(buf.free_space - n);
+  NoteChange(buf);
   ShowFreeSpace(ed);
   return true;
 }
@@ -27,6 +28,7 @@ void CloseGap(Editor& ed, TextPos p, uint16_t n) {
   std::memmove(buf.bytes.data() + p - n, buf.bytes.data() + p, buf.text_end - p);
   buf.text_end = static_cast<uint16_t>(buf.text_end - n);
   buf.free_space = static_cast<uint16_t>(buf.free_space + n);
+  NoteChange(buf);
   ShowFreeSpace(ed);
 }
 
@@ -138,6 +140,7 @@ uint8_t SetUpTextBuffer(Editor& ed, uint16_t size, uint8_t reserve_kb) {
   buf.free_space = size;
   buf.BelowMinimum = false;
   buf.TextModified = false;
+  NoteChange(buf);
   if (reserve_kb < 3) reserve_kb = kDefaultReserveKb;
   SetReadLimit(buf, reserve_kb);
   ShowFreeSpace(ed);

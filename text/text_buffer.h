@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text/line_record.h"
+#include "text/text_state.h"
 
 namespace scrivon {
 
@@ -50,6 +51,10 @@ inline std::optional<TextPos> FindForward(const Editor& ed, TextPos p, std::stri
 inline std::optional<TextPos> FindBackward(const Editor& ed, TextPos p, std::string_view s) {
   return FindBackward(ed, p, Bytes(s));
 }
+
+// every change to the text's bytes moves its count: the gaps and the
+// commit do it themselves, a change made in place calls this
+inline void NoteChange(TextBuffer& buf) { ++buf.changes; }
 
 // refreshes BelowMinimum and the free-space status field
 void ShowFreeSpace(Editor& ed);

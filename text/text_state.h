@@ -36,6 +36,9 @@ struct TextBuffer {
   uint16_t ReadLimit = kMaxBufferSize - kDefaultReserveKb * 1024;
   bool BelowMinimum = false;
   bool TextModified = false;
+  // moves on with every change to the bytes of the text, so that a reader
+  // (the undo history) can tell whether anything changed since it looked
+  uint32_t changes = 0;
   // decided when the input is opened; typed characters and every file
   // written from this text follow it
   Charset charset = Charset::Cp437;

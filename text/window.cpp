@@ -1,6 +1,7 @@
 #include "text/window.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "screen/text_bars.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
+#include "text/undo.h"
 
 namespace scrivon {
 
@@ -271,6 +273,8 @@ bool CommitWindow(Editor& ed) {
   int first = 0;
   while (first < kTextRows && !changed(first)) ++first;
   if (first == kTextRows) return true;
+  // what changed by other routes since the last step is a step of its own
+  CloseUndoStep(ed);
 
   // the rows are stored down to the last changed row whose growth, with that
   // of the rows above it, fits the free space
@@ -317,10 +321,17 @@ bool CommitWindow(Editor& ed) {
     shift += delta;
   }
 
+  // every line rewritten, where it was and where it is, for the undo steps
+  std::array<LineChange, kTextRows> lines;
+  int line_count = 0;
   TextPos write = rows[first].line->text_position;
   for (int r = first; r <= limit; ++r) {
     LineRecord* record = rows[r].line;
     if (!IsTextLine(record)) continue;
+    LineChange& line = lines[line_count++];
+    line.old_position = record->text_position;
+    line.old_length = record->stored_length;
+    line.new_position = write;
     if (record->Has(RecordFlag::Erased)) {
       record->flags = 0;
       continue;
@@ -329,6 +340,7 @@ bool CommitWindow(Editor& ed) {
     record->text_position = write;
     record->stored_length = static_cast<uint8_t>(after - write);
     record->flags = 0;
+    line.new_length = record->stored_length;
     write = after;
   }
   assert(write == limit_end + limit_total);
@@ -340,6 +352,8 @@ bool CommitWindow(Editor& ed) {
     }
   }
   text.buffer.TextModified = true;
+  NoteChange(text.buffer);
+  RecordLineSteps(ed, {lines.data(), static_cast<size_t>(line_count)});
   return limit == last_changed;
 }
 

@@ -81,7 +81,7 @@ TEST_F(KeyboardTest, EditingKeysOfTheNormalTable) {
       {"<Ins>", KeyCode::KeyInsert},      {"<Del>", KeyCode::KeyDelete},
       {"<C-Left>", KeyCode::KeyCtrlLeft}, {"<C-Right>", KeyCode::KeyCtrlRight},
       {"<C-End>", KeyCode::KeyCtrlEnd},   {"<C-Home>", KeyCode::KeyCtrlHome},
-      {"<BS>", KeyCode::KeyBackspace},
+      {"<BS>", KeyCode::KeyBackspace},    {"<C-z>", KeyCode::KeyUndo},
   };
   for (const auto& [key, code] : cases) {
     SCOPED_TRACE(key);
@@ -97,10 +97,10 @@ TEST_F(KeyboardTest, KeysWithoutMeaningAreRefusedAndNeverReturned) {
     bool scroll_lock;
   };
   const Case cases[] = {
-      {"<S-F1>", false},  {"<S-F10>", false}, {"<C-F5>", false},    {"<A-F1>", false},
-      {"<A-F10>", false}, {"<C-z>", false},   {"<C-Enter>", false}, {"<xFF>", false},
-      {"<x80>", false},   {"<xFE>", false},   {"<S-Tab>", false},   {"<F3>", false},
-      {"<Ins>", true},    {"<Del>", true},    {"<C-Left>", true},   {"<C-Home>", true},
+      {"<S-F1>", false},  {"<S-F10>", false},   {"<C-F5>", false},  {"<A-F1>", false},
+      {"<A-F10>", false}, {"<C-Enter>", false}, {"<xFF>", false},   {"<x80>", false},
+      {"<xFE>", false},   {"<S-Tab>", false},   {"<F3>", false},    {"<Ins>", true},
+      {"<Del>", true},    {"<C-Left>", true},   {"<C-Home>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -230,7 +230,9 @@ TEST_F(KeyboardTest, RedirectedKeysComeFromStandardInputUntil0x1A) {
       "e\x1bp"
       "\x00\x48"
       "b\x1a"sv);
-  Keys("c");
+  // the redirected 0x1A only ends the redirected keys; Ctrl-Z from the
+  // keyboard is UNDO
+  Keys("<C-z>c");
   EXPECT_EQ(Next().character, 'a');
   const Key f1 = Next();
   ASSERT_TRUE(f1.IsFunctionKey());
@@ -240,8 +242,9 @@ TEST_F(KeyboardTest, RedirectedKeysComeFromStandardInputUntil0x1A) {
   ExpectKey(Next(), Code(KeyCode::KeyUp));
   EXPECT_EQ(Next().character, 'b');
   EXPECT_NE(ed().state.RedirectedKeys, 0);
-  EXPECT_EQ(Next().character, 'c');  // from the keyboard
+  ExpectKey(Next(), Code(KeyCode::KeyUndo));  // from the keyboard
   EXPECT_EQ(ed().state.RedirectedKeys, 0);
+  EXPECT_EQ(Next().character, 'c');
 }
 
 TEST_F(KeyboardTest, TheEndOfStandardInputHandsOverToTheKeyboard) {
@@ -264,7 +267,7 @@ TEST_F(KeyboardTest, AKeyClearsAShowingMessageAndStillActs) {
 
   // a refused key clears it as well
   ErrorMessage(ed(), "Oops again.\n");
-  Keys("<C-z>q");
+  Keys("<C-Enter>q");
   EXPECT_EQ(Next().character, 'q');
   EXPECT_FALSE(MessageShowing());
 }
