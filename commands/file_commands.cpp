@@ -392,7 +392,7 @@ void FilesCommand(Editor& ed) {
     line.FileField("IN", in.fcb);
   }
 
-  char states[12];
+  char states[kFieldWidth];
   size_t n = 0;
   auto state = [&](std::string_view word) {
     std::copy(word.begin(), word.end(), states + n);
@@ -403,6 +403,8 @@ void FilesCommand(Editor& ed) {
     if (in.Has(FileSlot::KeptOpen)) state("EIP ");
     if (read_only) state("R/O ");
   }
+  // the text is read and written as UTF-8 (a new file's too)
+  if (ed.state.text.buffer.charset == Charset::Utf8) state("U8");
   line.Field("ST", {states, n});
 
   if (new_file) {

@@ -12,8 +12,10 @@
 #include "commands/command_parse.h"
 #include "commands/formatting.h"
 #include "core/editor.h"
+#include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/table_root.h"
+#include "files/text_encoding.h"
 #include "options/profile_file.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -83,15 +85,18 @@ struct Copied {
   CopyEnd end = CopyEnd::Copied;
   uint16_t stored = 0;
   uint16_t splits = 0;
+  // NUL bytes, lone CRs or text after an inner end mark were left out
+  bool dropped = false;
 };
 
-// the AUXILIARY file into dest[0 .. room): NUL and CR dropped, 0xFF as a
-// blank, lines longer than 254 characters split, a line end after the last
-// line; up to the file's end or an end mark
-Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room) {
+// the AUXILIARY file into dest[0 .. room), read in `charset`: NUL and CR
+// dropped, 0xFF as a blank, lines longer than 254 characters split, a line
+// end after the last line; up to the file's end or an end mark
+Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room, Charset charset) {
   FileSlot& slot = Auxiliary(ed);
   Copied c;
   int line_length = 0;
+  bool cr_pending = false;
   for (bool more = true; more;) {
     const BlockLoad load = LoadReadBlock(ed, SlotId::Auxiliary);
     if (load == BlockLoad::EndOfFile) break;
@@ -99,17 +104,42 @@ Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room) {
       c.end = CopyEnd::ReadFailed;
       return c;
     }
-    const uint8_t* bytes = slot.ReadBlock.data() + slot.read_pointer;
-    const uint16_t count = slot.read_left;
-    slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + count);
-    slot.read_left = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-      uint8_t b = bytes[i];
+    while (slot.read_left != 0) {
+      const uint8_t* p = slot.ReadBlock.data() + slot.read_pointer;
+      uint8_t b = *p;
+      uint8_t length = 1;
+      bool kept = false;  // a character without a code page 437 form
+      if (charset == Charset::Utf8 && b >= 0x80) {
+        const FileCharacter ch = ReadFileCharacter(p, slot.read_left);
+        // the rest of a character cut by the block's end comes with the next
+        if (ch.cut && !slot.Has(FileSlot::LastBlock)) break;
+        if (!ch.cut) {
+          length = ch.length;
+          kept = ch.byte == 0 && ch.length > 1;
+          if (ch.byte != 0) b = ch.byte;
+        }
+      }
+      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + length);
+      slot.read_left = static_cast<uint16_t>(slot.read_left - length);
+      if (cr_pending && b != kLineFeed && b != kCarriageReturn) c.dropped = true;
+      if (b != kCarriageReturn) cr_pending = false;
       if (b == kEndMark) {
+        if (slot.read_left != 0 ||
+            (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size)) {
+          c.dropped = true;
+        }
         more = false;
         break;
       }
-      if (b == 0 || b == kCarriageReturn) continue;
+      if (b == kCarriageReturn) {
+        if (cr_pending) c.dropped = true;
+        cr_pending = true;
+        continue;
+      }
+      if (b == 0) {
+        c.dropped = true;
+        continue;
+      }
       if (b == kLineFeed) {
         if (c.stored >= room) {
           c.end = CopyEnd::NoRoom;
@@ -120,9 +150,10 @@ Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room) {
         continue;
       }
       if (b == 0xFF) b = kBlank;
-      const bool split = line_length == kLineColumns;
+      const int cells = kept ? length : 1;
+      const bool split = line_length + cells > kLineColumns;
       // the character, a split before it, and the line end that must follow
-      if (c.stored + (split ? 3 : 2) > room) {
+      if (c.stored + cells + (split ? 2 : 1) > room) {
         c.end = CopyEnd::NoRoom;
         return c;
       }
@@ -131,10 +162,16 @@ Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room) {
         ++c.splits;
         line_length = 0;
       }
-      dest[c.stored++] = b;
-      ++line_length;
+      if (kept) {
+        std::copy_n(p, length, dest + c.stored);
+      } else {
+        dest[c.stored] = b;
+      }
+      c.stored = static_cast<uint16_t>(c.stored + cells);
+      line_length += cells;
     }
   }
+  if (cr_pending) c.dropped = true;
   if (c.stored > 0 && dest[c.stored - 1] != kLineFeed) dest[c.stored++] = kLineFeed;
   return c;
 }
@@ -183,9 +220,11 @@ void CommonMerge(Editor& ed, const Word& name) {
 
   slot.Set(FileSlot::Assigned);
   if (!OpenSlot(ed, SlotId::Auxiliary)) return;
+  // the merged file is read in a character set of its own
+  const Charset charset = SurveyCharset(ed, slot);
   const uint16_t room = buf.free_space;
   OpenGap(ed, insert, room);
-  const Copied copied = CopyFile(ed, buf.bytes.data() + insert, room);
+  const Copied copied = CopyFile(ed, buf.bytes.data() + insert, room, charset);
   CloseSlot(ed, SlotId::Auxiliary);
   if (copied.end != CopyEnd::Copied) {
     CloseGap(ed, static_cast<TextPos>(insert + room), room);
@@ -217,6 +256,7 @@ void CommonMerge(Editor& ed, const Word& name) {
     warning.FillNumber(copied.splits);
     AskReply(ed, warning.text());
   }
+  if (copied.dropped) AskReply(ed, kDroppedWarningMessage);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/editor.h"
 #include "core/input_handlers.h"
 #include "core/startup.h"
+#include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/graphic_table.h"
 #include "files/printer_output.h"
@@ -101,6 +102,7 @@ void RunEditSession(Editor& ed) {
   s.ViewDisplay = 0;
   AssignEditingKeys(ed);
   EnableDefinedSearchKeys(ed);
+  ChooseTextCharset(ed);
   ReadFirstSegment(ed);
   StartUndoHistory(s.undo, t.buffer);
   FillRows(ed, 1, kTextRows, kTextStart);

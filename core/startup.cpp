@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
 #include "files/session_files.h"
@@ -220,6 +221,7 @@ void FirstVisitStartUp(Editor& ed) {
   FilesState& f = s.files;
   s.OptionsEntry = 1;
   ChooseLineEnds(ed, ed.process.Env("SCRIVON_EOL"));
+  ChooseCharsets(ed, ed.process.Env("SCRIVON_CHARSET"));
   s.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
   for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);
   AssignOptionScreenKeys(ed);

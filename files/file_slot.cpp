@@ -1,6 +1,7 @@
 #include "files/file_slot.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "core/editor.h"
@@ -58,6 +59,10 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
   slot.read_pointer = 0;
   slot.read_left = 0;
   slot.ReadPosition = 0;
+  slot.surveyed = false;
+  slot.settled_left = 0;
+  slot.cr_pending = false;
+  slot.drop_told = false;
   EmptyWriteBlock(slot);
   slot.WritePosition = 0;
   // a fresh start: a file the block still holds from before goes
@@ -279,20 +284,25 @@ BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
     return BlockLoad::EndOfFile;
   }
   if (slot.Has(FileSlot::AtEnd)) return BlockLoad::EndOfFile;
+  // bytes not yet taken (a character cut by the block's end) go in front
+  const uint16_t kept = slot.read_left;
+  if (kept != 0)
+    std::memmove(slot.ReadBlock.data(), slot.ReadBlock.data() + slot.read_pointer, kept);
+  slot.read_pointer = 0;
   slot.fcb.random_record = slot.ReadPosition;
   Activate(ed, slot);
-  const BlockRead read = ed.dos.RandomBlockRead(slot.fcb, slot.ReadBlock.data(), kBlockSize);
+  const BlockRead read =
+      ed.dos.RandomBlockRead(slot.fcb, slot.ReadBlock.data() + kept, kBlockSize - kept);
   if (read.result == ReadResult::Failed) {
     GivenUp(ed);
-    slot.read_left = 0;
+    if (kept != 0) slot.Set(FileSlot::BlockLoaded);
     return BlockLoad::Failed;
   }
-  slot.read_pointer = 0;
-  slot.read_left = read.count;
+  slot.read_left = static_cast<uint16_t>(kept + read.count);
   slot.ReadPosition += read.count;
   if (read.result != ReadResult::Complete) {
     if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, id);
-    if (read.count == 0) {
+    if (slot.read_left == 0) {
       slot.Set(FileSlot::AtEnd);
       return BlockLoad::EndOfFile;
     }

@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "text/line_record.h"
+#include "text/text_state.h"
 
 namespace scrivon {
 
@@ -44,6 +45,17 @@ struct FileSlot {
   uint16_t read_pointer = 0;
   uint16_t read_left = 0;
   uint32_t ReadPosition = 0;
+  // how the file's bytes become text, chosen by a survey of the whole file
+  // before its first segment is read
+  Charset charset = Charset::Cp437;
+  bool surveyed = false;
+  // the first `settled_left` bytes at the read pointer are text bytes
+  // already: a line given back to the block when a read failed inside it
+  uint16_t settled_left = 0;
+  // the last byte taken was a CR, which only a line feed makes a line end
+  bool cr_pending = false;
+  // the user has been told that this file lost bytes in the reading
+  bool drop_told = false;
 
   // write side: the bytes collected so far, and the file offset at which
   // the block is written next
@@ -95,9 +107,11 @@ bool CloseBetweenSegments(Editor& ed, SlotId id);
 bool CloseWithEndMark(Editor& ed, SlotId id);
 
 enum class BlockLoad : uint8_t { Loaded, EndOfFile, Failed };
-// fills the ReadBlock from ReadPosition. EndOfFile when nothing more is to
-// come; Failed (the read was given up in the critical-error box) leaves the
-// positions and flags as they were, so a later read tries the same block
+// fills the ReadBlock from ReadPosition, after the bytes it still holds not
+// yet taken (a character cut by the block's end). EndOfFile when nothing
+// more is to come; Failed (the read was given up in the critical-error box)
+// leaves the positions and the bytes not taken as they were, so a later
+// read tries the same block
 BlockLoad LoadReadBlock(Editor& ed, SlotId id);
 // writes the WriteBlock at WritePosition. An in-place block that would reach
 // input not yet read is held back and sets WriterCaughtUp (success).

@@ -13,6 +13,16 @@ namespace scrivon {
 
 inline constexpr size_t kSavedDirectorySize = 132;
 
+// how the bytes of the files read meet the text (SCRIVON_CHARSET)
+enum class CharsetSetting : uint8_t {
+  Auto,  // UTF-8 where the file allows it and the locale is UTF-8
+  Utf8,  // UTF-8 where the file allows it
+  Cp437  // file bytes are text bytes
+};
+
+// the piece of a file the charset survey looks at in one go
+inline constexpr size_t kSurveyBlockSize = 32768;
+
 // how the text files the editor writes end their lines (SCRIVON_EOL)
 enum class LineEnds : uint8_t {
   CrLf,  // CR LF after every line
@@ -34,6 +44,9 @@ struct FilesState {
   LineEnds line_ends = LineEnds::Lf;
   bool end_mark = false;
   bool line_ends_follow_input = true;
+  CharsetSetting charset_setting = CharsetSetting::Auto;
+  bool utf8_locale = false;
+  std::array<uint8_t, kSurveyBlockSize> survey_block{};
   // the DIR pattern (a drive and an 11-character name with "?"), shared
   // with the directory list
   FileControlBlock search_pattern;

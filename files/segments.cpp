@@ -1,6 +1,8 @@
 // Moving the text between the files and the buffer, a segment at a time:
-// file bytes become buffer lines on the way in, buffer lines become CR LF
-// or LF lines on the way out, and END walks the rest of the file through.
+// file bytes become buffer lines on the way in (UTF-8 characters with a
+// code page 437 form becoming that byte in a UTF-8 text), buffer lines become
+// CR LF or LF lines in the file's form on the way out, and END walks the rest
+// of the file through.
 //
 // Rewriting in place: a block is written into the input file only when it
 // ends at or below the offset of the next block to read, so nothing unread
@@ -14,12 +16,15 @@
 // give up, with every line not yet written still in the buffer.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "core/editor.h"
+#include "files/file_charset.h"
 #include "files/file_slot.h"
+#include "files/text_encoding.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/text_buffer.h"
@@ -46,10 +51,12 @@ constexpr int kLineCounter = 255;
 // piece of one and the line feed added after it
 constexpr uint16_t kLineRoom = 255;
 
-// the length of the run of plain bytes (0x20 to 0xFE) at the front of
-// p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A and
-// 0xFF among them) one by one. Eight bytes at a time where the machine
+// the length of the run of plain bytes (0x20 to 0xFE; 0x20 to 0x7F when
+// `ascii`, the bytes from 0x80 up beginning UTF-8 characters) at the front
+// of p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A
+// and 0xFF among them) one by one. Eight bytes at a time where the machine
 // allows; the lowest flagged byte of each test is exact.
+template <bool ascii>
 uint16_t PlainRun(const uint8_t* p, uint16_t n) {
   uint16_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
@@ -59,12 +66,12 @@ uint16_t PlainRun(const uint8_t* p, uint16_t n) {
       uint64_t w;
       std::memcpy(&w, p + i, sizeof w);
       const uint64_t control = (w - 0x20 * kOnes) & ~w & kHigh;
-      const uint64_t all_ones = (~w - kOnes) & w & kHigh;
-      const uint64_t hit = control | all_ones;
+      const uint64_t other = ascii ? w & kHigh : (~w - kOnes) & w & kHigh;
+      const uint64_t hit = control | other;
       if (hit != 0) return static_cast<uint16_t>(i + std::countr_zero(hit) / 8);
     }
   }
-  while (i < n && p[i] >= 0x20 && p[i] != 0xFF) ++i;
+  while (i < n && p[i] >= 0x20 && (ascii ? p[i] < 0x80 : p[i] != 0xFF)) ++i;
   return i;
 }
 
@@ -80,13 +87,6 @@ uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - b
 bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
   if (Room(buf) < kLineRoom) return false;
   return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
-}
-
-// whether the last byte of the open file is a 0x1A
-bool EndsWithEndMark(const Editor& ed, const FileSlot& slot) {
-  if (slot.fcb.file_size == 0) return false;
-  uint8_t last = 0;
-  return ed.dos.Look(slot.fcb, slot.fcb.file_size - 1, &last, 1) == 1 && last == kEndMark;
 }
 
 void ShowSplitWarning(Editor& ed, uint16_t splits) {
@@ -109,18 +109,19 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
     return n;
   }
   if (!MayStartLine(buf, mode)) return n;
-  ProgressBanner(ed, kReadingBanner);
 
   const uint32_t first_block_at = slot.ReadPosition;
   const bool first_read = first_block_at == 0 && slot.read_left == 0;
+  if (!slot.surveyed) SurveyInput(ed);
+  ProgressBanner(ed, kReadingBanner);
   // SCRIVON_EOL=auto: the first segment of the input decides the line ends,
-  // unless the text has begun to go out already; the end mark is the
-  // input's own
+  // unless the text has begun to go out already
   const FileSlot& target = files.Slot(WriteTarget(ed));
   const bool decide_line_ends = files.line_ends_follow_input && first_read &&
                                 target.WritePosition == 0 && target.write_pointer == 0;
-  if (files.line_ends_follow_input && first_read) files.end_mark = EndsWithEndMark(ed, slot);
+  const bool utf8 = slot.charset == Charset::Utf8;
   bool dos_line_ends = false;
+  bool dropped = false;
   uint16_t splits = 0;
   bool end_of_file = false;
   bool failed = false;
@@ -138,11 +139,27 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
         break;
       }
     }
-    // plain bytes up to the next one that needs a look, and short of the one
-    // that would make the line too long, go across at once
     const uint8_t* run_start = slot.ReadBlock.data() + slot.read_pointer;
     const uint16_t most = std::min<uint16_t>(slot.read_left, static_cast<uint16_t>(counter - 1));
-    const uint16_t run = PlainRun(run_start, most);
+    if (slot.settled_left != 0) {
+      // a line given back after a failed read goes in again as it was
+      const uint16_t run = std::min(slot.settled_left, most);
+      std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
+      buf.text_end = static_cast<uint16_t>(buf.text_end + run);
+      counter -= run;
+      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
+      slot.read_left = static_cast<uint16_t>(slot.read_left - run);
+      slot.settled_left = static_cast<uint16_t>(slot.settled_left - run);
+      continue;
+    }
+    if (slot.cr_pending && *run_start != kLineFeed && *run_start != kCarriageReturn) {
+      // the CR before this byte ended no line
+      slot.cr_pending = false;
+      dropped = true;
+    }
+    // plain bytes up to the next one that needs a look, and short of the one
+    // that would make the line too long, go across at once
+    const uint16_t run = utf8 ? PlainRun<true>(run_start, most) : PlainRun<false>(run_start, most);
     if (run != 0) {
       std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
       buf.text_end = static_cast<uint16_t>(buf.text_end + run);
@@ -151,23 +168,73 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
       slot.read_left = static_cast<uint16_t>(slot.read_left - run);
       if (slot.read_left == 0) continue;
     }
-    uint8_t byte = slot.ReadBlock[slot.read_pointer++];
-    --slot.read_left;
+    uint8_t byte = slot.ReadBlock[slot.read_pointer];
+    uint8_t taken = 1;
+    if (utf8 && byte >= 0x80) {
+      const FileCharacter c =
+          ReadFileCharacter(slot.ReadBlock.data() + slot.read_pointer, slot.read_left);
+      if (c.cut && !slot.Has(FileSlot::LastBlock)) {
+        // the rest of the character is in the next block, which is loaded
+        // behind its first bytes
+        const BlockLoad load = LoadReadBlock(ed, SlotId::Input);
+        if (load == BlockLoad::Failed) {
+          failed = true;
+          break;
+        }
+        continue;
+      }
+      if (!c.cut && c.byte == 0 && c.length > 1) {
+        if (c.length < counter) {
+          // a character without a code page 437 form keeps its bytes
+          std::memcpy(buf.bytes.data() + buf.text_end, slot.ReadBlock.data() + slot.read_pointer,
+                      c.length);
+          buf.text_end = static_cast<uint16_t>(buf.text_end + c.length);
+          counter -= c.length;
+          slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + c.length);
+          slot.read_left = static_cast<uint16_t>(slot.read_left - c.length);
+          continue;
+        }
+        // too long: the character goes whole to the next line
+        byte = kLineFeed;
+        taken = 0;
+      } else if (!c.cut && c.byte != 0) {
+        byte = c.byte;
+        taken = c.length;
+      }
+    }
+    slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + taken);
+    slot.read_left = static_cast<uint16_t>(slot.read_left - taken);
     if (byte == kEndMark) {
+      // text after an end mark that is not the file's last byte is lost
+      if (slot.read_left != 0 ||
+          (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size)) {
+        dropped = true;
+      }
       end_of_file = true;
       break;
     }
-    if (byte == kCarriageReturn) dos_line_ends = true;
-    if (byte == 0x00 || byte == kCarriageReturn) continue;
+    if (byte == kCarriageReturn) {
+      dos_line_ends = true;
+      if (slot.cr_pending) dropped = true;
+      slot.cr_pending = true;
+      continue;
+    }
+    if (byte == 0x00) {
+      dropped = true;
+      continue;
+    }
+    if (byte == kLineFeed) slot.cr_pending = false;
     if (byte == 0xFF) byte = kBlank;
-    bool split = false;
+    bool split = taken == 0;
     if (counter == 1 && byte != kLineFeed) {
       // too long: a line feed goes in front of this byte, which is taken
       // again to begin the next line
-      --slot.read_pointer;
-      ++slot.read_left;
+      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer - taken);
+      slot.read_left = static_cast<uint16_t>(slot.read_left + taken);
       byte = kLineFeed;
       split = true;
+    }
+    if (split) {
       ++splits;
       buf.TextModified = true;
     }
@@ -182,6 +249,8 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   }
 
   if (end_of_file) {
+    if (slot.cr_pending) dropped = true;
+    slot.cr_pending = false;
     slot.Set(FileSlot::AtEnd);
     slot.Clear(FileSlot::BlockLoaded | FileSlot::LastBlock);
     slot.read_left = 0;
@@ -192,13 +261,17 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
       --n;
     }
   } else if (failed && buf.text_end != line_start) {
-    // the read was given up inside a line: its bytes go back to the empty
-    // ReadBlock so that the next read takes them again before the block
-    // that failed, and no line is broken where the error struck
+    // the read was given up inside a line: its bytes go back to the
+    // ReadBlock, in front of any not yet taken, so that the next read takes
+    // them again before the block that failed, and no line is broken where
+    // the error struck
     const uint16_t partial = static_cast<uint16_t>(buf.text_end - line_start);
+    std::memmove(slot.ReadBlock.data() + partial, slot.ReadBlock.data() + slot.read_pointer,
+                 slot.read_left);
     std::memcpy(slot.ReadBlock.data(), buf.bytes.data() + line_start, partial);
     slot.read_pointer = 0;
-    slot.read_left = partial;
+    slot.read_left = static_cast<uint16_t>(slot.read_left + partial);
+    slot.settled_left = partial;
     buf.text_end = line_start;
   }
   if (decide_line_ends) files.line_ends = dos_line_ends ? LineEnds::CrLf : LineEnds::Lf;
@@ -213,6 +286,10 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   ForgetUndoHistory(ed);
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
   if (splits != 0) ShowSplitWarning(ed, splits);
+  if (dropped && !slot.drop_told) {
+    slot.drop_told = true;
+    AskReply(ed, kDroppedWarningMessage);
+  }
   RestoreRow25(ed);
   return n;
 }
@@ -233,39 +310,95 @@ bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored
   return ok;
 }
 
-// copies buffer bytes from..to into the WriteBlock, each line feed as CR LF
-// or LF as the files written end their lines; `stored` counts the bytes put. The text of
-// a line goes across in one piece, or in two where it fills the block.
-bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
-  const TextBuffer& buf = ed.state.text.buffer;
-  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
-  stored = 0;
-  TextPos p = from;
-  while (p < to) {
-    const uint8_t* at = buf.bytes.data() + p;
-    const void* lf = std::memchr(at, kLineFeed, to - p);
-    const size_t line = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - at)
-                                      : static_cast<size_t>(to - p);
-    if (line == 0) {
-      if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
-      if (!PutByte(ed, id, kLineFeed, follow, stored)) return false;
-      ++p;
-      continue;
-    }
+// copies bytes[0..count) into the WriteBlock, flushing it whenever it is
+// full; `stored` counts the bytes put
+bool PutBytes(Editor& ed, SlotId& id, const uint8_t* bytes, size_t count, bool follow,
+              uint16_t& stored) {
+  while (count != 0) {
     FileSlot& slot = SlotOf(ed, id);
     // a block held back in place has no room until more input is read
     if (slot.write_pointer >= kBlockSize) return false;
-    const uint16_t run = static_cast<uint16_t>(std::min<size_t>(line, slot.WriteSpace()));
-    std::memcpy(slot.WriteBlock.data() + slot.write_pointer, at, run);
+    const uint16_t run = static_cast<uint16_t>(std::min<size_t>(count, slot.WriteSpace()));
+    std::memcpy(slot.WriteBlock.data() + slot.write_pointer, bytes, run);
     slot.write_pointer = static_cast<uint16_t>(slot.write_pointer + run);
     stored = static_cast<uint16_t>(stored + run);
-    p = static_cast<TextPos>(p + run);
+    bytes += run;
+    count -= run;
     if (slot.write_pointer < kBlockSize) continue;
     const bool ok = FlushWriteBlock(ed, id);
     if (follow) id = WriteTarget(ed);
     if (!ok) return false;
   }
   return true;
+}
+
+// the length of the run of bytes below 0x80 at the front of p[0..n)
+size_t AsciiRun(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, sizeof w);
+      const uint64_t high = w & 0x8080808080808080u;
+      if (high != 0) return i + std::countr_zero(high) / 8;
+    }
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// the text of a line at most, written in one piece in a UTF-8 file
+constexpr size_t kEncodedPiece = kLineCounter - 1;
+
+// copies buffer bytes from..to into the WriteBlock, each line feed as CR LF
+// or LF as the files written end their lines, and in a UTF-8 text each byte
+// from 0x80 up in its file form; `stored` counts the bytes put. The text of
+// a line goes across in one piece, or in two where it fills the block.
+bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
+  const bool utf8 = buf.charset == Charset::Utf8;
+  std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
+  stored = 0;
+  TextPos p = from;
+  while (p < to) {
+    const uint8_t* at = buf.bytes.data() + p;
+    const void* lf = std::memchr(at, kLineFeed, to - p);
+    size_t line = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - at)
+                                : static_cast<size_t>(to - p);
+    if (line == 0) {
+      if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
+      if (!PutByte(ed, id, kLineFeed, follow, stored)) return false;
+      ++p;
+      continue;
+    }
+    if (utf8 && AsciiRun(at, line) != line) {
+      line = std::min(line, kEncodedPiece);
+      const size_t size = WriteFileText(at, line, encoded.data());
+      if (!PutBytes(ed, id, encoded.data(), size, follow, stored)) return false;
+    } else if (!PutBytes(ed, id, at, line, follow, stored)) {
+      return false;
+    }
+    p = static_cast<TextPos>(p + line);
+  }
+  return true;
+}
+
+// the bytes the line from..to (its line feed included) takes in the file
+unsigned FileLength(const Editor& ed, TextPos from, TextPos to) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  const unsigned cr = ed.state.files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
+  const uint8_t* at = buf.bytes.data() + from;
+  const size_t count = to - from;
+  if (buf.charset != Charset::Utf8 || AsciiRun(at, count) == count) return count + cr;
+  std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
+  unsigned length = 0;
+  for (size_t done = 0; done < count;) {
+    const size_t piece = std::min(count - done, kEncodedPiece);
+    length += static_cast<unsigned>(WriteFileText(at + done, piece, encoded.data()));
+    done += piece;
+  }
+  return length + cr;
 }
 
 // the start of the line after the one at p (text end when p's line is the
@@ -304,9 +437,19 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   bool ok = true;
   while (written < stop) {
     const TextPos next = NextLine(buf, written);
+    const unsigned line_bytes = FileLength(ed, written, next);
+    if (line_bytes >= SlotOf(ed, id).WriteSpace() + unsigned{kBlockSize}) {
+      // a line that would fill two blocks (a UTF-8 line can) starts in an
+      // empty one, so that a failed write always holds the whole line
+      const bool flushed = FlushWriteBlock(ed, id);
+      id = WriteTarget(ed);
+      if (!flushed) {
+        ok = false;
+        break;
+      }
+      if (SlotOf(ed, id).write_pointer != 0) break;  // held back in place
+    }
     const FileSlot& slot = SlotOf(ed, id);
-    const bool crlf = files.WrittenLineEnds() == LineEnds::CrLf;
-    const unsigned line_bytes = next - written + (crlf ? 1u : 0u);
     if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
         slot.WritePosition + kBlockSize > slot.ReadPosition) {
       // this line would fill a block that may not be written yet
@@ -329,8 +472,9 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
     }
     if (!copied) {
       // the block that failed holds the whole of this line (a block fills
-      // only after 512 bytes, a line has at most 256): it is taken back, so
-      // the file, the block and the buffer still hold each line once
+      // only after 512 bytes, and a line that could fill two began in an
+      // empty one): it is taken back, so the file, the block and the buffer
+      // still hold each line once
       FileSlot& failed = SlotOf(ed, id);
       failed.write_pointer =
           static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));

@@ -15,5 +15,9 @@ inline constexpr Template kFileNotFoundMessage = "Requested file NOT found.\n";
 inline constexpr Template kNoFileSpecificationMessage = "File specification is NOT defined.\n";
 inline constexpr Template kNoFreeSpaceMessage =
     "NOT enough free space for this operation. Request cancelled.\n";
+// a file read lost NUL bytes, lone CRs or the text after an inner 0x1A
+inline constexpr Template kDroppedWarningMessage =
+    "\x1b\x05WARNING:\x1b\x00 Some bytes were DROPPED in reading the file."
+    " Press any key to continue.\n";
 
 }  // namespace scrivon

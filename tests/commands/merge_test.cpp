@@ -82,12 +82,15 @@ TEST(Merge, CopiesTheFileAfterTheCursorLine) {
       {"the abbreviation", DosFile({"x"}), "<Down><F2>m b.txt<Enter>", "one\nx\ntwo\n", ""},
       {"a file without a final line end still ends its line", "x\r\ny",
        "<Down><F2>merge b.txt<Enter>", "one\nx\ny\ntwo\n", ""},
+      // the warning about the dropped bytes waits for a key
       {"NUL and CR are dropped, 0xFF is a blank, tabs stay",
        "a\0b\rc\xff"
        "d\te\r\n"s,
-       "<Down><F2>merge b.txt<Enter>", "one\nabc d\te\ntwo\n", ""},
-      {"an end mark ends the file", "x\r\n\x1ay\r\n", "<Down><F2>merge b.txt<Enter>",
+       "<Down><F2>merge b.txt<Enter>x", "one\nabc d\te\ntwo\n", ""},
+      {"an end mark ends the file", "x\r\n\x1ay\r\n", "<Down><F2>merge b.txt<Enter>x",
        "one\nx\ntwo\n", ""},
+      {"a final end mark is no loss", "x\r\n\x1a", "<Down><F2>merge b.txt<Enter>", "one\nx\ntwo\n",
+       ""},
       {"an empty file inserts nothing", "", "<Down><F2>merge b.txt<Enter>", "one\ntwo\n", ""},
       {"a line of 254 characters is not split", std::string(254, 'x') + "\r\n",
        "<Down><F2>merge b.txt<Enter>", "one\n" + std::string(254, 'x') + "\ntwo\n", ""},

@@ -17,14 +17,21 @@
 namespace scrivon::testing {
 namespace {
 
-// the buffer text a file reads as, and the count of lines cut
-std::string Converted(const std::string& file, int& cuts) {
+// the buffer text a file reads as, the count of lines cut, and whether it
+// loses more than its line ends and a final end mark
+std::string Converted(const std::string& file, int& cuts, bool& dropped) {
   std::string text;
   int counter = 255;
   cuts = 0;
-  for (const char ch : file) {
-    auto b = static_cast<uint8_t>(ch);
-    if (b == 0x1A) break;
+  dropped = false;
+  for (size_t i = 0; i < file.size(); ++i) {
+    auto b = static_cast<uint8_t>(file[i]);
+    if (b == 0x1A) {
+      dropped = dropped || i + 1 < file.size();
+      break;
+    }
+    const bool lone_cr = b == 0x0D && (i + 1 == file.size() || file[i + 1] != '\n');
+    if (b == 0x00 || lone_cr) dropped = true;
     if (b == 0x00 || b == 0x0D) continue;
     if (b == 0xFF) b = ' ';
     if (counter == 1 && b != '\n') {
@@ -86,7 +93,8 @@ TEST_F(ConversionModel, ReadingAndWritingMatchTheByteAtATimeRules) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::string file = RandomFile(seed, 2000 + seed * 700);
     int cuts = 0;
-    const std::string expected = Converted(file, cuts);
+    bool dropped = false;
+    const std::string expected = Converted(file, cuts, dropped);
     ASSERT_LT(expected.size(), 60000u);
     for (const uint16_t count : {kAllLines, uint16_t{1}}) {
       SCOPED_TRACE(count == 1 ? "a line at a time" : "whole");
@@ -94,8 +102,9 @@ TEST_F(ConversionModel, ReadingAndWritingMatchTheByteAtATimeRules) {
       WriteHostFile(CPath("in.txt"), file);
       Name(SlotId::Input, "IN.TXT");
       ASSERT_TRUE(OpenSlot(ed(), SlotId::Input));
-      // each read that cuts lines waits for a key after its warning
-      PushKeys(std::string(cuts, 'x'));
+      // each read that cuts lines waits for a key after its warning, and
+      // the one that first drops bytes after its own
+      PushKeys(std::string(cuts + 1, 'x'));
       while (!Slot(SlotId::Input).Has(FileSlot::AtEnd)) {
         const uint16_t before = buffer().text_end;
         ReadInputLines(ed(), count);
@@ -104,6 +113,7 @@ TEST_F(ConversionModel, ReadingAndWritingMatchTheByteAtATimeRules) {
       }
       while (console_.KeyAvailable()) console_.ReadKey();
       ASSERT_TRUE(Text() == expected);
+      EXPECT_EQ(Slot(SlotId::Input).drop_told, dropped);
       EXPECT_EQ(buffer().TextModified, cuts != 0);
       ResetSlot(ed(), SlotId::Input);
     }

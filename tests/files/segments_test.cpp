@@ -66,12 +66,15 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
     const char* what;
     std::string file;
     std::string text;
+    bool dropped = false;  // more than line ends and a final end mark lost
   };
   const Case cases[] = {
       {"LF only", "ab\ncd\n", "ab\ncd\n"},
       {"CR LF", "ab\r\ncd\r\n", "ab\ncd\n"},
-      {"a lone CR vanishes", "a\rb\n", "ab\n"},
-      {"NUL is dropped", "a\0b\n"s, "ab\n"},
+      {"a lone CR vanishes", "a\rb\n", "ab\n", true},
+      {"a CR before CR LF vanishes", "a\r\r\nb\n", "a\nb\n", true},
+      {"a CR at the very end vanishes", "ab\r", "ab\n", true},
+      {"NUL is dropped", "a\0b\n"s, "ab\n", true},
       {"0xFF reads as a space",
        "a\xff"
        "b\n",
@@ -80,11 +83,12 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
       {"0x1A ends the text",
        "ab\n\x1a"
        "cd\n",
-       "ab\n"},
+       "ab\n", true},
       {"0x1A inside a line",
        "ab\ncd\x1a"
        "ef\n",
-       "ab\ncd\n"},
+       "ab\ncd\n", true},
+      {"a final 0x1A", "ab\r\n\x1a", "ab\n"},
       {"last line without line end", "ab\ncd", "ab\ncd\n"},
       {"empty file", "", ""},
       {"only the end mark", "\x1a", ""},
@@ -94,7 +98,11 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
     SCOPED_TRACE(c.what);
     SetUpTextBuffer(ed(), kMaxBufferSize, 4);
     Input(c.file);
+    // the warning about the bytes dropped waits for a key
+    if (c.dropped) PushKeys("x");
     ReadInputLines(ed(), kAllLines);
+    EXPECT_FALSE(console_.KeyAvailable());
+    EXPECT_EQ(Slot(SlotId::Input).drop_told, c.dropped);
     EXPECT_EQ(Text(), c.text);
     EXPECT_TRUE(InputAtEnd());
     EXPECT_FALSE(Slot(SlotId::Input).Has(FileSlot::IsOpen));

@@ -1,0 +1,95 @@
+#include "files/file_charset.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/editor.h"
+#include "files/text_encoding.h"
+#include "platform/process_context.h"
+
+namespace scrivon {
+namespace {
+
+constexpr uint8_t kEndMark = 0x1A;
+
+bool SameWord(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
+
+// the locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE and
+// LANG that is set names it ("C.UTF-8", "en_GB.utf8")
+bool Utf8Locale(const ProcessContext& process) {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string value = process.Env(name);
+    if (value.empty()) continue;
+    const size_t dot = value.find('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view codeset = std::string_view(value).substr(dot + 1);
+    const std::string_view bare = codeset.substr(0, codeset.find('@'));
+    return SameWord(bare, "UTF-8") || SameWord(bare, "utf8");
+  }
+  return false;
+}
+
+bool Utf8Allowed(const FilesState& files) {
+  return files.charset_setting == CharsetSetting::Utf8 ||
+         (files.charset_setting == CharsetSetting::Auto && files.utf8_locale);
+}
+
+// the last byte of the open file is a 0x1A
+bool EndsWithEndMark(const Editor& ed, const FileSlot& slot) {
+  if (slot.fcb.file_size == 0) return false;
+  uint8_t last = 0;
+  return ed.dos.Look(slot.fcb, slot.fcb.file_size - 1, &last, 1) == 1 && last == kEndMark;
+}
+
+}  // namespace
+
+void ChooseCharsets(Editor& ed, std::string_view setting) {
+  FilesState& files = ed.state.files;
+  files.charset_setting = SameWord(setting, "utf8")    ? CharsetSetting::Utf8
+                          : SameWord(setting, "cp437") ? CharsetSetting::Cp437
+                                                       : CharsetSetting::Auto;
+  files.utf8_locale = Utf8Locale(ed.process);
+}
+
+Charset SurveyCharset(Editor& ed, const FileSlot& slot) {
+  FilesState& files = ed.state.files;
+  if (!Utf8Allowed(files)) return Charset::Cp437;
+  Utf8Survey survey;
+  uint8_t* block = files.survey_block.data();
+  for (uint64_t offset = 0;;) {
+    const size_t got = ed.dos.Look(slot.fcb, offset, block, kSurveyBlockSize);
+    if (got == 0) break;
+    if (!survey.Take(block, got)) break;
+    offset += got;
+  }
+  return survey.Finish() ? Charset::Utf8 : Charset::Cp437;
+}
+
+void SurveyInput(Editor& ed) {
+  FilesState& files = ed.state.files;
+  FileSlot& slot = files.Input();
+  slot.surveyed = true;
+  slot.charset = SurveyCharset(ed, slot);
+  ed.state.text.buffer.charset = slot.charset;
+  if (files.line_ends_follow_input) files.end_mark = EndsWithEndMark(ed, slot);
+}
+
+void ChooseTextCharset(Editor& ed) {
+  FilesState& files = ed.state.files;
+  FileSlot& in = files.Input();
+  TextBuffer& buf = ed.state.text.buffer;
+  if (in.Has(FileSlot::NewFile)) {
+    buf.charset = Utf8Allowed(files) ? Charset::Utf8 : Charset::Cp437;
+  } else if (in.surveyed) {
+    buf.charset = in.charset;
+  } else if (!ed.state.profile.FileOption(file_option::kReadInput) &&
+             EnsureOpen(ed, SlotId::Input)) {
+    SurveyInput(ed);
+    if (!in.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
+  }
+}
+
+}  // namespace scrivon

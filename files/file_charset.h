@@ -1,0 +1,30 @@
+// Which character set each file is read in, chosen once per file before
+// its text is shown (SCRIVON_CHARSET and the locale), and what the input's
+// last byte says about the end mark of the files written.
+#pragma once
+
+#include <string_view>
+
+#include "files/file_slot.h"
+
+namespace scrivon {
+
+struct Editor;
+
+// SCRIVON_CHARSET ("auto", also when empty or unknown, "utf8" or "cp437")
+// and whether the locale (LC_ALL, LC_CTYPE, LANG) is a UTF-8 one
+void ChooseCharsets(Editor& ed, std::string_view setting);
+// the character set of the open file of `slot`, by a pass over the whole
+// file (a fixed block at a time): UTF-8 when the setting and the locale
+// allow it, the file is valid UTF-8 and its reading comes back exactly
+Charset SurveyCharset(Editor& ed, const FileSlot& slot);
+// the survey of the open INPUT file before its first segment: its
+// character set becomes the text's, and under SCRIVON_EOL=auto its last
+// byte decides the end mark of the files written
+void SurveyInput(Editor& ed);
+// the text's character set as an edit session starts: a new file's follows
+// the setting and the locale; an input that is not read at once (Read Input
+// off) is surveyed now, one that is at its first read
+void ChooseTextCharset(Editor& ed);
+
+}  // namespace scrivon
