@@ -286,6 +286,8 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   ForgetUndoHistory(ed);
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
   if (splits != 0) ShowSplitWarning(ed, splits);
+  // the text no longer holds what the file does
+  if (dropped) buf.TextModified = true;
   if (dropped && !slot.drop_told) {
     slot.drop_told = true;
     AskReply(ed, kDroppedWarningMessage);
@@ -438,27 +440,27 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   while (written < stop) {
     const TextPos next = NextLine(buf, written);
     const unsigned line_bytes = FileLength(ed, written, next);
-    if (line_bytes >= SlotOf(ed, id).WriteSpace() + unsigned{kBlockSize}) {
-      // a line that would fill two blocks (a UTF-8 line can) starts in an
-      // empty one, so that a failed write always holds the whole line
-      const bool flushed = FlushWriteBlock(ed, id);
-      id = WriteTarget(ed);
-      if (!flushed) {
-        ok = false;
-        break;
-      }
-      if (SlotOf(ed, id).write_pointer != 0) break;  // held back in place
-    }
-    const FileSlot& slot = SlotOf(ed, id);
-    if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
-        slot.WritePosition + kBlockSize > slot.ReadPosition) {
-      // this line would fill a block that may not be written yet
-      files.WriterCaughtUp = true;
-      break;
-    }
     uint16_t stored = 0;
     bool copied = false;
     try {
+      if (line_bytes >= SlotOf(ed, id).WriteSpace() + unsigned{kBlockSize}) {
+        // a line that would fill two blocks (a UTF-8 line can) starts in an
+        // empty one, so that a failed write always holds the whole line
+        const bool flushed = FlushWriteBlock(ed, id);
+        id = WriteTarget(ed);
+        if (!flushed) {
+          ok = false;
+          break;
+        }
+        if (SlotOf(ed, id).write_pointer != 0) break;  // held back in place
+      }
+      const FileSlot& slot = SlotOf(ed, id);
+      if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
+          slot.WritePosition + kBlockSize > slot.ReadPosition) {
+        // this line would fill a block that may not be written yet
+        files.WriterCaughtUp = true;
+        break;
+      }
       copied = CopyText(ed, id, written, next, true, stored);
     } catch (...) {
       // the run is ending inside a dialog (the terminal went away): the

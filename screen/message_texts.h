@@ -16,8 +16,10 @@ inline constexpr Template kNoFileSpecificationMessage = "File specification is N
 inline constexpr Template kNoFreeSpaceMessage =
     "NOT enough free space for this operation. Request cancelled.\n";
 // a file read lost NUL bytes, lone CRs or the text after an inner 0x1A
-inline constexpr Template kDroppedWarningMessage =
+inline constexpr char kDroppedWarningText[] =
     "\x1b\x05WARNING:\x1b\x00 Some bytes were DROPPED in reading the file."
     " Press any key to continue.\n";
+inline constexpr Template kDroppedWarningMessage{kDroppedWarningText,
+                                                 sizeof kDroppedWarningText - 1};
 
 }  // namespace scrivon

@@ -108,7 +108,7 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
     EXPECT_FALSE(Slot(SlotId::Input).Has(FileSlot::IsOpen));
     EXPECT_FALSE(dos_.IsOpen(Slot(SlotId::Input).fcb));
     EXPECT_EQ(buffer().free_space, buffer().size - c.text.size());
-    EXPECT_FALSE(buffer().TextModified);
+    EXPECT_EQ(buffer().TextModified, c.dropped);
     ResetSlot(ed(), SlotId::Input);
   }
 }
