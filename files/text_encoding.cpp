@@ -6,6 +6,10 @@
 
 #include "platform/virtual_console.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scrivon {
 namespace {
 
@@ -101,6 +105,107 @@ size_t AsciiRun(const uint8_t* p, size_t n) {
   while (i < n && p[i] < 0x80) ++i;
   return i;
 }
+
+// a window of 64 bytes looked at as a whole: its front part [0, end) is
+// valid UTF-8 holding no 0x1A and ends after a byte below 0x80 other than
+// NUL and CR (no sequence and no run of glyphs goes on past it). `suspects`
+// are the positions in it where a character begins that could continue a
+// glyph before it into another character: the lead byte of one whose code
+// page 437 form lies from 0x80 to 0xBF (¢ é ƒ ₧ ░ ┐ ...), right after a
+// multi-byte character or after NUL or CR. end 0: the bytes need a look one
+// by one.
+struct Window {
+  size_t end = 0;
+  uint64_t suspects = 0;
+};
+
+#if defined(__SSE2__)
+__m128i Byte(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// one bit a byte of the four lanes: those whose lane byte is set in `test`
+template <class Test>
+uint64_t Bits(const __m128i (&v)[4], Test test) {
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k)
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(test(v[k])))} << (16 * k);
+  return bits;
+}
+
+__m128i Is(__m128i x, uint8_t b) { return _mm_cmpeq_epi8(x, Byte(b)); }
+
+Window ScanWindow(const uint8_t* p) {
+  __m128i v[4];
+  for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+  // signed compares: the bytes from 0x80 up are the negative ones
+  const uint64_t high = Bits(v, [](__m128i x) { return x; });
+  const uint64_t special = Bits(v, [](__m128i x) {
+    return _mm_or_si128(_mm_or_si128(Is(x, 0), Is(x, 0x0D)), Is(x, kEndMark));
+  });
+  const uint64_t ends = ~high & ~special;
+  if (ends == 0) return {};
+  const size_t end = 64 - static_cast<size_t>(std::countl_zero(ends));
+  const uint64_t window = end == 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
+  if ((special & window) != 0 &&
+      (Bits(v, [](__m128i x) { return Is(x, kEndMark); }) & window) != 0) {
+    return {};
+  }
+  if ((high & window) == 0) return {end, 0};
+
+  const uint64_t cont = Bits(v, [](__m128i x) { return _mm_cmplt_epi8(x, Byte(0xC0)); });
+  const uint64_t lead = Bits(v, [](__m128i x) {
+    return _mm_and_si128(_mm_cmpgt_epi8(x, Byte(0xC1)), _mm_cmplt_epi8(x, Byte(0xF5)));
+  });
+  // no byte is C0, C1 or above F4
+  if ((high & ~cont & ~lead & window) != 0) return {};
+  const uint64_t three = lead & Bits(v, [](__m128i x) { return _mm_cmpgt_epi8(x, Byte(0xDF)); });
+  uint64_t wanted = lead << 1;
+  if ((three & window) != 0) {
+    const uint64_t four = lead & Bits(v, [](__m128i x) { return _mm_cmpgt_epi8(x, Byte(0xEF)); });
+    wanted |= three << 2 | four << 3;
+    // no overlong form, no surrogate, nothing above U+10FFFF
+    const uint64_t edges = Bits(v, [](__m128i x) {
+      return _mm_or_si128(_mm_or_si128(Is(x, 0xE0), Is(x, 0xED)),
+                          _mm_or_si128(Is(x, 0xF0), Is(x, 0xF4)));
+    });
+    if ((edges & window) != 0) {
+      const uint64_t below_a0 = Bits(v, [](__m128i x) { return _mm_cmplt_epi8(x, Byte(0xA0)); });
+      const uint64_t below_90 = Bits(v, [](__m128i x) { return _mm_cmplt_epi8(x, Byte(0x90)); });
+      const uint64_t e0 = Bits(v, [](__m128i x) { return Is(x, 0xE0); });
+      const uint64_t ed = Bits(v, [](__m128i x) { return Is(x, 0xED); });
+      const uint64_t f0 = Bits(v, [](__m128i x) { return Is(x, 0xF0); });
+      const uint64_t f4 = Bits(v, [](__m128i x) { return Is(x, 0xF4); });
+      const uint64_t out_of_range = (e0 << 1 & below_a0) | (ed << 1 & cont & ~below_a0) |
+                                    (f0 << 1 & below_90) | (f4 << 1 & cont & ~below_90);
+      if ((out_of_range & window) != 0) return {};
+    }
+  }
+  // every continuation byte is one that a lead before it asks for
+  if (((wanted ^ cont) & window) != 0) return {};
+  const uint64_t after_character = lead & (cont | special) << 1 & window;
+  if (after_character == 0) return {end, 0};
+  const uint64_t follower = Bits(v, [](__m128i x) {
+    return _mm_or_si128(_mm_or_si128(Is(x, 0xC2), Is(x, 0xC3)),
+                        _mm_or_si128(Is(x, 0xC6), Is(x, 0xE2)));
+  });
+  return {end, follower & after_character};
+}
+
+// the 64 bytes at p are below 0x80 and none is 0x1A: nothing in them
+// needs a look
+bool PlainWindow(const uint8_t* p) {
+  __m128i any = _mm_setzero_si128();
+  __m128i marks = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    any = _mm_or_si128(any, x);
+    marks = _mm_or_si128(marks, Is(x, kEndMark));
+  }
+  return _mm_movemask_epi8(_mm_or_si128(any, marks)) == 0;
+}
+#else
+Window ScanWindow(const uint8_t*) { return {}; }
+bool PlainWindow(const uint8_t*) { return false; }
+#endif
 
 }  // namespace
 
@@ -199,37 +304,86 @@ bool Utf8Survey::Take(const uint8_t* bytes, size_t count) {
     i = used - before;
   }
   while (i < count) {
-    if (run_size_ == 0) {
-      // bytes below 0x80 other than 0x1A change nothing while no run of
-      // text bytes is pending
-      if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t kOnes = 0x0101010101010101u;
-        constexpr uint64_t kHigh = 0x8080808080808080u;
-        while (i + 8 <= count) {
-          uint64_t w;
-          std::memcpy(&w, bytes + i, sizeof w);
-          const uint64_t x = w ^ (kOnes * kEndMark);
-          if (((w | ((x - kOnes) & ~x)) & kHigh) != 0) break;
-          i += 8;
-        }
-        if (i == count) break;
+    size_t look_to = i + 1;
+    if (run_size_ == 0 && count - i >= 64) {
+      // plain ASCII goes by in whole windows; it leaves no run pending
+      while (count - i >= 64 && PlainWindow(bytes + i)) i += 64;
+      if (count - i < 64) continue;
+      const Window window = ScanWindow(bytes + i);
+      if (window.end != 0 && SuspectsClear(bytes, count, i, window.suspects)) {
+        i += window.end;
+        continue;
       }
+      if (failed_) return false;
+      look_to = i + 64;
     }
-    const uint8_t b = bytes[i];
-    if (b < 0x80) {
-      ++i;
-      if (b == kEndMark) {
-        ended_ = true;
-        return false;
-      }
-      // NUL and CR never reach the text
-      if (b != 0 && b != kCarriageReturn) run_size_ = 0;
-      continue;
+    while (i < look_to && i < count) {
+      if (!Step(bytes, count, i)) return false;
+      if (partial_size_ != 0) return true;
     }
-    size_t used = 0;
-    if (!Character(bytes + i, count - i, used)) return false;
-    i += used;
   }
+  return true;
+}
+
+bool Utf8Survey::SuspectsClear(const uint8_t* bytes, size_t count, size_t at, uint64_t suspects) {
+  for (; suspects != 0; suspects &= suspects - 1) {
+    const size_t follower = at + static_cast<size_t>(std::countr_zero(suspects));
+    // the character before it, NUL and CR passed over
+    size_t start = follower;
+    while (start > 0 && (bytes[start - 1] == 0 || bytes[start - 1] == kCarriageReturn)) --start;
+    if (start == 0) return false;
+    --start;
+    if (bytes[start] < 0x80) continue;
+    for (int back = 0; back < 3 && start > 0 && Continuation(bytes[start]); ++back) --start;
+    const uint8_t length = SequenceLength(bytes[start]);
+    if (length == 0) return false;
+    // only a glyph that begins a UTF-8 sequence can be the start of a run
+    const uint8_t glyph = HighByte(CodePoint(bytes + start, length));
+    if (SequenceLength(glyph) == 0) continue;
+    // that character and the four after it, byte by byte
+    const size_t stop = follower + 16;
+    if (stop > count) return false;
+    Utf8Survey look;
+    look.Take(bytes + start, stop - start);
+    if (look.failed_) {
+      failed_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Utf8Survey::Step(const uint8_t* bytes, size_t count, size_t& i) {
+  if (run_size_ == 0) {
+    // bytes below 0x80 other than 0x1A change nothing while no run of text
+    // bytes is pending
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kOnes = 0x0101010101010101u;
+      constexpr uint64_t kHigh = 0x8080808080808080u;
+      while (i + 8 <= count) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        const uint64_t x = w ^ (kOnes * kEndMark);
+        if (((w | ((x - kOnes) & ~x)) & kHigh) != 0) break;
+        i += 8;
+      }
+      if (i == count) return true;
+    }
+  }
+  const uint8_t b = bytes[i];
+  if (b < 0x80) {
+    ++i;
+    if (b == kEndMark) {
+      ended_ = true;
+      return false;
+    }
+    // NUL and CR never reach the text
+    if (b != 0 && b != kCarriageReturn) run_size_ = 0;
+    return true;
+  }
+  size_t used = 0;
+  if (!Character(bytes + i, count - i, used)) return false;
+  i += used;
   return true;
 }
 

@@ -48,8 +48,15 @@ class Utf8Survey {
   bool Finish();
 
  private:
+  // one character, or one byte below 0x80, at bytes[i]; false once the
+  // answer is no or the text has ended
+  bool Step(const uint8_t* bytes, size_t count, size_t& i);
   bool Character(const uint8_t* p, size_t available, size_t& used);
   void TextByte(uint8_t byte);
+  // the characters before the suspects of a window (positions from `at`)
+  // make no run of glyphs that spells another; false when one does
+  // (failed_) or when a look byte by byte must tell
+  bool SuspectsClear(const uint8_t* bytes, size_t count, size_t at, uint64_t suspects);
 
   bool failed_ = false;
   bool ended_ = false;
