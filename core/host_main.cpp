@@ -38,6 +38,9 @@ constexpr const char* kUsage =
     "  SCRIVON_SCREEN_DUMP  file that receives the last screen at exit\n"
     "  SCRIVON_EOL        line ends written: auto (as the input file has them, the\n"
     "                     default), crlf (the DOS format: CR LF and 0x1A) or lf\n"
+    "  SCRIVON_CHARSET    how file bytes meet the code page 437 text: auto (UTF-8\n"
+    "                     files as UTF-8 in a UTF-8 locale, the default), utf8 or\n"
+    "                     cp437 (bytes as they are)\n"
     "  SCRIVON_DOS, SCRIVON_MEMORY_KB  emulate DOS 1.x or less memory (tests)\n";
 
 // what the host's own options ask for: the first option before "--" wins;
