@@ -125,10 +125,10 @@ __m128i Byte(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
 // one bit a byte of the four lanes: those whose lane byte is set in `test`
 template <class Test>
 uint64_t Bits(const __m128i (&v)[4], Test test) {
-  uint64_t bits = 0;
-  for (int k = 0; k < 4; ++k)
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(test(v[k])))} << (16 * k);
-  return bits;
+  const auto lane = [&](int k) {
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(test(v[k])))};
+  };
+  return lane(0) | lane(1) << 16 | lane(2) << 32 | lane(3) << 48;
 }
 
 __m128i Is(__m128i x, uint8_t b) { return _mm_cmpeq_epi8(x, Byte(b)); }

@@ -186,6 +186,29 @@ TEST(Charset, MergeReadsTheFileInItsOwnSet) {
   }
 }
 
+TEST(Charset, TheExtractFileAndPutWriteUtf8AndThePrinterGetsCodePage437) {
+  const std::string file = "Café — 12 €\n┌──┬ αß\nthird\n";
+  Session s;
+  s.SetEnv("SCRIVON_CHARSET", "utf8");
+  s.WriteFile("a.txt", file);
+  s.Start({"a.txt"});
+  // line 1 to the extract file, the text printed, then PUT of line 1
+  s.Keys("<Down><F2>eopen ex.txt<Enter><F2><F3>e<Enter>");
+  s.Keys("<F2>print<Enter><Enter>");
+  s.Keys("put 1<Enter>eclose<Enter>");
+  EXPECT_EQ(s.ReadFile("ex.txt"), "Café — 12 €\n") << s.Screen();
+  EXPECT_EQ(s.ReadFile("a.tmp"), "Café — 12 €\n");
+  // é as the byte 0x82, ┌ as 0xDA; the dash and the euro sign as the
+  // bytes they are
+  const std::string printed = s.ReadFile("lpt1.prn");
+  EXPECT_NE(printed.find("Caf\x82 \xe2\x80\x94 12 \xe2\x82\xac\r\n\xda\xc4\xc4\xc2 \xe0\xe1"),
+            std::string::npos)
+      << ::testing::PrintToString(printed) << s.Screen();
+  s.Keys("end<Enter>y");
+  ASSERT_TRUE(s.Finished()) << s.Screen();
+  EXPECT_EQ(s.ReadFile("a.txt"), file);
+}
+
 TEST(Charset, ANewFileFollowsTheSettingAndTheLocale) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.what);
