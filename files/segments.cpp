@@ -386,21 +386,30 @@ bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uin
   return true;
 }
 
-// the bytes the line from..to (its line feed included) takes in the file
-unsigned FileLength(const Editor& ed, TextPos from, TextPos to) {
-  const TextBuffer& buf = ed.state.text.buffer;
-  const unsigned cr = ed.state.files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
+// the text of a line (no line feed) in the form the file gets: the buffer
+// bytes themselves, or in a UTF-8 text with bytes from 0x80 up their UTF-8
+// form in `encoded`, which has room for a line of kEncodedPiece bytes
+struct FileText {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+
+FileText FileForm(const TextBuffer& buf, TextPos from, TextPos to, uint8_t* encoded) {
   const uint8_t* at = buf.bytes.data() + from;
   const size_t count = to - from;
-  if (buf.charset != Charset::Utf8 || AsciiRun(at, count) == count) return count + cr;
-  std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
-  unsigned length = 0;
-  for (size_t done = 0; done < count;) {
-    const size_t piece = std::min(count - done, kEncodedPiece);
-    length += static_cast<unsigned>(WriteFileText(at + done, piece, encoded.data()));
-    done += piece;
-  }
-  return length + cr;
+  if (buf.charset != Charset::Utf8 || AsciiRun(at, count) == count) return {at, count};
+  return {encoded, WriteFileText(at, count, encoded)};
+}
+
+// the text of a line and, when `ends_line`, its line end into the
+// WriteBlock, as CopyText puts them
+bool PutLine(Editor& ed, SlotId& id, FileText text, bool ends_line, bool follow, uint16_t& stored) {
+  stored = 0;
+  if (!PutBytes(ed, id, text.bytes, text.size, follow, stored)) return false;
+  if (!ends_line) return true;
+  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
+  if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
+  return PutByte(ed, id, kLineFeed, follow, stored);
 }
 
 // the start of the line after the one at p (text end when p's line is the
@@ -437,9 +446,18 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   const TextPos stop = std::min(end.value_or(buf.text_end), buf.text_end);
   TextPos written = kTextStart;
   bool ok = true;
+  const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
+  std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   while (written < stop) {
     const TextPos next = NextLine(buf, written);
-    const unsigned line_bytes = FileLength(ed, written, next);
+    const bool ends_line = buf.bytes[next - 1] == kLineFeed;
+    const TextPos text_end = ends_line ? static_cast<TextPos>(next - 1) : next;
+    // a line is at most kEncodedPiece bytes; a longer one goes in pieces
+    const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
+    const FileText text = one_piece
+                              ? FileForm(buf, written, text_end, encoded.data())
+                              : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
+    const unsigned line_bytes = static_cast<unsigned>(text.size) + (ends_line ? 1 + cr : 0);
     uint16_t stored = 0;
     bool copied = false;
     try {
@@ -461,7 +479,8 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
         files.WriterCaughtUp = true;
         break;
       }
-      copied = CopyText(ed, id, written, next, true, stored);
+      copied = one_piece ? PutLine(ed, id, text, ends_line, true, stored)
+                         : CopyText(ed, id, written, next, true, stored);
     } catch (...) {
       // the run is ending inside a dialog (the terminal went away): the
       // same taking back, so that what is saved on the way out holds every

@@ -47,7 +47,10 @@ const GlyphTables& Tables() {
 }
 
 // the byte a character becomes in the text, 0 when it keeps its UTF-8 bytes
-uint8_t HighByte(char32_t c) { return c < kGlyphLimit ? Tables().high_byte[c] : 0; }
+uint8_t HighByte(const GlyphTables& tables, char32_t c) {
+  return c < kGlyphLimit ? tables.high_byte[c] : 0;
+}
+uint8_t HighByte(char32_t c) { return HighByte(Tables(), c); }
 
 // the length of the sequence a byte begins, 0 when it begins none
 uint8_t SequenceLength(uint8_t lead) {
@@ -230,7 +233,7 @@ size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out) {
     placed += run;
     if (i == count) break;
     const uint8_t length = ValidSequence(text + i, count - i);
-    if (length != 0 && HighByte(CodePoint(text + i, length)) == 0) {
+    if (length != 0 && HighByte(tables, CodePoint(text + i, length)) == 0) {
       // a character that reading keeps as its UTF-8 bytes
       std::memcpy(out + placed, text + i, length);
       i += length;
