@@ -334,21 +334,6 @@ bool PutBytes(Editor& ed, SlotId& id, const uint8_t* bytes, size_t count, bool f
   return true;
 }
 
-// the length of the run of bytes below 0x80 at the front of p[0..n)
-size_t AsciiRun(const uint8_t* p, size_t n) {
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, sizeof w);
-      const uint64_t high = w & 0x8080808080808080u;
-      if (high != 0) return i + std::countr_zero(high) / 8;
-    }
-  }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
-
 // the text of a line at most, written in one piece in a UTF-8 file
 constexpr size_t kEncodedPiece = kLineCounter - 1;
 

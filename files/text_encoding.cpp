@@ -94,21 +94,6 @@ uint8_t ValidSequence(const uint8_t* p, size_t available) {
   return length;
 }
 
-// the length of the run of bytes below 0x80 at the front of p[0..n)
-size_t AsciiRun(const uint8_t* p, size_t n) {
-  size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, sizeof w);
-      const uint64_t high = w & 0x8080808080808080u;
-      if (high != 0) return i + std::countr_zero(high) / 8;
-    }
-  }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
-
 // a window of 64 bytes looked at as a whole: its front part [0, end) is
 // valid UTF-8 holding no 0x1A and ends after a byte below 0x80 other than
 // NUL and CR (no sequence and no run of glyphs goes on past it). `suspects`
@@ -211,6 +196,20 @@ bool PlainWindow(const uint8_t*) { return false; }
 #endif
 
 }  // namespace
+
+size_t AsciiRun(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, sizeof w);
+      const uint64_t high = w & 0x8080808080808080u;
+      if (high != 0) return i + std::countr_zero(high) / 8;
+    }
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
 
 FileCharacter ReadFileCharacter(const uint8_t* p, size_t available) {
   const uint8_t length = SequenceLength(p[0]);

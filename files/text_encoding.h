@@ -27,6 +27,9 @@ struct FileCharacter {
   bool cut = false;
 };
 
+// the length of the run of bytes below 0x80 at the front of p[0..n)
+size_t AsciiRun(const uint8_t* p, size_t n);
+
 // the character at p[0] (a byte from 0x80 up), of the `available` bytes
 FileCharacter ReadFileCharacter(const uint8_t* p, size_t available);
 
