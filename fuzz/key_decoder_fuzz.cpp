@@ -12,7 +12,8 @@ using namespace scrivon;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const KeyCodeTable table = StandardKeyCodeTable();
-  KeyDecoder decoder(table);
+  static ConsoleText paste;
+  KeyDecoder decoder(table, paste);
   size_t i = 0;
   auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
   while (i < size) {
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (auto key = decoder.Feed(input); key; key = decoder.TakeHeld()) {
       if (key->is_key && key->key.character != 0 && key->key.scan > 0x84) __builtin_trap();
+      if (key->key == KeyPress{0, scan::kTypedText} && (key->text_size < 2 || key->text_size > 4))
+        __builtin_trap();
     }
   }
   // a sequence left open is closed by the delay

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/utf8.h"
+
 namespace scrivon {
 
 bool Console::SetVideoMode(uint8_t mode) {
@@ -27,6 +29,12 @@ void Console::UseDisplaySetting(std::string_view setting) {
   // the equipment word's initial video bits name the adapter in use
   equipment_word_ = static_cast<uint16_t>((equipment_word_ & ~0x0030) |
                                           (video_mode_ == video_mode::kMonochrome ? 0x30 : 0x20));
+}
+
+void ConsoleText::AppendCodePoint(char32_t c) {
+  std::array<uint8_t, 4> utf8{};
+  const int n = EncodeUtf8(c, utf8);
+  Append(std::span<const uint8_t>(utf8.data(), static_cast<size_t>(n)));
 }
 
 }  // namespace scrivon

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,6 +31,36 @@ struct KeyPress {
   uint8_t character = 0;
   uint8_t scan = 0;
   bool operator==(const KeyPress&) const = default;
+};
+
+// text that the keyboard hands over whole, in UTF-8: one typed character
+// that code page 437 has no byte for, or a pasted block. It holds twice the
+// largest text buffer, since no character or line end takes less than half
+// its UTF-8 bytes in the text: more than that can never fit, and only
+// `overflowed` is kept of it.
+struct ConsoleText {
+  static constexpr size_t kCapacity = 2 * 65536;
+  std::array<uint8_t, kCapacity> bytes{};
+  size_t size = 0;
+  bool overflowed = false;
+
+  void Clear() {
+    size = 0;
+    overflowed = false;
+  }
+  void Append(uint8_t b) {
+    if (size < kCapacity) {
+      bytes[size++] = b;
+    } else {
+      overflowed = true;
+    }
+  }
+  void Append(std::span<const uint8_t> more) {
+    for (uint8_t b : more) Append(b);
+  }
+  // appends the UTF-8 form of a code point
+  void AppendCodePoint(char32_t c);
+  std::span<const uint8_t> View() const { return {bytes.data(), size}; }
 };
 
 // bits of the keyboard's shift-state byte
@@ -109,6 +141,9 @@ class Console {
   // drops every key waiting at the keyboard
   virtual void DiscardTypeAhead() = 0;
   uint8_t ShiftState() const { return shift_state_; }
+  // the text of the last key read with the scan code scan::kTypedText or
+  // scan::kPastedText; valid until the next key is read
+  const ConsoleText& KeyText() const { return key_text_; }
   void ClearShiftBits(uint8_t bits) { shift_state_ &= static_cast<uint8_t>(~bits); }
 
   // DOS standard input: the next byte, waiting for it; nullopt at its end
@@ -128,6 +163,7 @@ class Console {
   void ToggleShiftBits(uint8_t bits) { shift_state_ ^= bits; }
 
   ScreenMemory cells_{};
+  ConsoleText key_text_;
   uint8_t video_mode_ = video_mode::kColour80;
   bool second_adapter_ = false;
   uint16_t equipment_word_ = 0x0020;

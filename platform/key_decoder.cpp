@@ -310,36 +310,41 @@ std::optional<ScriptKey> DecodeCursesKey(int wch_or_keycode, bool is_key_code,
     return m ? AsScriptKey(*m) : std::nullopt;
   }
   if (wch_or_keycode < 0) return std::nullopt;
-  if (auto k = KeyForCharacter(static_cast<char32_t>(wch_or_keycode))) return ScriptKey{*k};
+  const auto c = static_cast<char32_t>(wch_or_keycode);
+  // a character beyond what code page 437 shows is still typed: its UTF-8
+  // bytes go with it, and the editor decides
+  if (c >= 0x80 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)) return KeyForNonAscii(c);
+  if (auto k = KeyForCharacter(c)) return ScriptKey{*k};
   return std::nullopt;
 }
 
 std::optional<ScriptKey> KeyDecoder::Apply(const KeyMeaning* meaning) {
+  if (in_paste_ && !(meaning && meaning->action == KeyAction::PasteEnd)) {
+    PasteKeyCode(meaning);
+    return std::nullopt;
+  }
   if (!meaning) return std::nullopt;
   switch (meaning->action) {
     case KeyAction::PasteStart:
       in_paste_ = true;
-      paste_after_cr_ = false;
+      paste_.Clear();
       return std::nullopt;
-    case KeyAction::PasteEnd: in_paste_ = false; return std::nullopt;
-    default:
-      // a paste is text only
-      if (in_paste_) return std::nullopt;
-      return AsScriptKey(*meaning);
+    case KeyAction::PasteEnd:
+      if (!in_paste_) return std::nullopt;
+      in_paste_ = false;
+      return ScriptKey{{0, scan::kPastedText}};
+    default: return AsScriptKey(*meaning);
   }
 }
 
-std::optional<ScriptKey> KeyDecoder::PasteCharacter(int c) {
-  const bool after_cr = paste_after_cr_;
-  paste_after_cr_ = c == 0x0D;
-  if (c == 0x0D) return ScriptKey{{0x0D, scan::kEnter}};
-  // a line feed is a line end too, unless it completes CR LF
-  if (c == 0x0A)
-    return after_cr ? std::nullopt : std::optional<ScriptKey>(ScriptKey{{0x0D, scan::kEnter}});
-  if (c == 0x09) return ScriptKey{{0x09, scan::kTab}};
-  if (c < 0x20 || c == 0x7F) return std::nullopt;
-  if (auto k = KeyForCharacter(static_cast<char32_t>(c))) return ScriptKey{*k};
-  return std::nullopt;
+void KeyDecoder::PasteKeyCode(const KeyMeaning* meaning) {
+  // Enter and the like are the characters they stand for; a key that is no
+  // character is kept as an escape
+  if (meaning && meaning->action == KeyAction::Key && meaning->key.character != 0) {
+    paste_.Append(meaning->key.character);
+  } else {
+    paste_.Append(static_cast<uint8_t>(kEsc));
+  }
 }
 
 std::optional<ScriptKey> KeyDecoder::Ground(TermInput input) {
@@ -351,7 +356,10 @@ std::optional<ScriptKey> KeyDecoder::Ground(TermInput input) {
         state_ = State::Escape;
         return std::nullopt;
       }
-      if (in_paste_) return PasteCharacter(input.value);
+      if (in_paste_) {
+        if (input.value >= 0) paste_.AppendCodePoint(static_cast<char32_t>(input.value));
+        return std::nullopt;
+      }
       return DecodeCursesKey(input.value, false, table_);
   }
   return std::nullopt;
@@ -367,8 +375,14 @@ void KeyDecoder::Append(char c) {
 
 std::optional<ScriptKey> KeyDecoder::EndSequence() {
   state_ = State::Ground;
-  if (sequence_overflow_) return std::nullopt;
-  return Apply(FindSequence({sequence_.data(), sequence_size_}));
+  const std::string_view bytes{sequence_.data(), sequence_size_};
+  const KeyMeaning* meaning = sequence_overflow_ ? nullptr : FindSequence(bytes);
+  if (in_paste_ && !(meaning && meaning->action == KeyAction::PasteEnd)) {
+    // a sequence inside a paste is pasted text like the rest
+    for (char c : bytes) paste_.Append(static_cast<uint8_t>(c));
+    return std::nullopt;
+  }
+  return Apply(meaning);
 }
 
 std::optional<ScriptKey> KeyDecoder::TakeHeld() {
@@ -386,16 +400,20 @@ std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
     case State::Escape:
       if (input.kind == TermInput::Kind::Nothing) {
         state_ = State::Ground;
-        if (in_paste_) return std::nullopt;
+        if (in_paste_) {
+          paste_.Append(static_cast<uint8_t>(kEsc));
+          return std::nullopt;
+        }
         return ScriptKey{{0x1B, scan::kEsc}};
       }
       if (input.kind == TermInput::Kind::KeyCode) {
         // ESC before a key curses decoded: Alt with that key
         state_ = State::Ground;
         const KeyMeaning* m = table_.Find(c);
-        if (m && (m->action == KeyAction::PasteStart || m->action == KeyAction::PasteEnd))
+        if (in_paste_) paste_.Append(static_cast<uint8_t>(kEsc));
+        if (in_paste_ ||
+            (m && (m->action == KeyAction::PasteStart || m->action == KeyAction::PasteEnd)))
           return Apply(m);
-        if (in_paste_) return std::nullopt;
         if (IsAltFunctionKey(m))
           return ScriptKey{{0, static_cast<uint8_t>(m->key.scan - scan::kF1 + scan::kAltF1)}};
         // no Alt form: the Esc, then the key
@@ -412,11 +430,19 @@ std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
       }
       if (c == kEsc) {
         // the first of two Escs stands alone; the second may start a sequence
-        if (in_paste_) return std::nullopt;
+        if (in_paste_) {
+          paste_.Append(static_cast<uint8_t>(kEsc));
+          return std::nullopt;
+        }
         return ScriptKey{{0x1B, scan::kEsc}};
       }
       state_ = State::Ground;
-      if (in_paste_ || c >= 0x80) return std::nullopt;
+      if (in_paste_) {
+        paste_.Append(static_cast<uint8_t>(kEsc));
+        if (c >= 0) paste_.AppendCodePoint(static_cast<char32_t>(c));
+        return std::nullopt;
+      }
+      if (c >= 0x80) return std::nullopt;
       if (const uint8_t s = AltScan(static_cast<char>(c)); s != 0) return ScriptKey{{0, s}};
       return std::nullopt;  // Alt with a key that gives nothing on the PC
 
@@ -426,7 +452,12 @@ std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
         // cut short: ESC O alone is Alt-O; anything else is dropped
         const bool alt_o = state_ == State::Ss3 && sequence_size_ == 2;
         state_ = State::Ground;
-        if (alt_o && !in_paste_) return ScriptKey{{0, AltScan('o')}};
+        if (in_paste_) {
+          for (size_t i = 0; i < sequence_size_; ++i)
+            paste_.Append(static_cast<uint8_t>(sequence_[i]));
+          return std::nullopt;
+        }
+        if (alt_o) return ScriptKey{{0, AltScan('o')}};
         return std::nullopt;
       }
       if (is_char && c >= 0x20 && c <= 0x3F) {
@@ -437,9 +468,13 @@ std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
         Append(static_cast<char>(c));
         return EndSequence();
       }
-      // not part of a sequence: drop what was gathered and take the unit
-      // afresh
+      // not part of a sequence: drop what was gathered (in a paste it is
+      // text) and take the unit afresh
       state_ = State::Ground;
+      if (in_paste_) {
+        for (size_t i = 0; i < sequence_size_; ++i)
+          paste_.Append(static_cast<uint8_t>(sequence_[i]));
+      }
       return Ground(input);
   }
   return std::nullopt;

@@ -104,11 +104,15 @@ struct TermInput {
 // turns units into keys. After an ESC it needs to know whether another unit
 // was queued: a character then is Alt with it, nothing is a plain Esc.
 // ESC [ and ESC O that curses left undecoded are read to their end and
-// looked up; unknown ones are dropped. Between the bracketed-paste marks
-// only text comes through, a line end as Enter.
+// looked up; unknown ones are dropped. A character beyond ASCII is its code
+// page 437 byte or a scan::kTypedText key (KeyForNonAscii). Between the
+// bracketed-paste marks every unit is text: it is gathered in the paste
+// text, and the end mark gives one scan::kPastedText key. What a terminal
+// sends as a key inside a paste stays in it as an ESC, so that the paste is
+// never taken for plain text.
 class KeyDecoder {
  public:
-  explicit KeyDecoder(const KeyCodeTable& table) : table_(table) {}
+  KeyDecoder(const KeyCodeTable& table, ConsoleText& paste) : table_(table), paste_(paste) {}
 
   // the key (or toggle flip) this unit completes, if any
   std::optional<ScriptKey> Feed(TermInput input);
@@ -128,14 +132,15 @@ class KeyDecoder {
 
   std::optional<ScriptKey> Ground(TermInput input);
   std::optional<ScriptKey> Apply(const KeyMeaning* meaning);
-  std::optional<ScriptKey> PasteCharacter(int c);
+  // a unit inside a paste that is not its end mark
+  void PasteKeyCode(const KeyMeaning* meaning);
   std::optional<ScriptKey> EndSequence();
   void Append(char c);
 
   const KeyCodeTable& table_;
+  ConsoleText& paste_;
   State state_ = State::Ground;
   bool in_paste_ = false;
-  bool paste_after_cr_ = false;
   std::array<char, 16> sequence_{};
   size_t sequence_size_ = 0;
   bool sequence_overflow_ = false;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/utf8.h"
+#include "platform/virtual_console.h"
+
 namespace scrivon {
 namespace {
 
@@ -113,10 +116,26 @@ uint8_t CharacterScan(uint8_t c) {
   return 0;
 }
 
+ScriptKey KeyForNonAscii(char32_t c) {
+  if (auto b = Cp437HighByte(c)) return ScriptKey{{*b, 0}};
+  ScriptKey key{{0, scan::kTypedText}};
+  key.text_size = static_cast<uint8_t>(EncodeUtf8(c, key.text));
+  return key;
+}
+
 std::optional<std::vector<ScriptKey>> ParseKeyScript(std::string_view script) {
   std::vector<ScriptKey> keys;
   for (size_t i = 0; i < script.size(); ++i) {
     const auto c = static_cast<uint8_t>(script[i]);
+    if (c >= 0x80) {
+      const auto rest =
+          std::span(reinterpret_cast<const uint8_t*>(script.data()) + i, script.size() - i);
+      if (const auto u = DecodeUtf8(rest)) {
+        keys.push_back(KeyForNonAscii(u->code));
+        i += u->size - 1;
+        continue;
+      }
+    }
     if (c != '<') {
       keys.push_back(ScriptKey{{c, CharacterScan(c)}});
       continue;

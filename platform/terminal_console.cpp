@@ -401,12 +401,12 @@ bool TerminalConsole::InputGone() {
   return false;
 }
 
-std::optional<KeyPress> TerminalConsole::Poll(bool wait, bool until_toggle) {
+std::optional<ScriptKey> TerminalConsole::Poll(bool wait, bool until_toggle) {
   for (;;) {
     ThrowIfSignalled();
     if (auto held = decoder_.TakeHeld(); held && !too_small_) {
       ToggleShiftBits(held->toggle_bits);
-      if (held->is_key) return held->key;
+      if (held->is_key) return held;
       if (until_toggle && held->toggle_bits != 0) return std::nullopt;
     }
     int wait_ms = 0;
@@ -449,9 +449,21 @@ std::optional<KeyPress> TerminalConsole::Poll(bool wait, bool until_toggle) {
     if (!key || too_small_) continue;
     // the keyboard flips its toggles as the key arrives
     ToggleShiftBits(key->toggle_bits);
-    if (key->is_key) return key->key;
+    if (key->is_key) return key;
     if (until_toggle && key->toggle_bits != 0) return std::nullopt;
   }
+}
+
+KeyPress TerminalConsole::HandOver(const ScriptKey& key) {
+  if (key.key == KeyPress{0, scan::kTypedText}) {
+    key_text_.Clear();
+    key_text_.Append(std::span<const uint8_t>(key.text.data(), key.text_size));
+  } else if (key.key == KeyPress{0, scan::kPastedText}) {
+    key_text_.Clear();
+    key_text_.Append(paste_.View());
+    key_text_.overflowed = paste_.overflowed;
+  }
+  return key.key;
 }
 
 bool TerminalConsole::KeyAvailable() {
@@ -468,11 +480,11 @@ KeyPress TerminalConsole::ReadKey() {
   if (!started_) throw KeysRanOut();
   bell_rung_ = false;
   if (pending_) {
-    const KeyPress key = *pending_;
+    const ScriptKey key = *pending_;
     pending_.reset();
-    return key;
+    return HandOver(key);
   }
-  return *Poll(true);
+  return HandOver(*Poll(true));
 }
 
 bool TerminalConsole::WaitForKeyOrToggle() {
@@ -486,8 +498,14 @@ bool TerminalConsole::WaitForKeyOrToggle() {
 void TerminalConsole::DiscardTypeAhead() {
   StartScreen();
   if (!started_) return;
+  // a paste is one deliberate act, not keys typed ahead: it stays
+  if (pending_ && pending_->key == KeyPress{0, scan::kPastedText}) return;
   pending_.reset();
-  while (Poll(false)) {
+  while (auto key = Poll(false)) {
+    if (key->key == KeyPress{0, scan::kPastedText}) {
+      pending_ = key;
+      return;
+    }
   }
 }
 

@@ -61,7 +61,9 @@ class TerminalConsole : public Console {
   void CloseTty();
   // the next key, or nullopt when none is queued and `wait` is false, or
   // when `until_toggle` and a toggle changed first
-  std::optional<KeyPress> Poll(bool wait, bool until_toggle = false);
+  std::optional<ScriptKey> Poll(bool wait, bool until_toggle = false);
+  // the key goes to the editor, with its text
+  KeyPress HandOver(const ScriptKey& key);
   void ThrowIfSignalled();
   // the terminal's input has hung up or failed
   bool InputGone();
@@ -88,8 +90,11 @@ class TerminalConsole : public Console {
   Style styles_[256]{};
 
   KeyCodeTable key_table_;
-  KeyDecoder decoder_{key_table_};
-  std::optional<KeyPress> pending_;
+  // a paste as the decoder gathers it; handed over with its key, so that
+  // the text of the key the editor holds never changes under it
+  ConsoleText paste_;
+  KeyDecoder decoder_{key_table_, paste_};
+  std::optional<ScriptKey> pending_;
   bool bell_rung_ = false;
   // the signal that ended the key reads (SIGHUP when the terminal went
   // away); once set, every key read throws

@@ -18,6 +18,14 @@ void VirtualConsole::PushKeys(const std::vector<ScriptKey>& keys) {
   changed_.notify_all();
 }
 
+void VirtualConsole::PushPaste(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  keys_.push_back(ScriptKey{{0, scan::kPastedText}});
+  pastes_.emplace_back(text);
+  waiting_ = false;
+  changed_.notify_all();
+}
+
 void VirtualConsole::PushStandardInput(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   stdin_.append(bytes);
@@ -111,6 +119,16 @@ KeyPress VirtualConsole::ReadKey() {
   keys_.pop_front();
   // the keyboard flips its own toggles (Ins) whatever the program does
   ToggleShiftBits(k.toggle_bits);
+  if (k.key == KeyPress{0, scan::kTypedText}) {
+    key_text_.Clear();
+    key_text_.Append(std::span<const uint8_t>(k.text.data(), k.text_size));
+  } else if (k.key == KeyPress{0, scan::kPastedText} && !pastes_.empty()) {
+    key_text_.Clear();
+    const std::string& text = pastes_.front();
+    key_text_.Append(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    pastes_.pop_front();
+  }
   return k.key;
 }
 

@@ -28,6 +28,8 @@ class VirtualConsole : public Console {
 
   // test side -------------------------------------------------------------
   void PushKeys(const std::vector<ScriptKey>& keys);
+  // a bracketed paste of this UTF-8 text, after the keys pushed so far
+  void PushPaste(std::string_view text);
   // bytes that the program reads as DOS standard input; after them comes its
   // end, unless more are pushed first
   void PushStandardInput(std::string_view bytes);
@@ -68,6 +70,8 @@ class VirtualConsole : public Console {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<ScriptKey> keys_;
+  // the texts of the paste keys queued, in order
+  std::deque<std::string> pastes_;
   std::string stdin_;
   size_t stdin_read_ = 0;
   bool stdin_closed_ = false;

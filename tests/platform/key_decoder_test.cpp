@@ -10,22 +10,48 @@ namespace scrivon {
 namespace {
 
 // what came out of the decoder: a key pair, or only a toggle flip
+// the text of a typed-text or pasted key comes with it
 struct Out {
+  Out(KeyPress k, bool key = true, uint8_t toggles = 0, std::string utf8 = {})
+      : key(k), is_key(key), toggle_bits(toggles), text(std::move(utf8)) {}
   KeyPress key;
   bool is_key = true;
   uint8_t toggle_bits = 0;
+  std::string text;
   bool operator==(const Out&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Out& o) {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "{%02x %02x key=%d toggle=%02x}", o.key.character, o.key.scan,
+  std::snprintf(buf, sizeof buf, "{%02x %02x key=%d toggle=%02x", o.key.character, o.key.scan,
                 o.is_key, o.toggle_bits);
-  return os << buf;
+  os << buf;
+  for (unsigned char c : o.text) {
+    std::snprintf(buf, sizeof buf, " %02x", c);
+    os << buf;
+  }
+  return os << "}";
 }
 
-Out K(uint8_t character, uint8_t scan_code) { return {{character, scan_code}}; }
+Out K(uint8_t character, uint8_t scan_code) { return Out(KeyPress{character, scan_code}); }
 Out Ext(uint8_t scan_code) { return K(0, scan_code); }
+Out Typed(std::string utf8) { return Out({0, scan::kTypedText}, true, 0, std::move(utf8)); }
+Out Pasted(std::string text) { return Out({0, scan::kPastedText}, true, 0, std::move(text)); }
+
+// what the decoder gave, with the text a typed-text or pasted key carries
+Out Taken(const ScriptKey& k, const ConsoleText& paste) {
+  Out o(k.key, k.is_key, k.toggle_bits);
+  if (k.key == KeyPress{0, scan::kTypedText})
+    o.text.assign(k.text.begin(), k.text.begin() + k.text_size);
+  if (k.key == KeyPress{0, scan::kPastedText})
+    o.text.assign(paste.bytes.begin(), paste.bytes.begin() + static_cast<long>(paste.size));
+  return o;
+}
+
+ConsoleText& PasteText() {
+  static ConsoleText text;
+  return text;
+}
 
 // units as curses hands them over: bytes come one character each (as when
 // curses could not decode a sequence), a pause feeds Nothing
@@ -51,10 +77,10 @@ struct Units {
 
 std::vector<Out> Decode(const Units& units) {
   static const KeyCodeTable table = StandardKeyCodeTable();
-  KeyDecoder decoder(table);
+  KeyDecoder decoder(table, PasteText());
   std::vector<Out> out;
   auto take = [&out](const std::optional<ScriptKey>& k) {
-    if (k) out.push_back({k->key, k->is_key, k->toggle_bits});
+    if (k) out.push_back(Taken(*k, PasteText()));
   };
   for (const auto& u : units.list) {
     take(decoder.Feed(u));
@@ -85,7 +111,7 @@ TEST(KeyDecoder, CharactersAndCursesCodes) {
       {"NUL gives nothing", Units().Char(0x00), {}},
       {"e acute back to code page 437", Units().Char(U'\u00E9'), {K(0x82, 0)}},
       {"box glyph back to code page 437", Units().Char(U'\u2554'), {K(0xC9, 0)}},
-      {"no such glyph", Units().Char(U'\u2603'), {}},
+      {"no such glyph: its UTF-8 goes with it", Units().Char(U'\u2603'), {Typed("\xe2\x98\x83")}},
       {"F1", Units().Code(KEY_F(1)), {Ext(0x3B)}},
       {"F10", Units().Code(KEY_F(10)), {Ext(0x44)}},
       {"Shift-F1", Units().Code(KEY_F(13)), {Ext(0x54)}},
@@ -186,18 +212,21 @@ TEST(KeyDecoder, EveryKnownSequenceIsFramedAndDecoded) {
     if (s.meaning.action == KeyAction::Key)
       want.push_back({s.meaning.key, true, s.meaning.toggle_bits});
     if (s.meaning.action == KeyAction::Toggle) want.push_back({{}, false, s.meaning.toggle_bits});
-    want.push_back(K('z', 0x2C));
-    // the paste start leaves the decoder in a paste, where z is still text
+    // the paste start leaves the decoder in a paste, where z is gathered
+    if (s.meaning.action != KeyAction::PasteStart) want.push_back(K('z', 0x2C));
     EXPECT_EQ(got, want) << "sequence ESC" << s.View().substr(1);
   }
 }
 
-TEST(KeyDecoder, BracketedPasteIsText) {
+TEST(KeyDecoder, BracketedPasteIsOneText) {
   const Case cases[] = {
-      {"text and line ends",
-       Units().Bytes("\x1b[200~ab\r\nc\nd\x1b[201~"),
-       {K('a', 0x1E), K('b', 0x30), K(0x0D, 0x1C), K('c', 0x2E), K(0x0D, 0x1C), K('d', 0x20)}},
-      {"keys inside are dropped, after it they count",
+      {"text and line ends as they came",
+       Units().Bytes("\x1b[200~ab\r\nc\nd\x1b[201~z"),
+       {Pasted("ab\r\nc\nd"), K('z', 0x2C)}},
+      {"characters beyond ASCII in UTF-8",
+       Units().Bytes("\x1b[200~").Char(U'\u00e9').Char(U'\u20ac').Bytes("\x1b[201~"),
+       {Pasted("\xc3\xa9\xe2\x82\xac")}},
+      {"keys inside stay as escapes, after it they count",
        Units()
            .Bytes("\x1b[200~")
            .Code(KEY_F(1))
@@ -205,10 +234,12 @@ TEST(KeyDecoder, BracketedPasteIsText) {
            .Pause()
            .Bytes("\x1b[201~")
            .Code(KEY_F(1)),
-       {K('x', 0x2D), Ext(0x3B)}},
-      {"control characters dropped, Tab kept",
+       {Pasted("\x1b\x1b[1;5Hx\x1b"), Ext(0x3B)}},
+      {"control characters and Tab kept",
        Units().Bytes("\x1b[200~\x01\t\x7f\x1b[201~"),
-       {K(0x09, scan::kTab)}},
+       {Pasted("\x01\t\x7f")}},
+      {"an empty paste", Units().Bytes("\x1b[200~\x1b[201~"), {Pasted("")}},
+      {"an end mark alone is nothing", Units().Bytes("\x1b[201~a"), {K('a', 0x1E)}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.units), c.expected) << c.name;
 
@@ -216,14 +247,30 @@ TEST(KeyDecoder, BracketedPasteIsText) {
   KeyCodeTable table = StandardKeyCodeTable();
   table.Add(kFirstDefinedKeyCode, {KeyAction::PasteStart, {}, 0});
   table.Add(kFirstDefinedKeyCode + 1, {KeyAction::PasteEnd, {}, 0});
-  KeyDecoder decoder(table);
+  KeyDecoder decoder(table, PasteText());
   std::vector<Out> out;
   Units units;
-  units.Code(kFirstDefinedKeyCode).Code(KEY_F(2)).Bytes("y").Code(kFirstDefinedKeyCode + 1);
+  units.Code(kFirstDefinedKeyCode).Code(KEY_ENTER).Bytes("y").Code(kFirstDefinedKeyCode + 1);
   units.Code(KEY_F(2));
   for (const auto& u : units.list)
-    if (auto k = decoder.Feed(u)) out.push_back({k->key, k->is_key, k->toggle_bits});
-  EXPECT_EQ(out, (std::vector<Out>{K('y', 0x15), Ext(0x3C)}));
+    if (auto k = decoder.Feed(u)) out.push_back(Taken(*k, PasteText()));
+  EXPECT_EQ(out, (std::vector<Out>{Pasted("\ry"), Ext(0x3C)}));
+}
+
+TEST(KeyDecoder, CharactersBeyondCodePage437AreTypedText) {
+  const Case cases[] = {
+      {"code page 437 glyphs are their bytes",
+       Units().Char(U'\u00e9').Char(U'\u2500').Char(U'\u03b1'),
+       {K(0x82, 0), K(0xC4, 0), K(0xE0, 0)}},
+      {"others carry their UTF-8",
+       Units().Char(U'\u20ac').Char(U'\u65e5').Char(U'\U0001F600').Char(U'\u00a0'),
+       {Typed("\xe2\x82\xac"), Typed("\xe6\x97\xa5"), Typed("\xf0\x9f\x98\x80"),
+        Typed("\xc2\xa0")}},
+      {"glyphs of control bytes are no keys of theirs",
+       Units().Char(U'\u263a').Char(U'\u2302'),
+       {Typed("\xe2\x98\xba"), Typed("\xe2\x8c\x82")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.units), c.expected) << c.name;
 }
 
 }  // namespace
