@@ -2,12 +2,15 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include "core/editor.h"
 #include "platform/console.h"
+#include "platform/pc_keys.h"
 #include "screen/command_line.h"
 #include "screen/function_keys.h"
 #include "screen/messages.h"
+#include "screen/pasted_text.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
 
@@ -163,16 +166,54 @@ std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan, bool scroll_lock)
   return Key::Code(KeyCode::KeyFileMacro);
 }
 
+void Queue(QueuedCharacters& queue, std::span<const uint8_t> bytes, bool from_paste) {
+  queue.next = 0;
+  queue.count = 0;
+  queue.from_paste = from_paste;
+  for (uint8_t b : bytes) {
+    if (queue.count < QueuedCharacters::kCapacity) queue.bytes[queue.count++] = b;
+  }
+}
+
+// a typed character that code page 437 has no byte for: its UTF-8 bytes,
+// one key each, in a UTF-8 text with Extend ASCII on; false (refused)
+// otherwise
+bool TakeTypedText(Editor& ed) {
+  PastedTextReader reader(ed, ed.console.KeyText().View());
+  const PastedPiece piece = reader.Next();
+  if (piece.kind != PastedPiece::Kind::Bytes || reader.Next().kind != PastedPiece::Kind::End) {
+    return false;
+  }
+  Queue(Ui(ed).queued, {piece.bytes.data(), piece.size}, false);
+  return true;
+}
+
 }  // namespace
 
 Key ReadKey(Editor& ed) {
+  ScreenUiState& ui = Ui(ed);
   for (;;) {
+    if (!ui.queued.Empty()) {
+      const uint8_t c = ui.queued.bytes[ui.queued.next++];
+      ui.typing_paste = ui.queued.from_paste;
+      ClearMessage(ed);
+      WatchToggles(ed);
+      if (const std::optional<Key> key = TranslateCharacter(ed, c)) return *key;
+      ShortLowTone(ed);
+      continue;
+    }
+    ui.typing_paste = false;
     const KeyPress raw = ReadRawKey(ed);
     // the key goes through the table of the Scroll Lock it came with, the
     // one the field showed; a toggle typed after it counts from the next key
     const bool scroll_lock = (ed.console.ShiftState() & shift_state::kScrollLock) != 0;
     ClearMessage(ed);
     WatchToggles(ed);
+    if (raw == KeyPress{0, scan::kPastedText}) return Key::Code(KeyCode::KeyPaste);
+    if (raw == KeyPress{0, scan::kTypedText}) {
+      if (!TakeTypedText(ed)) ShortLowTone(ed);
+      continue;
+    }
     const std::optional<Key> key = raw.character != 0
                                        ? TranslateCharacter(ed, raw.character)
                                        : TranslateExtended(ed, raw.scan, scroll_lock);
@@ -182,7 +223,37 @@ Key ReadKey(Editor& ed) {
 }
 
 void DiscardTypeAhead(Editor& ed) {
+  QueuedCharacters& queue = Ui(ed).queued;
+  queue.next = queue.count;
   if (ed.state.RedirectedKeys == 0) ed.console.DiscardTypeAhead();
+}
+
+void TypePastedLine(Editor& ed) {
+  PastedTextReader reader(ed, ed.console.KeyText().View());
+  std::array<uint8_t, QueuedCharacters::kCapacity> line{};
+  size_t size = 0;
+  bool refused = ed.console.KeyText().overflowed;
+  for (PastedPiece piece = reader.Next();
+       piece.kind != PastedPiece::Kind::End && piece.kind != PastedPiece::Kind::LineBreak;
+       piece = reader.Next()) {
+    if (piece.kind == PastedPiece::Kind::Refused || size + piece.size > line.size()) {
+      refused = true;
+      continue;
+    }
+    for (uint8_t i = 0; i < piece.size; ++i) line[size++] = piece.bytes[i];
+  }
+  // what no field can hold, or the text cannot take, is told at once
+  if (refused) ShortLowTone(ed);
+  Queue(Ui(ed).queued, {line.data(), size}, true);
+}
+
+bool TypingPaste(const Editor& ed) { return ed.state.ui.typing_paste; }
+
+bool DropPastedCharacters(Editor& ed) {
+  QueuedCharacters& queue = Ui(ed).queued;
+  if (!queue.from_paste || queue.Empty()) return false;
+  queue.next = queue.count;
+  return true;
 }
 
 bool WatchToggles(Editor& ed) {

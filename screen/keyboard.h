@@ -37,6 +37,8 @@ enum class KeyCode : uint8_t {
   KeyFileMacro = 0x1A,
   // Ctrl-Z from the keyboard
   KeyUndo = 0x1B,
+  // a bracketed paste: its text waits at the console (Console::KeyText)
+  KeyPaste = 0x1C,
   // function keys: 0x28 + key number (1 to 60)
   FunctionKeyBase = 0x28,
 };
@@ -64,6 +66,14 @@ struct Key {
 Key ReadKey(Editor& ed);
 // drops the keys typed ahead (not while keys come from standard input)
 void DiscardTypeAhead(Editor& ed);
+// the first line of the paste just read becomes typed characters, read
+// key by key before the keyboard; what the text cannot take sounds the
+// short low tone
+void TypePastedLine(Editor& ed);
+// the character read last came from a paste
+bool TypingPaste(const Editor& ed);
+// drops the pasted characters not read yet; whether there were any
+bool DropPastedCharacters(Editor& ed);
 // refreshes the keyboard-state letters and cursor shape; whether a key waits
 bool WatchToggles(Editor& ed);
 void NumAndScrollLockOff(Editor& ed);

@@ -168,6 +168,17 @@ struct CommandHistoryEntry {
   bool Empty() const { return length <= 1; }
 };
 
+// characters the keyboard gives before it reads on: the UTF-8 bytes of one
+// typed character, or the first line of a paste typed into a field
+struct QueuedCharacters {
+  static constexpr int kCapacity = 256;
+  std::array<uint8_t, kCapacity> bytes{};
+  uint16_t next = 0;
+  uint16_t count = 0;
+  bool from_paste = false;
+  bool Empty() const { return next >= count; }
+};
+
 constexpr std::array<FunctionId, kKeySlots> EmptyKeySlots() {
   std::array<FunctionId, kKeySlots> slots{};
   for (auto& s : slots) s = FunctionId::Count;
@@ -195,6 +206,9 @@ struct ScreenUiState {
   uint8_t toggles = 0;
   // 0 to 35: the data macro that the last macro key selected
   uint8_t selected_macro = 0;
+  QueuedCharacters queued;
+  // the character read last was one of a paste
+  bool typing_paste = false;
 
   // the line columns shown in the text area (the WI field)
   uint8_t first_visible_column = 1;

@@ -37,6 +37,14 @@ int CurrentMacro(const Editor& ed) {
   return std::min<int>(ed.state.ui.selected_macro, kDataMacroCount - 1);
 }
 
+// a line of the text area (or the dummy field on a bar) takes a paste as
+// lines, which its mode handler inserts; every other field takes the
+// paste's first line as typed characters
+bool TakesPastedLines(Editor& ed, const LineRecord& record, int row) {
+  if (&record == &ed.state.text.bar_field) return true;
+  return row >= 1 && row <= kTextRows && RowAt(ed, row).line == &record;
+}
+
 // one call of the line editor
 class FieldEditor {
  public:
@@ -52,7 +60,11 @@ class FieldEditor {
   LineColumn Right() const { return LastVisibleColumn(ed_, rec_); }
   void Redraw() { DrawRecord(ed_, rec_, row_); }
   void PlaceCursor() { SetCursor(ed_, row_, FieldScreenColumn(ed_, rec_, column_)); }
-  void Refuse() { ErrorMessage(ed_, kLineFull); }
+  void Refuse() {
+    ErrorMessage(ed_, kLineFull);
+    // the rest of a paste would only be refused the same way
+    if (TypingPaste(ed_)) DropPastedCharacters(ed_);
+  }
   bool BlankLikeRange(LineColumn from, LineColumn to) const;
 
   Step End(Key key) {
@@ -65,6 +77,12 @@ class FieldEditor {
   }
   Step Overflow(uint8_t character) {
     ShortLowTone(ed_);
+    if (TypingPaste(ed_)) {
+      // a paste never ends the line as Enter would: what does not fit is
+      // refused
+      DropPastedCharacters(ed_);
+      return Step::Continue;
+    }
     overflow_ = character;
     return EndAt(KeyCode::KeyEnter, Left());
   }
@@ -135,6 +153,10 @@ FieldEditor::Step FieldEditor::EditingKey(Key key) {
       return Step::Continue;
     }
     case KeyCode::KeyPhraseMacro: return PhraseMacro();
+    case KeyCode::KeyPaste:
+      if (TakesPastedLines(ed_, rec_, row_)) return End(key);
+      TypePastedLine(ed_);
+      return Step::Continue;
     default: return End(key);
   }
 }
@@ -203,9 +225,17 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
     // the character typed in the last column does not fit: the column keeps
     // the line feed
     rec_.At(cap) = kLineFeed;
+    if (TypingPaste(ed_)) {
+      column_ = cap;
+      Redraw();
+    }
     return Overflow(x);
   }
-  if (column_ >= Right()) return EndAt(KeyCode::KeyRight, column_);
+  if (column_ >= Right()) {
+    // the rest of a paste stays in this field
+    if (TypingPaste(ed_) && DropPastedCharacters(ed_)) ShortLowTone(ed_);
+    return EndAt(KeyCode::KeyRight, column_);
+  }
   return Step::Continue;
 }
 

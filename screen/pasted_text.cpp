@@ -1,0 +1,63 @@
+#include "screen/pasted_text.h"
+
+#include "core/editor.h"
+#include "platform/utf8.h"
+#include "platform/virtual_console.h"
+#include "screen/keyboard.h"
+
+namespace scrivon {
+namespace {
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeedByte = 0x0A;
+constexpr uint8_t kTabByte = 0x09;
+
+// control characters that are keys rather than text (NUL, Backspace, the
+// end mark, Esc, DEL); the others are stored as Ctrl with a letter types
+// them
+bool IsKeyControl(uint8_t c) { return c == 0x00 || c == 0x08 || c == 0x1A || c == 0x1B || c == 0x7F; }
+
+PastedPiece One(uint8_t b) {
+  PastedPiece p{PastedPiece::Kind::Bytes, {}, 1};
+  p.bytes[0] = b;
+  return p;
+}
+
+}  // namespace
+
+PastedTextReader::PastedTextReader(const Editor& ed, std::span<const uint8_t> text)
+    : text_(text),
+      utf8_text_(ed.state.text.buffer.charset == Charset::Utf8),
+      extend_ascii_(ed.state.profile.EditOption(edit_option::kExtendAscii)),
+      upper_case_(ed.state.profile.EditOption(edit_option::kUpperCase)) {}
+
+PastedPiece PastedTextReader::Next() {
+  if (at_ >= text_.size()) return {};
+  const uint8_t b = text_[at_];
+  if (b == kCarriageReturn || b == kLineFeedByte) {
+    ++at_;
+    if (b == kCarriageReturn && at_ < text_.size() && text_[at_] == kLineFeedByte) ++at_;
+    return {PastedPiece::Kind::LineBreak, {}, 0};
+  }
+  if (b < 0x80) {
+    ++at_;
+    if (b == kTabByte) return One(b);
+    if (IsKeyControl(b)) return {PastedPiece::Kind::Refused, {}, 0};
+    return One(upper_case_ ? ToUpperCase(b) : b);
+  }
+  const auto c = DecodeUtf8(text_.subspan(at_));
+  if (!c) {
+    ++at_;
+    return {PastedPiece::Kind::Refused, {}, 0};
+  }
+  at_ += c->size;
+  // every byte from 0x80 needs Extend ASCII, as when typed
+  if (!extend_ascii_) return {PastedPiece::Kind::Refused, {}, 0};
+  if (const auto glyph = Cp437HighByte(c->code)) return One(*glyph);
+  if (!utf8_text_) return {PastedPiece::Kind::Refused, {}, 0};
+  PastedPiece p{PastedPiece::Kind::Bytes, {}, 0};
+  p.size = static_cast<uint8_t>(EncodeUtf8(c->code, p.bytes));
+  return p;
+}
+
+}  // namespace scrivon
