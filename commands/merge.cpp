@@ -34,10 +34,6 @@ constexpr Template kNameRequired = "File name is required.\n"sv;
 constexpr Template kOver64K = "File size is > 64K bytes. Cannot MERGE.\n"sv;
 constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot MERGE.\n"sv;
 constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
-constexpr Template kReformatMerged = "Re-format merged text? {Y or N} \x10 \n"sv;
-constexpr Template kSplitWarning =
-    "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
-    " Press any key to continue.\n"sv;
 constexpr Template kNoMacros = "Profile file does not contain macros.\n"sv;
 
 constexpr uint8_t kEndMark = 0x1A;
@@ -235,7 +231,7 @@ void CommonMerge(Editor& ed, const Word& name) {
   CloseGap(ed, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored));
   buf.TextModified = true;
 
-  if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMerged) &&
+  if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
       copied.stored > 0) {
     FormatRange(ed, insert, static_cast<TextPos>(insert + copied.stored - 1),
                 FormatKind::FormatMode);
@@ -252,7 +248,7 @@ void CommonMerge(Editor& ed, const Word& name) {
   }
 
   if (copied.splits != 0) {
-    MessageBuffer warning(kSplitWarning);
+    MessageBuffer warning(kSplitWarningMessage);
     warning.FillNumber(copied.splits);
     AskReply(ed, warning.text());
   }

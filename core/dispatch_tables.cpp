@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/merge.h"
+#include "commands/paste.h"
 #include "commands/undo_commands.h"
 #include "core/input_mode.h"
 #include "screen/command_line.h"
@@ -53,6 +54,7 @@ constexpr DispatchTable kText = MakeTable(
         {KeyCode::KeyCtrlEnd, AsKeyOperation<DiscardLineChanges>},
         {KeyCode::KeyFileMacro, KeyMergeFileMacro},
         {KeyCode::KeyUndo, KeyUndo},
+        {KeyCode::KeyPaste, KeyPasteText},
     },
     kWindowKeys);
 
@@ -65,6 +67,7 @@ constexpr DispatchTable kInput = MakeTable({
     {KeyCode::KeyScrollLeft, KeyInputScrollLeft},
     {KeyCode::KeyScrollRight, KeyInputScrollRight},
     {KeyCode::KeyUndo, KeyInputUndo},
+    {KeyCode::KeyPaste, KeyPasteInput},
 });
 
 constexpr DispatchTable kLine = MakeTable(

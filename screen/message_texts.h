@@ -21,5 +21,12 @@ inline constexpr char kDroppedWarningText[] =
     " Press any key to continue.\n";
 inline constexpr Template kDroppedWarningMessage{kDroppedWarningText,
                                                  sizeof kDroppedWarningText - 1};
+inline constexpr Template kReformatMergedQuestion = "Re-format merged text? {Y or N} \x10 \n";
+// nnnnn: the number of lines split (the text holds a NUL: its size is
+// given)
+inline constexpr char kSplitWarningText[] =
+    "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
+    " Press any key to continue.\n";
+inline constexpr Template kSplitWarningMessage{kSplitWarningText, sizeof kSplitWarningText - 1};
 
 }  // namespace scrivon

@@ -15,7 +15,9 @@ constexpr uint8_t kTabByte = 0x09;
 // control characters that are keys rather than text (NUL, Backspace, the
 // end mark, Esc, DEL); the others are stored as Ctrl with a letter types
 // them
-bool IsKeyControl(uint8_t c) { return c == 0x00 || c == 0x08 || c == 0x1A || c == 0x1B || c == 0x7F; }
+bool IsKeyControl(uint8_t c) {
+  return c == 0x00 || c == 0x08 || c == 0x1A || c == 0x1B || c == 0x7F;
+}
 
 PastedPiece One(uint8_t b) {
   PastedPiece p{PastedPiece::Kind::Bytes, {}, 1};

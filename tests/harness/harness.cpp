@@ -107,6 +107,15 @@ void Session::Keys(const std::string& script) {
   WaitIdle();
 }
 
+void Session::Paste(const std::string& text) {
+  if (console_.Finished()) {
+    ADD_FAILURE() << "a paste after the program ended";
+    return;
+  }
+  console_.PushPaste(text);
+  WaitIdle();
+}
+
 bool Session::Finished() { return console_.Finished(); }
 
 int Session::Finish() {

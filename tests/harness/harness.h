@@ -55,6 +55,9 @@ class Session {
   // types a key script ("abc<Enter><F2>") and waits until the program waits
   // again; false if the script does not parse
   void Keys(const std::string& script);
+  // a bracketed paste of this UTF-8 text, as a terminal sends it, and waits
+  // until the program waits again
+  void Paste(const std::string& text);
   // the program has ended (no more keys are read)
   bool Finished();
   // waits for the end of the program (after giving it no more keys) and

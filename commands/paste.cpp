@@ -1,0 +1,390 @@
+// A paste is laid out twice over the same pieces: once to count its bytes,
+// the lines split and where the pasted text ends, and once, when it fits,
+// into a gap of exactly that size. The cursor line's two parts are copied
+// out first, so the gap may run over the line's old bytes.
+#include "commands/paste.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "commands/formatting.h"
+#include "core/editor.h"
+#include "platform/console.h"
+#include "screen/keyboard.h"
+#include "screen/message_texts.h"
+#include "screen/messages.h"
+#include "screen/pasted_text.h"
+#include "text/cursor_motion.h"
+#include "text/edit_field.h"
+#include "text/line_cursor.h"
+#include "text/line_operations.h"
+#include "text/text_buffer.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+constexpr Template kRefusedCharacters =
+    "Pasted text holds characters NOT accepted here. Request cancelled.\n";
+
+// the cursor line cut at the cursor: the bytes before it (with the blanks
+// up to a cursor beyond the line's end) and the bytes from it on. On a bar
+// there is no line, and the paste's lines go in whole.
+struct CutLine {
+  std::array<uint8_t, kRecordDataBytes> left{};
+  int left_size = 0;
+  std::array<uint8_t, kRecordDataBytes> right{};
+  int right_size = 0;
+  bool whole_lines = false;
+};
+
+// what laying out a paste gives; offsets from where the bytes go
+struct Layout {
+  uint32_t size = 0;
+  uint16_t splits = 0;
+  uint32_t paste_end = 0;  // just after the last pasted byte
+  uint32_t last_line = 0;  // the start of the last line
+  bool refused = false;
+};
+
+// the lines of the cut line with the paste between its parts: a line end
+// for each line break, one before a character that would make a line
+// longer than 254 bytes (a character is never cut), and one after the last
+// line. `put` receives each byte with its offset.
+template <class Put>
+Layout LayOut(const CutLine& cut, PastedTextReader& reader, Put put) {
+  Layout l;
+  int column = 0;
+  uint32_t line_start = 0;
+  auto line_end = [&] {
+    put(l.size++, kLineFeed);
+    column = 0;
+    l.last_line = line_start;
+    line_start = l.size;
+  };
+  auto bytes = [&](const uint8_t* b, int n) {
+    if (column + n > kLineColumns) {
+      line_end();
+      ++l.splits;
+    }
+    for (int i = 0; i < n; ++i) put(l.size++, b[i]);
+    column += n;
+  };
+  for (int i = 0; i < cut.left_size; ++i) bytes(&cut.left[i], 1);
+  for (PastedPiece p = reader.Next(); p.kind != PastedPiece::Kind::End; p = reader.Next()) {
+    if (p.kind == PastedPiece::Kind::Bytes) bytes(p.bytes.data(), p.size);
+    if (p.kind == PastedPiece::Kind::LineBreak) line_end();
+    if (p.kind == PastedPiece::Kind::Refused) l.refused = true;
+  }
+  l.paste_end = l.size;
+  for (int i = 0; i < cut.right_size; ++i) bytes(&cut.right[i], 1);
+  if (!cut.whole_lines || column > 0) {
+    line_end();
+  } else {
+    // the paste ended with a line break: no empty line after it
+    l.last_line = line_start;
+  }
+  return l;
+}
+
+// the pasted text for this text; false (told) when it cannot go in
+bool ReadPaste(Editor& ed, const CutLine& cut, Layout& layout) {
+  const ConsoleText& text = ed.console.KeyText();
+  if (text.overflowed) {
+    ErrorMessage(ed, kNoFreeSpaceMessage);
+    return false;
+  }
+  PastedTextReader reader(ed, text.View());
+  layout = LayOut(cut, reader, [](uint32_t, uint8_t) {});
+  if (layout.refused) {
+    ErrorMessage(ed, kRefusedCharacters);
+    return false;
+  }
+  return true;
+}
+
+// writes the laid-out bytes from p; the room is there
+void WritePaste(Editor& ed, const CutLine& cut, TextPos p, uint32_t count) {
+  uint8_t* dest = ed.state.text.buffer.bytes.data() + p;
+  PastedTextReader reader(ed, ed.console.KeyText().View());
+  LayOut(cut, reader, [dest, count](uint32_t at, uint8_t b) {
+    if (at < count) dest[at] = b;
+  });
+}
+
+// the line start at or before q
+TextPos LineStartOf(const Editor& ed, TextPos q) {
+  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  while (q > kTextStart && bytes[q - 1] != kLineFeed) --q;
+  return q;
+}
+
+// where the window starts: the START bar, or the first line it shows
+TextPos WindowTop(Editor& ed) {
+  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (line == nullptr || line == &ed.state.text.ScaleLine) continue;
+    if (line->Is(RecordKind::StartBar)) return kTextStart;
+    if (line->Is(RecordKind::EndBar)) return ed.state.text.buffer.text_end;
+    return line->text_position;
+  }
+  return kTextStart;
+}
+
+// the row that shows the line starting at p (the END bar for text end); 0
+// if none
+ScreenRow RowShowing(Editor& ed, TextPos p) {
+  const bool end = p == ed.state.text.buffer.text_end;
+  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (line == nullptr) continue;
+    if (end ? line->Is(RecordKind::EndBar) : (IsTextLine(line) && line->text_position == p)) {
+      return r;
+    }
+  }
+  return 0;
+}
+
+void Refill(Editor& ed, TextPos top) {
+  ReleaseRows(ed, 1, kTextRows);
+  FillRows(ed, 1, kTextRows, top);
+}
+
+// every row filled again from the window's old top, or, when the line at p
+// then lies below the window, so that it shows on the last rows; its row
+ScreenRow RefillShowing(Editor& ed, TextPos top, TextPos p) {
+  Refill(ed, top);
+  if (const ScreenRow row = RowShowing(ed, p)) return row;
+  LineSkip back = SkipLinesBack(ed, p, kTextRows - 1);
+  // from the text start the START bar takes a row too
+  if (back.position == kTextStart) back = SkipLinesBack(ed, p, kTextRows - 2);
+  Refill(ed, back.position);
+  return RowShowing(ed, p);
+}
+
+// the column of the byte `offset` bytes into a record's text
+LineColumn ColumnOfByte(const LineRecord& record, uint32_t offset) {
+  uint32_t seen = 0;
+  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kTabFill) continue;
+    if (seen == offset || b == kLineFeed || b == 0) return c;
+    ++seen;
+  }
+  return kLineColumns;
+}
+
+// the cursor column scrolled into the visible columns; the rows are drawn
+// once either way
+void ShowCursorColumn(Editor& ed) {
+  TextState& t = ed.state.text;
+  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  const int before = t.ScrollOffset;
+  while (t.CursorColumn < t.ScrollOffset + 1 && t.ScrollOffset > 0) {
+    const int was = t.ScrollOffset;
+    ScrollLeft(ed, step);
+    if (t.ScrollOffset == was) break;
+  }
+  while (t.CursorColumn > t.ScrollOffset + t.ScreenWidth - kPrefixColumns &&
+         t.ScrollOffset < MaxScrollOffset(ed)) {
+    const int was = t.ScrollOffset;
+    ScrollRight(ed, step);
+    if (t.ScrollOffset == was) break;
+  }
+  if (t.ScrollOffset == before) DrawRows(ed, 1, kTextRows);
+}
+
+// the columns n bytes take in a line that expands its tabs
+int Width(const Editor& ed, const uint8_t* bytes, int n) {
+  const auto fills = ed.state.profile.TabFillTable();
+  int width = 0;
+  for (int i = 0; i < n; ++i) {
+    width += (bytes[i] == kTab && width < kLineColumns) ? fills[width] + 1 : 1;
+  }
+  return width;
+}
+
+void WarnSplits(Editor& ed, uint16_t splits) {
+  if (splits == 0) return;
+  MessageBuffer warning(kSplitWarningMessage);
+  warning.FillNumber(splits);
+  AskReply(ed, warning.text());
+}
+
+// the stored line at `start` cut at byte `at` of it, with `pad` blanks
+// before the cut
+void CutStoredLine(const Editor& ed, TextPos start, int at, int pad, CutLine& cut) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  int end = start;
+  while (end < buf.text_end && buf.bytes[end] != kLineFeed) ++end;
+  const int cut_at = std::min(start + at, end);
+  for (int q = start; q < cut_at; ++q) cut.left[cut.left_size++] = buf.bytes[q];
+  for (int i = 0; i < pad && cut.left_size < kLineColumns; ++i) cut.left[cut.left_size++] = kBlank;
+  for (int q = cut_at; q < end; ++q) cut.right[cut.right_size++] = buf.bytes[q];
+}
+
+// the record's bytes before the cursor column (tab fill passed over) and
+// the blanks a column beyond its end stands for
+struct RecordCut {
+  int before = 0;
+  int pad = 0;
+};
+RecordCut CutAt(const LineRecord& record, LineColumn column) {
+  RecordCut cut;
+  LineColumn c = 1;
+  for (; c < column && c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kLineFeed || b == 0) break;
+    if (b != kTabFill) ++cut.before;
+  }
+  if (c < column) cut.pad = column - c;
+  return cut;
+}
+
+}  // namespace
+
+int KeyPasteText(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  TextBuffer& buf = t.buffer;
+  if (s.profile.FileOption(file_option::kReadOnly)) {
+    ErrorMessage(ed, kReadOnlyMessage);
+    return 0;
+  }
+  if (!CommitWindow(ed) || buf.BelowMinimum) {
+    ErrorMessage(ed, kBelowMinimumMessage);
+    return 0;
+  }
+  // the column ruler gives way, as it does for MERGE
+  if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
+  const LineRecord* line = RowAt(ed, t.CursorRow).line;
+  CutLine cut;
+  TextPos start = kTextStart;
+  uint16_t old_size = 0;
+  if (line != nullptr && line->Is(RecordKind::StartBar)) {
+    cut.whole_lines = true;
+  } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
+    cut.whole_lines = true;
+    start = buf.text_end;
+  } else if (IsTextLine(line)) {
+    start = line->text_position;
+    old_size = line->stored_length;
+    const RecordCut at = CutAt(*line, t.CursorColumn);
+    CutStoredLine(ed, start, at.before, at.pad, cut);
+  } else {
+    ErrorMessage(ed, kNotAllowedMessage);
+    return 0;
+  }
+
+  Layout layout;
+  if (!ReadPaste(ed, cut, layout)) return 0;
+  const uint32_t growth = layout.size - old_size;
+  if (growth >= buf.free_space) {
+    ErrorMessage(ed, kNoFreeSpaceMessage);
+    return 0;
+  }
+  const TextPos top = WindowTop(ed);
+  OpenGap(ed, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth));
+  WritePaste(ed, cut, start, layout.size);
+  buf.TextModified = true;
+  ShiftMarks(ed, start, static_cast<int>(growth), cut.whole_lines);
+
+  TextPos cursor = static_cast<TextPos>(start + layout.paste_end);
+  if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
+      layout.size > 0) {
+    const TextPos first = LineStartOf(ed, start);
+    const TextPos last = static_cast<TextPos>(start + layout.size - 1);
+    FormatRange(ed, first, last, FormatKind::FormatMode);
+    cursor = std::min(cursor, buf.text_end);
+  }
+  const TextPos cursor_line = LineStartOf(ed, cursor);
+  const ScreenRow row = RefillShowing(ed, top, cursor_line);
+  t.CursorRow = row == 0 ? 1 : row;
+  const LineRecord* shown = RowAt(ed, t.CursorRow).line;
+  t.CursorColumn =
+      IsTextLine(shown) ? ColumnOfByte(*shown, static_cast<uint32_t>(cursor - cursor_line)) : 1;
+  ShowCursorColumn(ed);
+  WarnSplits(ed, layout.splits);
+  return 0;
+}
+
+int KeyPasteInput(Editor& ed) {
+  EditorState& s = ed.state;
+  TextState& t = s.text;
+  TextBuffer& buf = t.buffer;
+  InputLines& in = s.input_lines;
+  if (in.row < 1 || in.row > kTextRows || !IsTextLine(RowAt(ed, in.row).line)) return 1;
+  const Row input = RowAt(ed, in.row);
+  LineRecord& record = *input.line;
+
+  // the line being typed is the cursor line; it is not in the text yet
+  CutLine cut;
+  const RecordCut at = CutAt(record, t.CursorColumn);
+  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kLineFeed || b == 0) break;
+    if (b == kTabFill) continue;
+    if (cut.left_size < at.before) {
+      cut.left[cut.left_size++] = b;
+    } else {
+      cut.right[cut.right_size++] = b;
+    }
+  }
+  for (int i = 0; i < at.pad && cut.left_size < kLineColumns; ++i)
+    cut.left[cut.left_size++] = kBlank;
+
+  Layout layout;
+  if (!ReadPaste(ed, cut, layout)) return 1;
+  // the line stays the input line, and is stored later: it counts too
+  if (layout.size >= buf.free_space) {
+    ErrorMessage(ed, kNoFreeSpaceMessage);
+    return 1;
+  }
+  const TextPos position = record.text_position;
+  const TextPos top = WindowTop(ed);
+  RowAt(ed, in.row) = Row{};
+  ReleaseRows(ed, 1, kTextRows);
+  OpenGap(ed, position, static_cast<uint16_t>(layout.size));
+  WritePaste(ed, cut, position, layout.size);
+
+  // the last line goes back out of the text into the input line when the
+  // pasted text ends in it and it fits the line's columns; otherwise it
+  // stays in the text, and the input line after it starts empty
+  const uint8_t* last = buf.bytes.data() + position + layout.last_line;
+  const int last_size = static_cast<int>(layout.size - 1 - layout.last_line);
+  const bool keep =
+      layout.paste_end >= layout.last_line && Width(ed, last, last_size) <= record.capacity - 1;
+  record.data.fill(0);
+  uint32_t stored = layout.size;
+  if (keep) {
+    std::copy_n(last, last_size, record.data.begin());
+    stored = layout.last_line;
+    CloseGap(ed, static_cast<TextPos>(position + layout.size),
+             static_cast<uint16_t>(layout.size - stored));
+  }
+  buf.TextModified = true;
+  ShiftMarks(ed, position, static_cast<int>(stored), true);
+  record.text_position = static_cast<TextPos>(position + stored);
+  record.flags = Bits(RecordFlag::NewLine);
+  if (keep && last_size > 0) record.Set(RecordFlag::Modified);
+  RelayoutRecord(ed, record);
+  FinishRecord(record);
+  in.latest_line = record.text_position;
+
+  ScreenRow row = RefillShowing(ed, top, record.text_position);
+  if (row == 0) row = kTextRows;
+  ReleaseRows(ed, kTextRows, 1);
+  for (ScreenRow r = kTextRows; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  RowAt(ed, row) = input;
+  in.row = row;
+  t.CursorRow = row;
+  t.CursorColumn = keep ? ColumnOfByte(record, layout.paste_end - layout.last_line) : 1;
+  ShowCursorColumn(ed);
+  WarnSplits(ed, layout.splits);
+  return 1;
+}
+
+}  // namespace scrivon

@@ -1,0 +1,337 @@
+#include "commands/paste.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "harness/harness.h"
+#include "screen/tones.h"
+#include "text/text_buffer.h"
+
+namespace scrivon::testing {
+namespace {
+
+using namespace std::literals;
+
+constexpr ToneRecord kShortLow{kLowToneDivisor, kShortToneUnits};
+constexpr const char* kNoRoom =
+    "ERROR: NOT enough free space for this operation. Request cancelled.";
+constexpr const char* kRefused =
+    "ERROR: Pasted text holds characters NOT accepted here. Request cancelled.";
+
+std::string LfFile(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line + "\n";
+  return s;
+}
+
+std::string Rights(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "<Right>";
+  return keys;
+}
+
+int Count(const std::vector<ToneRecord>& tones, ToneRecord t) {
+  return static_cast<int>(std::count(tones.begin(), tones.end(), t));
+}
+
+// a.txt with these lines in an edit session, the cursor on the START bar;
+// the text's character set as given
+struct Edit {
+  Session s;
+  explicit Edit(const std::vector<std::string>& lines, Charset charset = Charset::Cp437) {
+    s.SetEnv("SCRIVON_EOL", "lf");
+    s.WriteFile("a.txt", LfFile(lines));
+    s.Start({"a.txt"});
+    state().text.buffer.charset = charset;
+    s.Tones();
+  }
+  EditorState& state() { return s.editor().state; }
+  std::string Text() {
+    const TextBuffer& buf = state().text.buffer;
+    return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+  }
+  std::string Message() { return s.RowTrimmed(25); }
+  // the text columns of a row (the prefix area left out)
+  std::string Shown(int row) {
+    const std::string r = s.RowTrimmed(row);
+    return r.size() > 8 ? r.substr(8) : "";
+  }
+  bool NoMessage() { return Message().rfind("01 KEYS", 0) == 0; }
+  // the bytes of the line on a row, as its record holds them
+  std::string Line(int row) {
+    const LineRecord* line = state().text.RowTable[row - 1].line;
+    std::string bytes;
+    for (uint8_t b : line->data) {
+      if (b == kLineFeed || b == 0) break;
+      bytes += static_cast<char>(b);
+    }
+    return bytes;
+  }
+};
+
+struct Case {
+  const char* what;
+  std::string keys;   // from the START bar, before the paste
+  std::string paste;  // the pasted text
+  std::string text;   // the text after
+  int cursor_row;     // where the cursor is after the paste (screen row, column)
+  int cursor_column;
+};
+
+TEST(Paste, GoesInAtTheCursorAsLines) {
+  // row 1 is the START bar, "Thank you" is row 2
+  const std::vector<std::string> lines = {"Thank you", "I am writing"};
+  const Case cases[] = {
+      {"two lines at the start of a line: the line follows the last", "<Down>", "AAA\nBBB",
+       "AAA\nBBBThank you\nI am writing\n", 3, 4 + 8},
+      {"CR LF, a blank line, in the middle of a line", "<Down><Right><Right>", "x\r\n\r\ny",
+       "Thx\n\nyank you\nI am writing\n", 4, 2 + 8},
+      {"ending with a line break: the rest of the line starts the next", "<Down>", "AAA\rBBB\n",
+       "AAA\nBBB\nThank you\nI am writing\n", 4, 1 + 8},
+      {"at the end of a line", "<Down>" + Rights(9), "!", "Thank you!\nI am writing\n", 2, 11 + 8},
+      {"beyond the end of a line: blanks up to the cursor", "<Down><Down>" + Rights(14), "!",
+       "Thank you\nI am writing  !\n", 3, 16 + 8},
+      {"tabs stay", "<Down>", "a\tb\n", "a\tb\nThank you\nI am writing\n", 3, 1 + 8},
+      {"on the START bar: before the first line", "", "x\n\ny", "x\n\ny\nThank you\nI am writing\n",
+       4, 2 + 8},
+      {"on the START bar a final line break adds no empty line", "", "x\n",
+       "x\nThank you\nI am writing\n", 3, 1 + 8},
+      {"on the END bar: after the last line", "<Down><Down><Down>", "x\ny",
+       "Thank you\nI am writing\nx\ny\n", 5, 2 + 8},
+  };
+  for (const Case& c : cases) {
+    Edit e(lines);
+    if (!c.keys.empty()) e.s.Keys(c.keys);
+    e.s.Paste(c.paste);
+    EXPECT_EQ(e.Text(), c.text) << c.what;
+    EXPECT_EQ(e.s.Cursor(), std::make_pair(c.cursor_row, c.cursor_column)) << c.what;
+    EXPECT_TRUE(e.NoMessage()) << c.what << ": " << e.Message();
+    EXPECT_TRUE(e.state().text.buffer.TextModified) << c.what;
+  }
+}
+
+TEST(Paste, IsShownAndEditedOnAtOnce) {
+  Edit e({"Thank you", "I am writing"});
+  e.s.Keys("<Down>");
+  e.s.Paste("AAA\nBBB");
+  EXPECT_EQ(e.Shown(2), "AAA");
+  EXPECT_EQ(e.Shown(3), "BBBThank you");
+  EXPECT_EQ(e.Shown(4), "I am writing");
+  // typing goes on after the last pasted character, in overtype as before
+  e.s.Keys("C");
+  EXPECT_EQ(e.Shown(3), "BBBChank you");
+}
+
+TEST(Paste, BelowTheWindowScrollsToItsEnd) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 30; ++i) lines.push_back("line " + std::to_string(i));
+  Edit e(lines);
+  // the cursor on row 20 (line 19)
+  for (int i = 0; i < 19; ++i) e.s.Keys("<Down>");
+  std::string paste;
+  for (int i = 1; i <= 10; ++i) paste += "p" + std::to_string(i) + "\n";
+  e.s.Paste(paste);
+  // the line after the paste ("line 19") is on the last row, the cursor on it
+  EXPECT_EQ(e.s.Cursor(), std::make_pair(24, 9));
+  EXPECT_EQ(e.Shown(24), "line 19");
+  EXPECT_EQ(e.Shown(23), "p10");
+}
+
+TEST(Paste, LongLinesAreSplitWithTheWarning) {
+  Edit e({"one"});
+  e.s.Paste(std::string(300, 'x'));
+  EXPECT_EQ(e.Text(), std::string(254, 'x') + "\n" + std::string(46, 'x') + "\none\n");
+  EXPECT_EQ(e.Message(),
+            "WARNING:     1 lines were SPLIT due to excess length. Press any key to continue.");
+  e.s.Keys(" ");
+  EXPECT_TRUE(e.NoMessage());
+}
+
+TEST(Paste, ThatDoesNotFitChangesNothing) {
+  Edit e({"Thank you"});
+  e.s.Keys("<Down>");
+  const std::string before = e.Text();
+  const uint16_t free_space = e.state().text.buffer.free_space;
+  // what it adds must be less than the free space: lines of 99 and a line end
+  std::string exactly;
+  while (exactly.size() + 100 <= free_space) exactly += std::string(99, 'y') + "\n";
+  exactly += std::string(free_space - exactly.size(), 'z');
+  e.s.Paste(exactly);
+  EXPECT_EQ(e.Message(), kNoRoom);
+  EXPECT_EQ(e.Text(), before);
+  EXPECT_FALSE(e.state().text.buffer.TextModified);
+  // far larger than any text
+  e.s.Paste(std::string(300000, 'q'));
+  EXPECT_EQ(e.Message(), kNoRoom);
+  EXPECT_EQ(e.Text(), before);
+  // one byte less fits
+  exactly.pop_back();
+  e.s.Paste(exactly);
+  EXPECT_EQ(e.state().text.buffer.free_space, 1) << e.Message();
+}
+
+TEST(Paste, CharactersFollowTheTextsCharacterSet) {
+  struct CharsetCase {
+    const char* what;
+    Charset charset;
+    bool extend_ascii;
+    std::string paste;
+    std::string text;  // empty: refused
+  };
+  const CharsetCase cases[] = {
+      {"code page 437 glyphs are their bytes", Charset::Cp437, true, "Caf\xc3\xa9 \xe2\x94\x80",
+       "Caf\x82 \xc4\nend\n"},
+      {"a UTF-8 text keeps the others as their bytes", Charset::Utf8, true,
+       "\xe2\x82\xac \xe6\x97\xa5 \xf0\x9f\x98\x80 \xc3\xa9",
+       "\xe2\x82\xac \xe6\x97\xa5 \xf0\x9f\x98\x80 \x82\nend\n"},
+      {"a code page 437 text refuses them", Charset::Cp437, true, "price: 5 \xe2\x82\xac", ""},
+      {"Extend ASCII off refuses every one", Charset::Utf8, false, "Caf\xc3\xa9", ""},
+      {"bytes that are no UTF-8 are refused", Charset::Utf8, true, "a\xff", ""},
+      {"a control key in the paste is refused", Charset::Utf8, true, "a\x1b[Ab", ""},
+  };
+  for (const CharsetCase& c : cases) {
+    Edit e({"end"}, c.charset);
+    e.state().profile.SetEditOption(edit_option::kExtendAscii, c.extend_ascii);
+    e.s.Paste(c.paste);
+    if (c.text.empty()) {
+      EXPECT_EQ(e.Message(), kRefused) << c.what;
+      EXPECT_EQ(e.Text(), "end\n") << c.what;
+    } else {
+      EXPECT_EQ(e.Text(), c.text) << c.what;
+    }
+  }
+}
+
+TEST(Paste, AutoFormatAsksAsMergeDoes) {
+  Edit e({"one"});
+  e.state().profile.SetEditOption(edit_option::kAutoFormat, true);
+  e.s.Paste("x\ny\n");
+  EXPECT_EQ(e.Message(), "Re-format merged text? {Y or N} \x10");
+  e.s.Keys("n");
+  EXPECT_EQ(e.Text(), "x\ny\none\n");
+}
+
+TEST(Paste, InInputModeGoesOnWithTheLastLine) {
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "lf");
+  s.Start({"new.txt"});
+  s.Keys("Dear all,<Enter>");
+  s.Paste("AAA\n\nBBB");
+  // the blank line stays, INPUT goes on with BBB as its line
+  EXPECT_EQ(s.RowTrimmed(3).substr(8), "AAA");
+  EXPECT_EQ(s.RowTrimmed(4).substr(8), "");
+  EXPECT_EQ(s.Cells(5, 1, 6), "INSERT");
+  EXPECT_EQ(s.RowTrimmed(5).substr(8), "BBB");
+  EXPECT_EQ(s.Cursor(), std::make_pair(5, 12));
+  s.Keys("C<Enter>more<Enter><Enter>");
+  s.Keys("end<Enter>");
+  s.Finish();
+  EXPECT_EQ(s.ReadFile("new.txt"), "Dear all,\nAAA\n\nBBBC\nmore\n");
+}
+
+TEST(Paste, InInputModeInsideTheLineAndEndingWithABreak) {
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "lf");
+  s.Start({"new.txt"});
+  s.Keys("abcdef<Left><Left><Left>");
+  s.Paste("X\nY");
+  EXPECT_EQ(s.RowTrimmed(3).substr(8), "Ydef");
+  EXPECT_EQ(s.Cursor(), std::make_pair(3, 10));
+  // typing goes on in overtype, as on any new line
+  s.Keys("Z<Enter>");
+  s.Paste("1\n2\n");
+  // the empty line after the break is the input line: Enter on it ends INPUT
+  EXPECT_EQ(s.Cursor(), std::make_pair(6, 9));
+  s.Keys("<Enter>");
+  EXPECT_NE(s.Cells(6, 1, 6), "INSERT");
+  s.Keys("end<Enter>");
+  s.Finish();
+  EXPECT_EQ(s.ReadFile("new.txt"), "abcX\nYZef\n1\n2\n");
+}
+
+TEST(Paste, InInputModeThatDoesNotFitKeepsTheLine) {
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "lf");
+  s.Start({"new.txt"});
+  s.Keys("abc");
+  s.Paste(std::string(70000, 'q'));
+  EXPECT_EQ(s.RowTrimmed(25), kNoRoom);
+  EXPECT_EQ(s.RowTrimmed(2).substr(8), "abc");
+  s.Keys("d<Enter><Enter>end<Enter>");
+  s.Finish();
+  EXPECT_EQ(s.ReadFile("new.txt"), "abcd\n");
+}
+
+TEST(Paste, FieldsTakeTheFirstLineAsTypedCharacters) {
+  {
+    // the command line: typed, never run
+    Edit e({"one", "two"});
+    e.s.Keys("<F2>");
+    e.s.Paste("bottom\ntop\n");
+    EXPECT_EQ(e.s.Cells(24, 10, 15), "bottom");
+    EXPECT_EQ(e.s.Cursor(), std::make_pair(24, 16));
+    e.s.Keys("<Enter>");
+    EXPECT_EQ(e.Text(), "one\ntwo\n");
+  }
+  {
+    // more than the command line holds: the rest is refused, nothing runs
+    Edit e({"one", "two"});
+    e.s.Keys("<F2>");
+    e.s.Paste("quit " + std::string(100, 'x'));
+    EXPECT_FALSE(e.s.Finished());
+    EXPECT_GE(Count(e.s.Tones(), kShortLow), 1);
+    EXPECT_EQ(e.s.Cells(24, 10, 14), "quit ");
+  }
+  {
+    // a prefix field
+    Edit e({"one", "two"});
+    e.s.Keys("<Down><F3>");
+    e.Shown(2);
+    e.s.Paste("d\nmore");
+    EXPECT_EQ(e.s.Cells(2, 1, 1), "d");
+    e.s.Keys("<Enter>");
+    EXPECT_EQ(e.Text(), "two\n");
+  }
+}
+
+TEST(TypedCharacters, FollowTheTextsCharacterSet) {
+  struct TypedCase {
+    const char* what;
+    Charset charset;
+    bool extend_ascii;
+    std::string keys;  // UTF-8, as a terminal sends them
+    std::string text;
+    int refused;  // short low tones
+  };
+  const TypedCase cases[] = {
+      {"code page 437 glyphs are their bytes", Charset::Cp437, true, "\xc3\xa9\xe2\x94\x80",
+       "\x82\xc4", 0},
+      {"others in a UTF-8 text: their bytes", Charset::Utf8, true,
+       "\xc3\xa9\xe2\x82\xac\xe6\x97\xa5\xe2\x98\xba", "\x82\xe2\x82\xac\xe6\x97\xa5\xe2\x98\xba",
+       0},
+      {"others in a code page 437 text: refused", Charset::Cp437, true, "\xc3\xa9\xe2\x82\xac!",
+       "\x82!", 1},
+      {"Extend ASCII off refuses them all", Charset::Utf8, false, "\xc3\xa9\xe2\x82\xac!", "!", 2},
+  };
+  for (const TypedCase& c : cases) {
+    Edit e({""}, c.charset);
+    e.state().profile.SetEditOption(edit_option::kExtendAscii, c.extend_ascii);
+    e.s.Keys("<Down>" + c.keys);
+    EXPECT_EQ(e.Line(2), c.text) << c.what;
+    EXPECT_EQ(Count(e.s.Tones(), kShortLow), c.refused) << c.what;
+  }
+}
+
+TEST(TypedCharacters, AKeptSequenceShowsAsItsGlyphs) {
+  Edit e({""}, Charset::Utf8);
+  e.s.Keys("<Down>\xe2\x82\xac");
+  EXPECT_EQ(e.s.Cells(2, 9, 11), "\xe2\x82\xac");
+  EXPECT_EQ(e.s.Cursor(), std::make_pair(2, 12));
+}
+
+}  // namespace
+}  // namespace scrivon::testing
