@@ -169,17 +169,36 @@ run_for_term() {
   tm send-keys -t keys F12
   send x "KEY 78 2d shift=00"
 
-  # a bracketed paste arrives as typed text, the line end as Enter
+  # characters beyond ASCII: a code page 437 glyph is its byte, any other
+  # comes with its UTF-8
+  send_text() {
+    local text=$1 expected=$2 before
+    ((gone)) && return
+    before=$(wc -l <"$log")
+    tm send-keys -t keys -l "$text"
+    if wait_lines "$before"; then
+      local got
+      got=$(sed -n "$((before + 1))p" "$log")
+      [[ $got == *"$expected"* ]] || fail "'$text' gave '$got', expected '$expected'"
+    else
+      fail "'$text': nothing logged"
+    fi
+  }
+  send_text $'\u00e9' "KEY 82 00"
+  send_text $'\u20ac' "KEY 00 f0 shift=00 scan:F0 TEXT e2 82 ac"
+
+  # a bracketed paste arrives as one text, not as keys
   local before
   before=$(wc -l <"$log")
-  tm set-buffer -b keys "p"$'\n'"q"
-  tm paste-buffer -p -b keys -t keys
-  if wait_lines $((before + 2)); then
+  tm set-buffer -b keys "p"$'\n\n'"q"$'\t'$'\u00e9'
+  tm paste-buffer -p -r -b keys -t keys
+  if wait_lines "$before"; then
     local pasted
-    pasted=$(sed -n "$((before + 1)),$((before + 3))p" "$log" | cut -c1-9 | tr '\n' '|')
-    [[ $pasted == "KEY 70 19|KEY 0d 1c|KEY 71 10|" ]] || fail "paste gave '$pasted'"
+    pasted=$(sed -n "$((before + 1))p" "$log")
+    [[ $pasted == "KEY 00 f1 shift=00 scan:F1 TEXT 70 0a 0a 71 09 c3 a9" ]] ||
+      fail "paste gave '$pasted'"
   else
-    fail "paste: not all of it logged"
+    fail "paste: nothing logged"
   fi
 
   tm send-keys -t keys C-x q

@@ -63,8 +63,16 @@ int main(int argc, char** argv) {
     for (;;) {
       const KeyPress key = console.ReadKey();
       char text[80];
-      std::snprintf(text, sizeof text, "KEY %02x %02x shift=%02x %s", key.character, key.scan,
-                    console.ShiftState(), scrivon::KeyName(key).c_str());
+      int n = std::snprintf(text, sizeof text, "KEY %02x %02x shift=%02x %s", key.character,
+                            key.scan, console.ShiftState(), scrivon::KeyName(key).c_str());
+      // a typed character beyond code page 437 or a paste: its UTF-8 text
+      if (key == KeyPress{0, scrivon::scan::kTypedText} ||
+          key == KeyPress{0, scrivon::scan::kPastedText}) {
+        const auto bytes = console.KeyText().View();
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " TEXT");
+        for (size_t i = 0; i < bytes.size() && n + 4 < static_cast<int>(sizeof text); ++i)
+          n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %02x", bytes[i]);
+      }
       std::fprintf(log, "%s\n", text);
       std::fflush(log);
       if (line >= scrivon::kScreenRows) line = 4;
