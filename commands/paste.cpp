@@ -355,8 +355,10 @@ int KeyPasteInput(Editor& ed) {
   // stays in the text, and the input line after it starts empty
   const uint8_t* last = buf.bytes.data() + position + layout.last_line;
   const int last_size = static_cast<int>(layout.size - 1 - layout.last_line);
-  const bool keep =
-      layout.paste_end >= layout.last_line && Width(ed, last, last_size) <= record.capacity - 1;
+  // within the Right Margin, so that Enter on it wraps nothing
+  const int margin = s.profile.RightMargin();
+  const int columns = margin > 0 ? std::min(margin, record.capacity - 1) : record.capacity - 1;
+  const bool keep = layout.paste_end >= layout.last_line && Width(ed, last, last_size) <= columns;
   record.data.fill(0);
   uint32_t stored = layout.size;
   if (keep) {

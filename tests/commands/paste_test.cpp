@@ -253,6 +253,23 @@ TEST(Paste, InInputModeInsideTheLineAndEndingWithABreak) {
   EXPECT_EQ(s.ReadFile("new.txt"), "abcX\nYZef\n1\n2\n");
 }
 
+TEST(Paste, InInputModeNeverWrapsAtTheRightMargin) {
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "lf");
+  s.Start({"new.txt"});
+  Profile& p = s.editor().state.profile;
+  p.SetByte(profile_offset::kRightMargin, 10);
+  p.SetEditOption(edit_option::kWordWrapping, true);
+  s.Keys("<Enter><F5>");
+  // a last line past the margin goes into the text whole, and the next
+  // input line starts empty
+  s.Paste("one two three four\nfive six seven eight");
+  EXPECT_EQ(s.Cursor(), std::make_pair(4, 9));
+  s.Keys("x<Enter><Enter>end<Enter>");
+  s.Finish();
+  EXPECT_EQ(s.ReadFile("new.txt"), "one two three four\nfive six seven eight\nx\n");
+}
+
 TEST(Paste, InInputModeThatDoesNotFitKeepsTheLine) {
   Session s;
   s.SetEnv("SCRIVON_EOL", "lf");
