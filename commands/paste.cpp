@@ -7,18 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "commands/formatting.h"
 #include "core/editor.h"
 #include "platform/console.h"
-#include "screen/keyboard.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/pasted_text.h"
 #include "text/cursor_motion.h"
 #include "text/edit_field.h"
-#include "text/line_cursor.h"
 #include "text/line_operations.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
@@ -93,6 +90,8 @@ Layout LayOut(const CutLine& cut, PastedTextReader& reader, Put put) {
 // the pasted text for this text; false (told) when it cannot go in
 bool ReadPaste(Editor& ed, const CutLine& cut, Layout& layout) {
   const ConsoleText& text = ed.console.KeyText();
+  // an empty paste is nothing to do
+  if (text.size == 0 && !text.overflowed) return false;
   if (text.overflowed) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return false;

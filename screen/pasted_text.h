@@ -31,8 +31,6 @@ class PastedTextReader {
   // reads `text` (UTF-8) for the text the editor holds, with its options
   PastedTextReader(const Editor& ed, std::span<const uint8_t> text);
   PastedPiece Next();
-  // back to the start of the text
-  void Rewind() { at_ = 0; }
 
  private:
   std::span<const uint8_t> text_;

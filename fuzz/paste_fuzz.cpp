@@ -1,0 +1,66 @@
+// Pastes of any bytes in an edit session: between moves through the text,
+// INPUT mode, the prefix area and the command line, in a code page 437 or a
+// UTF-8 text, run through the real program on the virtual console until its
+// keys run out. Whatever a paste holds, the program must stay standing.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/program.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/pc_keys.h"
+
+using namespace scrivon;
+
+namespace {
+
+constexpr std::string_view kKeys[] = {
+    "<Enter>", "<Up>",  "<Down>", "<Left>",  "<Right>", "<Home>", "<End>",    "<Del>",
+    "<BS>",    "<Ins>", "<F5>",   "<F2>",    "<F3>",    "<PgDn>", "<C-PgDn>", "<C-PgUp>",
+    "<Tab>",   "<Esc>", "<F7>",   "<C-End>", "x",       " ",      "<F1>",     "<F4>",
+};
+
+void OnStart(Editor& ed, void* context) {
+  if (*static_cast<const bool*>(context)) ed.state.text.buffer.charset = Charset::Utf8;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const fuzz::ScratchDirectory& dir = fuzz::Scratch();
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 1; i <= 40; ++i) t += "line " + std::to_string(i) + "\tend\r\n";
+    return t;
+  }();
+  dir.Write("a.txt", text);
+  ProcessContext process = fuzz::FuzzProcess();
+  process.arguments = {"a.txt"};
+  VirtualConsole console;
+  bool utf8 = (data[0] & 1) != 0;
+  // a byte below 0xE0 is a key; from 0xE0 on, a paste of the next n bytes
+  for (size_t i = 1; i < size;) {
+    const uint8_t b = data[i++];
+    if (b < 0xE0) {
+      const auto keys = ParseKeyScript(kKeys[b % std::size(kKeys)]);
+      if (!keys) __builtin_trap();
+      console.PushKeys(*keys);
+      continue;
+    }
+    // short pastes mostly, now and then a long one
+    size_t n = (b & 0x0F) * 3u;
+    if ((b & 0x10) != 0) n *= 40;
+    n = std::min(n, size - i);
+    std::string pasted(reinterpret_cast<const char*>(data + i), n);
+    if ((b & 0x10) != 0 && n > 0) pasted = std::string(pasted.size() * 20, pasted[0]) + pasted;
+    console.PushPaste(pasted);
+    i += n;
+  }
+  console.EndOfKeys();
+  const ProgramHooks hooks{&OnStart, &utf8};
+  RunProgram(process, console, &hooks);
+  return 0;
+}
