@@ -1,5 +1,6 @@
 #include "screen/keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -248,6 +249,25 @@ void TypePastedLine(Editor& ed) {
 }
 
 bool TypingPaste(const Editor& ed) { return ed.state.ui.typing_paste; }
+
+int RestOfCharacter(const Editor& ed, uint8_t first) {
+  if (ed.state.text.buffer.charset != Charset::Utf8) return 0;
+  int rest = 0;
+  if (first >= 0xC2 && first <= 0xDF) rest = 1;
+  if (first >= 0xE0 && first <= 0xEF) rest = 2;
+  if (first >= 0xF0 && first <= 0xF4) rest = 3;
+  const QueuedCharacters& queue = ed.state.ui.queued;
+  if (queue.count - queue.next < rest) return 0;
+  for (int i = 0; i < rest; ++i) {
+    if ((queue.bytes[queue.next + i] & 0xC0) != 0x80) return 0;
+  }
+  return rest;
+}
+
+void SkipQueued(Editor& ed, int count) {
+  QueuedCharacters& queue = Ui(ed).queued;
+  queue.next = static_cast<uint16_t>(std::min<int>(queue.count, queue.next + count));
+}
 
 bool DropPastedCharacters(Editor& ed) {
   QueuedCharacters& queue = Ui(ed).queued;

@@ -90,6 +90,7 @@ class FieldEditor {
   Step Move(const CursorMove& move);
   Step EditingKey(Key key);
   Step Type(uint8_t x);
+  Step TypeWhole(uint8_t first, int rest, bool insert);
   void DeleteAt(LineColumn k);
   void EraseToEnd(LineColumn k);
   Step PhraseMacro();
@@ -186,6 +187,7 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
   }
 
   const bool insert = insert_on || (on_tab && x != kTab);
+  if (const int rest = RestOfCharacter(ed_, x); rest > 0) return TypeWhole(x, rest, insert);
   bool restored = false;
   if (insert) {
     if (x == kEscapeChar) {
@@ -236,6 +238,39 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
     if (TypingPaste(ed_) && DropPastedCharacters(ed_)) ShortLowTone(ed_);
     return EndAt(KeyCode::KeyRight, column_);
   }
+  return Step::Continue;
+}
+
+// a character kept as its UTF-8 bytes goes in whole or not at all, so that
+// neither the end of the line nor its visible edge can part its bytes: the
+// last one must land before the last column, and an insert pushes as many
+// columns off the end as it has bytes
+FieldEditor::Step FieldEditor::TypeWhole(uint8_t first, int rest, bool insert) {
+  const LineColumn k = column_;
+  const int cap = Capacity();
+  const int n = rest + 1;
+  std::array<uint8_t, 4> bytes{first};
+  const auto& queue = ed_.state.ui.queued;
+  for (int i = 0; i < rest; ++i) bytes[static_cast<size_t>(i + 1)] = queue.bytes[queue.next + i];
+  SkipQueued(ed_, rest);
+  const bool room =
+      insert ? k + rest < cap - 1 && BlankLikeRange(cap - 1 - rest, cap - 1) : k + rest <= cap - 1;
+  if (!room) {
+    Refuse();
+    return Step::Continue;
+  }
+  if (insert) {
+    std::memmove(&rec_.At(k + n), &rec_.At(k), static_cast<size_t>(cap - n - k));
+  }
+  std::copy_n(bytes.begin(), n, &rec_.At(k));
+  rec_.Set(RecordFlag::Modified);
+  // an overtyped tab's fill must go
+  RelayoutRecord(ed_, rec_);
+  Redraw();
+  moved_ = true;
+  column_ = k + n;
+  while (column_ <= cap && rec_.At(column_) == kTabFill) ++column_;
+  if (column_ >= Right()) return EndAt(KeyCode::KeyRight, column_);
   return Step::Continue;
 }
 

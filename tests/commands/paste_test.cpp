@@ -343,6 +343,28 @@ TEST(TypedCharacters, FollowTheTextsCharacterSet) {
   }
 }
 
+TEST(TypedCharacters, AKeptSequenceGoesInWholeOrNotAtAll) {
+  {
+    // at the visible edge the whole character goes in before the window
+    // scrolls on
+    Edit e({"", "next"}, Charset::Utf8);
+    e.s.Keys("<Down>" + std::string(70, 'x') + "\xe2\x82\xac" + "y");
+    EXPECT_EQ(e.Line(2), std::string(70, 'x') + "\xe2\x82\xacy");
+    EXPECT_EQ(e.Line(3), "next");
+  }
+  for (int length : {250, 251}) {
+    // an insert needs room for all three bytes
+    Edit e({std::string(static_cast<size_t>(length), 'b')}, Charset::Utf8);
+    e.s.Keys("<Down><Ins>\xe2\x82\xac");
+    if (length == 250) {
+      EXPECT_EQ(e.Line(2), "\xe2\x82\xac" + std::string(250, 'b'));
+    } else {
+      EXPECT_EQ(e.Line(2), std::string(251, 'b'));
+      EXPECT_EQ(e.Message(), "ERROR: Line is FULL. Insert character(s) NOT accepted.");
+    }
+  }
+}
+
 TEST(TypedCharacters, AKeptSequenceShowsAsItsGlyphs) {
   Edit e({""}, Charset::Utf8);
   e.s.Keys("<Down>\xe2\x82\xac");
