@@ -315,6 +315,25 @@ TEST(Paste, FieldsTakeTheFirstLineAsTypedCharacters) {
   }
 }
 
+TEST(Paste, InViewModeIsRefused) {
+  Edit e({"one", "two"});
+  e.s.Keys("<Down><F4>");
+  e.s.Tones();
+  e.s.Paste("x\ny\n");
+  EXPECT_EQ(Count(e.s.Tones(), kShortLow), 1);
+  EXPECT_EQ(e.Text(), "one\ntwo\n");
+}
+
+TEST(Paste, AnOptionFieldTakesTheFirstLine) {
+  Session s;
+  s.Start({});
+  ASSERT_EQ(s.Cells(5, 32, 48), " Primary Options ") << s.Screen();
+  // the INPUT FILE field: the name is typed, the line break does not enter it
+  s.Paste("memo.txt\nmore");
+  EXPECT_EQ(s.Cells(7, 27, 38), "memo.txt    ");
+  EXPECT_EQ(s.Cursor(), std::make_pair(7, 35));
+}
+
 TEST(TypedCharacters, FollowTheTextsCharacterSet) {
   struct TypedCase {
     const char* what;
