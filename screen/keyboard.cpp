@@ -1,6 +1,5 @@
 #include "screen/keyboard.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -250,23 +249,21 @@ void TypePastedLine(Editor& ed) {
 
 bool TypingPaste(const Editor& ed) { return ed.state.ui.typing_paste; }
 
-int RestOfCharacter(const Editor& ed, uint8_t first) {
+int TakeRestOfCharacter(Editor& ed, uint8_t first, std::span<uint8_t, 3> rest) {
   if (ed.state.text.buffer.charset != Charset::Utf8) return 0;
-  int rest = 0;
-  if (first >= 0xC2 && first <= 0xDF) rest = 1;
-  if (first >= 0xE0 && first <= 0xEF) rest = 2;
-  if (first >= 0xF0 && first <= 0xF4) rest = 3;
-  const QueuedCharacters& queue = ed.state.ui.queued;
-  if (queue.count - queue.next < rest) return 0;
-  for (int i = 0; i < rest; ++i) {
-    if ((queue.bytes[queue.next + i] & 0xC0) != 0x80) return 0;
-  }
-  return rest;
-}
-
-void SkipQueued(Editor& ed, int count) {
+  int count = 0;
+  if (first >= 0xC2 && first <= 0xDF) count = 1;
+  if (first >= 0xE0 && first <= 0xEF) count = 2;
+  if (first >= 0xF0 && first <= 0xF4) count = 3;
   QueuedCharacters& queue = Ui(ed).queued;
-  queue.next = static_cast<uint16_t>(std::min<int>(queue.count, queue.next + count));
+  if (queue.count - queue.next < count) return 0;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t b = queue.bytes[queue.next + i];
+    if ((b & 0xC0) != 0x80) return 0;
+    rest[static_cast<size_t>(i)] = b;
+  }
+  queue.next = static_cast<uint16_t>(queue.next + count);
+  return count;
 }
 
 bool DropPastedCharacters(Editor& ed) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace scrivon {
 
@@ -74,12 +75,11 @@ void TypePastedLine(Editor& ed);
 bool TypingPaste(const Editor& ed);
 // drops the pasted characters not read yet; whether there were any
 bool DropPastedCharacters(Editor& ed);
-// after the first byte of a UTF-8 character kept as its bytes: how many of
-// its bytes are still to come from the keyboard (0 for any other byte), so
-// that the line editor takes the character whole or not at all
-int RestOfCharacter(const Editor& ed, uint8_t first);
-// drops that many queued bytes
-void SkipQueued(Editor& ed, int count);
+// after the first byte of a UTF-8 character kept as its bytes: takes the
+// rest of its bytes, which the keyboard holds back, so that the line editor
+// can take the character whole or not at all; their count (0 for any other
+// byte)
+int TakeRestOfCharacter(Editor& ed, uint8_t first, std::span<uint8_t, 3> rest);
 // refreshes the keyboard-state letters and cursor shape; whether a key waits
 bool WatchToggles(Editor& ed);
 void NumAndScrollLockOff(Editor& ed);

@@ -90,7 +90,7 @@ class FieldEditor {
   Step Move(const CursorMove& move);
   Step EditingKey(Key key);
   Step Type(uint8_t x);
-  Step TypeWhole(uint8_t first, int rest, bool insert);
+  Step TypeWhole(const std::array<uint8_t, 4>& bytes, int n, bool insert);
   void DeleteAt(LineColumn k);
   void EraseToEnd(LineColumn k);
   Step PhraseMacro();
@@ -187,7 +187,10 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
   }
 
   const bool insert = insert_on || (on_tab && x != kTab);
-  if (const int rest = RestOfCharacter(ed_, x); rest > 0) return TypeWhole(x, rest, insert);
+  std::array<uint8_t, 4> whole{x};
+  if (const int rest = TakeRestOfCharacter(ed_, x, std::span<uint8_t, 3>(&whole[1], 3)); rest > 0) {
+    return TypeWhole(whole, rest + 1, insert);
+  }
   bool restored = false;
   if (insert) {
     if (x == kEscapeChar) {
@@ -245,14 +248,10 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
 // neither the end of the line nor its visible edge can part its bytes: the
 // last one must land before the last column, and an insert pushes as many
 // columns off the end as it has bytes
-FieldEditor::Step FieldEditor::TypeWhole(uint8_t first, int rest, bool insert) {
+FieldEditor::Step FieldEditor::TypeWhole(const std::array<uint8_t, 4>& bytes, int n, bool insert) {
   const LineColumn k = column_;
   const int cap = Capacity();
-  const int n = rest + 1;
-  std::array<uint8_t, 4> bytes{first};
-  const auto& queue = ed_.state.ui.queued;
-  for (int i = 0; i < rest; ++i) bytes[static_cast<size_t>(i + 1)] = queue.bytes[queue.next + i];
-  SkipQueued(ed_, rest);
+  const int rest = n - 1;
   const bool room =
       insert ? k + rest < cap - 1 && BlankLikeRange(cap - 1 - rest, cap - 1) : k + rest <= cap - 1;
   if (!room) {
