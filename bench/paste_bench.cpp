@@ -1,0 +1,76 @@
+// A large paste on the START bar of a short text: 1,000 lines (about 50 KB
+// of UTF-8 with accented letters and a character kept as its bytes) laid out
+// twice, written into the buffer and the window refilled; the text put back
+// for the next run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "commands/paste.h"
+#include "core/editor.h"
+#include "platform/dos.h"
+#include "platform/printer_port.h"
+#include "platform/process_context.h"
+#include "platform/virtual_console.h"
+#include "screen/screen_driver.h"
+#include "text/text_buffer.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+struct BenchEditor {
+  VirtualConsole console;
+  ProcessContext process;
+  Dos dos{process};
+  PrinterPorts printers{process};
+  Editor ed{console, dos, printers, process};
+  std::string paste;
+
+  BenchEditor() {
+    SetUpDisplay(ed);
+    ed.state.text.buffer.charset = Charset::Utf8;
+    for (int i = 0; i < 1000; ++i)
+      paste +=
+          "Caf\xc3\xa9 au lait, cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+          "e \xe2\x82\xac 4.50\t" +
+          std::to_string(i) + "\n";
+    // the text's key: the paste waits at the console
+    console.PushPaste(paste);
+    console.ReadKey();
+  }
+
+  void Restore() {
+    TextBuffer& buf = ed.state.text.buffer;
+    const std::string text = "one\ntwo\nthree\n";
+    std::copy(text.begin(), text.end(), buf.bytes.begin());
+    buf.text_end = static_cast<uint16_t>(text.size());
+    buf.free_space = static_cast<uint16_t>(buf.size - text.size());
+    ShowFreeSpace(ed);
+    ReleaseRows(ed, 1, kTextRows);
+    FillRows(ed, 1, kTextRows, kTextStart);
+    ed.state.text.CursorRow = 1;
+    ed.state.text.CursorColumn = 1;
+    ed.state.BottomLineFlags = 0;
+  }
+};
+
+void BM_PasteThousandLines(benchmark::State& state) {
+  auto bench = std::make_unique<BenchEditor>();
+  uint16_t end = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench->Restore();
+    state.ResumeTiming();
+    KeyPasteText(bench->ed);
+    end = bench->ed.state.text.buffer.text_end;
+  }
+  state.counters["text_bytes"] = end;
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench->paste.size()));
+}
+BENCHMARK(BM_PasteThousandLines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace scrivon
