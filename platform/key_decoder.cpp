@@ -394,6 +394,7 @@ std::optional<ScriptKey> KeyDecoder::TakeHeld() {
 std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
   const bool is_char = input.kind == TermInput::Kind::Character;
   const int c = input.value;
+  if (in_paste_ && input.kind == TermInput::Kind::Nothing) return std::nullopt;
   switch (state_) {
     case State::Ground: return Ground(input);
 

@@ -120,8 +120,10 @@ class KeyDecoder {
   // followed it at once): the reader takes it before reading on
   std::optional<ScriptKey> TakeHeld();
   // a sequence is open: the reader should look for a queued unit and feed
-  // Nothing when there is none
-  bool Pending() const { return state_ != State::Ground; }
+  // Nothing when there is none. Inside a paste a pause ends nothing (the
+  // paste ends with its mark, however slowly it comes), so the reader just
+  // waits for more.
+  bool Pending() const { return state_ != State::Ground && !in_paste_; }
   // after ESC alone: the reader looks without waiting; inside a sequence
   // it may wait the escape delay for the rest
   bool AfterEscape() const { return state_ == State::Escape; }

@@ -239,6 +239,9 @@ TEST(KeyDecoder, BracketedPasteIsOneText) {
        Units().Bytes("\x1b[200~\x01\t\x7f\x1b[201~"),
        {Pasted("\x01\t\x7f")}},
       {"an empty paste", Units().Bytes("\x1b[200~\x1b[201~"), {Pasted("")}},
+      {"a pause inside the end mark ends nothing",
+       Units().Bytes("\x1b[200~ab\x1b").Pause().Bytes("[20").Pause().Bytes("1~c"),
+       {Pasted("ab"), K('c', 0x2E)}},
       {"an end mark alone is nothing", Units().Bytes("\x1b[201~a"), {K('a', 0x1E)}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.units), c.expected) << c.name;
