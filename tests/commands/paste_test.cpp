@@ -253,6 +253,25 @@ TEST(Paste, InInputModeInsideTheLineAndEndingWithABreak) {
   EXPECT_EQ(s.ReadFile("new.txt"), "abcX\nYZef\n1\n2\n");
 }
 
+TEST(Paste, InInputModeAtTheBottomTheWindowMovesOn) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 30; ++i) lines.push_back("line " + std::to_string(i));
+  Edit e(lines);
+  // INPUT below line 22 (row 23): the new line is on row 24
+  for (int i = 0; i < 22; ++i) e.s.Keys("<Down>");
+  e.s.Keys("<F5>");
+  ASSERT_EQ(e.s.Cursor(), std::make_pair(24, 9));
+  e.s.Paste("p1\np2\np3\nlast");
+  EXPECT_EQ(e.s.Cells(24, 1, 6), "INSERT");
+  EXPECT_EQ(e.Shown(24), "last");
+  EXPECT_EQ(e.Shown(23), "p3");
+  EXPECT_EQ(e.Shown(20), "line 22");
+  EXPECT_EQ(e.s.Cursor(), std::make_pair(24, 13));
+  e.s.Keys("<Enter><Enter>");
+  EXPECT_NE(e.Text().find("\nline 22\np1\np2\np3\nlast\nline 23\nline 24\n"), std::string::npos)
+      << e.Text();
+}
+
 TEST(Paste, InInputModeNeverWrapsAtTheRightMargin) {
   Session s;
   s.SetEnv("SCRIVON_EOL", "lf");
