@@ -5,7 +5,9 @@
 # three lines with a blank one among them (a bracketed paste, as a desktop
 # terminal sends it), and saves with END: the file holds exactly the UTF-8
 # that any UTF-8 editor would have written.
-source "$(dirname "$0")/../lib.sh"
+here=$(dirname "$0")
+[[ -f $here/lib.sh ]] || here=$here/..
+source "$here/lib.sh"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 SCRIVON_EOL=lf
 printf 'Caf\xc3\xa9 au lait\nsecond line\n' >"$work/notes.txt"
