@@ -288,6 +288,7 @@ int KeyPasteText(Editor& ed) {
   const TextPos top = WindowTop(ed);
   OpenGap(ed, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth));
   WritePaste(ed, cut, start, layout.size);
+  NoteChange(buf);
   buf.TextModified = true;
   ShiftMarks(ed, start, static_cast<int>(growth), cut.whole_lines);
 
@@ -366,6 +367,7 @@ int KeyPasteInput(Editor& ed) {
     CloseGap(ed, static_cast<TextPos>(position + layout.size),
              static_cast<uint16_t>(layout.size - stored));
   }
+  NoteChange(buf);
   buf.TextModified = true;
   ShiftMarks(ed, position, static_cast<int>(stored), true);
   record.text_position = static_cast<TextPos>(position + stored);

@@ -141,6 +141,15 @@ TEST(Paste, BelowTheWindowScrollsToItsEnd) {
   EXPECT_EQ(e.Shown(23), "p10");
 }
 
+TEST(Paste, IsOneStepToUndo) {
+  Edit e({"Thank you", "I am writing"});
+  e.s.Keys("<Down><Right>");
+  e.s.Paste("AAA\n\nBBB");
+  ASSERT_EQ(e.Text(), "TAAA\n\nBBBhank you\nI am writing\n");
+  e.s.Keys("<C-z>");
+  EXPECT_EQ(e.Text(), "Thank you\nI am writing\n") << e.Message();
+}
+
 TEST(Paste, LongLinesAreSplitWithTheWarning) {
   Edit e({"one"});
   e.s.Paste(std::string(300, 'x'));
