@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
-# Waits for the UTF-8 reading and writing of files: move it up to tests/e2e/
-# once that is in, and it joins the test command.
 # A person with a UTF-8 locale opens a UTF-8 file, types é and € and pastes
 # three lines with a blank one among them (a bracketed paste, as a desktop
 # terminal sends it), and saves with END: the file holds exactly the UTF-8
 # that any UTF-8 editor would have written.
-here=$(dirname "$0")
-[[ -f $here/lib.sh ]] || here=$here/..
-source "$here/lib.sh"
+source "$(dirname "$0")/lib.sh"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 SCRIVON_EOL=lf
 printf 'Caf\xc3\xa9 au lait\nsecond line\n' >"$work/notes.txt"
