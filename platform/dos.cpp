@@ -75,11 +75,13 @@ uint32_t Clamp32(off_t size) {
   return size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
-void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view host) {
+void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view host,
+                 bool found) {
   spelling.name = name;
   const size_t n = std::min(host.size(), kMaxHostName);
   std::memcpy(spelling.host, host.data(), n);
   spelling.host[n] = '\0';
+  spelling.found = found && n == host.size();
 }
 
 bool IsSwitch(const std::string& argument) {
@@ -140,7 +142,7 @@ void FileControlBlock::ResetTransfer() {
 void UseTypedSpelling(FileControlBlock& fcb, std::string_view typed) {
   const DosName name = fcb.Name();
   if (FoldedEqual(typed, DosNameText(name)) && typed.size() <= kMaxHostName) {
-    SetSpelling(fcb.spelling, name, typed);
+    SetSpelling(fcb.spelling, name, typed, false);
   } else {
     fcb.spelling = HostSpelling{};
   }
@@ -154,10 +156,6 @@ Dos::Dos(const ProcessContext& process)
     : drives_(process.Env("SCRIVON_DRIVES"), process.start_directory, process.Env("HOME")) {
   current_drive_ = drives_.DefaultDrive();
   current_directories_[current_drive_] = drives_.StartSubdirectory();
-  for (Listing* listing : {&lookup_, &search_listing_}) {
-    listing->pool.reserve(64 * 1024);
-    listing->entries.reserve(1024);
-  }
   MapArguments(process);
 }
 
@@ -216,58 +214,15 @@ DosResult Dos::OpenDirectory(uint8_t drive, const std::string& below, bool writi
   }
 }
 
-bool Dos::ReadListing(int fd, Listing& listing, int& error) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-    return false;
-  }
-  listing.id = DirectoryId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  listing.pool.clear();
-  listing.entries.clear();
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
-  if (dir == nullptr) {
-    error = errno;
-    if (copy >= 0) close(copy);
-    return false;
-  }
-  rewinddir(dir);
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat target {};
-      regular = fstatat(fd, name, &target, 0) == 0 && S_ISREG(target.st_mode);
-    }
-    if (regular) {
-      listing.pool.append(name);
-      listing.pool.push_back('\0');
-    }
-    errno = 0;
-  }
-  error = errno;
-  closedir(dir);
-  if (error != 0) return false;
-  for (size_t at = 0; at < listing.pool.size();) {
-    const std::string_view host(listing.pool.data() + at);
-    listing.entries.push_back(ListedName{host, kBlankDosName});
-    at += host.size() + 1;
-  }
-  SortListing(listing.entries);
-  AssignDosNames(listing.id, listing.entries, aliases_);
-  return true;
-}
-
 DosResult Dos::LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,
-                             Listing& listing, bool search) {
+                             bool search) {
   for (;;) {
     const DosResult opened = OpenDirectory(drive, current_directories_[drive], writing, fcb, fd);
     if (opened != DosResult::Ok) return opened;
     int error = search ? faults_.Check(FaultOp::Search, drive) : 0;
-    if (error == 0 && ReadListing(fd, listing, error)) return DosResult::Ok;
+    if (error == 0) lookup_ = directories_.Listing(fd, error);
+    if (error == 0 && lookup_ != nullptr) return DosResult::Ok;
+    lookup_ = nullptr;
     close(fd);
     fd = -1;
     if (AskRetry(DirectoryErrorCode(error, false), false, DiskArea::Directory, drive, fcb)) {
@@ -277,18 +232,7 @@ DosResult Dos::LoadDirectory(uint8_t drive, bool writing, const FileControlBlock
   }
 }
 
-namespace {
-
-const ListedName* FindListed(const std::vector<ListedName>& entries, const DosName& name) {
-  for (const ListedName& entry : entries) {
-    if (entry.dos == name) return &entry;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::string Dos::NewHostName(int dir_fd, const Listing& listing, const DosName& name,
+std::string Dos::NewHostName(int dir_fd, const DirectoryListing& listing, const DosName& name,
                              const DosName& model_name, std::string_view model_host) {
   const auto exists = [&](const std::string& host) {
     struct stat info {};
@@ -301,20 +245,23 @@ std::string Dos::NewHostName(int dir_fd, const Listing& listing, const DosName& 
     }
     DosName own;
     if (HostNameAsDosName(host, own)) return own == name && !exists(host);
-    const DosName* recorded = aliases_.Find(listing.id, host);
+    const DosName* recorded = directories_.Aliases().Find(listing.id, host);
     return (recorded == nullptr || *recorded == name) && !exists(host);
   };
   // a name the run has handed out before keeps its host name
-  const std::string recorded(aliases_.HostFor(listing.id, name));
+  const std::string recorded(directories_.Aliases().HostFor(listing.id, name));
   if (usable(recorded)) return recorded;
   const std::string spelled = SpellNewName(name, model_name, model_host);
   if (usable(spelled)) return spelled;
   return SpellNewName(name, kBlankDosName, {});
 }
 
-void Dos::RecordHostName(const Listing& listing, const std::string& host, const DosName& name) {
+void Dos::RecordHostName(const DirectoryListing& listing, const std::string& host,
+                         const DosName& name) {
   DosName own;
-  if (!(HostNameAsDosName(host, own) && own == name)) aliases_.Add(listing.id, host, name);
+  if (!(HostNameAsDosName(host, own) && own == name)) {
+    directories_.Aliases().Add(listing.id, host, name);
+  }
 }
 
 Dos::OpenFile* Dos::HeldOf(const FileControlBlock& fcb) {
@@ -363,7 +310,7 @@ void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, con
     fcb.file_size = Clamp32(info.st_size);
     DosDateTime(info.st_mtime, fcb.date, fcb.time);
   }
-  SetSpelling(fcb.spelling, name, host);
+  SetSpelling(fcb.spelling, name, host, true);
 }
 
 DosResult Dos::BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& name,
@@ -385,7 +332,7 @@ DosResult Dos::Open(FileControlBlock& fcb) {
     for (;;) {
       int dir_fd = -1;
       FdGuard guard{dir_fd};
-      const DosResult loaded = LoadDirectory(held->drive, false, &fcb, dir_fd, lookup_, false);
+      const DosResult loaded = LoadDirectory(held->drive, false, &fcb, dir_fd, false);
       if (loaded != DosResult::Ok) return loaded;
       const int error = faults_.Check(FaultOp::Open, held->drive);
       if (error == 0) break;
@@ -394,7 +341,7 @@ DosResult Dos::Open(FileControlBlock& fcb) {
       }
       return DosResult::DeviceError;
     }
-    if (FindListed(lookup_.entries, fcb.Name()) == nullptr) return DosResult::NotFound;
+    if (lookup_->Find(fcb.Name()) == nullptr) return DosResult::NotFound;
     held->parked = false;
     fcb.drive = held->drive;
     return DosResult::Ok;
@@ -407,11 +354,27 @@ DosResult Dos::Open(FileControlBlock& fcb) {
   for (;;) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};
-    const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, lookup_, false);
-    if (loaded != DosResult::Ok) return loaded;
-    const ListedName* entry = FindListed(lookup_.entries, name);
-    if (entry == nullptr) return DosResult::NotFound;
-    const std::string host(entry->host);
+    std::string host;
+    // a file opened before is opened again by the host name it had, while
+    // that is still a file there
+    if (fcb.spelling.found && fcb.spelling.name == name) {
+      const DosResult opened =
+          OpenDirectory(drive, current_directories_[drive], false, &fcb, dir_fd);
+      if (opened != DosResult::Ok) return opened;
+      struct stat info {};
+      if (fstatat(dir_fd, fcb.spelling.host, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+        host = fcb.spelling.host;
+      }
+    }
+    if (host.empty()) {
+      if (dir_fd >= 0) close(dir_fd);
+      dir_fd = -1;
+      const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, false);
+      if (loaded != DosResult::Ok) return loaded;
+      const ListedName* entry = lookup_->Find(name);
+      if (entry == nullptr) return DosResult::NotFound;
+      host = entry->host;
+    }
     int error = faults_.Check(FaultOp::Open, drive);
     int fd = -1;
     bool read_only = false;
@@ -457,13 +420,13 @@ DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
   for (;;) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};
-    const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
+    const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
     if (loaded != DosResult::Ok) return loaded;
-    const ListedName* entry = FindListed(lookup_.entries, name);
+    const ListedName* entry = lookup_->Find(name);
     if (entry != nullptr && !replace) return DosResult::AlreadyExists;
     const std::string host =
         entry != nullptr ? std::string(entry->host)
-                         : NewHostName(dir_fd, lookup_, name, fcb.spelling.name, fcb.spelling.host);
+                         : NewHostName(dir_fd, *lookup_, name, fcb.spelling.name, fcb.spelling.host);
     int error = faults_.Check(FaultOp::Create, drive);
     int fd = -1;
     if (error == 0) {
@@ -480,7 +443,8 @@ DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
       }
       return DosResult::DeviceError;
     }
-    RecordHostName(lookup_, host, name);
+    RecordHostName(*lookup_, host, name);
+    if (entry == nullptr) directories_.Added(dir_fd, host, name);
     Fill(fcb, *file, fd, drive, name, host);
     file->written = true;
     return DosResult::Ok;
@@ -520,17 +484,22 @@ DosResult Dos::Delete(FileControlBlock& fcb) {
   if (!IsValidDosName(pattern, true)) return DosResult::InvalidName;
   int dir_fd = -1;
   FdGuard guard{dir_fd};
-  const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
+  const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
   if (loaded != DosResult::Ok) return loaded;
+  std::vector<std::string> matching;
+  for (const ListedName& entry : lookup_->entries) {
+    if (MatchesPattern(entry.dos, pattern)) matching.emplace_back(entry.host);
+  }
   bool any = false;
-  for (const ListedName& entry : lookup_.entries) {
-    if (!MatchesPattern(entry.dos, pattern)) continue;
-    const std::string host(entry.host);
+  for (const std::string& host : matching) {
     for (;;) {
       if (faults_.Stopped()) break;
       int error = faults_.Check(FaultOp::Delete, drive);
       if (error == 0 && unlinkat(dir_fd, host.c_str(), 0) != 0) error = errno;
-      if (error == 0 || error == ENOENT) break;
+      if (error == 0 || error == ENOENT) {
+        directories_.Removed(dir_fd, host);
+        break;
+      }
       if (error == EINTR ||
           AskRetry(DeviceErrorCode(error, true), true, DiskArea::Directory, drive, &fcb)) {
         continue;
@@ -556,13 +525,13 @@ DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
   for (;;) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};
-    const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, lookup_, false);
+    const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
     if (loaded != DosResult::Ok) return loaded;
-    const ListedName* source = FindListed(lookup_.entries, from);
+    const ListedName* source = lookup_->Find(from);
     if (source == nullptr) return DosResult::NotFound;
-    if (from == to || FindListed(lookup_.entries, to) != nullptr) return DosResult::AlreadyExists;
+    if (from == to || lookup_->Find(to) != nullptr) return DosResult::AlreadyExists;
     const std::string old_host(source->host);
-    const std::string new_host = NewHostName(dir_fd, lookup_, to, from, old_host);
+    const std::string new_host = NewHostName(dir_fd, *lookup_, to, from, old_host);
     if (faults_.Stopped()) return DosResult::Ok;
     int error = 0;
     if (durable) {
@@ -599,7 +568,9 @@ DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
       }
       return DosResult::DeviceError;
     }
-    RecordHostName(lookup_, new_host, to);
+    RecordHostName(*lookup_, new_host, to);
+    directories_.Removed(dir_fd, old_host);
+    directories_.Added(dir_fd, new_host, to);
     while (durable && fsync(dir_fd) != 0) {
       error = errno;
       if (error == EINTR ||
@@ -622,8 +593,9 @@ DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& foun
   if (!IsValidDosName(pattern.Name(), true)) return DosResult::InvalidName;
   search_pattern_ = pattern;
   search_pattern_.drive = drive;
-  const DosResult loaded = LoadDirectory(drive, false, &pattern, search_fd_, search_listing_, true);
+  const DosResult loaded = LoadDirectory(drive, false, &pattern, search_fd_, true);
   if (loaded != DosResult::Ok) return loaded;
+  lookup_->CopyTo(search_listing_);
   search_active_ = true;
   search_index_ = 0;
   return NextMatch(found);
@@ -688,9 +660,9 @@ DosResult Dos::FileSize(FileControlBlock& fcb) {
   for (;;) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};
-    const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, lookup_, false);
+    const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, false);
     if (loaded != DosResult::Ok) return loaded;
-    const ListedName* entry = FindListed(lookup_.entries, name);
+    const ListedName* entry = lookup_->Find(name);
     if (entry == nullptr) return DosResult::NotFound;
     struct stat info {};
     int error = faults_.Check(FaultOp::Open, drive);
@@ -979,19 +951,7 @@ std::string Dos::MapArgument(const std::string& argument, const std::string& sta
 std::string Dos::AliasFor(const std::string& directory, const std::string& host) {
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
   FdGuard guard{fd};
-  int error = 0;
-  if (fd < 0 || !ReadListing(fd, lookup_, error)) return {};
-  for (const ListedName& entry : lookup_.entries) {
-    if (entry.host == host) return DosNameText(entry.dos);
-  }
-  // a file still to be created: it gets its alias now, and keeps it
-  lookup_.entries.push_back(ListedName{host, kBlankDosName});
-  SortListing(lookup_.entries);
-  AssignDosNames(lookup_.id, lookup_.entries, aliases_);
-  for (const ListedName& entry : lookup_.entries) {
-    if (entry.host == host) return DosNameText(entry.dos);
-  }
-  return {};
+  return fd < 0 ? std::string() : directories_.NameFor(fd, host);
 }
 
 }  // namespace scrivon

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_cache.h"
 #include "platform/drive_map.h"
 #include "platform/fault_plan.h"
 #include "platform/host_names.h"
@@ -30,6 +31,9 @@ inline constexpr size_t kMaxHostName = 255;
 struct HostSpelling {
   DosName name = kBlankDosName;      // the 8.3 name `host` belongs to
   char host[kMaxHostName + 1] = {};  // empty: spell in lower case
+  // `host` is the file found under `name` by an open or a create: a reopen
+  // goes to it without looking the name up again
+  bool found = false;
 };
 
 struct FileControlBlock {
@@ -332,11 +336,6 @@ class Dos {
     Stamp stamp;
     FileIdentity name_identity;  // the file its name led to
   };
-  struct Listing {
-    DirectoryId id;
-    std::string pool;
-    std::vector<ListedName> entries;
-  };
   uint8_t RealDrive(uint8_t code) const;
   // the start of an open or a create: the drive, the name, and a free handle
   // (a file the block already had is released first)
@@ -347,12 +346,13 @@ class Dos {
                 const FileControlBlock* fcb);
   DosResult OpenDirectory(uint8_t drive, const std::string& below, bool writing,
                           const FileControlBlock* fcb, int& fd);
+  // the listing of the drive's current directory, open as `fd`
   DosResult LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,
-                          Listing& listing, bool search);
-  bool ReadListing(int fd, Listing& listing, int& error);
-  std::string NewHostName(int dir_fd, const Listing& listing, const DosName& name,
+                          bool search);
+  std::string NewHostName(int dir_fd, const DirectoryListing& listing, const DosName& name,
                           const DosName& model_name, std::string_view model_host);
-  void RecordHostName(const Listing& listing, const std::string& host, const DosName& name);
+  void RecordHostName(const DirectoryListing& listing, const std::string& host,
+                      const DosName& name);
   DosResult RenameFile(FileControlBlock& fcb, bool durable);
   DosResult NextMatch(DirectoryEntry& found);
   // the open file of a block (not a parked one)
@@ -395,11 +395,13 @@ class Dos {
   CriticalErrorHandler handler_ = nullptr;
   void* handler_context_ = nullptr;
   FaultPlan faults_;
-  AliasTable aliases_;
+  DirectoryCache directories_;
   std::array<OpenFile, 16> files_{};
   uint32_t next_serial_ = 1;
-  Listing lookup_;
-  Listing search_listing_;
+  // the listing LoadDirectory gave last (kept by directories_)
+  const DirectoryListing* lookup_ = nullptr;
+  // what a search walks: the directory as it was at SearchFirst
+  DirectoryListing search_listing_;
   int search_fd_ = -1;
   size_t search_index_ = 0;
   bool search_active_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace scrivon {
 namespace {
@@ -88,14 +90,6 @@ int CompareFolded(std::string_view a, std::string_view b) {
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return 0;
-}
-
-bool Contains(const std::vector<DosName>& sorted, const DosName& name) {
-  return std::binary_search(sorted.begin(), sorted.end(), name);
-}
-
-void InsertSorted(std::vector<DosName>& sorted, const DosName& name) {
-  sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), name), name);
 }
 
 }  // namespace
@@ -223,27 +217,35 @@ void AliasTable::Add(DirectoryId dir, std::string_view host, const DosName& name
   d.by_name[name] = key;
 }
 
-void AliasTable::NamesIn(DirectoryId dir, std::vector<DosName>& out) const {
+void AliasTable::NamesIn(DirectoryId dir, std::unordered_set<DosName, DosNameHash>& out) const {
   out.clear();
   const auto d = directories_.find(dir);
   if (d == directories_.end()) return;
-  for (const auto& [name, host] : d->second.by_name) out.push_back(name);
+  for (const auto& [name, host] : d->second.by_name) out.insert(name);
+}
+
+bool ListsBefore(std::string_view a, std::string_view b) {
+  const int folded = CompareFolded(a, b);
+  return folded != 0 ? folded < 0 : a < b;
 }
 
 void SortListing(std::span<ListedName> entries) {
-  std::sort(entries.begin(), entries.end(), [](const ListedName& a, const ListedName& b) {
-    const int folded = CompareFolded(a.host, b.host);
-    return folded != 0 ? folded < 0 : a.host < b.host;
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const ListedName& a, const ListedName& b) { return ListsBefore(a.host, b.host); });
 }
 
 void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& table) {
-  std::vector<DosName> taken;
+  std::unordered_set<DosName, DosNameHash> taken;
   table.NamesIn(dir, taken);
+  // names an entry holds already (from an earlier listing) are kept first
+  for (const ListedName& entry : entries) {
+    if (entry.dos != kBlankDosName) taken.insert(entry.dos);
+  }
   std::vector<size_t> need_alias;
   size_t last_claim = entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     ListedName& entry = entries[i];
+    if (entry.dos != kBlankDosName) continue;
     if (const DosName* recorded = table.Find(dir, entry.host)) {
       entry.dos = *recorded;
       continue;
@@ -253,7 +255,7 @@ void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& 
       need_alias.push_back(i);
       continue;
     }
-    if (Contains(taken, own)) {
+    if (taken.contains(own)) {
       // the same name in another spelling came first: from now on the first
       // keeps it for good, and this one gets an alias
       if (last_claim < entries.size() && entries[last_claim].dos == own) {
@@ -262,15 +264,23 @@ void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& 
       need_alias.push_back(i);
       continue;
     }
-    InsertSorted(taken, own);
+    taken.insert(own);
     entry.dos = own;
     last_claim = i;
   }
+  // hosts whose aliases are made of the same characters try the numbers in
+  // the same order: each goes on from the number the one before it took
+  std::unordered_map<std::string, unsigned> next_number;
   for (size_t i : need_alias) {
-    for (unsigned n = 1; n < 10000000; ++n) {
+    std::string_view stem;
+    std::string_view extension;
+    SplitHost(entries[i].host, stem, extension);
+    unsigned& n = next_number[Usable(stem, 6) + "." + Usable(extension, 3)];
+    if (n == 0) n = 1;
+    for (; n < 10000000; ++n) {
       const DosName alias = AliasName(entries[i].host, n);
-      if (Contains(taken, alias)) continue;
-      InsertSorted(taken, alias);
+      if (taken.contains(alias)) continue;
+      taken.insert(alias);
       entries[i].dos = alias;
       table.Add(dir, entries[i].host, alias);
       break;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace scrivon {
@@ -20,6 +21,14 @@ namespace scrivon {
 using DosName = std::array<char, 11>;
 
 inline constexpr DosName kBlankDosName = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+struct DosNameHash {
+  size_t operator()(const DosName& name) const {
+    uint64_t h = 1469598103934665603u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<size_t>(h);
+  }
+};
 
 // a character DOS allows in a file name (letters, digits and $%'-_@~`!(){}^#&)
 bool IsNameCharacter(char c);
@@ -72,8 +81,8 @@ class AliasTable {
   // the host name recorded for a DOS name; empty when none
   std::string_view HostFor(DirectoryId dir, const DosName& name) const;
   void Add(DirectoryId dir, std::string_view host, const DosName& name);
-  // every DOS name recorded for the directory, sorted
-  void NamesIn(DirectoryId dir, std::vector<DosName>& out) const;
+  // every DOS name recorded for the directory
+  void NamesIn(DirectoryId dir, std::unordered_set<DosName, DosNameHash>& out) const;
 
  private:
   struct Directory {
@@ -91,11 +100,13 @@ struct ListedName {
 
 // the order names are listed and numbered in: without regard to case, then
 // byte order
+bool ListsBefore(std::string_view a, std::string_view b);
 void SortListing(std::span<ListedName> entries);
 
-// gives every entry of a sorted listing its DOS name: the one recorded for it
-// earlier; else its own 8.3 name when that is free; else the alias with the
-// lowest free number, which is recorded
+// gives every entry of a sorted listing its DOS name: an entry that holds one
+// already (from an earlier listing of the directory) keeps it; else the one
+// recorded for it earlier; else its own 8.3 name when that is free; else the
+// alias with the lowest free number, which is recorded
 void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& table);
 
 }  // namespace scrivon

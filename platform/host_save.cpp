@@ -33,13 +33,6 @@ struct Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 };
 
-const ListedName* Listed(const std::vector<ListedName>& entries, const DosName& name) {
-  for (const ListedName& entry : entries) {
-    if (entry.dos == name) return &entry;
-  }
-  return nullptr;
-}
-
 int ErrnoOf(int result) { return result == 0 ? 0 : errno; }
 
 DosName WithExtension(DosName name, const char* extension) {
@@ -116,22 +109,22 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   if (drive == 0) return SaveResult::ReplaceFailed;
   if (OpenFile* open = HeldOf(saved)) Release(*open, saved);
   Descriptor dir;
-  if (LoadDirectory(drive, true, &saved, dir.fd, lookup_, false) != DosResult::Ok) {
+  if (LoadDirectory(drive, true, &saved, dir.fd, false) != DosResult::Ok) {
     return SaveResult::DeviceError;
   }
-  const ListedName* tmp_entry = Listed(lookup_.entries, saved.Name());
+  const ListedName* tmp_entry = lookup_->Find(saved.Name());
   if (tmp_entry == nullptr) return SaveResult::ReplaceFailed;
   const std::string tmp_host(tmp_entry->host);
   const DosName name = file.Name();
-  const ListedName* old_entry = Listed(lookup_.entries, name);
+  const ListedName* old_entry = lookup_->Find(name);
   const std::string old_host = old_entry != nullptr
                                    ? std::string(old_entry->host)
-                                   : NewHostName(dir.fd, lookup_, name, saved.Name(), tmp_host);
+                                   : NewHostName(dir.fd, *lookup_, name, saved.Name(), tmp_host);
   const DosName bak = WithExtension(name, "BAK");
-  const ListedName* bak_entry = Listed(lookup_.entries, bak);
+  const ListedName* bak_entry = lookup_->Find(bak);
   const std::string bak_host = bak_entry != nullptr
                                    ? std::string(bak_entry->host)
-                                   : NewHostName(dir.fd, lookup_, bak, name, old_host);
+                                   : NewHostName(dir.fd, *lookup_, bak, name, old_host);
 
   Descriptor tmp(openat(dir.fd, tmp_host.c_str(), O_RDWR | kOpenFlags));
   if (tmp.fd < 0) return SaveResult::ReplaceFailed;
@@ -239,8 +232,8 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   if (SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(dir.fd)); }) != 0) {
     return SaveResult::DeviceError;
   }
-  RecordHostName(lookup_, old_host, name);
-  if (backup && have_old) RecordHostName(lookup_, bak_host, bak);
+  RecordHostName(*lookup_, old_host, name);
+  if (backup && have_old) RecordHostName(*lookup_, bak_host, bak);
   return SaveResult::Saved;
 }
 
@@ -252,9 +245,9 @@ DosResult Dos::Examine(const FileControlBlock& fcb, HostFacts& facts) {
   const DosName name = fcb.Name();
   if (!IsValidDosName(name, false)) return DosResult::InvalidName;
   Descriptor dir;
-  const DosResult loaded = LoadDirectory(drive, false, &fcb, dir.fd, lookup_, false);
+  const DosResult loaded = LoadDirectory(drive, false, &fcb, dir.fd, false);
   if (loaded != DosResult::Ok) return loaded;
-  const ListedName* entry = Listed(lookup_.entries, name);
+  const ListedName* entry = lookup_->Find(name);
   if (entry == nullptr) {
     // not a regular file: a directory, a FIFO or a device of that name?
     const int copy = fcntl(dir.fd, F_DUPFD_CLOEXEC, 0);
@@ -306,8 +299,8 @@ bool Dos::LinkTarget(const FileControlBlock& fcb, FileControlBlock& target) {
   const uint8_t drive = RealDrive(fcb.drive);
   if (drive == 0) return false;
   Descriptor dir;
-  if (LoadDirectory(drive, false, &fcb, dir.fd, lookup_, false) != DosResult::Ok) return false;
-  const ListedName* entry = Listed(lookup_.entries, fcb.Name());
+  if (LoadDirectory(drive, false, &fcb, dir.fd, false) != DosResult::Ok) return false;
+  const ListedName* entry = lookup_->Find(fcb.Name());
   if (entry == nullptr) return false;
   const std::string host(entry->host);
   struct stat self {};
@@ -354,7 +347,7 @@ void Dos::ShareModeOf(const FileControlBlock& created, const FileControlBlock& m
   if (file == nullptr || drive == 0 || faults_.Stopped()) return;
   Descriptor dir(ListQuietly(drive));
   if (dir.fd < 0) return;
-  const ListedName* entry = Listed(lookup_.entries, model.Name());
+  const ListedName* entry = lookup_->Find(model.Name());
   struct stat info {};
   if (entry == nullptr || fstatat(dir.fd, std::string(entry->host).c_str(), &info, 0) != 0) return;
   fchmod(file->fd, info.st_mode & 0777);
@@ -380,7 +373,8 @@ void Dos::Forget(FileControlBlock& fcb) {
 int Dos::ListQuietly(uint8_t drive) {
   const int fd = DirectoryQuietly(drive);
   int error = 0;
-  if (fd >= 0 && ReadListing(fd, lookup_, error)) return fd;
+  if (fd >= 0) lookup_ = directories_.Listing(fd, error);
+  if (fd >= 0 && lookup_ != nullptr) return fd;
   if (fd >= 0) close(fd);
   return -1;
 }
