@@ -223,8 +223,15 @@ bool EnsureOpen(Editor& ed, SlotId id) {
 bool CloseBetweenSegments(Editor& ed, SlotId id) {
   if (!FlushWriteBlock(ed, id)) return false;
   FileSlot& slot = SlotOf(ed, id);
-  if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, id);
-  return true;
+  if (!slot.Has(FileSlot::KeptOpen)) {
+    CloseSlot(ed, id);
+    return true;
+  }
+  // a file kept open holds every block written so far between segments
+  Activate(ed, slot);
+  if (ed.dos.Commit(slot.fcb) == DosResult::Ok) return true;
+  GivenUp(ed);
+  return false;
 }
 
 bool CloseWithEndMark(Editor& ed, SlotId id) {

@@ -161,7 +161,10 @@ Dos::Dos(const ProcessContext& process)
 
 Dos::~Dos() {
   for (OpenFile& file : files_) {
-    if (file.fd >= 0) close(file.fd);
+    if (file.fd < 0) continue;
+    TransferOf(file).Flush(file.fd);
+    TransferOf(file).ReleaseReserve(file.fd);
+    close(file.fd);
   }
   if (search_fd_ >= 0) close(search_fd_);
 }
@@ -289,7 +292,13 @@ Dos::OpenFile* Dos::FreeFile() {
 }
 
 void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
-  if (file.fd >= 0) close(file.fd);
+  BlockTransfer& transfer = TransferOf(file);
+  if (file.fd >= 0) {
+    transfer.Flush(file.fd);
+    transfer.ReleaseReserve(file.fd);
+    close(file.fd);
+  }
+  transfer.Reset();
   file = OpenFile{};
   fcb.handle = -1;
   fcb.handle_serial = 0;
@@ -305,8 +314,10 @@ void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, con
   fcb.drive = drive;
   fcb.current_block = 0;
   fcb.record_size = 1;
+  TransferOf(file).Reset();
   struct stat info {};
   if (fstat(fd, &info) == 0) {
+    file.identity = FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     fcb.file_size = Clamp32(info.st_size);
     DosDateTime(info.st_mtime, fcb.date, fcb.time);
   }
@@ -455,6 +466,10 @@ DosResult Dos::Close(FileControlBlock& fcb) {
   last_device_error_ = 0;
   OpenFile* file = FileOf(fcb);
   if (file == nullptr) return DosResult::NotOpen;
+  if (!FinishTransfers(*file, &fcb)) {
+    Release(*file, fcb);
+    return DosResult::DeviceError;
+  }
   for (;;) {
     int error = faults_.Check(FaultOp::Close, file->drive);
     if (error == 0 && file->written && verify_ && fdatasync(file->fd) != 0) error = errno;
@@ -474,6 +489,14 @@ DosResult Dos::Close(FileControlBlock& fcb) {
   file->fd = -1;
   Release(*file, fcb);
   return close(fd) == 0 ? DosResult::Ok : DosResult::Failed;
+}
+
+DosResult Dos::Commit(FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  OpenFile* file = FileOf(fcb);
+  if (file == nullptr) return DosResult::NotOpen;
+  if (!TransferOf(*file).Pending()) return DosResult::Ok;
+  return FlushGathered(*file, &fcb) ? DosResult::Ok : DosResult::DeviceError;
 }
 
 DosResult Dos::Delete(FileControlBlock& fcb) {
@@ -531,6 +554,7 @@ DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
     if (source == nullptr) return DosResult::NotFound;
     if (from == to || lookup_->Find(to) != nullptr) return DosResult::AlreadyExists;
     const std::string old_host(source->host);
+    if (!FlushGatheredOf(dir_fd, old_host, &fcb)) return DosResult::DeviceError;
     const std::string new_host = NewHostName(dir_fd, *lookup_, to, from, old_host);
     if (faults_.Stopped()) return DosResult::Ok;
     int error = 0;
@@ -593,6 +617,12 @@ DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& foun
   if (!IsValidDosName(pattern.Name(), true)) return DosResult::InvalidName;
   search_pattern_ = pattern;
   search_pattern_.drive = drive;
+  // the sizes found are those of every block written so far
+  for (OpenFile& file : files_) {
+    if (file.fd >= 0 && TransferOf(file).Pending() && !FlushGathered(file, &pattern)) {
+      return DosResult::DeviceError;
+    }
+  }
   const DosResult loaded = LoadDirectory(drive, false, &pattern, search_fd_, true);
   if (loaded != DosResult::Ok) return loaded;
   lookup_->CopyTo(search_listing_);
@@ -664,6 +694,7 @@ DosResult Dos::FileSize(FileControlBlock& fcb) {
     if (loaded != DosResult::Ok) return loaded;
     const ListedName* entry = lookup_->Find(name);
     if (entry == nullptr) return DosResult::NotFound;
+    if (!FlushGatheredOf(dir_fd, std::string(entry->host), &fcb)) return DosResult::DeviceError;
     struct stat info {};
     int error = faults_.Check(FaultOp::Open, drive);
     if (error == 0 && fstatat(dir_fd, std::string(entry->host).c_str(), &info, 0) != 0) {
@@ -681,6 +712,69 @@ DosResult Dos::FileSize(FileControlBlock& fcb) {
   }
 }
 
+namespace {
+
+constexpr int64_t kReadAheadPause = 20 * 1000 * 1000;
+
+int64_t MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+bool Dos::FlushGathered(OpenFile& file, const FileControlBlock* fcb) {
+  for (;;) {
+    const int error = TransferOf(file).Flush(file.fd);
+    if (error == 0) return true;
+    // the space was reserved, so even a full disk is a failure of the device
+    if (AskRetry(DeviceErrorCode(error, true), true, DiskArea::Data, file.drive, fcb)) continue;
+    return false;
+  }
+}
+
+bool Dos::AnyGathered() const {
+  for (const OpenFile& file : files_) {
+    if (file.fd >= 0 && transfers_[static_cast<size_t>(&file - files_.data())].Pending()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Dos::FlushGatheredOf(const FileIdentity& identity, const FileControlBlock* fcb) {
+  for (OpenFile& file : files_) {
+    if (file.fd < 0 || !(file.identity == identity) || !TransferOf(file).Pending()) continue;
+    if (!FlushGathered(file, fcb)) return false;
+  }
+  return true;
+}
+
+bool Dos::FlushGatheredOf(int dir_fd, const std::string& host, const FileControlBlock* fcb) {
+  if (!AnyGathered()) return true;
+  struct stat info {};
+  if (fstatat(dir_fd, host.c_str(), &info, 0) != 0) return true;
+  return FlushGatheredOf(
+      FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}, fcb);
+}
+
+void Dos::ForgetReadAheadOfOthers(const OpenFile& file) {
+  for (OpenFile& other : files_) {
+    if (&other != &file && other.fd >= 0 && other.identity == file.identity) {
+      TransferOf(other).DropReadAhead();
+    }
+  }
+}
+
+bool Dos::FinishTransfers(OpenFile& file, const FileControlBlock* fcb) {
+  BlockTransfer& transfer = TransferOf(file);
+  if (transfer.Pending() && !FlushGathered(file, fcb)) return false;
+  transfer.ReleaseReserve(file.fd);
+  transfer.Reset();
+  return true;
+}
+
 BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t count) {
   last_device_error_ = 0;
   OpenFile* file = FileOf(fcb);
@@ -688,14 +782,46 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
   const off_t start = fcb.random_record;
   // nothing lies past the 32-bit positions of the control block
   count = static_cast<uint16_t>(std::min<uint64_t>(count, kPositionLimit - start));
+  BlockTransfer& transfer = TransferOf(*file);
+  // blocks gathered for these bytes (through this block or another one of
+  // the same file) reach the file first
+  for (OpenFile& other : files_) {
+    if (other.fd < 0 || !(other.identity == file->identity)) continue;
+    if (TransferOf(other).PendingOverlaps(start, count) && !FlushGathered(other, &fcb)) {
+      return {ReadResult::Failed, 0};
+    }
+  }
+  // under a fault plan every block is one host call, as the plan counts
+  const bool read_ahead = !faults_.Active();
+  const int index = static_cast<int>(file - files_.data());
+  const int64_t now = MonotonicNow();
+  if (!read_ahead) {
+    transfer.DropReadAhead();
+  } else if (transfer.HoldsReadAhead() &&
+             (last_read_file_ != index || now - last_read_at_ > kReadAheadPause) &&
+             !transfer.ReadAheadCurrent(file->fd)) {
+    // reading resumes after something else: bytes read ahead are used only
+    // while the file is as it was when they were read
+    transfer.DropReadAhead();
+  }
+  last_read_file_ = index;
+  last_read_at_ = now;
   uint16_t total = 0;
   ReadResult result = ReadResult::Complete;
   if (count == 0) result = ReadResult::EndOfFile;
   while (total < count) {
-    int error = faults_.Check(FaultOp::Read, file->drive);
+    if (read_ahead) {
+      const uint32_t taken = transfer.Take(start + total, area + total, count - total);
+      if (taken != 0) {
+        total = static_cast<uint16_t>(total + taken);
+        continue;
+      }
+    }
+    int error = read_ahead ? 0 : faults_.Check(FaultOp::Read, file->drive);
     ssize_t got = -1;
     if (error == 0) {
-      got = pread(file->fd, area + total, count - total, start + total);
+      got = read_ahead ? transfer.Refill(file->fd, start + total)
+                       : pread(file->fd, area + total, count - total, start + total);
       if (got < 0) error = errno;
     }
     if (got < 0) {
@@ -710,7 +836,7 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
       result = total == 0 ? ReadResult::EndOfFile : ReadResult::Partial;
       break;
     }
-    total = static_cast<uint16_t>(total + got);
+    if (!read_ahead) total = static_cast<uint16_t>(total + got);
   }
   fcb.random_record += total;
   return {result, total};
@@ -730,6 +856,35 @@ size_t Dos::Look(const FileControlBlock& fcb, uint64_t offset, uint8_t* area, si
   return total;
 }
 
+// a block that joins the gathered ones over reserved space; `taken` false
+// when it is to go out on its own
+BlockWrite Dos::GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
+                              uint16_t count, bool& taken) {
+  taken = false;
+  BlockTransfer& transfer = TransferOf(file);
+  const off_t start = fcb.random_record;
+  if (transfer.Pending() && !transfer.Joins(start, count)) {
+    if (!FlushGathered(file, &fcb)) {
+      taken = true;
+      return {WriteResult::Failed, 0};
+    }
+  }
+  // the space of a run is reserved before its first block is accepted;
+  // where the host refuses, blocks go out one by one from now on
+  if (!transfer.Pending() && transfer.Reserve(file.fd, start) != 0) {
+    transfer.one_by_one = true;
+    return {};
+  }
+  transfer.Gather(start, area, count);
+  transfer.Overwrite(start, area, count);
+  ForgetReadAheadOfOthers(file);
+  taken = true;
+  fcb.random_record += count;
+  fcb.file_size = std::max(fcb.file_size, fcb.random_record);
+  file.written = true;
+  return {WriteResult::Complete, count};
+}
+
 BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count) {
   last_device_error_ = 0;
   OpenFile* file = FileOf(fcb);
@@ -743,6 +898,14 @@ BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uin
   // a file may not reach 4 GiB: the block that would cross it meets a
   // full disk
   if (static_cast<uint64_t>(start) + count >= kPositionLimit) return {WriteResult::DiskFull, 0};
+  BlockTransfer& transfer = TransferOf(*file);
+  if (count != 0 && !faults_.Active() && !transfer.one_by_one) {
+    bool taken = false;
+    const BlockWrite gathered = GatheredWrite(*file, fcb, area, count, taken);
+    if (taken) return gathered;
+  }
+  // a block on its own, or a new length: what was gathered goes first
+  if (transfer.Pending() && !FlushGathered(*file, &fcb)) return {WriteResult::Failed, 0};
   uint16_t total = 0;
   WriteResult result = WriteResult::Complete;
   for (;;) {
@@ -786,6 +949,12 @@ BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uin
     result = WriteResult::Failed;
     break;
   }
+  if (count == 0) {
+    transfer.DropReadAhead();
+  } else {
+    transfer.Overwrite(start, area, total);
+  }
+  ForgetReadAheadOfOthers(*file);
   if (count == 0 && result == WriteResult::Complete) {
     fcb.file_size = Clamp32(start);
   } else {

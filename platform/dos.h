@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/block_transfer.h"
 #include "platform/directory_cache.h"
 #include "platform/drive_map.h"
 #include "platform/fault_plan.h"
@@ -227,6 +228,9 @@ class Dos {
   std::optional<FileIdentity> Identity(const FileControlBlock& fcb) const;
   // with verify on, a file that was written reaches the disk first
   DosResult Close(FileControlBlock& fcb);
+  // the blocks written through an open block and gathered so far reach the
+  // file (a close, a new length, a rename and a file size do this too)
+  DosResult Commit(FileControlBlock& fcb);
   // every file that matches the name (which may hold "?")
   DosResult Delete(FileControlBlock& fcb);
   // to the name in the block's second half; fails when that exists
@@ -335,6 +339,7 @@ class Dos {
     bool parked = false;  // held and closed: only Open or Forget reach it
     Stamp stamp;
     FileIdentity name_identity;  // the file its name led to
+    FileIdentity identity;
   };
   uint8_t RealDrive(uint8_t code) const;
   // the start of an open or a create: the drive, the name, and a free handle
@@ -356,6 +361,24 @@ class Dos {
   DosResult RenameFile(FileControlBlock& fcb, bool durable);
   DosResult NextMatch(DirectoryEntry& found);
   // the open file of a block (not a parked one)
+  BlockTransfer& TransferOf(const OpenFile& file) {
+    return transfers_[static_cast<size_t>(&file - files_.data())];
+  }
+  // writes the file's gathered blocks, asking the critical-error handler
+  // about a failure; false when it was given up
+  bool FlushGathered(OpenFile& file, const FileControlBlock* fcb);
+  // the gathered blocks of every open file that is `identity`
+  bool FlushGatheredOf(const FileIdentity& identity, const FileControlBlock* fcb);
+  // the same for the host file `host` in the directory `dir_fd`
+  bool FlushGatheredOf(int dir_fd, const std::string& host, const FileControlBlock* fcb);
+  bool AnyGathered() const;
+  // a write to `file` changed bytes that other open blocks of the same host
+  // file may hold read ahead
+  void ForgetReadAheadOfOthers(const OpenFile& file);
+  // a close: gathered blocks written, reserved space past the end given back
+  bool FinishTransfers(OpenFile& file, const FileControlBlock* fcb);
+  BlockWrite GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
+                           uint16_t count, bool& taken);
   OpenFile* FileOf(const FileControlBlock& fcb);
   const OpenFile* FileOf(const FileControlBlock& fcb) const;
   // the open or parked file of a block
@@ -397,6 +420,12 @@ class Dos {
   FaultPlan faults_;
   DirectoryCache directories_;
   std::array<OpenFile, 16> files_{};
+  std::array<BlockTransfer, 16> transfers_{};
+  // which file was read last, and when (a monotonic clock, nanoseconds):
+  // bytes read ahead are checked against the file when reading resumes
+  // after anything else
+  int last_read_file_ = -1;
+  int64_t last_read_at_ = 0;
   uint32_t next_serial_ = 1;
   // the listing LoadDirectory gave last (kept by directories_)
   const DirectoryListing* lookup_ = nullptr;

@@ -57,6 +57,18 @@ class FaultPlan {
     return *this;
   }
 
+  // whether any fault or space limit is set: the DOS layer then makes one
+  // host call for each block call, as the plan counts them
+  bool Active() const {
+    for (const Rule& rule : rules_) {
+      if (rule.times != 0) return true;
+    }
+    for (const Space& space : space_) {
+      if (space.limited) return true;
+    }
+    return false;
+  }
+
   // called before each host call of kind `op` on `drive`: 0 to go ahead, or
   // the errno the call is to fail with
   int Check(FaultOp op, uint8_t drive) {
