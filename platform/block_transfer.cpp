@@ -75,11 +75,11 @@ bool BlockTransfer::PendingOverlaps(off_t at, uint32_t count) const {
 int BlockTransfer::Reserve(int fd, off_t at) {
   if (at >= reserved_start_ && at + static_cast<off_t>(kSize) <= reserved_end_) return 0;
   for (;;) {
-    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, at, kSize) == 0) break;
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, at, kReserve) == 0) break;
     if (errno != EINTR) return errno;
   }
   reserved_start_ = at;
-  reserved_end_ = at + kSize;
+  reserved_end_ = at + kReserve;
   reserved_most_ = std::max(reserved_most_, reserved_end_);
   return 0;
 }
@@ -105,6 +105,12 @@ int BlockTransfer::Flush(int fd) {
     write_length_ -= n;
   }
   return 0;
+}
+
+void BlockTransfer::AdoptReserve(const BlockTransfer& from) {
+  reserved_start_ = from.reserved_start_;
+  reserved_end_ = from.reserved_end_;
+  reserved_most_ = from.reserved_most_;
 }
 
 int BlockTransfer::ReleaseReserve(int fd) {

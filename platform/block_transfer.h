@@ -16,6 +16,9 @@ namespace scrivon {
 class BlockTransfer {
  public:
   static constexpr uint32_t kSize = 128 * 1024;
+  // the space reserved at once: several runs, so that a file written a
+  // segment at a time reserves seldom
+  static constexpr uint32_t kReserve = 1024 * 1024;
 
   // the file is closed (or another one opened in its place): nothing is
   // kept, nothing pending is written
@@ -40,8 +43,8 @@ class BlockTransfer {
   bool Pending() const { return write_length_ != 0; }
   bool Joins(off_t at, uint32_t count) const;
   bool PendingOverlaps(off_t at, uint32_t count) const;
-  // reserves the space of a run starting at `at`: 0, or the errno of the
-  // refusal
+  // makes sure the space of a run starting at `at` is reserved: 0, or the
+  // errno of the refusal
   int Reserve(int fd, off_t at);
   // stores the block; Joins was true and the run's space is reserved
   void Gather(off_t at, const uint8_t* data, uint32_t count);
@@ -50,6 +53,9 @@ class BlockTransfer {
   int Flush(int fd);
   // gives back the space reserved past the end of the file; 0 or errno
   int ReleaseReserve(int fd);
+  bool HoldsReserve() const { return reserved_most_ != 0; }
+  // the reservation of `from`, a transfer of the same file that was closed
+  void AdoptReserve(const BlockTransfer& from);
 
   // blocks go out one by one: a reservation was refused
   bool one_by_one = false;

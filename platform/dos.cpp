@@ -167,6 +167,7 @@ Dos::~Dos() {
     close(file.fd);
   }
   if (search_fd_ >= 0) close(search_fd_);
+  ReleaseKeptReserve();
 }
 
 std::string Dos::CommandTail() const {
@@ -317,7 +318,16 @@ void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, con
   TransferOf(file).Reset();
   struct stat info {};
   if (fstat(fd, &info) == 0) {
-    file.identity = FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    file.identity =
+        FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    if (kept_reserve_fd_ >= 0 && kept_reserve_identity_ == file.identity) {
+      // the file closed last is open again: its reservation goes on, unless
+      // the open emptied it (which gave the space back)
+      if (info.st_size != 0) TransferOf(file).AdoptReserve(kept_reserve_);
+      close(kept_reserve_fd_);
+      kept_reserve_fd_ = -1;
+      kept_reserve_.Reset();
+    }
     fcb.file_size = Clamp32(info.st_size);
     DosDateTime(info.st_mtime, fcb.date, fcb.time);
   }
@@ -501,6 +511,7 @@ DosResult Dos::Commit(FileControlBlock& fcb) {
 
 DosResult Dos::Delete(FileControlBlock& fcb) {
   last_device_error_ = 0;
+  ReleaseKeptReserve();
   const uint8_t drive = RealDrive(fcb.drive);
   if (drive == 0) return DosResult::InvalidDrive;
   const DosName pattern = fcb.Name();
@@ -540,6 +551,7 @@ DosResult Dos::SyncAndRenameIntoPlace(FileControlBlock& fcb) { return RenameFile
 
 DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
   last_device_error_ = 0;
+  ReleaseKeptReserve();
   const uint8_t drive = RealDrive(fcb.drive);
   if (drive == 0) return DosResult::InvalidDrive;
   const DosName from = fcb.Name();
@@ -609,6 +621,7 @@ DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
 
 DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& found) {
   last_device_error_ = 0;
+  ReleaseKeptReserve();
   if (search_fd_ >= 0) close(search_fd_);
   search_fd_ = -1;
   search_active_ = false;
@@ -683,6 +696,7 @@ DosResult Dos::NextMatch(DirectoryEntry& found) {
 
 DosResult Dos::FileSize(FileControlBlock& fcb) {
   last_device_error_ = 0;
+  ReleaseKeptReserve();
   const uint8_t drive = RealDrive(fcb.drive);
   if (drive == 0) return DosResult::InvalidDrive;
   const DosName name = fcb.Name();
@@ -770,9 +784,26 @@ void Dos::ForgetReadAheadOfOthers(const OpenFile& file) {
 bool Dos::FinishTransfers(OpenFile& file, const FileControlBlock* fcb) {
   BlockTransfer& transfer = TransferOf(file);
   if (transfer.Pending() && !FlushGathered(file, fcb)) return false;
-  transfer.ReleaseReserve(file.fd);
+  if (transfer.HoldsReserve()) {
+    ReleaseKeptReserve();
+    kept_reserve_fd_ = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+    if (kept_reserve_fd_ >= 0) {
+      kept_reserve_identity_ = file.identity;
+      kept_reserve_.AdoptReserve(transfer);
+    } else {
+      transfer.ReleaseReserve(file.fd);
+    }
+  }
   transfer.Reset();
   return true;
+}
+
+void Dos::ReleaseKeptReserve() {
+  if (kept_reserve_fd_ < 0) return;
+  kept_reserve_.ReleaseReserve(kept_reserve_fd_);
+  close(kept_reserve_fd_);
+  kept_reserve_fd_ = -1;
+  kept_reserve_.Reset();
 }
 
 BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t count) {

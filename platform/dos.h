@@ -375,8 +375,11 @@ class Dos {
   // a write to `file` changed bytes that other open blocks of the same host
   // file may hold read ahead
   void ForgetReadAheadOfOthers(const OpenFile& file);
-  // a close: gathered blocks written, reserved space past the end given back
+  // a close: gathered blocks written; the space reserved past the end is
+  // given back when the file is not opened again next (see kept_reserve_)
   bool FinishTransfers(OpenFile& file, const FileControlBlock* fcb);
+  // gives back the space a closed file keeps reserved past its end
+  void ReleaseKeptReserve();
   BlockWrite GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
                            uint16_t count, bool& taken);
   OpenFile* FileOf(const FileControlBlock& fcb);
@@ -421,6 +424,12 @@ class Dos {
   DirectoryCache directories_;
   std::array<OpenFile, 16> files_{};
   std::array<BlockTransfer, 16> transfers_{};
+  // a file closed between segments keeps the space reserved past its end
+  // until another request than a reopen of it comes (giving it back costs a
+  // truncation): its descriptor, identity and reservation
+  int kept_reserve_fd_ = -1;
+  FileIdentity kept_reserve_identity_;
+  BlockTransfer kept_reserve_;
   // which file was read last, and when (a monotonic clock, nanoseconds):
   // bytes read ahead are checked against the file when reading resumes
   // after anything else
