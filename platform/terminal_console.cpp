@@ -168,6 +168,10 @@ void TerminalConsole::StartScreen() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  // the screen is drawn only when no key is waiting: ncurses need not look
+  // for typed keys while it writes, and it then writes each update at once
+  // instead of a line at a time
+  typeahead(-1);
   set_escdelay(kEscapeDelayMs);
 
   colours_ = 0;
@@ -226,12 +230,18 @@ void TerminalConsole::StartScreen() {
                   COLS < kScreenColumns ? kScreenColumns : COLS);
     WriteAll(out_fd_, request, std::strlen(request));
   }
+  // ncurses clears the screen once; after that it leaves it to the writer
+  wrefresh(stdscr);
   ComputeStyles();
   repaint_ = true;
 }
 
 void TerminalConsole::Shutdown() {
   if (started_) {
+    // the normal rendition, and the cursor where ncurses puts it at the end
+    const std::string normal = Capability("sgr0");
+    WriteAll(out_fd_, normal.data(), normal.size());
+    mvcur(-1, -1, LINES - 1, 0);
     if (!cursor_reset_cap_.empty())
       WriteAll(out_fd_, cursor_reset_cap_.data(), cursor_reset_cap_.size());
     WriteAll(out_fd_, kPasteOff, std::strlen(kPasteOff));
@@ -307,6 +317,49 @@ TerminalConsole::Style TerminalConsole::StyleOf(uint8_t attribute) const {
 
 void TerminalConsole::ComputeStyles() {
   for (int a = 0; a < 256; ++a) styles_[a] = StyleOf(static_cast<uint8_t>(a));
+  if (!started_) return;
+  const std::string normal = Capability("sgr0");
+  const std::string setaf = Capability("setaf");
+  const std::string setab = Capability("setab");
+  const auto colour = [](const std::string& cap, int c) {
+    const char* s = cap.empty() ? nullptr : tiparm(cap.c_str(), c);
+    return ValidString(s) ? std::string(s) : std::string();
+  };
+  std::array<ShownAttribute, 256> shown{};
+  for (int a = 0; a < 256; ++a) {
+    const Style& style = styles_[a];
+    ShownAttribute& to = shown[a];
+    to.modes = static_cast<int>(style.attrs);
+    to.invisible = style.invisible;
+    to.full = normal;
+    if (style.attrs & A_BOLD) to.full += Capability("bold");
+    if (style.attrs & A_BLINK) to.full += Capability("blink");
+    if (style.attrs & A_REVERSE) to.full += Capability("rev");
+    if (style.attrs & A_UNDERLINE) to.full += Capability("smul");
+    if (style.pair != 0) {
+      // the colours the pair was made of
+      short fg = 0;
+      short bg = 0;
+      pair_content(style.pair, &fg, &bg);
+      to.fg = fg;
+      to.bg = bg;
+      to.foreground = colour(setaf, fg);
+      to.background = colour(setab, bg);
+      to.full += to.foreground + to.background;
+    }
+  }
+  TerminalCapabilities caps;
+  caps.cup = Capability("cup");
+  caps.csr = Capability("csr");
+  caps.indn = Capability("indn");
+  caps.ind = Capability("ind");
+  caps.rin = Capability("rin");
+  caps.ri = Capability("ri");
+  caps.clear = Capability("clear");
+  caps.sgr0 = normal;
+  caps.rows = LINES;
+  caps.last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  writer_.Configure(caps, shown);
 }
 
 bool TerminalConsole::SetVideoMode(uint8_t mode) {
@@ -316,27 +369,13 @@ bool TerminalConsole::SetVideoMode(uint8_t mode) {
   return true;
 }
 
-void TerminalConsole::DrawCell(int row, int column) {
-  const Cell& cell = cells_[row * kScreenColumns + column];
-  const Style& style = styles_[cell.attribute];
-  wchar_t glyph[2] = {static_cast<wchar_t>(style.invisible ? U' ' : Cp437CodePoint(cell.character)),
-                      0};
-  cchar_t cc;
-  setcchar(&cc, glyph, static_cast<attr_t>(style.attrs), style.pair, nullptr);
-  // each cell at its own position, so that a glyph the terminal draws wide
-  // cannot push the rest of the row
-  mvwadd_wch(stdscr, row, column, &cc);
-}
-
 void TerminalConsole::ShowCursorState() {
   const bool hidden = CursorHidden();
-  const int cell = cursor_cell_ < 0 ? 0 : cursor_cell_ % (kScreenRows * kScreenColumns);
   // the insert shape fills the cell from its top; the others are lines
   // near the bottom
   const bool block = cursor_start_ <= CharacterHeight() / 2;
   int visibility = hidden ? 0 : 1;
   if (!hidden && block && cursor_style_cap_.empty()) visibility = 2;
-  if (!hidden) wmove(stdscr, cell / kScreenColumns, cell % kScreenColumns);
   if (visibility != shown_cursor_visibility_) {
     curs_set(visibility);
     shown_cursor_visibility_ = visibility;
@@ -348,6 +387,8 @@ void TerminalConsole::Flush() {
   if (too_small_) {
     if (repaint_) {
       werase(stdscr);
+      // what ncurses remembers of the screen is not what it shows
+      clearok(curscr, TRUE);
       mvwaddnstr(stdscr, 0, 0, kTooSmall, COLS);
       curs_set(0);
       shown_cursor_visibility_ = 0;
@@ -357,20 +398,15 @@ void TerminalConsole::Flush() {
     return;
   }
   if (repaint_) {
-    werase(stdscr);
-    for (int r = 0; r < kScreenRows; ++r)
-      for (int c = 0; c < kScreenColumns; ++c) DrawCell(r, c);
-    shown_ = cells_;
+    writer_.Invalidate();
     repaint_ = false;
-  } else {
-    for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-      if (cells_[i] == shown_[i]) continue;
-      DrawCell(i / kScreenColumns, i % kScreenColumns);
-      shown_[i] = cells_[i];
-    }
   }
+  update_.clear();
+  const bool hidden = CursorHidden();
+  const int cell = cursor_cell_ < 0 ? 0 : cursor_cell_ % (kScreenRows * kScreenColumns);
+  writer_.Update(cells_, hidden ? -1 : cell, update_);
+  if (!update_.empty()) WriteAll(out_fd_, update_.data(), update_.size());
   ShowCursorState();
-  wrefresh(stdscr);
   if (!cursor_style_cap_.empty() && shown_cursor_visibility_ != 0) {
     // blinking block for insert, blinking underline for overtype
     const int style = cursor_start_ <= CharacterHeight() / 2 ? 1 : 3;
@@ -437,6 +473,9 @@ std::optional<ScriptKey> TerminalConsole::Poll(bool wait, bool until_toggle) {
     } else if (got == KEY_CODE_YES) {
       if (wch == KEY_RESIZE) {
         CheckSize();
+        // ncurses clears the resized screen now, not over the next update
+        wrefresh(stdscr);
+        ComputeStyles();
         repaint_ = true;
         continue;
       }

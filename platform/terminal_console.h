@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/process_context.h"
+#include "platform/terminal_writer.h"
 
 namespace scrivon {
 
@@ -55,7 +56,6 @@ class TerminalConsole : public Console {
 
   void ComputeStyles();
   Style StyleOf(uint8_t attribute) const;
-  void DrawCell(int row, int column);
   void ShowCursorState();
   void CheckSize();
   void CloseTty();
@@ -101,7 +101,10 @@ class TerminalConsole : public Console {
   int ended_signal_ = 0;
   int failed_reads_ = 0;
 
-  ScreenMemory shown_{};
+  // ncurses sets the terminal up, reads the keys and gives the terminal
+  // back; the screen itself is written by writer_
+  TerminalWriter writer_;
+  std::string update_;
   bool repaint_ = true;
   bool too_small_ = false;
   int shown_cursor_visibility_ = -1;

@@ -1,0 +1,59 @@
+// The bytes that bring a terminal from the screen it shows to the screen
+// memory: rows that moved are scrolled by the terminal, changed cells are
+// written with an attribute change only where the attribute changes, and
+// the whole update goes out in one write. The escape sequences come from the
+// terminal's description (terminfo), prepared once.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/console.h"
+
+namespace scrivon {
+
+// how one PC attribute is shown
+struct ShownAttribute {
+  std::string full;  // from the normal rendition: reset, modes, colours
+  std::string foreground;  // the colour alone, when the modes stay
+  std::string background;
+  int modes = 0;         // curses attribute bits
+  int fg = -1, bg = -1;  // colour numbers; -1: the terminal's default
+  bool invisible = false;
+};
+
+// the terminfo strings used, by their capability names
+struct TerminalCapabilities {
+  std::string cup, csr, indn, ind, rin, ri, clear, sgr0;
+  int rows = kScreenRows;  // of the terminal, for the full scroll region
+  bool last_cell_scrolls = false;  // writing the bottom right cell scrolls
+};
+
+class TerminalWriter {
+ public:
+  void Configure(const TerminalCapabilities& caps, const std::array<ShownAttribute, 256>& styles);
+  // the terminal shows something else now: the next update clears it and
+  // writes every cell
+  void Invalidate() { known_ = false; }
+  // appends to `out` what shows `cells` and puts the cursor at `cursor`
+  // (a cell index; negative: anywhere)
+  void Update(const ScreenMemory& cells, int cursor, std::string& out);
+
+ private:
+  void MoveTo(int row, int column, std::string& out);
+  void SetAttribute(uint8_t attribute, std::string& out);
+  void Scroll(const ScreenMemory& cells, std::string& out);
+  bool RowEquals(const ScreenMemory& cells, int row, int shown_row) const;
+
+  TerminalCapabilities caps_;
+  std::array<ShownAttribute, 256> styles_{};
+  std::array<std::string, 256> glyphs_{};
+  ScreenMemory shown_{};
+  std::array<bool, kScreenRows> row_known_{};
+  bool known_ = false;
+  int attribute_ = -1;  // -1: not known
+  int row_ = -1;
+  int column_ = -1;  // -1: not known
+};
+
+}  // namespace scrivon
