@@ -849,6 +849,10 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
       }
     }
     int error = read_ahead ? 0 : faults_.Check(FaultOp::Read, file->drive);
+    if (read_ahead && !FlushGatheredOf(file->identity, &fcb)) {
+      result = ReadResult::Failed;
+      break;
+    }
     ssize_t got = -1;
     if (error == 0) {
       got = read_ahead ? transfer.Refill(file->fd, start + total)

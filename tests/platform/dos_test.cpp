@@ -795,5 +795,239 @@ TEST_F(DosTest, DrivesAndCommandLinePaths) {
   EXPECT_EQ(dos.CurrentDrive(), 2);
 }
 
+
+// ---------------------------------------------------------------------------
+// the listings kept for the run
+
+TEST_F(DosTest, KeptListingsSeeWhatOtherProgramsDoBetweenCalls) {
+  WriteHostFile(root_ / "a.txt", "a");
+  Dos& dos = MakeDos();
+  const auto opens = [&](const char* name) {
+    FileControlBlock fcb = Named(name);
+    const bool ok = dos.Open(fcb) == DosResult::Ok;
+    dos.Close(fcb);
+    return ok;
+  };
+  // at once after the listing was taken, and after the directory was quiet
+  // for a while (its listing is then taken without reading it again)
+  for (const int pause_ms : {0, 30}) {
+    SCOPED_TRACE(pause_ms);
+    const auto pause = [&] { usleep(static_cast<useconds_t>(pause_ms) * 1000); };
+    EXPECT_EQ(Search("*.*"), std::vector<std::string>{"A.TXT"});
+    pause();
+    WriteHostFile(root_ / "b.txt", "b");
+    EXPECT_TRUE(opens("B.TXT"));
+    pause();
+    fs::rename(root_ / "b.txt", root_ / "c.txt");
+    EXPECT_FALSE(opens("B.TXT"));
+    EXPECT_TRUE(opens("C.TXT"));
+    pause();
+    fs::remove(root_ / "a.txt");
+    EXPECT_EQ(Search("*.*"), std::vector<std::string>{"C.TXT"});
+    pause();
+    fs::rename(root_ / "c.txt", root_ / "a.txt");
+  }
+}
+
+TEST_F(DosTest, TheRunsOwnChangesUpdateTheKeptListing) {
+  WriteHostFile(root_ / "quarterly report one.txt", "1");
+  Dos& dos = MakeDos();
+  EXPECT_EQ(Search("*.*"), std::vector<std::string>{"QUARTE~1.TXT"});
+  ASSERT_EQ(WriteFile("NEW.TXT", "n"), DosResult::Ok);
+  EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"NEW.TXT", "QUARTE~1.TXT"}));
+  FileControlBlock rename = Named("NEW.TXT");
+  rename.SetNewName(Named("OLD.TXT").Name());
+  ASSERT_EQ(dos.Rename(rename), DosResult::Ok);
+  EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"OLD.TXT", "QUARTE~1.TXT"}));
+  FileControlBlock gone = Named("QUARTE~1.TXT");
+  ASSERT_EQ(dos.Delete(gone), DosResult::Ok);
+  EXPECT_EQ(Search("*.*"), std::vector<std::string>{"OLD.TXT"});
+  // the alias stays with its host name: written again, it is the same file
+  ASSERT_EQ(WriteFile("QUARTE~1.TXT", "again"), DosResult::Ok);
+  EXPECT_EQ(ReadHostFile(root_ / "quarterly report one.txt"), "again");
+  EXPECT_EQ(HostNames(root_), (std::set<std::string>{"old.txt", "quarterly report one.txt"}));
+}
+
+TEST_F(DosTest, AReopenGoesToTheHostFileFoundBefore) {
+  WriteHostFile(root_ / "Notes.txt", "mine");
+  Dos& dos = MakeDos();
+  FileControlBlock fcb = Named("NOTES.TXT");
+  ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
+  dos.Close(fcb);
+  // another spelling of the name comes, listing before the one found
+  WriteHostFile(root_ / "NOTES.TXT", "theirs");
+  fcb.random_record = 0;
+  ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
+  EXPECT_EQ(ReadAll(fcb), "mine");
+  dos.Close(fcb);
+  // and the listing agrees: the newcomer has the alias
+  std::vector<std::string> names = Search("*.*");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NOTES.TXT", "NOTES~1.TXT"}));
+  FileControlBlock other = Named("NOTES~1.TXT");
+  ASSERT_EQ(dos.Open(other), DosResult::Ok);
+  EXPECT_EQ(ReadAll(other), "theirs");
+  dos.Close(other);
+  // the file found is gone: the name is looked up again
+  fs::remove(root_ / "Notes.txt");
+  fs::remove(root_ / "NOTES.TXT");
+  WriteHostFile(root_ / "notes.txt", "renamed");
+  fcb.random_record = 0;
+  ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
+  EXPECT_EQ(ReadAll(fcb), "renamed");
+  dos.Close(fcb);
+}
+
+// ---------------------------------------------------------------------------
+// larger host transfers under the block calls
+
+std::string Pattern(size_t size, int seed) {
+  std::string bytes(size, ' ');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i / 7 + seed) % 26);
+  return bytes;
+}
+
+TEST_F(DosTest, GatheredBlocksAreInTheFileWhereverItIsLookedAt) {
+  Dos& dos = MakeDos();
+  FileControlBlock out = Named("OUT.TXT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  std::string model = Pattern(300 * 512, 0);
+  const auto put = [&](uint32_t at, const std::string& bytes) {
+    out.random_record = at;
+    const BlockWrite w =
+        dos.RandomBlockWrite(out, reinterpret_cast<const uint8_t*>(bytes.data()),
+                             static_cast<uint16_t>(bytes.size()));
+    EXPECT_EQ(w.result, WriteResult::Complete);
+    EXPECT_EQ(w.count, bytes.size());
+    if (model.size() < at + bytes.size()) model.resize(at + bytes.size());
+    model.replace(at, bytes.size(), bytes);
+  };
+  for (uint32_t at = 0; at < 300 * 512; at += 512) put(at, model.substr(at, 512));
+  // the size of the named file, and the bytes through another block of it
+  FileControlBlock size = Named("OUT.TXT");
+  ASSERT_EQ(dos.FileSize(size), DosResult::Ok);
+  EXPECT_EQ(size.random_record, model.size());
+  put(70000, Pattern(300, 5));  // back into the middle: the run so far goes out first
+  put(70300, Pattern(212, 9));
+  FileControlBlock reader = Named("OUT.TXT");
+  ASSERT_EQ(dos.Open(reader), DosResult::Ok);
+  EXPECT_TRUE(ReadAll(reader) == model);
+  put(static_cast<uint32_t>(model.size()), Pattern(100, 3));
+  reader.random_record = static_cast<uint32_t>(model.size()) - 100;
+  uint8_t tail[512];
+  EXPECT_EQ(dos.RandomBlockRead(reader, tail, sizeof tail).count, 100);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(tail), 100), Pattern(100, 3));
+  dos.Close(reader);
+  // a new length, a commit, a close
+  put(static_cast<uint32_t>(model.size()), Pattern(512, 4));
+  out.random_record = 100000;
+  ASSERT_EQ(dos.RandomBlockWrite(out, nullptr, 0).result, WriteResult::Complete);
+  model.resize(100000);
+  EXPECT_EQ(fs::file_size(root_ / "out.txt"), 100000u);
+  put(100000, Pattern(512, 6));
+  ASSERT_EQ(dos.Commit(out), DosResult::Ok);
+  EXPECT_TRUE(ReadHostFile(root_ / "out.txt") == model);
+  put(100512, Pattern(512, 7));
+  ASSERT_EQ(dos.Close(out), DosResult::Ok);
+  EXPECT_TRUE(ReadHostFile(root_ / "out.txt") == model);
+  // the space reserved past the end is given back by the next request
+  Search("*.*");
+  struct stat info {};
+  ASSERT_EQ(stat((root_ / "out.txt").c_str(), &info), 0);
+  EXPECT_LE(info.st_blocks * 512, (info.st_size + 4095) / 4096 * 4096 + 4096);
+  EXPECT_TRUE(handler_.calls.empty());
+}
+
+TEST_F(DosTest, BytesReadAheadAreDroppedWhenTheFileChanged) {
+  const std::string text = Pattern(200 * 1024, 0);
+  WriteHostFile(root_ / "in.txt", text);
+  Dos& dos = MakeDos();
+  FileControlBlock in = Named("IN.TXT");
+  ASSERT_EQ(dos.Open(in), DosResult::Ok);
+  uint8_t block[512];
+  ASSERT_EQ(dos.RandomBlockRead(in, block, sizeof block).count, 512);
+  // another program rewrites bytes in place while the reading waits
+  {
+    std::fstream f(root_ / "in.txt", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1024);
+    f.write("CHANGED", 7);
+  }
+  usleep(30 * 1000);
+  in.random_record = 1024;
+  ASSERT_EQ(dos.RandomBlockRead(in, block, sizeof block).count, 512);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 7), "CHANGED");
+  dos.Close(in);
+}
+
+TEST_F(DosTest, UnderAFaultPlanEveryBlockCallMeetsItsOwnFault) {
+  Dos& dos = MakeDos();
+  const std::string bytes = Pattern(512, 1);
+  const auto* area = reinterpret_cast<const uint8_t*>(bytes.data());
+  // the fifth block call fails, whatever larger writes would have done
+  dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Write, 3, 5, EIO));
+  FileControlBlock out = Named("OUT.TXT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  for (int i = 1; i <= 8; ++i) {
+    const size_t calls = handler_.calls.size();
+    const BlockWrite w = dos.RandomBlockWrite(out, area, 512);
+    EXPECT_EQ(w.result, i == 5 ? WriteResult::Failed : WriteResult::Complete) << i;
+    EXPECT_EQ(handler_.calls.size(), calls + (i == 5 ? 1 : 0)) << i;
+  }
+  dos.Close(out);
+  // the space runs out inside the fourth block
+  dos.SetFaultPlan(FaultPlan().SpaceLeft(3, 3 * 512 + 100));
+  out = Named("OUT.TXT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  for (int i = 1; i <= 4; ++i) {
+    const BlockWrite w = dos.RandomBlockWrite(out, area, 512);
+    EXPECT_EQ(w.result, i == 4 ? WriteResult::DiskFull : WriteResult::Complete) << i;
+    EXPECT_EQ(w.count, i == 4 ? 100 : 512) << i;
+  }
+  dos.Close(out);
+  EXPECT_EQ(fs::file_size(root_ / "out.txt"), 3u * 512 + 100);
+}
+
+// a real file system that fills up: the block that meets the full disk is
+// the one told so, and every block told complete is in the file
+TEST_F(DosTest, ATinyFileSystemFillsAtTheBlockThatMeetsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no mounts can be made";
+  const fs::path small = root_ / "small";
+  fs::create_directory(small);
+  const std::string mount = "mount -t tmpfs -o size=256k tmpfs '" + small.string() + "'";
+  if (std::system((mount + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "mount refused";
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { std::system(("umount -l '" + path.string() + "' 2>/dev/null").c_str()); }
+  } unmount{small};
+  WriteHostFile(small / "filler", std::string(100 * 1024, 'f'));
+  process_.environment["SCRIVON_DRIVES"] = "B=" + small.string();
+  Dos& dos = MakeDos();
+  FileControlBlock out = Named("B:OUT.TXT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  std::string written;
+  std::string bytes;
+  BlockWrite w;
+  for (int i = 0; i < 2000; ++i) {
+    bytes = Pattern(512, i);
+    w = dos.RandomBlockWrite(out, reinterpret_cast<const uint8_t*>(bytes.data()), 512);
+    written += bytes.substr(0, w.count);
+    if (w.result != WriteResult::Complete) break;
+  }
+  ASSERT_EQ(w.result, WriteResult::DiskFull);
+  EXPECT_GT(written.size(), 64u * 1024);
+  EXPECT_LT(written.size(), 256u * 1024);
+  // room made: the rest of that block goes out, and the file holds it all
+  fs::remove(small / "filler");
+  const std::string rest = bytes.substr(w.count);
+  ASSERT_EQ(dos.RandomBlockWrite(out, reinterpret_cast<const uint8_t*>(rest.data()),
+                                 static_cast<uint16_t>(rest.size()))
+                .result,
+            WriteResult::Complete);
+  written += rest;
+  ASSERT_EQ(dos.Close(out), DosResult::Ok);
+  EXPECT_TRUE(ReadHostFile(small / "out.txt") == written);
+  EXPECT_TRUE(handler_.calls.empty());
+}
+
 }  // namespace
 }  // namespace scrivon
