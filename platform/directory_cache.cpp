@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace scrivon {
 namespace {
@@ -56,6 +57,17 @@ bool TimesMayNotTell(long type) {
 // FAT keeps times in steps of two seconds
 bool TwoSecondTimes(long type) {
   return type == 0x4d44 || static_cast<unsigned long>(type) == 0x2011BAB0;
+}
+
+// whether the NUL-separated names of `raw` are `hosts`
+bool SameNames(const std::string& raw, const std::unordered_set<std::string_view>& hosts) {
+  size_t count = 0;
+  for (size_t at = 0; at < raw.size(); ++count) {
+    const std::string_view host(raw.data() + at);
+    if (!hosts.contains(host)) return false;
+    at += host.size() + 1;
+  }
+  return count == hosts.size();
 }
 
 }  // namespace
@@ -162,7 +174,12 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
   closedir(dir);
   if (error != 0) return false;
   DirectoryListing& listing = kept.listing;
-  if (kept.pool_as_listed && raw == listing.pool) return true;
+  if (raw == kept.raw) return true;
+  if (SameNames(raw, kept.hosts)) {
+    // the listing, updated by the run's own changes, is what the host has
+    kept.raw.swap(raw);
+    return true;
+  }
 
   // names the kept listing gave keep them
   std::unordered_map<std::string_view, DosName> before;
@@ -179,9 +196,11 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
   SortListing(entries);
   AssignDosNames(listing.id, entries, aliases_);
   // the views point into `raw`, whose buffer moves along
+  kept.raw = raw;
   listing.pool.swap(raw);
   listing.entries.swap(entries);
-  kept.pool_as_listed = true;
+  kept.hosts.clear();
+  for (const ListedName& entry : listing.entries) kept.hosts.insert(entry.host);
   return true;
 }
 
@@ -192,7 +211,6 @@ void DirectoryCache::Restamp(int fd, Kept& kept) {
   if (fstat(fd, &info) != 0) return;
   kept.changed = info.st_ctim;
   kept.modified = info.st_mtim;
-  kept.pool_as_listed = false;
   kept.trusted = !kept.never_trusted && EarlierBy(kept.changed, kept.granularity, looked);
 }
 
@@ -228,6 +246,8 @@ void DirectoryCache::Added(int fd, std::string_view host, const DosName& name) {
                            return ListsBefore(a.host, b.host);
                          });
     listing.entries.insert(place, added);
+    kept->hosts.clear();
+    for (const ListedName& e : listing.entries) kept->hosts.insert(e.host);
   }
   Restamp(fd, *kept);
 }
@@ -236,6 +256,7 @@ void DirectoryCache::Removed(int fd, std::string_view host) {
   Kept* kept = KeptFor(fd);
   if (kept == nullptr) return;
   std::vector<ListedName>& entries = kept->listing.entries;
+  kept->hosts.erase(host);
   entries.erase(std::remove_if(entries.begin(), entries.end(),
                                [&](const ListedName& e) { return e.host == host; }),
                 entries.end());

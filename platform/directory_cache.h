@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,11 @@ class DirectoryCache {
  private:
   struct Kept {
     DirectoryListing listing;
-    // the names as the host gave them, in its order: a listing read again
-    // that gives the same bytes changed nothing (empty after an own change)
+    // the names as the host gave them last, in its order: a listing read
+    // again that gives the same bytes changed nothing
     std::string raw;
-    bool pool_as_listed = false;
+    // the host names of the listing, for comparing a listing read again
+    std::unordered_set<std::string_view> hosts;
     timespec changed{};
     timespec modified{};
     timespec granularity{};

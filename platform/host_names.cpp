@@ -1,6 +1,7 @@
 #include "platform/host_names.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -83,7 +84,10 @@ std::string Usable(std::string_view text, size_t limit) {
 
 int CompareFolded(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
+  // equal bytes are equal folded: skip them eight at a time
+  size_t i = 0;
+  while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+  for (; i < n; ++i) {
     const unsigned char x = static_cast<unsigned char>(Upper(a[i]));
     const unsigned char y = static_cast<unsigned char>(Upper(b[i]));
     if (x != y) return x < y ? -1 : 1;
@@ -195,7 +199,7 @@ std::string SpellNewName(const DosName& name, const DosName& model_name,
 const DosName* AliasTable::Find(DirectoryId dir, std::string_view host) const {
   const auto d = directories_.find(dir);
   if (d == directories_.end()) return nullptr;
-  const auto e = d->second.by_host.find(std::string(host));
+  const auto e = d->second.by_host.find(host);
   return e == d->second.by_host.end() ? nullptr : &e->second;
 }
 

@@ -86,7 +86,12 @@ class AliasTable {
 
  private:
   struct Directory {
-    std::unordered_map<std::string, DosName> by_host;
+    // looked up by a string_view without making a string
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, DosName, Hash, std::equal_to<>> by_host;
     std::map<DosName, std::string> by_name;
   };
   std::map<DirectoryId, Directory> directories_;
