@@ -43,11 +43,14 @@ void TerminalWriter::Configure(const TerminalCapabilities& caps,
     AppendUtf8(Cp437CodePoint(static_cast<uint8_t>(c)), glyphs_[c]);
   }
   known_ = false;
+  for (std::string& move : moves_) move.clear();
 }
 
 void TerminalWriter::MoveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
-  AppendParam(caps_.cup, row, column, out);
+  std::string& move = moves_[row * kScreenColumns + column];
+  if (move.empty()) AppendParam(caps_.cup, row, column, move);
+  out += move;
   row_ = row;
   column_ = column;
 }
@@ -68,14 +71,31 @@ void TerminalWriter::SetAttribute(uint8_t attribute, std::string& out) {
   attribute_ = attribute;
 }
 
+void TerminalWriter::HashRows(const ScreenMemory& cells) {
+  const auto hash = [](const Cell* row) {
+    uint64_t h = 1469598103934665603u;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      h = (h ^ (static_cast<uint64_t>(row[c].character) << 8 | row[c].attribute)) * 1099511628211u;
+    }
+    return h;
+  };
+  for (int r = 0; r < kScreenRows; ++r) {
+    want_hash_[r] = hash(&cells[r * kScreenColumns]);
+    shown_hash_[r] = hash(&shown_[r * kScreenColumns]);
+  }
+}
+
 bool TerminalWriter::RowEquals(const ScreenMemory& cells, int row, int shown_row) const {
-  return row_known_[shown_row] &&
+  return row_known_[shown_row] && want_hash_[row] == shown_hash_[shown_row] &&
          std::memcmp(&cells[row * kScreenColumns], &shown_[shown_row * kScreenColumns],
                      kScreenColumns * sizeof(Cell)) == 0;
 }
 
 void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
   if (caps_.csr.empty()) return;
+  HashRows(cells);
+  std::array<bool, kScreenRows> in_place{};
+  for (int r = 0; r < kScreenRows; ++r) in_place[r] = RowEquals(cells, r, r);
   // the shift that puts the most rows in place that are not in place yet,
   // over one run of rows
   int best_shift = 0;
@@ -98,7 +118,7 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
       if (same) {
         if (length == 0) start = r;
         ++length;
-        if (!RowEquals(cells, r, r)) ++gain;
+        if (!in_place[r]) ++gain;
         continue;
       }
       if (gain > best_gain) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/console.h"
@@ -44,6 +45,7 @@ class TerminalWriter {
   void SetAttribute(uint8_t attribute, std::string& out);
   void Scroll(const ScreenMemory& cells, std::string& out);
   bool RowEquals(const ScreenMemory& cells, int row, int shown_row) const;
+  void HashRows(const ScreenMemory& cells);
 
   TerminalCapabilities caps_;
   std::array<ShownAttribute, 256> styles_{};
@@ -51,6 +53,11 @@ class TerminalWriter {
   ScreenMemory shown_{};
   std::array<bool, kScreenRows> row_known_{};
   bool known_ = false;
+  // row hashes of the screen wanted and the screen shown, for Scroll
+  std::array<uint64_t, kScreenRows> want_hash_{};
+  std::array<uint64_t, kScreenRows> shown_hash_{};
+  // cursor addresses made so far (tparm is slow), by cell
+  std::array<std::string, kScreenRows * kScreenColumns> moves_{};
   int attribute_ = -1;  // -1: not known
   int row_ = -1;
   int column_ = -1;  // -1: not known
