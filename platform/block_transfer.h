@@ -72,7 +72,7 @@ class BlockTransfer {
   off_t write_start_ = 0;
   uint32_t write_length_ = 0;
   off_t reserved_start_ = 0;
-  off_t reserved_end_ = 0;  // the reserved extent of the current run
+  off_t reserved_end_ = 0;   // the reserved extent of the current run
   off_t reserved_most_ = 0;  // the furthest byte reserved since the open
 };
 

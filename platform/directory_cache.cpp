@@ -85,8 +85,8 @@ void DirectoryListing::CopyTo(DirectoryListing& to) const {
   to.entries.clear();
   for (const ListedName& entry : entries) {
     const size_t at = static_cast<size_t>(entry.host.data() - pool.data());
-    to.entries.push_back(ListedName{std::string_view(to.pool.data() + at, entry.host.size()),
-                                    entry.dos});
+    to.entries.push_back(
+        ListedName{std::string_view(to.pool.data() + at, entry.host.size()), entry.dos});
   }
 }
 
@@ -240,11 +240,9 @@ void DirectoryCache::Added(int fd, std::string_view host, const DosName& name) {
     listing.pool.append(host);
     listing.pool.push_back('\0');
     const ListedName added{std::string_view(listing.pool.data() + at, host.size()), name};
-    const auto place =
-        std::upper_bound(listing.entries.begin(), listing.entries.end(), added,
-                         [](const ListedName& a, const ListedName& b) {
-                           return ListsBefore(a.host, b.host);
-                         });
+    const auto place = std::upper_bound(
+        listing.entries.begin(), listing.entries.end(), added,
+        [](const ListedName& a, const ListedName& b) { return ListsBefore(a.host, b.host); });
     listing.entries.insert(place, added);
     kept->hosts.clear();
     for (const ListedName& e : listing.entries) kept->hosts.insert(e.host);

@@ -11,9 +11,9 @@
 #include <time.h>
 
 #include <map>
-#include <unordered_set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/host_names.h"

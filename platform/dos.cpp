@@ -75,8 +75,7 @@ uint32_t Clamp32(off_t size) {
   return size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
-void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view host,
-                 bool found) {
+void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view host, bool found) {
   spelling.name = name;
   const size_t n = std::min(host.size(), kMaxHostName);
   std::memcpy(spelling.host, host.data(), n);
@@ -445,9 +444,9 @@ DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
     if (loaded != DosResult::Ok) return loaded;
     const ListedName* entry = lookup_->Find(name);
     if (entry != nullptr && !replace) return DosResult::AlreadyExists;
-    const std::string host =
-        entry != nullptr ? std::string(entry->host)
-                         : NewHostName(dir_fd, *lookup_, name, fcb.spelling.name, fcb.spelling.host);
+    const std::string host = entry != nullptr ? std::string(entry->host)
+                                              : NewHostName(dir_fd, *lookup_, name,
+                                                            fcb.spelling.name, fcb.spelling.host);
     int error = faults_.Check(FaultOp::Create, drive);
     int fd = -1;
     if (error == 0) {

@@ -113,8 +113,8 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
     int gain = 0;
     for (int r = 0; r <= kScreenRows; ++r) {
       const int from = r + shift;
-      const bool same = r < kScreenRows && from >= 0 && from < kScreenRows &&
-                        RowEquals(cells, r, from);
+      const bool same =
+          r < kScreenRows && from >= 0 && from < kScreenRows && RowEquals(cells, r, from);
       if (same) {
         if (length == 0) start = r;
         ++length;
@@ -135,8 +135,8 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
   const int n = best_shift > 0 ? best_shift : -best_shift;
   // the rows the terminal moves: the run and the rows it comes from
   const int top = best_shift > 0 ? best_start : best_start + best_shift;
-  const int bottom = best_shift > 0 ? best_start + best_length - 1 + best_shift
-                                    : best_start + best_length - 1;
+  const int bottom =
+      best_shift > 0 ? best_start + best_length - 1 + best_shift : best_start + best_length - 1;
   out += caps_.sgr0;
   attribute_ = -1;
   AppendParam(caps_.csr, top, bottom, out);
@@ -212,7 +212,7 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
       const Cell cell = want[c];
       SetAttribute(cell.attribute, out);
       out += styles_[cell.attribute].invisible ? std::string_view(" ")
-                                                : std::string_view(glyphs_[cell.character]);
+                                               : std::string_view(glyphs_[cell.character]);
       have[c] = cell;
       ++c;
       // past the last column the terminal's cursor is where it wraps

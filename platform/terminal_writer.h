@@ -15,7 +15,7 @@ namespace scrivon {
 
 // how one PC attribute is shown
 struct ShownAttribute {
-  std::string full;  // from the normal rendition: reset, modes, colours
+  std::string full;        // from the normal rendition: reset, modes, colours
   std::string foreground;  // the colour alone, when the modes stay
   std::string background;
   int modes = 0;         // curses attribute bits
@@ -26,7 +26,7 @@ struct ShownAttribute {
 // the terminfo strings used, by their capability names
 struct TerminalCapabilities {
   std::string cup, csr, indn, ind, rin, ri, clear, sgr0;
-  int rows = kScreenRows;  // of the terminal, for the full scroll region
+  int rows = kScreenRows;          // of the terminal, for the full scroll region
   bool last_cell_scrolls = false;  // writing the bottom right cell scrolls
 };
 

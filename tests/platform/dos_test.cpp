@@ -795,7 +795,6 @@ TEST_F(DosTest, DrivesAndCommandLinePaths) {
   EXPECT_EQ(dos.CurrentDrive(), 2);
 }
 
-
 // ---------------------------------------------------------------------------
 // the listings kept for the run
 
@@ -894,9 +893,8 @@ TEST_F(DosTest, GatheredBlocksAreInTheFileWhereverItIsLookedAt) {
   std::string model = Pattern(300 * 512, 0);
   const auto put = [&](uint32_t at, const std::string& bytes) {
     out.random_record = at;
-    const BlockWrite w =
-        dos.RandomBlockWrite(out, reinterpret_cast<const uint8_t*>(bytes.data()),
-                             static_cast<uint16_t>(bytes.size()));
+    const BlockWrite w = dos.RandomBlockWrite(out, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                              static_cast<uint16_t>(bytes.size()));
     EXPECT_EQ(w.result, WriteResult::Complete);
     EXPECT_EQ(w.count, bytes.size());
     if (model.size() < at + bytes.size()) model.resize(at + bytes.size());
