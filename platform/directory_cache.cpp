@@ -181,6 +181,8 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
     return true;
   }
 
+  // room for the names the run adds, before the entries point into it
+  raw.reserve(raw.size() + 4096);
   // names the kept listing gave keep them
   std::unordered_map<std::string_view, DosName> before;
   before.reserve(listing.entries.size());
@@ -223,7 +225,8 @@ void DirectoryCache::Added(int fd, std::string_view host, const DosName& name) {
   if (same != listing.entries.end()) {
     same->dos = name;
   } else {
-    if (listing.pool.size() + host.size() + 1 > listing.pool.capacity()) {
+    const bool moves = listing.pool.size() + host.size() + 1 > listing.pool.capacity();
+    if (moves) {
       // the pool moves: the entries follow it
       std::vector<size_t> offsets;
       offsets.reserve(listing.entries.size());
@@ -244,8 +247,12 @@ void DirectoryCache::Added(int fd, std::string_view host, const DosName& name) {
         listing.entries.begin(), listing.entries.end(), added,
         [](const ListedName& a, const ListedName& b) { return ListsBefore(a.host, b.host); });
     listing.entries.insert(place, added);
-    kept->hosts.clear();
-    for (const ListedName& e : listing.entries) kept->hosts.insert(e.host);
+    if (moves) {
+      kept->hosts.clear();
+      for (const ListedName& e : listing.entries) kept->hosts.insert(e.host);
+    } else {
+      kept->hosts.insert(added.host);
+    }
   }
   Restamp(fd, *kept);
 }

@@ -207,18 +207,24 @@ std::string_view AliasTable::HostFor(DirectoryId dir, const DosName& name) const
   const auto d = directories_.find(dir);
   if (d == directories_.end()) return {};
   const auto e = d->second.by_name.find(name);
-  return e == d->second.by_name.end() ? std::string_view() : std::string_view(e->second);
+  return e == d->second.by_name.end() ? std::string_view() : e->second;
 }
 
 void AliasTable::Add(DirectoryId dir, std::string_view host, const DosName& name) {
   Directory& d = directories_[dir];
-  const std::string key(host);
-  const auto old = d.by_host.find(key);
-  if (old != d.by_host.end()) d.by_name.erase(old->second);
-  const auto holder = d.by_name.find(name);
-  if (holder != d.by_name.end()) d.by_host.erase(holder->second);
-  d.by_host[key] = name;
-  d.by_name[name] = key;
+  if (const auto old = d.by_host.find(host); old != d.by_host.end()) d.by_name.erase(old->second);
+  if (const auto holder = d.by_name.find(name); holder != d.by_name.end()) {
+    const auto held = d.by_host.find(holder->second);
+    d.by_name.erase(holder);
+    if (held != d.by_host.end()) d.by_host.erase(held);
+  }
+  auto entry = d.by_host.find(host);
+  if (entry == d.by_host.end()) {
+    entry = d.by_host.emplace(std::string(host), name).first;
+  } else {
+    entry->second = name;
+  }
+  d.by_name[name] = std::string_view(entry->first);
 }
 
 void AliasTable::NamesIn(DirectoryId dir, std::unordered_set<DosName, DosNameHash>& out) const {

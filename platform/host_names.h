@@ -92,7 +92,8 @@ class AliasTable {
       size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, DosName, Hash, std::equal_to<>> by_host;
-    std::map<DosName, std::string> by_name;
+    // the host names are the keys of by_host
+    std::unordered_map<DosName, std::string_view, DosNameHash> by_name;
   };
   std::map<DirectoryId, Directory> directories_;
 };
