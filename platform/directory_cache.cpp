@@ -196,7 +196,9 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
     at += host.size() + 1;
   }
   SortListing(entries);
-  AssignDosNames(listing.id, entries, aliases_);
+  AssignDosNames(listing.id, entries, aliases_, false);
+  kept.aliases_pending = std::any_of(entries.begin(), entries.end(),
+                                     [](const ListedName& e) { return e.dos == kBlankDosName; });
   // the views point into `raw`, whose buffer moves along
   kept.raw = raw;
   listing.pool.swap(raw);
@@ -204,6 +206,19 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
   kept.hosts.clear();
   for (const ListedName& entry : listing.entries) kept.hosts.insert(entry.host);
   return true;
+}
+
+void DirectoryCache::CompleteAliases(const DirectoryListing& listing) {
+  const auto found = kept_.find(listing.id);
+  if (found == kept_.end() || !found->second.aliases_pending) return;
+  Kept& kept = found->second;
+  AssignDosNames(kept.listing.id, kept.listing.entries, aliases_);
+  kept.aliases_pending = false;
+}
+
+const ListedName* DirectoryCache::Find(const DirectoryListing& listing, const DosName& name) {
+  if (std::find(name.begin(), name.end(), '~') != name.end()) CompleteAliases(listing);
+  return listing.Find(name);
 }
 
 void DirectoryCache::Restamp(int fd, Kept& kept) {
@@ -272,6 +287,7 @@ std::string DirectoryCache::NameFor(int fd, const std::string& host) {
   int error = 0;
   const DirectoryListing* listing = Listing(fd, error);
   if (listing == nullptr) return {};
+  CompleteAliases(*listing);
   for (const ListedName& entry : listing->entries) {
     if (entry.host == host) return DosNameText(entry.dos);
   }

@@ -43,6 +43,13 @@ class DirectoryCache {
   // when the directory cannot be listed
   std::string NameFor(int fd, const std::string& host);
 
+  // the entry of `name` in a listing given by Listing. The aliases of a
+  // listing are numbered only when a name that may be one is looked for
+  // (an alias holds a "~"), or when the whole listing is wanted
+  // (CompleteAliases)
+  const ListedName* Find(const DirectoryListing& listing, const DosName& name);
+  void CompleteAliases(const DirectoryListing& listing);
+
   // the run's own changes, made in the directory open as `fd`
   void Added(int fd, std::string_view host, const DosName& name);
   void Removed(int fd, std::string_view host);
@@ -58,6 +65,7 @@ class DirectoryCache {
     std::string raw;
     // the host names of the listing, for comparing a listing read again
     std::unordered_set<std::string_view> hosts;
+    bool aliases_pending = false;  // entries that need an alias have none yet
     timespec changed{};
     timespec modified{};
     timespec granularity{};

@@ -391,7 +391,7 @@ DosResult Dos::Open(FileControlBlock& fcb) {
       dir_fd = -1;
       const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, false);
       if (loaded != DosResult::Ok) return loaded;
-      const ListedName* entry = lookup_->Find(name);
+      const ListedName* entry = directories_.Find(*lookup_, name);
       if (entry == nullptr) return DosResult::NotFound;
       host = entry->host;
     }
@@ -442,7 +442,7 @@ DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
     FdGuard guard{dir_fd};
     const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
     if (loaded != DosResult::Ok) return loaded;
-    const ListedName* entry = lookup_->Find(name);
+    const ListedName* entry = directories_.Find(*lookup_, name);
     if (entry != nullptr && !replace) return DosResult::AlreadyExists;
     const std::string host = entry != nullptr ? std::string(entry->host)
                                               : NewHostName(dir_fd, *lookup_, name,
@@ -519,6 +519,7 @@ DosResult Dos::Delete(FileControlBlock& fcb) {
   FdGuard guard{dir_fd};
   const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
   if (loaded != DosResult::Ok) return loaded;
+  directories_.CompleteAliases(*lookup_);
   std::vector<std::string> matching;
   for (const ListedName& entry : lookup_->entries) {
     if (MatchesPattern(entry.dos, pattern)) matching.emplace_back(entry.host);
@@ -561,9 +562,9 @@ DosResult Dos::RenameFile(FileControlBlock& fcb, bool durable) {
     FdGuard guard{dir_fd};
     const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
     if (loaded != DosResult::Ok) return loaded;
-    const ListedName* source = lookup_->Find(from);
+    const ListedName* source = directories_.Find(*lookup_, from);
     if (source == nullptr) return DosResult::NotFound;
-    if (from == to || lookup_->Find(to) != nullptr) return DosResult::AlreadyExists;
+    if (from == to || directories_.Find(*lookup_, to) != nullptr) return DosResult::AlreadyExists;
     const std::string old_host(source->host);
     if (!FlushGatheredOf(dir_fd, old_host, &fcb)) return DosResult::DeviceError;
     const std::string new_host = NewHostName(dir_fd, *lookup_, to, from, old_host);
@@ -637,6 +638,7 @@ DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& foun
   }
   const DosResult loaded = LoadDirectory(drive, false, &pattern, search_fd_, true);
   if (loaded != DosResult::Ok) return loaded;
+  directories_.CompleteAliases(*lookup_);
   lookup_->CopyTo(search_listing_);
   search_active_ = true;
   search_index_ = 0;
@@ -705,7 +707,7 @@ DosResult Dos::FileSize(FileControlBlock& fcb) {
     FdGuard guard{dir_fd};
     const DosResult loaded = LoadDirectory(drive, false, &fcb, dir_fd, false);
     if (loaded != DosResult::Ok) return loaded;
-    const ListedName* entry = lookup_->Find(name);
+    const ListedName* entry = directories_.Find(*lookup_, name);
     if (entry == nullptr) return DosResult::NotFound;
     if (!FlushGatheredOf(dir_fd, std::string(entry->host), &fcb)) return DosResult::DeviceError;
     struct stat info {};

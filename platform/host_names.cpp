@@ -244,7 +244,8 @@ void SortListing(std::span<ListedName> entries) {
             [](const ListedName& a, const ListedName& b) { return ListsBefore(a.host, b.host); });
 }
 
-void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& table) {
+void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& table,
+                    bool aliases) {
   std::unordered_set<DosName, DosNameHash> taken;
   table.NamesIn(dir, taken);
   // names an entry holds already (from an earlier listing) are kept first
@@ -278,6 +279,7 @@ void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& 
     entry.dos = own;
     last_claim = i;
   }
+  if (!aliases) return;
   // hosts whose aliases are made of the same characters try the numbers in
   // the same order: each goes on from the number the one before it took
   std::unordered_map<std::string, unsigned> next_number;
