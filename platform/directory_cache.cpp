@@ -79,14 +79,20 @@ const ListedName* DirectoryListing::Find(const DosName& name) const {
   return nullptr;
 }
 
-void DirectoryListing::CopyTo(DirectoryListing& to) const {
+void DirectoryListing::CopyTo(DirectoryListing& to, const DosName& pattern) const {
   to.id = id;
-  to.pool = pool;
+  to.pool.clear();
   to.entries.clear();
+  std::vector<size_t> offsets;
   for (const ListedName& entry : entries) {
-    const size_t at = static_cast<size_t>(entry.host.data() - pool.data());
-    to.entries.push_back(
-        ListedName{std::string_view(to.pool.data() + at, entry.host.size()), entry.dos});
+    if (!MatchesPattern(entry.dos, pattern)) continue;
+    offsets.push_back(to.pool.size());
+    to.pool.append(entry.host);
+    to.pool.push_back('\0');
+    to.entries.push_back(entry);
+  }
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    to.entries[i].host = std::string_view(to.pool.data() + offsets[i], to.entries[i].host.size());
   }
 }
 
@@ -216,19 +222,28 @@ void DirectoryCache::CompleteAliases(const DirectoryListing& listing) {
   kept.aliases_pending = false;
 }
 
+void DirectoryCache::CompleteAliases(const DirectoryListing& listing, const DosName& pattern) {
+  // only a pattern with a "?" or a "~" can match an alias
+  if (std::find(pattern.begin(), pattern.end(), '~') != pattern.end() || HasWildcards(pattern)) {
+    CompleteAliases(listing);
+  }
+}
+
 const ListedName* DirectoryCache::Find(const DirectoryListing& listing, const DosName& name) {
   if (std::find(name.begin(), name.end(), '~') != name.end()) CompleteAliases(listing);
   return listing.Find(name);
 }
 
 void DirectoryCache::Restamp(int fd, Kept& kept) {
-  const timespec looked = Now();
-  struct stat info {};
+  // the listing was checked just before the change, which it now holds: it
+  // stays as trusted as it was then
+  const bool trusted = kept.trusted;
   kept.trusted = false;
+  struct stat info {};
   if (fstat(fd, &info) != 0) return;
   kept.changed = info.st_ctim;
   kept.modified = info.st_mtim;
-  kept.trusted = !kept.never_trusted && EarlierBy(kept.changed, kept.granularity, looked);
+  kept.trusted = trusted;
 }
 
 void DirectoryCache::Added(int fd, std::string_view host, const DosName& name) {

@@ -2,9 +2,11 @@
 // DOS names, read once and kept, checked against the directory's change
 // time at every request and read again only when it moved (or when a change
 // could have come within the same tick of the clock as the last look). The
-// run's own creates, renames and deletes update the kept listing. Aliases
-// stay with their host names for the whole run: a listing read again keeps
-// every name it gave before.
+// run's own creates, renames and deletes update the kept listing and its
+// change time without reading it again (so a change by another program in
+// the very moment of one of them is seen only with the directory's next
+// change). Aliases stay with their host names for the whole run: a listing
+// read again keeps every name it gave before.
 #pragma once
 
 #include <sys/types.h>
@@ -27,8 +29,9 @@ struct DirectoryListing {
   std::vector<ListedName> entries;
 
   const ListedName* Find(const DosName& name) const;
-  // `to` becomes a copy that does not depend on this one
-  void CopyTo(DirectoryListing& to) const;
+  // `to` becomes a copy of the entries that match `pattern`, which does not
+  // depend on this listing
+  void CopyTo(DirectoryListing& to, const DosName& pattern) const;
 };
 
 class DirectoryCache {
@@ -45,10 +48,11 @@ class DirectoryCache {
 
   // the entry of `name` in a listing given by Listing. The aliases of a
   // listing are numbered only when a name that may be one is looked for
-  // (an alias holds a "~"), or when the whole listing is wanted
+  // (an alias holds a "~"), or when a pattern may match one
   // (CompleteAliases)
   const ListedName* Find(const DirectoryListing& listing, const DosName& name);
   void CompleteAliases(const DirectoryListing& listing);
+  void CompleteAliases(const DirectoryListing& listing, const DosName& pattern);
 
   // the run's own changes, made in the directory open as `fd`
   void Added(int fd, std::string_view host, const DosName& name);

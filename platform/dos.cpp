@@ -519,7 +519,7 @@ DosResult Dos::Delete(FileControlBlock& fcb) {
   FdGuard guard{dir_fd};
   const DosResult loaded = LoadDirectory(drive, true, &fcb, dir_fd, false);
   if (loaded != DosResult::Ok) return loaded;
-  directories_.CompleteAliases(*lookup_);
+  directories_.CompleteAliases(*lookup_, pattern);
   std::vector<std::string> matching;
   for (const ListedName& entry : lookup_->entries) {
     if (MatchesPattern(entry.dos, pattern)) matching.emplace_back(entry.host);
@@ -638,8 +638,8 @@ DosResult Dos::SearchFirst(const FileControlBlock& pattern, DirectoryEntry& foun
   }
   const DosResult loaded = LoadDirectory(drive, false, &pattern, search_fd_, true);
   if (loaded != DosResult::Ok) return loaded;
-  directories_.CompleteAliases(*lookup_);
-  lookup_->CopyTo(search_listing_);
+  directories_.CompleteAliases(*lookup_, search_pattern_.Name());
+  lookup_->CopyTo(search_listing_, search_pattern_.Name());
   search_active_ = true;
   search_index_ = 0;
   return NextMatch(found);

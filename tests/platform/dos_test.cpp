@@ -847,6 +847,19 @@ TEST_F(DosTest, TheRunsOwnChangesUpdateTheKeptListing) {
   EXPECT_EQ(HostNames(root_), (std::set<std::string>{"old.txt", "quarterly report one.txt"}));
 }
 
+TEST_F(DosTest, AnAliasNamedFirstIsTheFileItStandsFor) {
+  // no search has listed the aliases yet: the name typed is looked up all
+  // the same, as a create and a delete of it
+  WriteHostFile(root_ / "quarterly report one.txt", "1");
+  WriteHostFile(root_ / "quarterly report two.txt", "2");
+  MakeDos();
+  ASSERT_EQ(WriteFile("QUARTE~2.TXT", "again"), DosResult::Ok);
+  EXPECT_EQ(ReadHostFile(root_ / "quarterly report two.txt"), "again");
+  FileControlBlock gone = Named("Q*.*");
+  ASSERT_EQ(dos_->Delete(gone), DosResult::Ok);
+  EXPECT_TRUE(HostNames(root_).empty());
+}
+
 TEST_F(DosTest, AReopenGoesToTheHostFileFoundBefore) {
   WriteHostFile(root_ / "Notes.txt", "mine");
   Dos& dos = MakeDos();
