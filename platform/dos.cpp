@@ -300,6 +300,7 @@ void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
   }
   transfer.Reset();
   file = OpenFile{};
+  NoteSharedFiles();
   fcb.handle = -1;
   fcb.handle_serial = 0;
 }
@@ -330,6 +331,7 @@ void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, con
     fcb.file_size = Clamp32(info.st_size);
     DosDateTime(info.st_mtime, fcb.date, fcb.time);
   }
+  NoteSharedFiles();
   SetSpelling(fcb.spelling, name, host, true);
 }
 
@@ -774,7 +776,19 @@ bool Dos::FlushGatheredOf(int dir_fd, const std::string& host, const FileControl
       FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}, fcb);
 }
 
+void Dos::NoteSharedFiles() {
+  files_shared_ = false;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    for (size_t j = i + 1; j < files_.size(); ++j) {
+      if (files_[i].fd >= 0 && files_[j].fd >= 0 && files_[i].identity == files_[j].identity) {
+        files_shared_ = true;
+      }
+    }
+  }
+}
+
 void Dos::ForgetReadAheadOfOthers(const OpenFile& file) {
+  if (!files_shared_) return;
   for (OpenFile& other : files_) {
     if (&other != &file && other.fd >= 0 && other.identity == file.identity) {
       TransferOf(other).DropReadAhead();
@@ -817,8 +831,12 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
   BlockTransfer& transfer = TransferOf(*file);
   // blocks gathered for these bytes (through this block or another one of
   // the same file) reach the file first
+  if (transfer.PendingOverlaps(start, count) && !FlushGathered(*file, &fcb)) {
+    return {ReadResult::Failed, 0};
+  }
   for (OpenFile& other : files_) {
-    if (other.fd < 0 || !(other.identity == file->identity)) continue;
+    if (!files_shared_) break;
+    if (&other == file || other.fd < 0 || !(other.identity == file->identity)) continue;
     if (TransferOf(other).PendingOverlaps(start, count) && !FlushGathered(other, &fcb)) {
       return {ReadResult::Failed, 0};
     }

@@ -375,6 +375,9 @@ class Dos {
   // a write to `file` changed bytes that other open blocks of the same host
   // file may hold read ahead
   void ForgetReadAheadOfOthers(const OpenFile& file);
+  // whether two open blocks are one host file (then each block call looks
+  // at the other's transfers)
+  void NoteSharedFiles();
   // a close: gathered blocks written; the space reserved past the end is
   // given back when the file is not opened again next (see kept_reserve_)
   bool FinishTransfers(OpenFile& file, const FileControlBlock* fcb);
@@ -433,6 +436,7 @@ class Dos {
   // which file was read last, and when (a monotonic clock, nanoseconds):
   // bytes read ahead are checked against the file when reading resumes
   // after anything else
+  bool files_shared_ = false;
   int last_read_file_ = -1;
   int64_t last_read_at_ = 0;
   uint32_t next_serial_ = 1;
