@@ -744,7 +744,11 @@ int64_t MonotonicNow() {
 bool Dos::FlushGathered(OpenFile& file, const FileControlBlock* fcb) {
   for (;;) {
     const int error = TransferOf(file).Flush(file.fd);
-    if (error == 0) return true;
+    if (error == 0) {
+      // the editor's own writes are no change by another program
+      if (file.held) file.stamp = StampOf(file.fd);
+      return true;
+    }
     // the space was reserved, so even a full disk is a failure of the device
     if (AskRetry(DeviceErrorCode(error, true), true, DiskArea::Data, file.drive, fcb)) continue;
     return false;
@@ -799,7 +803,11 @@ void Dos::ForgetReadAheadOfOthers(const OpenFile& file) {
 bool Dos::FinishTransfers(OpenFile& file, const FileControlBlock* fcb) {
   BlockTransfer& transfer = TransferOf(file);
   if (transfer.Pending() && !FlushGathered(file, fcb)) return false;
-  if (transfer.HoldsReserve()) {
+  if (transfer.HoldsReserve() && file.held) {
+    // a held file is looked at for changes: its space is given back now
+    transfer.ReleaseReserve(file.fd);
+    file.stamp = StampOf(file.fd);
+  } else if (transfer.HoldsReserve()) {
     ReleaseKeptReserve();
     kept_reserve_fd_ = fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
     if (kept_reserve_fd_ >= 0) {

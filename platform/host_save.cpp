@@ -108,20 +108,23 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   const uint8_t drive = RealDrive(saved.drive);
   if (drive == 0) return SaveResult::ReplaceFailed;
   if (OpenFile* open = HeldOf(saved)) Release(*open, saved);
+  // the saved file has every block written and no space kept past its end
+  // before it reaches the disk
+  ReleaseKeptReserve();
   Descriptor dir;
   if (LoadDirectory(drive, true, &saved, dir.fd, false) != DosResult::Ok) {
     return SaveResult::DeviceError;
   }
-  const ListedName* tmp_entry = lookup_->Find(saved.Name());
+  const ListedName* tmp_entry = directories_.Find(*lookup_, saved.Name());
   if (tmp_entry == nullptr) return SaveResult::ReplaceFailed;
   const std::string tmp_host(tmp_entry->host);
   const DosName name = file.Name();
-  const ListedName* old_entry = lookup_->Find(name);
+  const ListedName* old_entry = directories_.Find(*lookup_, name);
   const std::string old_host = old_entry != nullptr
                                    ? std::string(old_entry->host)
                                    : NewHostName(dir.fd, *lookup_, name, saved.Name(), tmp_host);
   const DosName bak = WithExtension(name, "BAK");
-  const ListedName* bak_entry = lookup_->Find(bak);
+  const ListedName* bak_entry = directories_.Find(*lookup_, bak);
   const std::string bak_host = bak_entry != nullptr
                                    ? std::string(bak_entry->host)
                                    : NewHostName(dir.fd, *lookup_, bak, name, old_host);
@@ -247,7 +250,7 @@ DosResult Dos::Examine(const FileControlBlock& fcb, HostFacts& facts) {
   Descriptor dir;
   const DosResult loaded = LoadDirectory(drive, false, &fcb, dir.fd, false);
   if (loaded != DosResult::Ok) return loaded;
-  const ListedName* entry = lookup_->Find(name);
+  const ListedName* entry = directories_.Find(*lookup_, name);
   if (entry == nullptr) {
     // not a regular file: a directory, a FIFO or a device of that name?
     const int copy = fcntl(dir.fd, F_DUPFD_CLOEXEC, 0);
@@ -300,7 +303,7 @@ bool Dos::LinkTarget(const FileControlBlock& fcb, FileControlBlock& target) {
   if (drive == 0) return false;
   Descriptor dir;
   if (LoadDirectory(drive, false, &fcb, dir.fd, false) != DosResult::Ok) return false;
-  const ListedName* entry = lookup_->Find(fcb.Name());
+  const ListedName* entry = directories_.Find(*lookup_, fcb.Name());
   if (entry == nullptr) return false;
   const std::string host(entry->host);
   struct stat self {};
@@ -347,7 +350,7 @@ void Dos::ShareModeOf(const FileControlBlock& created, const FileControlBlock& m
   if (file == nullptr || drive == 0 || faults_.Stopped()) return;
   Descriptor dir(ListQuietly(drive));
   if (dir.fd < 0) return;
-  const ListedName* entry = lookup_->Find(model.Name());
+  const ListedName* entry = directories_.Find(*lookup_, model.Name());
   struct stat info {};
   if (entry == nullptr || fstatat(dir.fd, std::string(entry->host).c_str(), &info, 0) != 0) return;
   fchmod(file->fd, info.st_mode & 0777);
