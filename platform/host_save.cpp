@@ -237,6 +237,10 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   }
   RecordHostName(*lookup_, old_host, name);
   if (backup && have_old) RecordHostName(*lookup_, bak_host, bak);
+  // the kept listing follows: the TMP is gone, the file and its BAK are there
+  directories_.Removed(dir.fd, tmp_host);
+  directories_.Added(dir.fd, old_host, name);
+  if (backup && have_old) directories_.Added(dir.fd, bak_host, bak);
   return SaveResult::Saved;
 }
 
