@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/virtual_console.h"
@@ -173,6 +174,13 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
 }
 
 void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& out) {
+  const bool all_known =
+      known_ && std::find(row_known_.begin(), row_known_.end(), false) == row_known_.end();
+  if (all_known && std::memcmp(cells.data(), shown_.data(), sizeof cells) == 0) {
+    // nothing new: at most the cursor moves
+    if (cursor >= 0) MoveTo(cursor / kScreenColumns, cursor % kScreenColumns, out);
+    return;
+  }
   if (!known_) {
     out += caps_.sgr0;
     out += caps_.clear;
@@ -181,7 +189,15 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
     row_known_.fill(false);
     known_ = true;
   } else {
-    Scroll(cells, out);
+    // a scroll pays only where several rows changed
+    int changed = 0;
+    for (int r = 0; r < kScreenRows && changed < 3; ++r) {
+      if (!row_known_[r] || std::memcmp(&cells[r * kScreenColumns], &shown_[r * kScreenColumns],
+                                        kScreenColumns * sizeof(Cell)) != 0) {
+        ++changed;
+      }
+    }
+    if (changed >= 3) Scroll(cells, out);
   }
   for (int r = 0; r < kScreenRows; ++r) {
     const Cell* want = &cells[r * kScreenColumns];
