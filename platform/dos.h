@@ -1,8 +1,10 @@
 // The DOS file services on the host: file control blocks naming host files
 // through drive letters and 8.3 names, record-size-1 random block transfers
-// (one pread or pwrite each), directory search, name parsing, drives and
-// their current directories, and device failures handed to the installed
-// critical-error handler.
+// (each one call to the callers, read ahead and gathered into larger host
+// transfers underneath: platform/block_transfer.h), directory search over
+// the listings kept for the run (platform/directory_cache.h), name parsing,
+// drives and their current directories, and device failures handed to the
+// installed critical-error handler.
 #pragma once
 
 #include <array>
