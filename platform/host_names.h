@@ -112,8 +112,8 @@ void SortListing(std::span<ListedName> entries);
 // gives every entry of a sorted listing its DOS name: an entry that holds one
 // already (from an earlier listing of the directory) keeps it; else the one
 // recorded for it earlier; else its own 8.3 name when that is free; else the
-// alias with the lowest free number, which is recorded. Without `aliases` the entries that need an alias keep a
-// blank name, for a later call with it (the numbers are the same then)
+// alias with the lowest free number, which is recorded. Without `aliases` the entries that need an
+// alias keep a blank name, for a later call with it (the numbers are the same then)
 void AssignDosNames(DirectoryId dir, std::span<ListedName> entries, AliasTable& table,
                     bool aliases = true);
 
