@@ -38,10 +38,51 @@ LineColumn IndentOf(const LineRecord* line) {
   return c;
 }
 
-// the start of the line after a record's line in the text
-TextPos PositionAfter(const Editor& ed, const LineRecord& line) {
-  if (line.Has(RecordFlag::NewLine)) return line.text_position;
-  return SkipLinesForward(ed, line.text_position, 1).position;
+// where the next row's record starts in the text: after the line, or after
+// the first part of a line that goes on in the next row
+TextPos PositionAfter(const LineRecord& line) {
+  return static_cast<TextPos>(line.text_position + line.stored_length);
+}
+
+bool GoesOn(const LineRecord* line) { return IsTextLine(line) && ContinuesOnNextRow(*line); }
+
+// the rows that show one line of the text: more than one for a line whose
+// tabs widen it past the last column
+struct LineRows {
+  ScreenRow first = 0;
+  ScreenRow last = 0;
+};
+
+LineRows RowsOfLine(Editor& ed, ScreenRow row) {
+  LineRows rows{row, row};
+  while (rows.first > 1 && GoesOn(RowAt(ed, rows.first - 1).line)) --rows.first;
+  while (rows.last < kTextRows && GoesOn(RowAt(ed, rows.last).line) &&
+         IsTextLine(RowAt(ed, rows.last + 1).line)) {
+    ++rows.last;
+  }
+  return rows;
+}
+
+TextPos LineStartOf(const Editor& ed, TextPos p) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  while (p > kTextStart && buf.bytes[p - 1] != kLineFeed) --p;
+  return p;
+}
+
+// the rows of the line on `row`, all of them in the window: when a part of
+// the line lies above row 1 or below row 24, the window is filled again
+// with the line at its top. The window must be committed.
+LineRows ShowWholeLine(Editor& ed, ScreenRow row) {
+  const LineRecord* line = RowAt(ed, row).line;
+  LineRows rows = RowsOfLine(ed, row);
+  if (!IsTextLine(line)) return rows;
+  const TextPos top = RowAt(ed, rows.first).line->text_position;
+  const TextPos start = LineStartOf(ed, top);
+  if (start == top && !GoesOn(RowAt(ed, rows.last).line)) return rows;
+  ReleaseRows(ed, 1, kTextRows);
+  FillRows(ed, 1, kTextRows, start);
+  DrawRows(ed, 1, kTextRows);
+  return RowsOfLine(ed, start == kTextStart ? 2 : 1);
 }
 
 // where a line put below the row goes in the text
@@ -51,7 +92,7 @@ TextPos PositionBelow(Editor& ed, ScreenRow row) {
     if (line == nullptr) continue;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
     if (line->Is(RecordKind::EndBar)) return ed.state.text.buffer.text_end;
-    if (IsTextLine(line)) return PositionAfter(ed, *line);
+    if (IsTextLine(line)) return PositionAfter(*line);
   }
   return kTextStart;
 }
@@ -169,17 +210,58 @@ void TakeCarry(Editor& ed, LineRecord& line, uint8_t overflow) {
   if (overflow != 0) add(overflow);
 }
 
-// row 24 after the rows moved up: the line after the last text line shown,
-// or nothing when the END bar is in the window
-void RefillLastRow(Editor& ed) {
-  for (ScreenRow r = kTextRows - 1; r >= 1; --r) {
+// the empty rows at the bottom after the rows moved up: the lines after the
+// last text line shown, or nothing when the END bar is in the window
+void RefillBottomRows(Editor& ed) {
+  ScreenRow empty = kTextRows;
+  while (empty > 1 && RowAt(ed, empty - 1).line == nullptr) --empty;
+  for (ScreenRow r = empty - 1; r >= 1; --r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line->Is(RecordKind::StartBar)) continue;
     if (line->Is(RecordKind::EndBar)) return;
     if (!IsTextLine(line)) continue;
-    FillRows(ed, kTextRows, 1, PositionAfter(ed, *line));
+    FillRows(ed, empty, kTextRows - empty + 1, PositionAfter(*line));
     return;
   }
+}
+
+// the records of the deleted rows row .. row + count - 1 onto the saved
+// lines. The rows of one wide line go as one record of its characters (tabs
+// without their fill: UNDELE lays it out again) when they fit one; else
+// each row is saved by itself and comes back as a line of its own.
+void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
+  SavedLines& saved = ed.state.saved_lines;
+  auto push = [&](LineRecord* record) {
+    if (LineRecord* dropped = saved.Push(record)) FreeRecord(ed, dropped);
+  };
+  uint8_t chars[kLineColumns];
+  int n = 0;
+  bool fits = true;
+  for (int i = 0; i < count && fits; ++i) {
+    const LineRecord& part = *RowAt(ed, row + i).line;
+    const int end = i + 1 < count ? kLineColumns : part.FieldBytes();
+    for (int c = 0; c < end; ++c) {
+      const uint8_t b = part.data[c];
+      if (b == kLineFeed) break;
+      if (b == kTabFill) continue;
+      if (n == kLineColumns) {
+        fits = false;
+        break;
+      }
+      chars[n++] = b == 0 ? kBlank : b;
+    }
+  }
+  if (count == 1 || !fits) {
+    for (int i = 0; i < count; ++i) push(RowAt(ed, row + i).line);
+    return;
+  }
+  LineRecord* whole = RowAt(ed, row).line;
+  whole->data.fill(0);
+  std::copy_n(chars, n, whole->data.begin());
+  whole->data[n] = kLineFeed;
+  whole->length = static_cast<uint8_t>(n + 1);
+  for (int i = 1; i < count; ++i) FreeRecord(ed, RowAt(ed, row + i).line);
+  push(whole);
 }
 
 }  // namespace
@@ -203,6 +285,8 @@ bool OpenInputLine(Editor& ed) {
     s.edit_mode = EditMode::Command;
     return false;
   }
+  // a line shown on more than one row gets its new line below the last
+  t.CursorRow = ShowWholeLine(ed, t.CursorRow).last;
   const ScreenRow above = t.CursorRow;
   const TextPos position = PositionBelow(ed, above);
 
@@ -315,28 +399,53 @@ bool FinishInputLine(Editor& ed, const EditResult& result) {
 void DeleteLine(Editor& ed) {
   EditorState& s = ed.state;
   TextState& t = s.text;
-  const ScreenRow row = t.CursorRow;
-  Row& target = RowAt(ed, row);
-  LineRecord* line = target.line;
+  LineRecord* line = RowAt(ed, t.CursorRow).line;
   if (line == nullptr || line->Is(RecordKind::Protected)) {
     ShortLowTone(ed);
     return;
   }
+  // a line shown on several rows goes as a whole, all of it in the window
+  LineRows rows = RowsOfLine(ed, t.CursorRow);
+  if (IsTextLine(line) && !line->Has(RecordFlag::NewLine) &&
+      (rows.first != rows.last || GoesOn(RowAt(ed, rows.last).line) ||
+       LineStartOf(ed, RowAt(ed, rows.first).line->text_position) !=
+           RowAt(ed, rows.first).line->text_position)) {
+    if (!CommitWindow(ed)) {
+      ErrorMessage(ed, kBelowMinimumMessage);
+      return;
+    }
+    rows = ShowWholeLine(ed, t.CursorRow);
+  } else {
+    rows = {t.CursorRow, t.CursorRow};
+  }
+  const ScreenRow row = rows.first;
+  const int count = rows.last - rows.first + 1;
+  line = RowAt(ed, row).line;
+
   bool keep = false;
   bool short_of_space = false;
   if (IsTextLine(line)) {
-    const uint8_t flags = line->flags;
-    const uint8_t length = line->length;
     keep = !line->Has(RecordFlag::NewLine);
-    line->Set(RecordFlag::Modified);
-    line->Set(RecordFlag::Erased);
-    line->length = 0;
-    CancelLineCommandOn(ed, *line);
+    uint8_t flags[kTextRows];
+    uint8_t lengths[kTextRows];
+    for (int i = 0; i < count; ++i) {
+      LineRecord& part = *RowAt(ed, row + i).line;
+      flags[i] = part.flags;
+      lengths[i] = part.length;
+      part.Set(RecordFlag::Modified);
+      part.Set(RecordFlag::Erased);
+      part.length = 0;
+      CancelLineCommandOn(ed, part);
+    }
     if (!CommitWindow(ed)) {
+      // the rows of one line are stored all or none: each only shrinks
       if (line->Has(RecordFlag::Erased)) {
         // the commit stopped above this row: the line is still in the text
-        line->flags = flags;
-        line->length = length;
+        for (int i = 0; i < count; ++i) {
+          LineRecord& part = *RowAt(ed, row + i).line;
+          part.flags = flags[i];
+          part.length = lengths[i];
+        }
         ErrorMessage(ed, kBelowMinimumMessage);
         return;
       }
@@ -344,10 +453,10 @@ void DeleteLine(Editor& ed) {
     }
   }
 
-  FreeRecord(ed, target.prefix);
+  for (int i = 0; i < count; ++i) FreeRecord(ed, RowAt(ed, row + i).prefix);
   if (keep) {
     const bool first = s.saved_lines.Empty();
-    if (LineRecord* dropped = s.saved_lines.Push(line)) FreeRecord(ed, dropped);
+    SaveDeletedRows(ed, row, count);
     if (first) {
       EnableKey(ed, kUndeleKey);
       RestoreRow25(ed);
@@ -356,14 +465,20 @@ void DeleteLine(Editor& ed) {
     // a line that never reached the text; the scale line is left alone
     FreeRecord(ed, line);
   }
-  for (ScreenRow r = row; r < kTextRows; ++r) RowAt(ed, r) = RowAt(ed, r + 1);
-  RowAt(ed, kTextRows) = Row{};
-  RefillLastRow(ed);
+  for (ScreenRow r = row; r <= kTextRows; ++r) {
+    RowAt(ed, r) = r + count <= kTextRows ? RowAt(ed, r + count) : Row{};
+  }
+  RefillBottomRows(ed);
 
+  t.CursorRow = row;
   SetCursor(ed, row, 1);
-  CloseRow(ed);
-  DrawRows(ed, row, 1);
-  DrawRows(ed, kTextRows - 1, 2);
+  if (count == 1) {
+    CloseRow(ed);
+    DrawRows(ed, row, 1);
+    DrawRows(ed, kTextRows - 1, 2);
+  } else {
+    DrawRows(ed, row, kTextRows - row + 1);
+  }
   DiscardTypeAhead(ed);
   if (short_of_space) ErrorMessage(ed, kBelowMinimumMessage);
 }
@@ -372,12 +487,11 @@ void RecoverLine(Editor& ed) {
   EditorState& s = ed.state;
   TextState& t = s.text;
   SavedLines& saved = s.saved_lines;
-  const ScreenRow row = t.CursorRow;
   if (saved.Empty()) {
     ErrorMessage(ed, kNothingSaved);
     return;
   }
-  if (!IsTextLine(RowAt(ed, row).line)) {
+  if (!IsTextLine(RowAt(ed, t.CursorRow).line)) {
     ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
@@ -385,6 +499,12 @@ void RecoverLine(Editor& ed) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
+  // the saved line goes in above the whole cursor line
+  LineRows rows = RowsOfLine(ed, t.CursorRow);
+  const TextPos top = RowAt(ed, rows.first).line->text_position;
+  if (LineStartOf(ed, top) != top) rows = ShowWholeLine(ed, t.CursorRow);
+  const ScreenRow row = rows.first;
+  t.CursorRow = row;
   const TextPos p = RowAt(ed, row).line->text_position;
   ReleaseRows(ed, kTextRows, 1);
   for (ScreenRow r = kTextRows; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
@@ -402,6 +522,11 @@ void RecoverLine(Editor& ed) {
   RowAt(ed, row) = Row{line, MakePrefixRecord(ed, *line)};
   // one line into the free space the check above left: this commit stores it
   CommitWindow(ed);
+  // laid out again from the text; a line wider than a row goes on below
+  if (ReloadRecord(ed, *line) && ContinuesOnNextRow(*line) && row < kTextRows) {
+    ReleaseRows(ed, row + 1, kTextRows - row);
+    FillRows(ed, row + 1, kTextRows - row, PositionAfter(*line));
+  }
 
   DrawRows(ed, row, kTextRows - row + 1);
   HighlightCurrentRow(ed);
@@ -452,11 +577,15 @@ void SplitLine(Editor& ed) {
   buf.TextModified = true;
   ShiftMarks(ed, start, 1);
 
-  // the first line of the text refills from row 1, under the START bar
-  const ScreenRow first = start == kTextStart ? 1 : row;
+  // the line refills from its first row (a line wider than a row may start
+  // on the row above); the first line of the text from row 1, under the
+  // START bar
+  const ScreenRow line_row = RowsOfLine(ed, row).first;
+  const TextPos from = RowAt(ed, line_row).line->text_position;
+  const ScreenRow first = from == kTextStart ? 1 : line_row;
   const int count = kTextRows - first + 1;
   ReleaseRows(ed, first, count);
-  FillRows(ed, first, count, start);
+  FillRows(ed, first, count, from);
   DrawRows(ed, first, count);
 }
 

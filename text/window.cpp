@@ -154,6 +154,10 @@ bool ReloadRecord(Editor& ed, LineRecord& record) {
   return true;
 }
 
+bool ContinuesOnNextRow(const LineRecord& record) {
+  return !record.IsStatic() && IsStoredCut(record);
+}
+
 bool IsCutRecord(const LineRecord& record) {
   const auto end = record.data.begin() + record.FieldBytes();
   return std::find(record.data.begin(), end, kLineFeed) == end;

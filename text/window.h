@@ -36,6 +36,9 @@ LoadResult LoadLine(Editor& ed, TextPos p);
 bool ReloadRecord(Editor& ed, LineRecord& record);
 // a record that filled every column before its line ended
 bool IsCutRecord(const LineRecord& record);
+// an unchanged cut record: its line goes on in the record of the next row,
+// and the two are one line of the text
+bool ContinuesOnNextRow(const LineRecord& record);
 
 // normalises an edited record: trailing blanks and tabs dropped, a line feed
 // after the last character, stray NULs as blanks, length set
