@@ -1,0 +1,294 @@
+// Random keys, line commands and commands against small files with lines
+// wider than a row, through the real main loop. Whatever the keys did, every
+// line the text area shows when END is pressed is in the saved file, in
+// order, as a run of consecutive lines.
+//
+// A few seconds of sequences run with the tests. More by hand:
+//   SCRIVON_RANDOM_SEQUENCES=5000 SCRIVON_RANDOM_SEED=7
+//     core_tests --gtest_filter='RandomKeys.*'
+// A failure names its seed and sequence, and the keys it typed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+#include "text/window.h"
+
+namespace scrivon::testing {
+namespace {
+
+unsigned long EnvNumber(const char* name, unsigned long fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == 0) return fallback;
+  return std::strtoul(value, nullptr, 10);
+}
+
+using Random = std::mt19937;
+
+int Pick(Random& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+// a few short lines, empty lines, and lines whose tabs widen them past 254
+// columns (some past two rows)
+std::string RandomFile(Random& rng) {
+  std::string out;
+  const int lines = 1 + Pick(rng, 12);
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    switch (Pick(rng, 5)) {
+      case 0: break;
+      case 1:
+      case 2: line = "line " + std::to_string(i) + std::string(Pick(rng, 30), 'a' + i % 26); break;
+      case 3: {
+        // tabs first, then letters: 250 bytes shown on two or three rows
+        const int tabs = 1 + Pick(rng, 40);
+        line = std::string(tabs, '\t');
+        line += "w" + std::to_string(i);
+        while (line.size() < 250) line.push_back('a' + static_cast<char>(line.size() % 26));
+        break;
+      }
+      default: {
+        // letters with tabs among them
+        while (line.size() < 120 + static_cast<size_t>(Pick(rng, 130))) {
+          line.push_back(Pick(rng, 6) == 0 ? '\t' : static_cast<char>('A' + Pick(rng, 26)));
+        }
+        break;
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// a line command typed into the prefix field, ended by Enter or Down
+std::string LineCommandAction(Random& rng) {
+  static const char* const kLineCommands[] = {"d", "d2", "dd", "c",  "cc", "m", "mm",
+                                              "a", "b",  "g",  "gg", "t",  "u", "l",
+                                              "j", "f",  "cr", "e",  "z",  "k", "d*"};
+  return std::string(kLineCommands[Pick(rng, std::size(kLineCommands))]) +
+         (Pick(rng, 2) == 0 ? "<Enter>" : "<Down>");
+}
+
+// one action: a key, a few typed characters, a line command or a command
+std::string RandomAction(Random& rng) {
+  static const char* const kMoves[] = {
+      "<Up>",    "<Down>", "<Left>",  "<Right>",  "<Home>",    "<PgUp>",  "<PgDn>",   "<C-Home>",
+      "<C-End>", "<Tab>",  "<S-Tab>", "<C-Left>", "<C-Right>", "<Enter>", "<C-PgUp>", "<C-PgDn>"};
+  static const char* const kEdits[] = {"<Del>", "<BS>", "<Ins>", "<End>", "<Esc>"};
+  static const char* const kCommands[] = {
+      "top",    "bottom", "down 3",     "up 2",        "down 1", "right 40", "left 40",
+      "column", "sd /w/", "cd /a/Q/ *", "cd /\t/ / 2", "lineno", "su /line/"};
+  switch (Pick(rng, 12)) {
+    case 0:
+    case 1:
+    case 2: return kMoves[Pick(rng, std::size(kMoves))];
+    case 3: return kEdits[Pick(rng, std::size(kEdits))];
+    case 4:
+    case 5: {
+      std::string typed;
+      const int n = 1 + Pick(rng, 6);
+      for (int i = 0; i < n; ++i) typed.push_back(Pick(rng, 8) == 0 ? ' ' : 'a' + Pick(rng, 26));
+      return typed;
+    }
+    case 6: return "<F5>";      // INSERT
+    case 7: return "<F6>";      // DELETE
+    case 8: return "<F7>";      // SPLIT
+    case 9: return "<F1><F6>";  // UNDELE (the key set goes back to 0 after it)
+    case 10: return "<F3>" + LineCommandAction(rng);
+    default: return std::string("<F2>") + kCommands[Pick(rng, std::size(kCommands))] + "<Enter>";
+  }
+}
+
+// a record's characters as they will be stored: tab fill dropped, a NUL as a
+// blank, the first part of a cut line to its last column
+std::string RecordChars(const LineRecord& line) {
+  std::string out;
+  const int end = IsCutRecord(line) ? kLineColumns : line.FieldBytes();
+  for (int i = 0; i < end; ++i) {
+    const uint8_t b = line.data[i];
+    if (b == kLineFeed) break;
+    if (b == kTabFill) continue;
+    out.push_back(b == 0 ? ' ' : static_cast<char>(b));
+  }
+  return out;
+}
+
+std::string TrimEnd(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+// the lines the window shows: the rows of a line wider than a row joined.
+// The first may be only the end of its line (its start above row 1), the
+// last only the start of its line (its end below row 24).
+struct ShownLines {
+  std::vector<std::string> lines;
+  bool first_is_tail = false;
+  bool last_is_head = false;
+};
+
+ShownLines Shown(Editor& ed) {
+  ShownLines shown;
+  const TextBuffer& buf = ed.state.text.buffer;
+  std::string pending;
+  bool continuing = false;
+  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (!IsTextLine(line)) continue;
+    if (shown.lines.empty() && !continuing && line->text_position > 0 &&
+        !line->Has(RecordFlag::NewLine) && buf.bytes[line->text_position - 1] != kLineFeed) {
+      shown.first_is_tail = true;
+    }
+    pending = (continuing ? pending : std::string()) + RecordChars(*line);
+    continuing = ContinuesOnNextRow(*line);
+    if (continuing) continue;
+    shown.lines.push_back(TrimEnd(pending));
+  }
+  if (continuing) {
+    shown.lines.push_back(pending);
+    shown.last_is_head = true;
+  }
+  return shown;
+}
+
+std::vector<std::string> SavedLines(const std::string& file) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < file.size()) {
+    size_t end = file.find('\n', at);
+    if (end == std::string::npos) end = file.size();
+    lines.push_back(TrimEnd(file.substr(at, end - at)));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// the shown lines are a run of consecutive saved lines
+bool InOrder(const ShownLines& shown, const std::vector<std::string>& saved) {
+  const size_t n = shown.lines.size();
+  if (n == 0) return true;
+  for (size_t at = 0; at + n <= saved.size(); ++at) {
+    bool all = true;
+    for (size_t i = 0; i < n && all; ++i) {
+      const std::string& want = shown.lines[i];
+      const std::string& got = saved[at + i];
+      if (i == 0 && shown.first_is_tail) {
+        all = EndsWith(got, TrimEnd(want));
+      } else if (i + 1 == n && shown.last_is_head) {
+        all = got.compare(0, want.size(), want) == 0;
+      } else {
+        all = got == want;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\t' ? std::string("\\t") : std::string(1, c);
+  return out;
+}
+
+// runs one sequence; false (with the failure added) when a shown line is
+// not saved
+bool RunSequence(unsigned long seed, unsigned long index) {
+  Random rng(static_cast<Random::result_type>(seed * 1000003UL + index));
+  const std::string content = RandomFile(rng);
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "lf");
+  s.WriteFile("r.txt", content);
+  s.Start({"r.txt"});
+  std::string typed;
+  const int actions = 10 + Pick(rng, 50);
+  for (int i = 0; i < actions && !s.Finished(); ++i) {
+    std::string action = RandomAction(rng);
+    // an empty text keeps the cursor on the command line: only commands and
+    // INSERT there, never letters
+    const bool on_command_line = s.editor().state.edit_mode == EditMode::Command ||
+                                 s.editor().state.text.buffer.text_end == 0;
+    if (on_command_line && action.rfind("<F2>", 0) != 0) {
+      action = "<F5>";
+    }
+    // letters in a prefix field are a line command: one of the list (not
+    // PRINT, which waits for the printer)
+    if (s.editor().state.edit_mode == EditMode::Line && action[0] != '<') {
+      action = LineCommandAction(rng);
+    }
+    typed += action;
+    s.Keys(action);
+    // back to the first key set (UNDELE, or a key set changed by the keys)
+    for (int k = 0; k < 4 && s.editor().state.ui.CurrentKeySet != 0 && !s.Finished(); ++k) {
+      typed += "<F1>";
+      s.Keys("<F1>");
+    }
+    // off the command line, so that typed letters are never a command
+    if (!s.Finished() && s.editor().state.edit_mode == EditMode::Command) {
+      typed += "<F2>";
+      s.Keys("<F2>");
+    }
+  }
+  // out of INPUT and line mode, onto the command line
+  for (int i = 0; i < 8 && !s.Finished(); ++i) {
+    const EditMode mode = s.editor().state.edit_mode;
+    if (mode == EditMode::Command) break;
+    const std::string key = mode == EditMode::Input ? "<Enter>" : "<F2>";
+    typed += key;
+    s.Keys(key);
+  }
+  if (s.Finished()) {
+    const std::string screen = s.Screen();
+    ADD_FAILURE() << "seed " << seed << " sequence " << index << ": ended with status "
+                  << s.Finish() << " before END\nfile:\n"
+                  << Printable(content) << "keys: " << Printable(typed) << "\n"
+                  << screen;
+    return false;
+  }
+  // pending line commands dropped (CANCEL), the command line emptied
+  s.Keys("<F1><F2><F1><F1><F1><Home><End>");
+  const ShownLines shown = Shown(s.editor());
+  const std::string screen = s.Screen();
+  s.Keys("end<Enter>");
+  // "SAVE anyway?" for an unchanged text
+  for (int i = 0; i < 3 && !s.Finished() && s.RowTrimmed(25).find("{Y or N}") != std::string::npos;
+       ++i) {
+    s.Keys("y");
+  }
+  if (!s.Finished()) {
+    ADD_FAILURE() << "seed " << seed << " sequence " << index
+                  << ": END did not end\nkeys: " << Printable(typed) << "\n"
+                  << s.Screen();
+    return false;
+  }
+  EXPECT_EQ(s.Finish(), 0);
+  const std::string saved = s.ReadFile("r.txt");
+  if (InOrder(shown, SavedLines(saved))) return true;
+  std::string shown_text;
+  for (const std::string& line : shown.lines) shown_text += Printable(line) + "\n";
+  ADD_FAILURE() << "seed " << seed << " sequence " << index << ": a shown line is not saved\n"
+                << "file:\n"
+                << Printable(content) << "keys: " << Printable(typed) << "\nshown:\n"
+                << shown_text << "saved:\n"
+                << Printable(saved) << "\nscreen:\n"
+                << screen;
+  return false;
+}
+
+TEST(RandomKeys, EveryShownLineIsSavedInOrder) {
+  const unsigned long seed = EnvNumber("SCRIVON_RANDOM_SEED", 1);
+  const unsigned long count = EnvNumber("SCRIVON_RANDOM_SEQUENCES", 60);
+  int failures = 0;
+  for (unsigned long i = 0; i < count && failures < 3; ++i) {
+    if (!RunSequence(seed, i)) ++failures;
+  }
+}
+
+}  // namespace
+}  // namespace scrivon::testing
