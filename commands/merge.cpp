@@ -75,7 +75,7 @@ std::optional<TextPos> InsertionPosition(Editor& ed) {
   return std::nullopt;
 }
 
-enum class CopyEnd : uint8_t { Copied, NoRoom, ReadFailed };
+enum class CopyEnd : uint8_t { Copied, NoRoom, ReadFailed, Stopped };
 
 struct Copied {
   CopyEnd end = CopyEnd::Copied;
@@ -94,6 +94,10 @@ Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room, Charset charset) {
   int line_length = 0;
   bool cr_pending = false;
   for (bool more = true; more;) {
+    if (StopPending(ed)) {
+      c.end = CopyEnd::Stopped;
+      return c;
+    }
     const BlockLoad load = LoadReadBlock(ed, SlotId::Auxiliary);
     if (load == BlockLoad::EndOfFile) break;
     if (load == BlockLoad::Failed) {
@@ -226,6 +230,8 @@ void CommonMerge(Editor& ed, const Word& name) {
     CloseGap(ed, static_cast<TextPos>(insert + room), room);
     // a read given up has been told in the critical-error box
     if (copied.end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
+    // a stop signal: the text as it was before the MERGE
+    StopIfSignalled(ed);
     return;
   }
   CloseGap(ed, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored));

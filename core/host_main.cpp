@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "platform/headless_console.h"
 #include "platform/process_context.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
 
 namespace scrivon {
@@ -93,6 +94,8 @@ int Main(int argc, char** argv) {
   }
   ProcessContext process = ProcessContext::FromHost(argc, argv);
   process.arguments = options.arguments;
+  // with or without a terminal, a stop signal saves the edit on the way out
+  CatchStopSignals();
   // a terminal when there is one that can show the screen; otherwise the
   // run is headless and takes its keys from standard input
   const std::string term = process.Env("TERM");

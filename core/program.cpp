@@ -44,6 +44,9 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
   try {
     ProgramEntry(*editor);
     if (editor->state.edit_mode == EditMode::Terminated) status = kExitFatal;
+    // a stop signal during work that then finished its files (END) still
+    // tells of the signal
+    if (const int stop = console.StopSignal(); stop != 0) status = kExitSignalled + stop;
   } catch (const TerminalSignalled& signalled) {
     // the terminal went away or the run was told to stop: the text of an
     // edit session is saved before the terminal is given back

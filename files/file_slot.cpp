@@ -6,6 +6,7 @@
 
 #include "core/editor.h"
 #include "files/recovery.h"
+#include "platform/console.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 
@@ -321,6 +322,12 @@ BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
 }
 
 bool FlushWriteBlock(Editor& ed, SlotId id) { return FlushAndFollow(ed, id); }
+
+bool StopPending(Editor& ed) { return !ed.state.Unattended && ed.console.StopSignal() != 0; }
+
+void StopIfSignalled(Editor& ed) {
+  if (StopPending(ed)) throw TerminalSignalled(ed.console.StopSignal());
+}
 
 void ResetSlot(Editor& ed, SlotId id) {
   CloseSlot(ed, id);

@@ -149,6 +149,14 @@ bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to);
 // end mark when the input's last byte is one)
 void ChooseLineEnds(Editor& ed, std::string_view setting);
 
+// a stop asked for by SIGTERM, SIGHUP or SIGINT while the way out has not
+// begun. The long transfers (reading and writing segments, MERGE, PRINT)
+// look between lines, end their piece of work there with the text, the
+// blocks and the files consistent, and then call StopIfSignalled, which
+// throws TerminalSignalled: the way out that saves the edit.
+bool StopPending(Editor& ed);
+void StopIfSignalled(Editor& ed);
+
 // a slot read and rewritten in place whose file still holds bytes not yet
 // read: no block may be written over them
 bool HoldsUnreadInput(const FileSlot& slot);

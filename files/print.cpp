@@ -240,7 +240,8 @@ CopyEnd PrintCopy(Editor& ed) {
     }
     const bool printed = PrintLine(ed, *loaded.record);
     FreeRecord(ed, loaded.record);
-    if (!printed || PollKeyboard(ed)) return CopyEnd::Cancel;
+    // a stop signal ends the print as CANCEL does; the next key read leaves
+    if (!printed || PollKeyboard(ed) || StopPending(ed)) return CopyEnd::Cancel;
     if (p.page_number > p.end_page) return CopyEnd::PageLimit;
   }
 }

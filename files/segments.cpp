@@ -246,6 +246,7 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
     if (!split && --n == 0) break;
     if (!MayStartLine(buf, mode)) break;
     if (mode == ReadMode::IntoReserve && slot.ReadPosition != first_block_at) break;
+    if (StopPending(ed)) break;
   }
 
   if (end_of_file) {
@@ -293,6 +294,7 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
     AskReply(ed, kDroppedWarningMessage);
   }
   RestoreRow25(ed);
+  StopIfSignalled(ed);
   return n;
 }
 
@@ -433,7 +435,7 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   bool ok = true;
   const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
-  while (written < stop) {
+  while (written < stop && !StopPending(ed)) {
     const TextPos next = NextLine(buf, written);
     const bool ends_line = buf.bytes[next - 1] == kLineFeed;
     const TextPos text_end = ends_line ? static_cast<TextPos>(next - 1) : next;
@@ -499,6 +501,7 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
     CloseSlot(ed, id);
   }
   RestoreRow25(ed);
+  StopIfSignalled(ed);
   return ok;
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/stop_signals.h"
+
 namespace scrivon {
 
 inline constexpr int kScreenRows = 25;
@@ -157,6 +159,11 @@ class Console {
 
   // the program is about to leave: give the terminal back
   virtual void Shutdown() {}
+
+  // the stop asked for by SIGTERM, SIGHUP or SIGINT (or SIGHUP for a
+  // terminal that went away), or 0; the long transfers look at it between
+  // lines, the key reads throw TerminalSignalled for it
+  virtual int StopSignal() { return CaughtStopSignal(); }
 
  protected:
   // the back ends' keyboard flips these as the PC keyboard did

@@ -13,13 +13,28 @@ HeadlessConsole::HeadlessConsole(std::string dump_path, std::string_view display
   EndOfKeys();
 }
 
+int HeadlessConsole::StopSignal() {
+  const int caught = CaughtStopSignal();
+  return caught != 0 ? caught : VirtualConsole::StopSignal();
+}
+
+KeyPress HeadlessConsole::ReadKey() {
+  if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
+  return VirtualConsole::ReadKey();
+}
+
 std::optional<uint8_t> HeadlessConsole::ReadStandardInput() {
+  if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
   if (input_ended_) return std::nullopt;
   uint8_t byte = 0;
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      // the handler's signal interrupted the wait
+      if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
+      continue;
+    }
     input_ended_ = true;
     return std::nullopt;
   }

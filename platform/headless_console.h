@@ -15,7 +15,10 @@ class HeadlessConsole : public VirtualConsole {
   // display: the SCRIVON_DISPLAY setting (colour without one)
   HeadlessConsole(std::string dump_path, std::string_view display);
 
+  // a caught SIGTERM, SIGHUP or SIGINT ends the key reads as a hang-up
+  KeyPress ReadKey() override;
   std::optional<uint8_t> ReadStandardInput() override;
+  int StopSignal() override;
   void WriteStandardOutput(std::string_view text) override;
   void Shutdown() override;
 

@@ -17,6 +17,7 @@
 #include <exception>
 #include <iterator>
 
+#include "platform/stop_signals.h"
 #include "platform/virtual_console.h"
 
 namespace scrivon {
@@ -31,13 +32,10 @@ int g_in_fd = -1;
 int g_out_fd = -1;
 termios g_saved_termios;
 volatile bool g_have_termios = false;
-volatile sig_atomic_t g_signal = 0;
 std::terminate_handler g_previous_terminate = nullptr;
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 struct sigaction g_old_crash[std::size(kCrashSignals)];
-struct sigaction g_old_end[std::size(kEndSignals)];
 
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
@@ -77,8 +75,6 @@ void OnCrash(int signal_number) {
   // the handler was reset to the default by SA_RESETHAND
   raise(signal_number);
 }
-
-void OnEndSignal(int signal_number) { g_signal = signal_number; }
 
 void OnTerminate() {
   GiveTerminalBack();
@@ -212,12 +208,8 @@ void TerminalConsole::StartScreen() {
   sigemptyset(&crash.sa_mask);
   for (size_t i = 0; i < std::size(kCrashSignals); ++i)
     sigaction(kCrashSignals[i], &crash, &g_old_crash[i]);
-  // no SA_RESTART: a waiting key read returns and reports the signal
-  struct sigaction end {};
-  end.sa_handler = OnEndSignal;
-  sigemptyset(&end.sa_mask);
-  for (size_t i = 0; i < std::size(kEndSignals); ++i)
-    sigaction(kEndSignals[i], &end, &g_old_end[i]);
+  // a waiting key read returns and reports the signal
+  CatchStopSignals();
   g_previous_terminate = std::set_terminate(OnTerminate);
 
   WriteAll(out_fd_, kPasteOn, std::strlen(kPasteOn));
@@ -253,8 +245,6 @@ void TerminalConsole::Shutdown() {
     g_have_termios = false;
     for (size_t i = 0; i < std::size(kCrashSignals); ++i)
       sigaction(kCrashSignals[i], &g_old_crash[i], nullptr);
-    for (size_t i = 0; i < std::size(kEndSignals); ++i)
-      sigaction(kEndSignals[i], &g_old_end[i], nullptr);
     std::set_terminate(g_previous_terminate);
     started_ = false;
   }
@@ -418,11 +408,12 @@ void TerminalConsole::Flush() {
   }
 }
 
+int TerminalConsole::StopSignal() {
+  return ended_signal_ != 0 ? ended_signal_ : CaughtStopSignal();
+}
+
 void TerminalConsole::ThrowIfSignalled() {
-  if (ended_signal_ == 0 && g_signal != 0) {
-    ended_signal_ = g_signal;
-    g_signal = 0;
-  }
+  if (ended_signal_ == 0) ended_signal_ = CaughtStopSignal();
   if (ended_signal_ != 0) throw TerminalSignalled(ended_signal_);
 }
 

@@ -43,6 +43,7 @@ class TerminalConsole : public Console {
   void Tone(uint16_t divisor, uint8_t units) override;
   void Pause(int milliseconds) override;
   void Shutdown() override;
+  int StopSignal() override;
 
   // shows the changed cells and the cursor
   void Flush();

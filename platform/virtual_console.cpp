@@ -51,6 +51,18 @@ void VirtualConsole::HangUp(int signal_number) {
   changed_.notify_all();
 }
 
+void VirtualConsole::HangUpAfterChecks(int signal_number, int checks) {
+  std::lock_guard lock(mutex_);
+  later_signal_ = signal_number;
+  checks_before_signal_ = checks;
+}
+
+int VirtualConsole::StopSignal() {
+  std::lock_guard lock(mutex_);
+  if (checks_before_signal_ > 0 && --checks_before_signal_ == 0) hang_up_signal_ = later_signal_;
+  return hang_up_signal_;
+}
+
 bool VirtualConsole::WaitUntilIdle(int timeout_ms) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),

@@ -41,6 +41,9 @@ class VirtualConsole : public Console {
   // the terminal went away with this signal: the waiting key read and every
   // later one throw TerminalSignalled (keys still queued are not read)
   void HangUp(int signal_number);
+  // the same signal arriving while work is under way: after `checks` more
+  // looks at StopSignal (the long transfers look between lines)
+  void HangUpAfterChecks(int signal_number, int checks);
   // waits until the program blocks for a key on an empty queue, or ends;
   // false when it did not within the time limit
   bool WaitUntilIdle(int timeout_ms);
@@ -62,6 +65,8 @@ class VirtualConsole : public Console {
   void WriteStandardOutput(std::string_view text) override;
   void Tone(uint16_t divisor, uint8_t units) override;
   void Pause(int) override {}
+  // the signal of HangUp, or 0
+  int StopSignal() override;
 
  private:
   // applies toggle flips of keys at the front of the queue; the lock is held
@@ -77,6 +82,8 @@ class VirtualConsole : public Console {
   bool stdin_closed_ = false;
   bool end_of_keys_ = false;
   int hang_up_signal_ = 0;
+  int later_signal_ = 0;
+  int checks_before_signal_ = 0;
   bool waiting_ = false;
   bool finished_ = false;
   int idle_count_ = 0;

@@ -283,7 +283,7 @@ bool RunSequence(unsigned long seed, unsigned long index) {
 
 TEST(RandomKeys, EveryShownLineIsSavedInOrder) {
   const unsigned long seed = EnvNumber("SCRIVON_RANDOM_SEED", 1);
-  const unsigned long count = EnvNumber("SCRIVON_RANDOM_SEQUENCES", 60);
+  const unsigned long count = EnvNumber("SCRIVON_RANDOM_SEQUENCES", 200);
   int failures = 0;
   for (unsigned long i = 0; i < count && failures < 3; ++i) {
     if (!RunSequence(seed, i)) ++failures;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A person edits a file and the terminal goes away before END: the editor
 # saves the edited text as Notes.sav beside it, leaves Notes.txt as it was,
-# and ends. First with a SIGHUP sent to the editor, then with the terminal
-# itself closed under it.
+# and ends. First with a SIGHUP sent to the editor, then SIGTERM and SIGINT,
+# then with the terminal itself closed under it.
 source "$(dirname "$0")/lib.sh"
 
 original=$(printf 'first line\r\nsecond line\r\n\x1a' | od -An -c | tr -s ' ')
@@ -42,7 +42,18 @@ expect_screen "EXITED 129"
 check_saved "SIGHUP"
 tm kill-session -t ed 2>/dev/null
 
-# 2. the terminal closed under the editor
+# 2. SIGTERM and SIGINT likewise
+for signal in TERM INT; do
+  edit_notes
+  pid=$(editor_pid)
+  [[ -n $pid ]] || fail "no editor process found"
+  kill -"$signal" "$pid"
+  expect_screen "EXITED $((128 + $(kill -l "$signal")))"
+  check_saved "SIG$signal"
+  tm kill-session -t ed 2>/dev/null
+done
+
+# 3. the terminal closed under the editor
 edit_notes
 pid=$(editor_pid)
 [[ -n $pid ]] || fail "no editor process found"
