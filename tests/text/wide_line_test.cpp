@@ -95,6 +95,12 @@ TEST(WideLine, DeleteUndeleteSplitAndLineCommandsTakeTheWholeLine) {
        "<Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Down>"
        "<Down><Down><Down><Down><Down><Down><Down><F6>",
        3, Lines(1, 22) + "Z\n"},
+      // the column ruler shown above the second row, between the two
+      {"INSERT with the ruler between the rows", WideFile(),
+       "<F2>column<Enter><F2><Up><Up><F5>new<Enter><Enter>", 4,
+       "A\n" + wide + "\nnew\nZ\n"},
+      {"DELETE with the ruler between the rows", WideFile(),
+       "<F2>column<Enter><F2><Up><Up><F6>", 4, "A\nZ\n"},
       // the window scrolled so that row 1 shows the second row
       {"DELETE on row 1", WideFile(), "<F2>down 3<Enter><F2><F6>", 3, "A\nZ\n"},
       {"UNDELE on row 1", WideFile(), "<F2>down 3<Enter><F2><Up><F6><F1><F6>" + back_to_set_0, 4,
