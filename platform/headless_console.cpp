@@ -6,6 +6,12 @@
 #include <cstdio>
 
 namespace scrivon {
+namespace {
+
+// the longest a wait for a key goes without a look at the stop signal
+constexpr int kStopLookMs = 250;
+
+}  // namespace
 
 HeadlessConsole::HeadlessConsole(std::string dump_path, std::string_view display)
     : dump_path_(std::move(dump_path)) {
@@ -24,17 +30,17 @@ KeyPress HeadlessConsole::ReadKey() {
 }
 
 std::optional<uint8_t> HeadlessConsole::ReadStandardInput() {
-  if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
-  if (input_ended_) return std::nullopt;
+  if (input_ended_) {
+    if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
+    return std::nullopt;
+  }
   uint8_t byte = 0;
   for (;;) {
+    if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
+    if (!WaitReadable(STDIN_FILENO, kStopLookMs)) continue;
     const ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) {
-      // the handler's signal interrupted the wait
-      if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     input_ended_ = true;
     return std::nullopt;
   }

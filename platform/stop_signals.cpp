@@ -1,5 +1,6 @@
 #include "platform/stop_signals.h"
 
+#include <poll.h>
 #include <signal.h>
 
 #include <iterator>
@@ -26,5 +27,10 @@ void CatchStopSignals() {
 }
 
 int CaughtStopSignal() { return g_stop_signal; }
+
+bool WaitReadable(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, timeout_ms) > 0;
+}
 
 }  // namespace scrivon

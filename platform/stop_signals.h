@@ -10,5 +10,9 @@ namespace scrivon {
 void CatchStopSignals();
 // the first stop signal caught, or 0
 int CaughtStopSignal();
+// waits at most timeout_ms for descriptor fd to have input (or its end, or
+// an error: a read then tells); false after the time or a signal, so that a
+// waiting read looks at the stop signal at least that often
+bool WaitReadable(int fd, int timeout_ms);
 
 }  // namespace scrivon

@@ -42,6 +42,8 @@ constexpr const char* kPasteOff = "\x1b[?2004l";
 constexpr const char* kTooSmall =
     "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)";
 constexpr int kEscapeDelayMs = 25;
+// the longest a wait for input goes without a look at the stop signal
+constexpr int kStopLookMs = 250;
 
 // PC colour order (blue, green, cyan, red...) to curses colours
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -441,7 +443,8 @@ std::optional<ScriptKey> TerminalConsole::Poll(bool wait, bool until_toggle) {
       wait_ms = decoder_.AfterEscape() ? 0 : kEscapeDelayMs;
     } else if (wait) {
       Flush();
-      wait_ms = -1;
+      // a stop signal that came just before the wait is seen after it
+      wait_ms = kStopLookMs;
     }
     wtimeout(stdscr, wait_ms);
     wint_t wch = 0;
@@ -547,13 +550,12 @@ std::optional<uint8_t> TerminalConsole::ReadStandardInput() {
     Flush();
   }
   for (;;) {
+    ThrowIfSignalled();
+    if (!WaitReadable(0, kStopLookMs)) continue;
     uint8_t byte = 0;
     const ssize_t n = read(0, &byte, 1);
     if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) {
-      ThrowIfSignalled();
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     return std::nullopt;
   }
 }

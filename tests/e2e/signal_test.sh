@@ -29,7 +29,7 @@ start_headless() {
 wait_for_read() {
   local i
   for ((i = 0; i < 200; i++)); do
-    grep -q pipe_read "/proc/$pid/wchan" 2>/dev/null && return 0
+    grep -qE "pipe_read|poll" "/proc/$pid/wchan" 2>/dev/null && return 0
     sleep 0.05
   done
   fail "the editor never came to wait for keys"
