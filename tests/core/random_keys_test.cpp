@@ -32,9 +32,8 @@ int Pick(Random& rng, int n) { return std::uniform_int_distribution<int>(0, n - 
 
 // a few short lines, empty lines, and lines whose tabs widen them past 254
 // columns (some past two rows)
-std::string RandomFile(Random& rng) {
+std::string RandomFile(Random& rng, int lines) {
   std::string out;
-  const int lines = 1 + Pick(rng, 12);
   for (int i = 0; i < lines; ++i) {
     std::string line;
     switch (Pick(rng, 5)) {
@@ -77,9 +76,10 @@ std::string RandomAction(Random& rng) {
       "<Up>",    "<Down>", "<Left>",  "<Right>",  "<Home>",    "<PgUp>",  "<PgDn>",   "<C-Home>",
       "<C-End>", "<Tab>",  "<S-Tab>", "<C-Left>", "<C-Right>", "<Enter>", "<C-PgUp>", "<C-PgDn>"};
   static const char* const kEdits[] = {"<Del>", "<BS>", "<Ins>", "<End>", "<Esc>"};
-  static const char* const kCommands[] = {
-      "top",    "bottom", "down 3",     "up 2",        "down 1", "right 40", "left 40",
-      "column", "sd /w/", "cd /a/Q/ *", "cd /\t/ / 2", "lineno", "su /line/"};
+  static const char* const kCommands[] = {"top",       "bottom",     "down 3",      "up 2",
+                                          "down 1",    "right 40",   "left 40",     "column",
+                                          "sd /w/",    "cd /a/Q/ *", "cd /\t/ / 2", "lineno",
+                                          "su /line/", "put 3",      "get",         "next 2"};
   switch (Pick(rng, 12)) {
     case 0:
     case 1:
@@ -201,9 +201,14 @@ std::string Printable(const std::string& s) {
 // not saved
 bool RunSequence(unsigned long seed, unsigned long index) {
   Random rng(static_cast<Random::result_type>(seed * 1000003UL + index));
-  const std::string content = RandomFile(rng);
+  // one sequence in three on a small buffer, with a file of several
+  // segments: the window, GET, PUT and NEXT meet the free-space limit
+  const bool small_buffer = Pick(rng, 3) == 0;
+  const std::string content =
+      RandomFile(rng, small_buffer ? 40 + Pick(rng, 160) : 1 + Pick(rng, 12));
   Session s;
   s.SetEnv("SCRIVON_EOL", "lf");
+  if (small_buffer) s.SetEnv("SCRIVON_MEMORY_KB", Pick(rng, 2) == 0 ? "8" : "12");
   s.WriteFile("r.txt", content);
   s.Start({"r.txt"});
   std::string typed;
