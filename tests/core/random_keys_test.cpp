@@ -6,7 +6,8 @@
 // A few seconds of sequences run with the tests. More by hand:
 //   SCRIVON_RANDOM_SEQUENCES=5000 SCRIVON_RANDOM_SEED=7
 //     core_tests --gtest_filter='RandomKeys.*'
-// A failure names its seed and sequence, and the keys it typed.
+// A failure names its seed and sequence, and the keys it typed;
+// SCRIVON_RANDOM_FIRST=n with SCRIVON_RANDOM_SEQUENCES=1 runs that one again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -181,7 +182,8 @@ bool InOrder(const ShownLines& shown, const std::vector<std::string>& saved) {
       if (i == 0 && shown.first_is_tail) {
         all = EndsWith(got, TrimEnd(want));
       } else if (i + 1 == n && shown.last_is_head) {
-        all = got.compare(0, want.size(), want) == 0;
+        const std::string head = TrimEnd(want);
+        all = got.compare(0, head.size(), head) == 0;
       } else {
         all = got == want;
       }
@@ -289,8 +291,10 @@ bool RunSequence(unsigned long seed, unsigned long index) {
 TEST(RandomKeys, EveryShownLineIsSavedInOrder) {
   const unsigned long seed = EnvNumber("SCRIVON_RANDOM_SEED", 1);
   const unsigned long count = EnvNumber("SCRIVON_RANDOM_SEQUENCES", 200);
+  // SCRIVON_RANDOM_FIRST=n runs from sequence n (one that failed, say)
+  const unsigned long first = EnvNumber("SCRIVON_RANDOM_FIRST", 0);
   int failures = 0;
-  for (unsigned long i = 0; i < count && failures < 3; ++i) {
+  for (unsigned long i = first; i < first + count && failures < 3; ++i) {
     if (!RunSequence(seed, i)) ++failures;
   }
 }
