@@ -53,12 +53,25 @@ struct LineRows {
   ScreenRow last = 0;
 };
 
+bool IsScaleRow(Editor& ed, ScreenRow r) {
+  return r >= 1 && r <= kTextRows && RowAt(ed, r).line == &ed.state.text.ScaleLine;
+}
+
+// the rows that show the line on `row`; the column ruler may stand between
+// two of them
 LineRows RowsOfLine(Editor& ed, ScreenRow row) {
   LineRows rows{row, row};
-  while (rows.first > 1 && GoesOn(RowAt(ed, rows.first - 1).line)) --rows.first;
-  while (rows.last < kTextRows && GoesOn(RowAt(ed, rows.last).line) &&
-         IsTextLine(RowAt(ed, rows.last + 1).line)) {
-    ++rows.last;
+  for (;;) {
+    ScreenRow above = rows.first - 1;
+    if (IsScaleRow(ed, above)) --above;
+    if (above < 1 || !GoesOn(RowAt(ed, above).line)) break;
+    rows.first = above;
+  }
+  while (GoesOn(RowAt(ed, rows.last).line)) {
+    ScreenRow below = rows.last + 1;
+    if (IsScaleRow(ed, below)) ++below;
+    if (below > kTextRows || !IsTextLine(RowAt(ed, below).line)) break;
+    rows.last = below;
   }
   return rows;
 }
@@ -69,9 +82,10 @@ TextPos LineStartOf(const Editor& ed, TextPos p) {
   return p;
 }
 
-// the rows of the line on `row`, all of them in the window: when a part of
-// the line lies above row 1 or below row 24, the window is filled again
-// with the line at its top. The window must be committed.
+// the rows of the line on `row`, all of them in the window: a line that
+// goes on below row 24 moves up with the window until its last row is row
+// 24; one that begins above row 1 is shown from its start on row 1 (the
+// window filled again). The window must be committed.
 LineRows ShowWholeLine(Editor& ed, ScreenRow row) {
   const LineRecord* line = RowAt(ed, row).line;
   LineRows rows = RowsOfLine(ed, row);
@@ -79,6 +93,19 @@ LineRows ShowWholeLine(Editor& ed, ScreenRow row) {
   const TextPos top = RowAt(ed, rows.first).line->text_position;
   const TextPos start = LineStartOf(ed, top);
   if (start == top && !GoesOn(RowAt(ed, rows.last).line)) return rows;
+  if (start == top && rows.last == kTextRows) {
+    auto& table = ed.state.text.RowTable;
+    while (rows.first > 1 && GoesOn(RowAt(ed, kTextRows).line)) {
+      ReleaseRows(ed, 1, 1);
+      std::rotate(table.begin(), table.begin() + 1, table.end());
+      FillRows(ed, kTextRows, 1, PositionAfter(*RowAt(ed, kTextRows - 1).line));
+      --rows.first;
+    }
+    if (!GoesOn(RowAt(ed, kTextRows).line)) {
+      DrawRows(ed, 1, kTextRows);
+      return RowsOfLine(ed, rows.first);
+    }
+  }
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, start);
   DrawRows(ed, 1, kTextRows);
@@ -237,7 +264,10 @@ void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
   uint8_t chars[kLineColumns];
   int n = 0;
   bool fits = true;
+  int parts = 0;
   for (int i = 0; i < count && fits; ++i) {
+    if (!IsTextLine(RowAt(ed, row + i).line)) continue;
+    ++parts;
     const LineRecord& part = *RowAt(ed, row + i).line;
     const int end = i + 1 < count ? kLineColumns : part.FieldBytes();
     for (int c = 0; c < end; ++c) {
@@ -251,8 +281,10 @@ void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
       chars[n++] = b == 0 ? kBlank : b;
     }
   }
-  if (count == 1 || !fits) {
-    for (int i = 0; i < count; ++i) push(RowAt(ed, row + i).line);
+  if (parts == 1 || !fits) {
+    for (int i = 0; i < count; ++i) {
+      if (IsTextLine(RowAt(ed, row + i).line)) push(RowAt(ed, row + i).line);
+    }
     return;
   }
   LineRecord* whole = RowAt(ed, row).line;
@@ -429,6 +461,7 @@ void DeleteLine(Editor& ed) {
     uint8_t flags[kTextRows];
     uint8_t lengths[kTextRows];
     for (int i = 0; i < count; ++i) {
+      if (!IsTextLine(RowAt(ed, row + i).line)) continue;
       LineRecord& part = *RowAt(ed, row + i).line;
       flags[i] = part.flags;
       lengths[i] = part.length;
@@ -442,6 +475,7 @@ void DeleteLine(Editor& ed) {
       if (line->Has(RecordFlag::Erased)) {
         // the commit stopped above this row: the line is still in the text
         for (int i = 0; i < count; ++i) {
+          if (!IsTextLine(RowAt(ed, row + i).line)) continue;
           LineRecord& part = *RowAt(ed, row + i).line;
           part.flags = flags[i];
           part.length = lengths[i];
