@@ -51,8 +51,9 @@ bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
 }
 
 // fills record from the line at p: each tab followed by its fill, stopping at
-// the line feed or after the last column
-void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p) {
+// the line feed or after the last column, and at `end` (text end, or the
+// end of the bytes a record holds)
+void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p, size_t end) {
   const TextState& text = ed.state.text;
   const TextBuffer& buf = text.buffer;
   auto& d = record.data;
@@ -60,7 +61,7 @@ void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p) {
   int column = 0;
   size_t at = p;
   bool line_feed = false;
-  while (column < kLineColumns && at < buf.text_end) {
+  while (column < kLineColumns && at < end) {
     const uint8_t b = buf.bytes[at++];
     if (b == kLineFeed) {
       d[column] = kLineFeed;
@@ -76,7 +77,7 @@ void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p) {
     }
   }
   // a line of exactly 254 columns keeps its line feed in the extra byte
-  if (!line_feed && column == kLineColumns && at < buf.text_end && buf.bytes[at] == kLineFeed) {
+  if (!line_feed && column == kLineColumns && at < end && buf.bytes[at] == kLineFeed) {
     ++at;
     d[kLineColumns] = kLineFeed;
   }
@@ -141,7 +142,7 @@ LoadResult LoadLine(Editor& ed, TextPos p) {
   record->screen_column = kLineScreenColumn;
   record->attribute = 0;
   record->kind = 0;
-  ReadLineInto(ed, *record, static_cast<TextPos>(at));
+  ReadLineInto(ed, *record, static_cast<TextPos>(at), text.buffer.text_end);
   return {LoadStatus::Loaded, record};
 }
 
@@ -150,7 +151,15 @@ bool ReloadRecord(Editor& ed, LineRecord& record) {
       record.text_position >= ed.state.text.buffer.text_end) {
     return false;
   }
-  ReadLineInto(ed, record, record.text_position);
+  // the bytes the record holds, and no more: the first part of a wide line
+  // whose second row was emptied stays the first part, though its last
+  // column is now followed by the line feed
+  const TextBuffer& buf = ed.state.text.buffer;
+  const size_t end =
+      record.stored_length == 0
+          ? buf.text_end
+          : std::min<size_t>(buf.text_end, record.text_position + record.stored_length);
+  ReadLineInto(ed, record, record.text_position, end);
   return true;
 }
 

@@ -31,8 +31,9 @@ Row& RowAt(Editor& ed, ScreenRow row);
 // a record for the line at line start p (in VIEW mode lines of only blanks,
 // tabs and tags are passed over); EndReached at text end
 LoadResult LoadLine(Editor& ed, TextPos p);
-// reads the record's line again from its text position, dropping every
-// change not yet committed; false (nothing done) for a line not in the text
+// reads the bytes the record holds in the text again (from its text
+// position, its stored length), dropping every change not yet committed;
+// false (nothing done) for a line not in the text
 bool ReloadRecord(Editor& ed, LineRecord& record);
 // a record that filled every column before its line ended
 bool IsCutRecord(const LineRecord& record);

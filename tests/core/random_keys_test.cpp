@@ -1,7 +1,9 @@
 // Random keys, line commands and commands against small files with lines
 // wider than a row, through the real main loop. Whatever the keys did, every
 // line the text area shows when END is pressed is in the saved file, in
-// order, as a run of consecutive lines.
+// order, as a run of consecutive lines; and after every key the window shows
+// what the text holds (each unchanged row its own bytes, the rows one after
+// another).
 //
 // A few seconds of sequences run with the tests. More by hand:
 //   SCRIVON_RANDOM_SEQUENCES=5000 SCRIVON_RANDOM_SEED=7
@@ -121,6 +123,30 @@ std::string TrimEnd(std::string s) {
   return s;
 }
 
+// a window fault: a row whose unchanged record does not show the bytes at
+// its position in the text, or rows that do not follow one another; empty
+// when the window matches the text
+std::string WindowFault(Editor& ed) {
+  const TextBuffer& buf = ed.state.text.buffer;
+  int expected = -1;
+  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    const LineRecord* line = RowAt(ed, r).line;
+    if (!IsTextLine(line)) continue;
+    if (expected >= 0 && line->text_position != expected) {
+      return "row " + std::to_string(r) + " starts at " + std::to_string(line->text_position) +
+             ", the row above ends at " + std::to_string(expected);
+    }
+    expected = line->text_position + line->stored_length;
+    if (line->IsChanged()) continue;
+    std::string stored;
+    for (int i = line->text_position; i < expected && i < buf.text_end; ++i) {
+      if (buf.bytes[i] != kLineFeed) stored.push_back(static_cast<char>(buf.bytes[i]));
+    }
+    if (stored != RecordChars(*line)) return "row " + std::to_string(r) + " shows other text";
+  }
+  return {};
+}
+
 // the lines the window shows: the rows of a line wider than a row joined.
 // The first may be only the end of its line (its start above row 1), the
 // last only the start of its line (its end below row 24).
@@ -231,6 +257,15 @@ bool RunSequence(unsigned long seed, unsigned long index) {
     }
     typed += action;
     s.Keys(action);
+    // the window shows what the text holds, after every action
+    if (const std::string fault = s.Finished() ? "" : WindowFault(s.editor()); !fault.empty()) {
+      ADD_FAILURE() << "seed " << seed << " sequence " << index << ": " << fault
+                    << " after the keys\n"
+                    << Printable(typed) << "\nfile:\n"
+                    << Printable(content) << "screen:\n"
+                    << s.Screen();
+      return false;
+    }
     // back to the first key set (UNDELE, or a key set changed by the keys)
     for (int k = 0; k < 4 && s.editor().state.ui.CurrentKeySet != 0 && !s.Finished(); ++k) {
       typed += "<F1>";

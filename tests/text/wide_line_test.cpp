@@ -97,10 +97,17 @@ TEST(WideLine, DeleteUndeleteSplitAndLineCommandsTakeTheWholeLine) {
        3, Lines(1, 22) + "Z\n"},
       // the column ruler shown above the second row, between the two
       {"INSERT with the ruler between the rows", WideFile(),
-       "<F2>column<Enter><F2><Up><Up><F5>new<Enter><Enter>", 4,
-       "A\n" + wide + "\nnew\nZ\n"},
-      {"DELETE with the ruler between the rows", WideFile(),
-       "<F2>column<Enter><F2><Up><Up><F6>", 4, "A\nZ\n"},
+       "<F2>column<Enter><F2><Up><Up><F5>new<Enter><Enter>", 4, "A\n" + wide + "\nnew\nZ\n"},
+      {"DELETE with the ruler between the rows", WideFile(), "<F2>column<Enter><F2><Up><Up><F6>", 4,
+       "A\nZ\n"},
+      // the first row fills every column with tabs; its second row emptied
+      // and stored, then Ctrl-End on the first row reads it back as it is
+      // stored, the emptied row is typed into, and a row above too, so that
+      // the commit rewrites them all
+      {"Ctrl-End on the first row after its second was emptied",
+       "A\n" + std::string(32, '\t') + "x\nZ\n",
+       "<Del><PgUp><Down><Down><C-End><Down>d2<Up><Up><Home>B", 4,
+       "B\n" + std::string(32, '\t') + "d2\nZ\n"},
       // the window scrolled so that row 1 shows the second row
       {"DELETE on row 1", WideFile(), "<F2>down 3<Enter><F2><F6>", 3, "A\nZ\n"},
       {"UNDELE on row 1", WideFile(), "<F2>down 3<Enter><F2><Up><F6><F1><F6>" + back_to_set_0, 4,
