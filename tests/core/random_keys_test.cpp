@@ -78,11 +78,12 @@ std::string RandomAction(Random& rng) {
   static const char* const kMoves[] = {
       "<Up>",    "<Down>", "<Left>",  "<Right>",  "<Home>",    "<PgUp>",  "<PgDn>",   "<C-Home>",
       "<C-End>", "<Tab>",  "<S-Tab>", "<C-Left>", "<C-Right>", "<Enter>", "<C-PgUp>", "<C-PgDn>"};
-  static const char* const kEdits[] = {"<Del>", "<BS>", "<Ins>", "<End>", "<Esc>"};
-  static const char* const kCommands[] = {"top",       "bottom",     "down 3",      "up 2",
-                                          "down 1",    "right 40",   "left 40",     "column",
-                                          "sd /w/",    "cd /a/Q/ *", "cd /\t/ / 2", "lineno",
-                                          "su /line/", "put 3",      "get",         "next 2"};
+  // <x1a> is Ctrl-Z: UNDO
+  static const char* const kEdits[] = {"<Del>", "<BS>", "<Ins>", "<End>", "<Esc>", "<x1a>"};
+  static const char* const kCommands[] = {
+      "top",    "bottom", "down 3",     "up 2",        "down 1", "right 40",  "left 40",
+      "column", "sd /w/", "cd /a/Q/ *", "cd /\t/ / 2", "lineno", "su /line/", "put 3",
+      "get",    "next 2", "undo",       "redo",        "undo 3"};
   switch (Pick(rng, 12)) {
     case 0:
     case 1:
