@@ -280,8 +280,11 @@ void FieldEditor::DeleteAt(LineColumn k) {
   const bool real = b != kTabFill && b != 0 && b != kLineFeed;
   if (real) ed_.state.edit.PushDeleted(b);
   if (k >= cap) {
+    // past the last character there is nothing to take: the line feed of a
+    // line one column short of the field stays where it is
+    if (!real) return;
     rec_.At(k) = 0;
-    if (real) rec_.Set(RecordFlag::Modified);
+    rec_.Set(RecordFlag::Modified);
     return;
   }
   int n = 1;

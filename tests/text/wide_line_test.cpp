@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness/harness.h"
+#include "text/window.h"
 
 namespace scrivon::testing {
 namespace {
@@ -121,6 +122,25 @@ TEST(WideLine, DeleteUndeleteSplitAndLineCommandsTakeTheWholeLine) {
     const std::string screen = s.Screen();
     EXPECT_EQ(Saved(s), c.saved) << screen;
   }
+}
+
+// Del in column 254 of a line one column short of it: nothing to delete,
+// and the row keeps its line end. Without it the row would be the first
+// part of a wider line and would be stored without one, joining the next.
+TEST(WideLine, DeletePastTheEndOfALineOneColumnShortKeepsItsLineEnd) {
+  const std::string line = "\t\t" + std::string(237, 'a');  // 253 columns
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "lf");
+  s.WriteFile("w.txt", "x\n" + line + "\nz\n");
+  s.Start({"w.txt"});
+  s.Keys("<Down><Down>");
+  for (int i = 0; i < 260; ++i) s.Keys("<Right>");
+  ASSERT_EQ(s.editor().state.text.CursorColumn, 254);
+  s.Keys("<Del>");
+  const LineRecord& record = *RowAt(s.editor(), 3).line;
+  EXPECT_FALSE(IsCutRecord(record));
+  EXPECT_EQ(record.At(254), kLineFeed);
+  EXPECT_EQ(Saved(s), "x\n" + line + "\nz\n");
 }
 
 }  // namespace
