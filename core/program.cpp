@@ -52,11 +52,15 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     // edit session is saved before the terminal is given back
     status = kExitSignalled + signalled.signal_number;
     HangUpSave saved;
-    // an output this run created and never wrote to is no copy of anything
-    const std::optional<FileControlBlock> empty = EmptyOutput(*editor);
+    // an output this run created holds nothing that is not elsewhere when it
+    // is still empty, or once the SAV file holds the whole text (an END cut
+    // short leaves a part of the text in it)
+    const std::optional<CreatedOutputFile> created = CreatedOutput(*editor);
     try {
       saved = SaveOnHangUp(*editor);
-      if (empty) RemoveFile(*editor, *empty);
+      if (created && (!created->written || saved.result == HangUpResult::Saved)) {
+        RemoveFile(*editor, created->name);
+      }
     } catch (const KeysRanOut&) {
       saved.result = HangUpResult::Failed;
     }

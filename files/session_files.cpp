@@ -122,14 +122,15 @@ std::string KeepForeignInterim(Editor& ed) {
   return {};
 }
 
-std::optional<FileControlBlock> EmptyOutput(const Editor& ed) {
+std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed) {
   const FilesState& files = ed.state.files;
   const FileSlot& out = files.Output();
-  if (!files.OutputCreated || out.WritePosition != 0 || out.write_pointer != 0) return std::nullopt;
-  FileControlBlock name;
-  name.drive = out.fcb.drive;
-  name.SetName(out.fcb.Name());
-  return name;
+  if (!files.OutputCreated) return std::nullopt;
+  CreatedOutputFile created;
+  created.name.drive = out.fcb.drive;
+  created.name.SetName(out.fcb.Name());
+  created.written = out.WritePosition != 0 || out.write_pointer != 0;
+  return created;
 }
 
 void RemoveFile(Editor& ed, FileControlBlock fcb) {
@@ -144,11 +145,11 @@ void RemoveFile(Editor& ed, FileControlBlock fcb) {
 }
 
 void RemoveEmptyOutput(Editor& ed) {
-  const std::optional<FileControlBlock> empty = EmptyOutput(ed);
+  const std::optional<CreatedOutputFile> created = CreatedOutput(ed);
   ed.state.files.OutputCreated = false;
-  if (!empty) return;
+  if (!created || created->written) return;
   CloseSlot(ed, SlotId::Output);
-  RemoveFile(ed, *empty);
+  RemoveFile(ed, created->name);
 }
 
 void SetStartNotice(Editor& ed, std::string_view notice) {

@@ -45,9 +45,14 @@ std::string KeepForeignInterim(Editor& ed);
 // output this run created goes again while nothing has been written to it
 void RemoveEmptyOutput(Editor& ed);
 // the same in two steps, for an end that saves the text elsewhere first
-// (the hang-up save takes the OUTPUT slot over): the empty output's name,
-// taken before; nothing when there is none
-std::optional<FileControlBlock> EmptyOutput(const Editor& ed);
+// (the hang-up save takes the OUTPUT slot over): the name of the output this
+// run created and whether anything has gone into it, taken before; nothing
+// when the run created none
+struct CreatedOutputFile {
+  FileControlBlock name;
+  bool written = false;
+};
+std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed);
 void RemoveFile(Editor& ed, FileControlBlock fcb);
 
 // the notice for the start of the session, a message ended by a line feed

@@ -58,6 +58,9 @@ TEST(StopSignal, ALongCommandStopsWithTheFilesAsTheyWereAndTheEditIsSaved) {
     // the file's name holds the old text, whole; the edit is in the SAV file
     EXPECT_EQ(s.ReadFile("big.txt"), text + "\x1a");
     EXPECT_EQ(s.ReadFile("big.sav"), edited + "\x1a");
+    // the part of the text a cut-short END or PUT had written is in the SAV
+    // file too: no interim file is left for the next start to find
+    EXPECT_FALSE(s.FileExists("big.tmp"));
   }
 }
 
