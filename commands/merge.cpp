@@ -236,6 +236,8 @@ void CommonMerge(Editor& ed, const Word& name) {
   }
   CloseGap(ed, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored));
   buf.TextModified = true;
+  // pending line commands and the mark below keep naming their lines
+  ShiftMarks(ed, insert, copied.stored, true);
 
   if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
       copied.stored > 0) {

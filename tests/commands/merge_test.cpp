@@ -234,6 +234,16 @@ TEST(Merge, OffersToFormatWithAutoFormat) {
 
 // Alt and the macro's letter in the text merges the file its text names,
 // with the line being edited in the text first
+TEST(Merge, PendingLineCommandsBelowKeepTheirLines) {
+  Edit e({"one", "two", "three"});
+  e.Write("b.txt", DosFile({"x", "y"}));
+  // C pending on "three", the file merged after "one", then A on "y"
+  e.s.Keys("<Down><Down><Down><F3>c<Up><Up><F2>merge b.txt<Enter>");
+  ASSERT_EQ(e.Text(), "one\nx\ny\ntwo\nthree\n") << e.s.Screen();
+  e.s.Keys("<F3><Down><Down>a<Enter>");
+  EXPECT_EQ(e.Text(), "one\nx\ny\nthree\ntwo\nthree\n") << e.s.Screen();
+}
+
 TEST(Merge, FileMacroMergesInTheText) {
   Edit e({"one", "two"});
   e.Write("b.txt", DosFile({"x"}));
