@@ -1,9 +1,11 @@
 #include "files/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
+#include "platform/utf8.h"
 #include "platform/virtual_console.h"
 
 #if defined(__SSE2__)
@@ -28,15 +30,9 @@ struct GlyphTables {
       const char32_t c = Cp437CodePoint(static_cast<uint8_t>(b));
       if (b < 0xFF && c < kGlyphLimit) high_byte[c] = static_cast<uint8_t>(b);
       std::array<uint8_t, 4>& form = utf8[b - 0x80];
-      if (c < 0x80) {
-        form = {1, static_cast<uint8_t>(c), 0, 0};
-      } else if (c < 0x800) {
-        form = {2, static_cast<uint8_t>(0xC0 | c >> 6), static_cast<uint8_t>(0x80 | (c & 0x3F)), 0};
-      } else {
-        form = {3, static_cast<uint8_t>(0xE0 | c >> 12),
-                static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)),
-                static_cast<uint8_t>(0x80 | (c & 0x3F))};
-      }
+      std::array<uint8_t, 4> bytes{};
+      form[0] = static_cast<uint8_t>(EncodeUtf8(c, bytes));
+      std::copy_n(bytes.begin(), form[0], form.begin() + 1);
     }
   }
 };

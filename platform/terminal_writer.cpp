@@ -15,19 +15,6 @@ namespace {
 // is written over rather than jumped
 constexpr int kJump = 8;
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendParam(const std::string& cap, int a, int b, std::string& out) {
   if (cap.empty()) return;
   if (const char* s = tiparm(cap.c_str(), a, b)) out += s;
@@ -40,8 +27,7 @@ void TerminalWriter::Configure(const TerminalCapabilities& caps,
   caps_ = caps;
   styles_ = styles;
   for (int c = 0; c < 256; ++c) {
-    glyphs_[c].clear();
-    AppendUtf8(Cp437CodePoint(static_cast<uint8_t>(c)), glyphs_[c]);
+    glyphs_[c] = Cp437Glyph(static_cast<uint8_t>(c));
   }
   known_ = false;
   for (std::string& move : moves_) move.clear();

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace scrivon {
 
 VirtualConsole::VirtualConsole() {
@@ -241,18 +243,9 @@ constexpr char32_t kCp437[256] = {
 };
 
 std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  std::array<uint8_t, 4> bytes{};
+  const int size = EncodeUtf8(c, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(size));
 }
 
 struct GlyphTable {
