@@ -210,18 +210,6 @@ TextPos PositionInRecord(const LineRecord& record, LineColumn column) {
   return static_cast<TextPos>(record.text_position + offset);
 }
 
-// the column of the byte `offset` bytes into the record's stored text
-LineColumn ColumnInRecord(const LineRecord& record, int offset) {
-  int seen = 0;
-  for (LineColumn c = 1; c <= kLineColumns; ++c) {
-    const uint8_t b = record.At(c);
-    if (b == kTabFill) continue;
-    if (seen == offset || b == kLineFeed) return c;
-    ++seen;
-  }
-  return kLineColumns;
-}
-
 // the row among 1..last whose line record holds position q; 0 if none
 ScreenRow RowShowing(Editor& ed, TextPos q, ScreenRow last) {
   for (ScreenRow r = 1; r <= last; ++r) {

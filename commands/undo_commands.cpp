@@ -9,6 +9,7 @@
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/cursor_motion.h"
+#include "text/line_cursor.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
 #include "text/undo.h"
@@ -59,18 +60,6 @@ ScreenRow RowShowing(Editor& ed, TextPos q) {
     }
   }
   return 0;
-}
-
-// the column of the byte `offset` bytes into the record's stored text
-LineColumn ColumnInRecord(const LineRecord& record, int offset) {
-  int seen = 0;
-  for (LineColumn c = 1; c <= kLineColumns; ++c) {
-    const uint8_t b = record.At(c);
-    if (b == kTabFill) continue;
-    if (seen == offset || b == kLineFeed) return c;
-    ++seen;
-  }
-  return kLineColumns;
 }
 
 // the cursor column brought into the visible columns

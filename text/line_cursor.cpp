@@ -49,6 +49,17 @@ bool IsBlankLike(uint8_t b) {
   return b == kBlank || b == 0 || b == kTab || b == kTabFill || b == kLineFeed;
 }
 
+LineColumn ColumnInRecord(const LineRecord& record, int offset) {
+  int seen = 0;
+  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kTabFill) continue;
+    if (seen == offset || b == kLineFeed) return c;
+    ++seen;
+  }
+  return kLineColumns;
+}
+
 CursorMove MoveLeft(const Editor& ed, const LineRecord& record, LineColumn column) {
   if (column <= 1) return {MoveOutcome::EndLeft, column};
   LineColumn c = column - 1;

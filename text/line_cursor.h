@@ -26,6 +26,9 @@ inline bool ExpandsTabs(const LineRecord& record) { return !record.Is(RecordKind
 bool IsWordByte(uint8_t b);
 // blank, NUL, tab, tab fill or line feed
 bool IsBlankLike(uint8_t b);
+// the column of the byte `offset` bytes into the record's stored text, tab
+// fill passed over; no further than its line feed
+LineColumn ColumnInRecord(const LineRecord& record, int offset);
 
 enum class MoveOutcome : uint8_t {
   Moved,     // the cursor is at `column` (possibly where it was)
