@@ -11,6 +11,7 @@
 
 #include "commands/command_parse.h"
 #include "commands/formatting.h"
+#include "core/critical_error.h"
 #include "core/editor.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
@@ -41,12 +42,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint32_t kMaxMergeSize = 65536;
 
 FileSlot& Auxiliary(Editor& ed) { return ed.state.files.Auxiliary(); }
-
-bool GivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
-  return given_up;
-}
 
 // the word count of MERGE and MLOAD: the verb and one name
 bool OneName(Editor& ed) {
@@ -196,7 +191,7 @@ void CommonMerge(Editor& ed, const Word& name) {
   s.ActiveFile = &slot.fcb;
   s.LastDeviceError = 0;
   const DosResult found = ed.dos.FileSize(slot.fcb);
-  if (GivenUp(ed) || found == DosResult::DeviceError) return;
+  if (RequestGivenUp(ed) || found == DosResult::DeviceError) return;
   if (found != DosResult::Ok) {
     ErrorMessage(ed, kFileNotFoundMessage);
     return;

@@ -155,4 +155,15 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
   return reply == 'R' ? DeviceAnswer::Retry : DeviceAnswer::GiveUp;
 }
 
+void ActivateFile(Editor& ed, const FileControlBlock& fcb) {
+  ed.state.ActiveFile = &fcb;
+  ed.state.LastDeviceError = 0;
+}
+
+bool RequestGivenUp(Editor& ed) {
+  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+  ed.state.LastDeviceError = 0;
+  return given_up;
+}
+
 }  // namespace scrivon

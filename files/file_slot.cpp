@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/critical_error.h"
 #include "core/editor.h"
 #include "files/recovery.h"
 #include "platform/console.h"
@@ -27,19 +28,8 @@ constexpr uint8_t kEndMark = 0x1A;
 
 FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
 
-// every DOS request names its file for the critical-error box first
-void Activate(Editor& ed, const FileSlot& slot) {
-  ed.state.ActiveFile = &slot.fcb;
-  ed.state.LastDeviceError = 0;
-}
-
-// whether the request just made was given up in the critical-error box; the
-// record is cleared, since the box has spoken for the operation
-bool GivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
-  return given_up;
-}
+// the slot's file named for the critical-error box
+void Activate(Editor& ed, const FileSlot& slot) { ActivateFile(ed, slot.fcb); }
 
 void DriveError(Editor& ed, const FileSlot& slot, Template message) {
   MessageBuffer text(message);
@@ -88,7 +78,7 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
     }
     return true;
   }
-  if (GivenUp(ed) || result == DosResult::DeviceError) return false;
+  if (RequestGivenUp(ed) || result == DosResult::DeviceError) return false;
   if (create) {
     DriveError(ed, slot, kDirectoryFull);
   } else {
@@ -112,7 +102,7 @@ bool WriteBlockOut(Editor& ed, SlotId& id) {
       return true;
     }
     if (written.result == WriteResult::Failed) {
-      GivenUp(ed);
+      RequestGivenUp(ed);
       return false;
     }
     if (id != SlotId::Input && id != SlotId::Output) {
@@ -196,7 +186,7 @@ void CloseSlot(Editor& ed, SlotId id) {
   if (!open) return;
   Activate(ed, slot);
   ed.dos.Close(slot.fcb);
-  GivenUp(ed);
+  RequestGivenUp(ed);
 }
 
 bool EnsureOpen(Editor& ed, SlotId id) {
@@ -216,7 +206,7 @@ bool EnsureOpen(Editor& ed, SlotId id) {
       if (id == SlotId::Input) ed.dos.Hold(slot.fcb);
       return true;
     }
-    GivenUp(ed);
+    RequestGivenUp(ed);
     if (ReopenDialog(ed, id) != ReopenReply::Retry) return false;
   }
 }
@@ -231,7 +221,7 @@ bool CloseBetweenSegments(Editor& ed, SlotId id) {
   // a file kept open holds every block written so far between segments
   Activate(ed, slot);
   if (ed.dos.Commit(slot.fcb) == DosResult::Ok) return true;
-  GivenUp(ed);
+  RequestGivenUp(ed);
   return false;
 }
 
@@ -271,7 +261,7 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
     Activate(ed, *slot);
     const BlockWrite cut = ed.dos.RandomBlockWrite(slot->fcb, slot->WriteBlock.data(), 0);
     if (cut.result != WriteResult::Complete) {
-      if (!GivenUp(ed)) DriveError(ed, *slot, kDirectoryError);
+      if (!RequestGivenUp(ed)) DriveError(ed, *slot, kDirectoryError);
       return false;
     }
   }
@@ -279,7 +269,8 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
   Activate(ed, *slot);
   const DosResult closed = ed.dos.Close(slot->fcb);
   if (closed == DosResult::Ok) return true;
-  if (!GivenUp(ed) && closed != DosResult::DeviceError) DriveError(ed, *slot, kDirectoryError);
+  if (!RequestGivenUp(ed) && closed != DosResult::DeviceError)
+    DriveError(ed, *slot, kDirectoryError);
   return false;
 }
 
@@ -302,7 +293,7 @@ BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
   const BlockRead read =
       ed.dos.RandomBlockRead(slot.fcb, slot.ReadBlock.data() + kept, kBlockSize - kept);
   if (read.result == ReadResult::Failed) {
-    GivenUp(ed);
+    RequestGivenUp(ed);
     if (kept != 0) slot.Set(FileSlot::BlockLoaded);
     return BlockLoad::Failed;
   }
@@ -341,7 +332,7 @@ bool ConfirmInputUnchanged(Editor& ed) {
   if (!in.Has(FileSlot::Assigned) || in.Has(FileSlot::NewFile)) return true;
   Activate(ed, in);
   const FileChange change = ed.dos.ChangeOf(in.fcb);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   // a name that has gone is the reopen dialog of the open that follows
   if (change == FileChange::None || change == FileChange::Gone) return true;
   // END asks before it begins and again before it replaces the file; in
@@ -354,7 +345,7 @@ bool ConfirmInputUnchanged(Editor& ed) {
   // the text goes on from the file held, the version the session began with
   Activate(ed, in);
   ed.dos.AcceptChange(in.fcb);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <optional>
 
+#include "core/critical_error.h"
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "platform/console.h"
@@ -25,11 +26,6 @@ namespace {
 constexpr uint8_t kEndMark = 0x1A;
 
 FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
-
-void Activate(Editor& ed, const FileControlBlock& fcb) {
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
-}
 
 bool InEditSession(const Editor& ed) {
   switch (ed.state.edit_mode) {
@@ -70,7 +66,7 @@ bool CreateSaveFile(Editor& ed, const FileControlBlock& model, FileControlBlock&
       SaveExtension(attempt, name.data() + 8);
       file.SetName(name);
       DeriveSpelling(file, model);
-      Activate(ed, file);
+      ActivateFile(ed, file);
       const DosResult created = ed.dos.CreateNew(file);
       ed.state.LastDeviceError = 0;
       if (created == DosResult::Ok) {
@@ -91,7 +87,7 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
   FileControlBlock from;
   from.drive = source.drive;
   from.SetName(source.Name());
-  Activate(ed, from);
+  ActivateFile(ed, from);
   if (ed.dos.Open(from) != DosResult::Ok) {
     ed.state.ActiveFile = nullptr;
     return 0;
@@ -100,16 +96,16 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
   while (done < length) {
     const uint16_t want = static_cast<uint16_t>(std::min<uint32_t>(kBlockSize, length - done));
     from.random_record = done;
-    Activate(ed, from);
+    ActivateFile(ed, from);
     const BlockRead read = ed.dos.RandomBlockRead(from, area.data(), want);
     if (read.count == 0) break;
     file.random_record = done;
-    Activate(ed, file);
+    ActivateFile(ed, file);
     const BlockWrite written = ed.dos.RandomBlockWrite(file, area.data(), read.count);
     done += written.count;
     if (written.result != WriteResult::Complete || read.result != ReadResult::Complete) break;
   }
-  Activate(ed, from);
+  ActivateFile(ed, from);
   ed.dos.Close(from);
   ed.state.LastDeviceError = 0;
   ed.state.ActiveFile = nullptr;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/critical_error.h"
 #include "core/editor.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
@@ -71,17 +72,6 @@ constexpr char kLastDiskLetter = 'D';
 
 FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
 
-void Activate(Editor& ed, const FileControlBlock& fcb) {
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
-}
-
-bool GivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
-  return given_up;
-}
-
 void DrawAt(Editor& ed, int row, int column, Template text) {
   SetCursor(ed, row, 1);
   ClearRow(ed);
@@ -130,15 +120,15 @@ Probe IdentityByName(Editor& ed, const FileControlBlock& named) {
   FileControlBlock probe;
   probe.drive = named.drive;
   probe.SetName(named.Name());
-  Activate(ed, probe);
+  ActivateFile(ed, probe);
   Probe found;
   found.result = ed.dos.Open(probe);
-  if (GivenUp(ed)) found.result = DosResult::DeviceError;
+  if (RequestGivenUp(ed)) found.result = DosResult::DeviceError;
   if (found.result == DosResult::Ok) {
     found.identity = ed.dos.Identity(probe);
-    Activate(ed, probe);
+    ActivateFile(ed, probe);
     ed.dos.Close(probe);
-    GivenUp(ed);
+    RequestGivenUp(ed);
   }
   // the block goes out of scope here
   ed.state.ActiveFile = nullptr;
@@ -159,13 +149,13 @@ void CloseFullFile(Editor& ed, FileSlot& slot) {
   if (ed.dos.IsOpen(slot.fcb)) {
     if (!HoldsUnreadInput(slot)) {
       slot.fcb.random_record = slot.WritePosition;
-      Activate(ed, slot.fcb);
+      ActivateFile(ed, slot.fcb);
       ed.dos.RandomBlockWrite(slot.fcb, slot.WriteBlock.data(), 0);
-      GivenUp(ed);
+      RequestGivenUp(ed);
     }
-    Activate(ed, slot.fcb);
+    ActivateFile(ed, slot.fcb);
     ed.dos.Close(slot.fcb);
-    GivenUp(ed);
+    RequestGivenUp(ed);
   }
   slot.Clear(FileSlot::IsOpen);
 }
@@ -229,9 +219,10 @@ Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
     // go on in a second block of the file it still reads from.
     if (HoldsUnreadInput(written)) return Created::Refused;
     slot.fcb.ResetTransfer();
-    Activate(ed, slot.fcb);
+    ActivateFile(ed, slot.fcb);
     const DosResult opened = ed.dos.Open(slot.fcb);
-    if (opened != DosResult::Ok) return GivenUp(ed) ? Created::Failed : Created::DirectoryFull;
+    if (opened != DosResult::Ok)
+      return RequestGivenUp(ed) ? Created::Failed : Created::DirectoryFull;
     slot.fcb.record_size = 1;
     slot.WritePosition = written.WritePosition;
     slot.flags = &slot == &written ? old_flags : FileSlot::Assigned;
@@ -243,7 +234,7 @@ Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
   // a new file of the same name: nothing is renamed or deleted at END, and
   // the output keeps the name it was written under
   slot.fcb.ResetTransfer();
-  Activate(ed, slot.fcb);
+  ActivateFile(ed, slot.fcb);
   const DosResult created = ed.dos.Create(slot.fcb);
   if (created == DosResult::Ok) {
     slot.fcb.record_size = 1;
@@ -253,7 +244,7 @@ Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
     ed.state.profile.SetFileOption(file_option::kBackupFile, false);
     return Created::Done;
   }
-  if (created == DosResult::DeviceError || GivenUp(ed)) return Created::Failed;
+  if (created == DosResult::DeviceError || RequestGivenUp(ed)) return Created::Failed;
   return Created::DirectoryFull;
 }
 

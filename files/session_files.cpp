@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/critical_error.h"
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "files/hangup_save.h"
@@ -22,24 +23,13 @@ constexpr std::string_view kLinkInPlaceNotice =
 
 constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
-void Activate(Editor& ed, const FileControlBlock& fcb) {
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
-}
-
-bool GivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
-  return given_up;
-}
-
 }  // namespace
 
 NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb) {
   HostFacts facts;
-  Activate(ed, fcb);
+  ActivateFile(ed, fcb);
   const DosResult r = ed.dos.Examine(fcb, facts);
-  if (GivenUp(ed) || r == DosResult::DeviceError) return NamedFile::DeviceError;
+  if (RequestGivenUp(ed) || r == DosResult::DeviceError) return NamedFile::DeviceError;
   if (facts.kind == HostFacts::Kind::Other) return NamedFile::NotAFile;
   if (facts.size >= kPositionLimit) return NamedFile::TooLarge;
   return NamedFile::Usable;
@@ -49,9 +39,9 @@ void ApplyInputAccess(Editor& ed) {
   FilesState& files = ed.state.files;
   Profile& profile = ed.state.profile;
   HostFacts facts;
-  Activate(ed, files.Input().fcb);
+  ActivateFile(ed, files.Input().fcb);
   const DosResult r = ed.dos.Examine(files.Input().fcb, facts);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   if (r != DosResult::Ok || facts.kind != HostFacts::Kind::Regular) return;
   if (!facts.writable) {
     profile.SetFileOption(file_option::kReadOnly, true);
@@ -63,7 +53,7 @@ void ApplyInputAccess(Editor& ed) {
   // that cannot be named, nor can they, and the link must not be replaced
   FileControlBlock target;
   const bool unreachable = facts.link && !ed.dos.LinkTarget(files.Input().fcb, target);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   if (!facts.directory_writable || unreachable) {
     profile.SetFileOption(file_option::kEditInPlace, true);
     profile.SetFileOption(file_option::kBackupFile, false);
@@ -79,21 +69,21 @@ void UseInterimName(Editor& ed) {
   // name was typed in
   FileControlBlock input = in.fcb;
   input.handle = -1;
-  Activate(ed, input);
+  ActivateFile(ed, input);
   if (ed.dos.Open(input) == DosResult::Ok) ed.dos.Close(input);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   out.fcb = in.fcb;
   out.fcb.handle = -1;
   DeriveSpelling(out.fcb, input);
   // a symbolic link stays a link: its target is the file saved
   FileControlBlock target;
-  Activate(ed, in.fcb);
+  ActivateFile(ed, in.fcb);
   if (ed.dos.LinkTarget(in.fcb, target)) {
     out.fcb.drive = target.drive;
     out.fcb.SetName(target.Name());
     out.fcb.spelling = target.spelling;
   }
-  GivenUp(ed);
+  RequestGivenUp(ed);
   std::memcpy(out.kept_extension.data(), out.fcb.extension, 3);
   std::memcpy(out.fcb.extension, "TMP", 3);
 }
@@ -101,9 +91,9 @@ void UseInterimName(Editor& ed) {
 std::string KeepForeignInterim(Editor& ed) {
   FileSlot& out = ed.state.files.Output();
   HostFacts facts;
-  Activate(ed, out.fcb);
+  ActivateFile(ed, out.fcb);
   ed.dos.Examine(out.fcb, facts);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   if (facts.kind != HostFacts::Kind::Regular) return {};
   for (int attempt = 0; attempt < kSaveNameTries; ++attempt) {
     FileControlBlock rename = out.fcb;
@@ -111,9 +101,9 @@ std::string KeepForeignInterim(Editor& ed) {
     DosName kept = out.fcb.Name();
     SaveExtension(attempt, kept.data() + 8);
     rename.SetNewName(kept);
-    Activate(ed, rename);
+    ActivateFile(ed, rename);
     const DosResult r = ed.dos.Rename(rename);
-    GivenUp(ed);
+    RequestGivenUp(ed);
     if (r == DosResult::AlreadyExists) continue;
     if (r != DosResult::Ok) return {};
     return "Earlier file " + DosNameText(out.fcb.Name()) + " kept as " + DosNameText(kept) +
@@ -137,9 +127,9 @@ void RemoveFile(Editor& ed, FileControlBlock fcb) {
   const bool unattended = ed.state.Unattended;
   // nobody answers a dialog any more
   ed.state.Unattended = true;
-  Activate(ed, fcb);
+  ActivateFile(ed, fcb);
   ed.dos.Delete(fcb);
-  GivenUp(ed);
+  RequestGivenUp(ed);
   ed.state.ActiveFile = nullptr;
   ed.state.Unattended = unattended;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/critical_error.h"
 #include "core/editor.h"
 #include "files/table_root.h"
 #include "platform/dos.h"
@@ -20,17 +21,6 @@ constexpr Template kDirectoryFull =
 constexpr Template kDiskFull = "Diskette full, profile not written. Press any key to continue.\n"sv;
 
 constexpr uint16_t kMacroBytes = kDataMacroCount * kDataMacroSize;
-
-void Activate(Editor& ed, const FileControlBlock& fcb) {
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
-}
-
-bool GivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
-  return given_up;
-}
 
 void ErrorAndWait(Editor& ed, Template message) {
   ErrorMessage(ed, message);
@@ -62,10 +52,10 @@ bool ReadProfile(Editor& ed) {
   // read aside first: a read given up half-way keeps the options as they were
   std::array<uint8_t, kProfileSize> image = profile.bytes;
   fcb.random_record = 0;
-  Activate(ed, fcb);
+  ActivateFile(ed, fcb);
   const BlockRead read = ed.dos.RandomBlockRead(fcb, image.data(), kProfileSize);
   const bool ok = read.result != ReadResult::Failed;
-  GivenUp(ed);
+  RequestGivenUp(ed);
   CloseTableFile(ed, fcb, lookup);
   if (!ok) return false;
   profile.bytes = image;
@@ -84,9 +74,9 @@ bool ReadProfileMacros(Editor& ed, FileControlBlock& fcb) {
   if (fcb.file_size == kProfileSize) {
     std::array<uint8_t, kMacroBytes> macros{};
     fcb.random_record = profile_offset::kMacros;
-    Activate(ed, fcb);
+    ActivateFile(ed, fcb);
     const BlockRead read = ed.dos.RandomBlockRead(fcb, macros.data(), kMacroBytes);
-    GivenUp(ed);
+    RequestGivenUp(ed);
     if (read.result == ReadResult::Complete && read.count == kMacroBytes) {
       Profile& profile = ed.state.profile;
       std::copy(macros.begin(), macros.end(), profile.bytes.begin() + profile_offset::kMacros);
@@ -104,30 +94,30 @@ void WriteProfile(Editor& ed) {
   Profile& profile = ed.state.profile;
   if (!slot.Has(FileSlot::Assigned) || !profile.OptionsModified) return;
   FileControlBlock& fcb = slot.fcb;
-  Activate(ed, fcb);
+  ActivateFile(ed, fcb);
   const DosResult created = ed.dos.Create(fcb);
   if (created != DosResult::Ok) {
-    if (GivenUp(ed) || created == DosResult::DeviceError) return;
+    if (RequestGivenUp(ed) || created == DosResult::DeviceError) return;
     ErrorAndWait(ed, kDirectoryFull);
     return;
   }
   fcb.record_size = 1;
   fcb.random_record = 0;
   const uint16_t size = profile.MacroCount() != 0 ? kProfileSize : kProfileOptionsSize;
-  Activate(ed, fcb);
+  ActivateFile(ed, fcb);
   const BlockWrite written = ed.dos.RandomBlockWrite(fcb, profile.bytes.data(), size);
   if (written.result == WriteResult::DiskFull) {
     ErrorAndWait(ed, kDiskFull);
   } else {
-    GivenUp(ed);
+    RequestGivenUp(ed);
   }
   fcb.random_record = written.count;
-  Activate(ed, fcb);
+  ActivateFile(ed, fcb);
   ed.dos.RandomBlockWrite(fcb, profile.bytes.data(), 0);
-  GivenUp(ed);
-  Activate(ed, fcb);
+  RequestGivenUp(ed);
+  ActivateFile(ed, fcb);
   ed.dos.Close(fcb);
-  GivenUp(ed);
+  RequestGivenUp(ed);
 }
 
 void DefaultProfileName(const FileControlBlock& file, FileControlBlock& profile) {
