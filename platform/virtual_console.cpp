@@ -106,6 +106,19 @@ void VirtualConsole::TakeToggles() {
   }
 }
 
+template <class Woken>
+void VirtualConsole::WaitIdle(std::unique_lock<std::mutex>& lock, Woken woken) {
+  waiting_ = true;
+  ++idle_count_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] {
+    TakeToggles();
+    return woken() || end_of_keys_ || hang_up_signal_ != 0;
+  });
+  waiting_ = false;
+  if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
+}
+
 bool VirtualConsole::KeyAvailable() {
   std::lock_guard lock(mutex_);
   TakeToggles();
@@ -118,15 +131,7 @@ KeyPress VirtualConsole::ReadKey() {
   TakeToggles();
   if (keys_.empty()) {
     if (end_of_keys_) throw KeysRanOut();
-    waiting_ = true;
-    ++idle_count_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] {
-      TakeToggles();
-      return !keys_.empty() || end_of_keys_ || hang_up_signal_ != 0;
-    });
-    waiting_ = false;
-    if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
+    WaitIdle(lock, [&] { return !keys_.empty(); });
     if (keys_.empty()) throw KeysRanOut();
   }
   ScriptKey k = keys_.front();
@@ -153,15 +158,7 @@ bool VirtualConsole::WaitForKeyOrToggle() {
   TakeToggles();
   if (keys_.empty() && shift_state_ == before) {
     if (end_of_keys_) throw KeysRanOut();
-    waiting_ = true;
-    ++idle_count_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] {
-      TakeToggles();
-      return !keys_.empty() || shift_state_ != before || end_of_keys_ || hang_up_signal_ != 0;
-    });
-    waiting_ = false;
-    if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
+    WaitIdle(lock, [&] { return !keys_.empty() || shift_state_ != before; });
   }
   if (!keys_.empty()) return true;
   if (shift_state_ != before) return false;

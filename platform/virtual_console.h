@@ -71,6 +71,10 @@ class VirtualConsole : public Console {
  private:
   // applies toggle flips of keys at the front of the queue; the lock is held
   void TakeToggles();
+  // marks the program idle and waits until `woken`, the end of the keys or
+  // a hang-up (thrown); the mutex held through `lock`
+  template <class Woken>
+  void WaitIdle(std::unique_lock<std::mutex>& lock, Woken woken);
 
   std::mutex mutex_;
   std::condition_variable changed_;
