@@ -8,12 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "bench/bench_editor.h"
 #include "commands/formatting.h"
-#include "core/editor.h"
-#include "platform/dos.h"
-#include "platform/printer_port.h"
-#include "platform/process_context.h"
-#include "platform/virtual_console.h"
 #include "screen/screen_driver.h"
 #include "text/text_buffer.h"
 
@@ -29,12 +25,7 @@ constexpr std::string_view kProse[] = {
     "\n",
 };
 
-struct BenchEditor {
-  VirtualConsole console;
-  ProcessContext process;
-  Dos dos{process};
-  PrinterPorts printers{process};
-  Editor ed{console, dos, printers, process};
+struct BenchEditor : BenchHost {
   std::array<uint8_t, kMaxBufferSize> original{};
   uint16_t original_end = 0;
 
@@ -43,15 +34,7 @@ struct BenchEditor {
   BenchEditor() {
     SetUpDisplay(ed);
     TextBuffer& buf = ed.state.text.buffer;
-    size_t end = 0;
-    for (int i = 0;; ++i) {
-      const std::string_view line = kProse[i % std::size(kProse)];
-      if (end + line.size() > buf.size - MinimumFree - 6144u) break;
-      std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
-      end += line.size();
-    }
-    buf.text_end = static_cast<uint16_t>(end);
-    buf.free_space = static_cast<uint16_t>(buf.size - end);
+    FillBuffer(kProse, buf.size - MinimumFree - 6144u);
     ShowFreeSpace(ed);
     original = buf.bytes;
     original_end = buf.text_end;

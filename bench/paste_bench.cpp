@@ -8,12 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_editor.h"
 #include "commands/paste.h"
-#include "core/editor.h"
-#include "platform/dos.h"
-#include "platform/printer_port.h"
-#include "platform/process_context.h"
-#include "platform/virtual_console.h"
 #include "screen/screen_driver.h"
 #include "text/text_buffer.h"
 #include "text/window.h"
@@ -21,12 +17,7 @@
 namespace scrivon {
 namespace {
 
-struct BenchEditor {
-  VirtualConsole console;
-  ProcessContext process;
-  Dos dos{process};
-  PrinterPorts printers{process};
-  Editor ed{console, dos, printers, process};
+struct BenchEditor : BenchHost {
   std::string paste;
 
   BenchEditor() {

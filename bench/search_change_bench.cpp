@@ -6,12 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "bench/bench_editor.h"
 #include "commands/search_change.h"
-#include "core/editor.h"
-#include "platform/dos.h"
-#include "platform/printer_port.h"
-#include "platform/process_context.h"
-#include "platform/virtual_console.h"
 #include "screen/screen_driver.h"
 #include "text/text_buffer.h"
 #include "text/window.h"
@@ -19,55 +15,18 @@
 namespace scrivon {
 namespace {
 
-constexpr std::string_view kLines[] = {
-    "The editor keeps the current segment in one buffer of lines.\n",
-    "Every change commits the window, then refills the rows.\n",
-    "A search runs from the cursor line towards the end of the text zz.\n",
-};
-
-struct BenchEditor {
-  VirtualConsole console;
-  ProcessContext process;
-  Dos dos{process};
-  PrinterPorts printers{process};
-  Editor ed{console, dos, printers, process};
-
+struct BenchEditor : BenchHost {
   // the buffer filled with lines up to the last few bytes, the window at the
   // top, in the command mode
   BenchEditor() {
     SetUpDisplay(ed);
-    TextBuffer& buf = ed.state.text.buffer;
-    size_t end = 0;
-    for (int i = 0;; ++i) {
-      const std::string_view line = kLines[i % 3];
-      if (end + line.size() > buf.size) break;
-      std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
-      end += line.size();
-    }
-    buf.text_end = static_cast<uint16_t>(end);
-    buf.free_space = static_cast<uint16_t>(buf.size - end);
+    FillBuffer(kSampleLines, ed.state.text.buffer.size);
     // the replacements keep their length, so the minimum does not apply
-    buf.BelowMinimum = false;
+    ed.state.text.buffer.BelowMinimum = false;
     ResetWindow(ed);
     FillRows(ed, 1, kTextRows, kTextStart);
     ed.state.edit_mode = EditMode::Command;
     ed.state.files.Input().flags = FileSlot::AtEnd;
-  }
-
-  void Define(std::string_view search, std::string_view change) {
-    SearchState& s = ed.state.commands.search;
-    std::copy(search.begin(), search.end(), s.search_argument.begin());
-    s.search_length = static_cast<uint16_t>(search.size());
-    std::copy(change.begin(), change.end(), s.change_argument.begin());
-    s.change_length = static_cast<uint16_t>(change.size());
-    s.SearchDefined = true;
-    s.ChangeDefined = !change.empty();
-  }
-
-  // the result message is let go, so that each run shows its own
-  void ClearMessage() {
-    ed.state.BottomLineFlags = 0;
-    console.TakeTones();
   }
 };
 

@@ -5,35 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "core/editor.h"
-#include "platform/dos.h"
-#include "platform/printer_port.h"
-#include "platform/process_context.h"
-#include "platform/virtual_console.h"
+#include "bench/bench_editor.h"
 #include "text/text_buffer.h"
 #include "text/window.h"
 
 namespace scrivon {
 namespace {
 
-struct BenchEditor {
-  VirtualConsole console;
-  ProcessContext process;
-  Dos dos{process};
-  PrinterPorts printers{process};
-  Editor ed{console, dos, printers, process};
-
+struct BenchEditor : BenchHost {
   // lines of 60 characters until only `free_bytes` are left
   explicit BenchEditor(uint16_t free_bytes) {
-    TextBuffer& buf = ed.state.text.buffer;
     const std::string line = std::string(59, 'x') + "\n";
-    size_t end = 0;
-    while (end + line.size() <= static_cast<size_t>(buf.size - free_bytes)) {
-      std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
-      end += line.size();
-    }
-    buf.text_end = static_cast<uint16_t>(end);
-    buf.free_space = static_cast<uint16_t>(buf.size - end);
+    const std::string_view lines[] = {line};
+    FillBuffer(lines, ed.state.text.buffer.size - free_bytes);
     ShowFreeSpace(ed);
     ResetWindow(ed);
     FillRows(ed, 1, 24, kTextStart);
