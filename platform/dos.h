@@ -216,7 +216,6 @@ class Dos {
   uint16_t LastDeviceError() const { return last_device_error_; }
   // test faults; replaces any plan set before
   void SetFaultPlan(const FaultPlan& plan) { faults_ = plan; }
-  const FaultPlan& Faults() const { return faults_; }
 
   // opens an existing file for reading and writing (reading only when the
   // host refuses writing: a later write then meets "Write Protected"); fills

@@ -115,8 +115,6 @@ class FaultPlan {
   }
   // the run has been "killed": nothing changes the disk any more
   bool Stopped() const { return stopped_; }
-  // the host steps of saves counted so far (the one stopped at included)
-  uint32_t SaveSteps() const { return save_steps_; }
 
  private:
   struct Rule {
