@@ -28,6 +28,10 @@
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/text_buffer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "text/undo.h"
 
 namespace scrivon {
@@ -54,11 +58,27 @@ constexpr uint16_t kLineRoom = 255;
 // the length of the run of plain bytes (0x20 to 0xFE; 0x20 to 0x7F when
 // `ascii`, the bytes from 0x80 up beginning UTF-8 characters) at the front
 // of p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A
-// and 0xFF among them) one by one. Eight bytes at a time where the machine
-// allows; the lowest flagged byte of each test is exact.
+// and 0xFF among them) one by one. Sixteen or eight bytes at a time where
+// the machine allows; the lowest flagged byte of each test is exact.
 template <bool ascii>
 uint16_t PlainRun(const uint8_t* p, uint16_t n) {
   uint16_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i = static_cast<uint16_t>(i + 16)) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i plain;
+    if constexpr (ascii) {
+      // 0x20 to 0x7F are the bytes above 0x1F taken as signed
+      plain = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+    } else {
+      // 0x20 to 0xFE are the bytes whose distance above 0x20 is at most 0xDE
+      const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(0x20));
+      plain = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(static_cast<char>(0xDE))), above);
+    }
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+    if (other != 0) return static_cast<uint16_t>(i + std::countr_zero(other));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101u;
     constexpr uint64_t kHigh = 0x8080808080808080u;
@@ -391,10 +411,23 @@ FileText FileForm(const TextBuffer& buf, TextPos from, TextPos to, uint8_t* enco
 // the text of a line and, when `ends_line`, its line end into the
 // WriteBlock, as CopyText puts them
 bool PutLine(Editor& ed, SlotId& id, FileText text, bool ends_line, bool follow, uint16_t& stored) {
+  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
+  FileSlot& slot = SlotOf(ed, id);
+  const size_t line_bytes = text.size + (ends_line ? (crlf ? 2 : 1) : 0);
+  if (slot.write_pointer + line_bytes < kBlockSize) {
+    // the whole line goes in short of the block's end: no flush on the way
+    uint8_t* out = slot.WriteBlock.data() + slot.write_pointer;
+    std::memcpy(out, text.bytes, text.size);
+    out += text.size;
+    if (ends_line && crlf) *out++ = kCarriageReturn;
+    if (ends_line) *out = kLineFeed;
+    slot.write_pointer = static_cast<uint16_t>(slot.write_pointer + line_bytes);
+    stored = static_cast<uint16_t>(line_bytes);
+    return true;
+  }
   stored = 0;
   if (!PutBytes(ed, id, text.bytes, text.size, follow, stored)) return false;
   if (!ends_line) return true;
-  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
   if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
   return PutByte(ed, id, kLineFeed, follow, stored);
 }

@@ -60,6 +60,7 @@ void VirtualConsole::HangUpAfterChecks(int signal_number, int checks) {
 }
 
 int VirtualConsole::StopSignal() {
+  if (checks_before_signal_.load() == 0) return hang_up_signal_.load();
   std::lock_guard lock(mutex_);
   if (checks_before_signal_ > 0 && --checks_before_signal_ == 0) hang_up_signal_ = later_signal_;
   return hang_up_signal_;

@@ -4,6 +4,7 @@
 // test can look at the screen exactly when a person would.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -85,9 +86,11 @@ class VirtualConsole : public Console {
   size_t stdin_read_ = 0;
   bool stdin_closed_ = false;
   bool end_of_keys_ = false;
-  int hang_up_signal_ = 0;
+  // atomic so that StopSignal, asked between every two lines of a long
+  // transfer, need not take the lock while no hang-up is due
+  std::atomic<int> hang_up_signal_ = 0;
   int later_signal_ = 0;
-  int checks_before_signal_ = 0;
+  std::atomic<int> checks_before_signal_ = 0;
   bool waiting_ = false;
   bool finished_ = false;
   int idle_count_ = 0;
