@@ -60,23 +60,38 @@ constexpr uint16_t kLineRoom = 255;
 // of p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A
 // and 0xFF among them) one by one. Sixteen or eight bytes at a time where
 // the machine allows; the lowest flagged byte of each test is exact.
+#if defined(__SSE2__)
+// the bits of the bytes of p[0..16) that are not plain
+template <bool ascii>
+unsigned OtherBytes(const uint8_t* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i plain;
+  if constexpr (ascii) {
+    // 0x20 to 0x7F are the bytes above 0x1F taken as signed
+    plain = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+  } else {
+    // 0x20 to 0xFE are the bytes whose distance above 0x20 is at most 0xDE
+    const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(0x20));
+    plain = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(static_cast<char>(0xDE))), above);
+  }
+  return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+}
+#endif
+
 template <bool ascii>
 uint16_t PlainRun(const uint8_t* p, uint16_t n) {
   uint16_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i = static_cast<uint16_t>(i + 16)) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i plain;
-    if constexpr (ascii) {
-      // 0x20 to 0x7F are the bytes above 0x1F taken as signed
-      plain = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
-    } else {
-      // 0x20 to 0xFE are the bytes whose distance above 0x20 is at most 0xDE
-      const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(0x20));
-      plain = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(static_cast<char>(0xDE))), above);
+  if (n >= 16) {
+    for (; i + 16 <= n; i = static_cast<uint16_t>(i + 16)) {
+      const unsigned other = OtherBytes<ascii>(p + i);
+      if (other != 0) return static_cast<uint16_t>(i + std::countr_zero(other));
     }
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-    if (other != 0) return static_cast<uint16_t>(i + std::countr_zero(other));
+    if (i == n) return n;
+    // the last sixteen bytes, overlapping plain ones already looked at
+    const uint16_t last = static_cast<uint16_t>(n - 16);
+    const unsigned other = OtherBytes<ascii>(p + last);
+    return other != 0 ? static_cast<uint16_t>(last + std::countr_zero(other)) : n;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {

@@ -196,10 +196,18 @@ bool PlainWindow(const uint8_t*) { return false; }
 size_t AsciiRun(const uint8_t* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high != 0) return i + std::countr_zero(high);
+  if (n >= 16) {
+    const auto high = [p](size_t at) {
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))));
+    };
+    for (; i + 16 <= n; i += 16) {
+      if (const unsigned h = high(i); h != 0) return i + std::countr_zero(h);
+    }
+    if (i == n) return n;
+    // the last sixteen bytes, overlapping ASCII ones already looked at
+    const unsigned h = high(n - 16);
+    return h != 0 ? n - 16 + std::countr_zero(h) : n;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
