@@ -42,6 +42,7 @@ class FaultPlan {
     for (Rule& rule : rules_) {
       if (rule.times != 0) continue;
       rule = Rule{op, drive, nth, times, error, 0};
+      active_ = active_ || times != 0;
       break;
     }
     return *this;
@@ -53,21 +54,15 @@ class FaultPlan {
     if (drive < space_.size()) {
       space_[drive].limited = true;
       space_[drive].bytes_left = bytes;
+      active_ = true;
     }
     return *this;
   }
 
   // whether any fault or space limit is set: the DOS layer then makes one
   // host call for each block call, as the plan counts them
-  bool Active() const {
-    for (const Rule& rule : rules_) {
-      if (rule.times != 0) return true;
-    }
-    for (const Space& space : space_) {
-      if (space.limited) return true;
-    }
-    return false;
-  }
+  // (a rule or limit once set stays set)
+  bool Active() const { return active_; }
 
   // called before each host call of kind `op` on `drive`: 0 to go ahead, or
   // the errno the call is to fail with
@@ -132,6 +127,8 @@ class FaultPlan {
 
   std::array<Rule, kMaxRules> rules_{};
   std::array<Space, 27> space_{};
+  // whether a rule in use or a space limit has been set
+  bool active_ = false;
   uint32_t stop_at_ = 0;
   uint32_t save_steps_ = 0;
   bool stopped_ = false;
