@@ -13,67 +13,13 @@
 #include <vector>
 
 #include "platform/virtual_console.h"
+#include "tests/files/utf8_reading_model.h"
 
 namespace scrivon::testing {
 namespace {
 
-// the code point of the valid sequence at s[i], and its length; nullopt
-// when none begins there
-std::optional<std::pair<char32_t, size_t>> Decode(const std::string& s, size_t i) {
-  const auto b = static_cast<uint8_t>(s[i]);
-  size_t length = 0;
-  char32_t c = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    c = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    c = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    c = b & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (i + length > s.size()) return std::nullopt;
-  for (size_t k = 1; k < length; ++k) {
-    const auto n = static_cast<uint8_t>(s[i + k]);
-    if ((n & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (n & 0x3F);
-  }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return std::pair{c, length};
-}
-
-// whether the file reads as UTF-8: valid up to its first 0x1A, and the text
-// it reads as (NUL and CR dropped) is written back as those bytes
-bool ReadsAsUtf8(const std::string& file) {
-  const std::string upto = file.substr(0, file.find('\x1a'));
-  std::string text;
-  std::string kept;  // the file without NUL and CR
-  for (size_t i = 0; i < upto.size();) {
-    const auto b = static_cast<uint8_t>(upto[i]);
-    if (b < 0x80) {
-      if (b != 0 && b != '\r') {
-        text += upto[i];
-        kept += upto[i];
-      }
-      ++i;
-      continue;
-    }
-    const auto c = Decode(upto, i);
-    if (!c) return false;
-    const std::optional<uint8_t> high = Cp437HighByte(c->first);
-    text += high ? std::string(1, static_cast<char>(*high)) : upto.substr(i, c->second);
-    kept += upto.substr(i, c->second);
-    i += c->second;
-  }
-  std::string written(text.size() * kMostFileBytesPerTextByte, '\0');
-  written.resize(WriteFileText(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                               reinterpret_cast<uint8_t*>(written.data())));
-  return written == kept;
-}
+// whether the file reads as UTF-8 by the plain account of the rules
+bool ReadsAsUtf8(const std::string& file) { return model::Utf8Reading(file).has_value(); }
 
 struct Random {
   uint32_t seed;
