@@ -421,8 +421,7 @@ class AutoFormat : public ::testing::Test {
     p.SetEditOption(edit_option::kAutoScroll, false);
   }
   std::string Text() {
-    const TextBuffer& buf = s_.editor().state.text.buffer;
-    return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+    return s_.Text();
   }
   std::string Message() { return s_.RowTrimmed(25); }
   // a Y/N question on row 25: its text up to the glyph 0x10, then a blank
@@ -437,8 +436,7 @@ class AutoFormat : public ::testing::Test {
   }
   // the text columns of a row
   std::string Shown(int row) {
-    const std::string r = s_.RowTrimmed(row);
-    return r.size() > 8 ? r.substr(8) : "";
+    return s_.Shown(row);
   }
 
   Session s_;

@@ -86,8 +86,7 @@ class LineCommands : public ::testing::Test {
   }
 
   std::string Text() {
-    const TextBuffer& buf = text().buffer;
-    return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+    return s().Text();
   }
   std::string Row25() { return s().RowTrimmed(25); }
   bool Shows(const std::string& message) { return Row25().find(message) != std::string::npos; }

@@ -53,13 +53,11 @@ struct Edit {
   }
   EditorState& state() { return s.editor().state; }
   std::string Text() {
-    const TextBuffer& buf = state().text.buffer;
-    return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+    return s.Text();
   }
   std::string Message() { return s.RowTrimmed(25); }
   std::string Shown(int row) {
-    const std::string r = s.RowTrimmed(row);
-    return r.size() > 8 ? r.substr(8) : "";
+    return s.Shown(row);
   }
 };
 

@@ -51,14 +51,12 @@ struct Edit {
   }
   EditorState& state() { return s.editor().state; }
   std::string Text() {
-    const TextBuffer& buf = state().text.buffer;
-    return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+    return s.Text();
   }
   std::string Message() { return s.RowTrimmed(25); }
   // the text columns of a row (the prefix area left out)
   std::string Shown(int row) {
-    const std::string r = s.RowTrimmed(row);
-    return r.size() > 8 ? r.substr(8) : "";
+    return s.Shown(row);
   }
   bool NoMessage() { return Message().rfind("01 KEYS", 0) == 0; }
   // the bytes of the line on a row, as its record holds them

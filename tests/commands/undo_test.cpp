@@ -48,8 +48,7 @@ class Undo : public ::testing::Test {
   Session& s() { return *session_; }
   EditorState& state() { return s().editor().state; }
   std::string Text() {
-    const TextBuffer& buf = state().text.buffer;
-    return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+    return s().Text();
   }
   std::pair<int, int> Place() { return {state().text.CursorRow, state().text.CursorColumn}; }
   bool Modified() { return state().text.buffer.TextModified; }

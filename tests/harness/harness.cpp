@@ -141,6 +141,16 @@ std::string Session::RowTrimmed(int row) const {
   return out;
 }
 
+std::string Session::Shown(int row) const {
+  const std::string r = RowTrimmed(row);
+  return r.size() > 8 ? r.substr(8) : "";
+}
+
+std::string Session::Text() {
+  const TextBuffer& buf = editor().state.text.buffer;
+  return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+}
+
 std::string Session::Cells(int row, int from, int to) const {
   return Row(row).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
 }

@@ -69,6 +69,12 @@ class Session {
   std::string Row(int row) const;
   // row text with trailing blanks removed
   std::string RowTrimmed(int row) const;
+  // the text columns of a row (the prefix area left out), trailing blanks
+  // removed
+  std::string Shown(int row) const;
+  // the text in the buffer, line feeds and all (valid while the program
+  // waits for a key)
+  std::string Text();
   // the columns from..to (1-based, inclusive) of a row
   std::string Cells(int row, int from, int to) const;
   uint8_t Attr(int row, int column) const;
