@@ -71,6 +71,8 @@ bool CreateSaveFile(Editor& ed, const FileControlBlock& model, FileControlBlock&
       ed.state.LastDeviceError = 0;
       if (created == DosResult::Ok) {
         file.record_size = 1;
+        // the saved text is no easier to read than the file it comes from
+        ed.dos.ShareModeOf(file, ed.state.files.Input().fcb);
         return true;
       }
       if (created != DosResult::AlreadyExists) break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -36,6 +38,21 @@ std::string Lines(int count, std::string_view eol = "\r\n") {
 std::string WithX(std::string text) {
   text[0] = 'X';
   return text;
+}
+
+TEST(HangUp, TheSavFileIsNoEasierToReadThanTheFile) {
+  for (const mode_t mode : {0600, 0640, 0644}) {
+    Session s;
+    s.WriteFile("notes.txt", "one\ntwo\n");
+    ASSERT_EQ(chmod((s.dir() + "/notes.txt").c_str(), mode), 0);
+    s.Start({"notes.txt"});
+    s.Keys("<Down>X");
+    s.console().HangUp(SIGTERM);
+    EXPECT_EQ(s.Finish(), kExitSignalled + SIGTERM);
+    struct stat info {};
+    ASSERT_EQ(stat((s.dir() + "/notes.sav").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode) << std::oct << mode;
+  }
 }
 
 TEST(HangUp, TheEditedTextGoesToANewSavFile) {
