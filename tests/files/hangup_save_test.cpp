@@ -1,7 +1,6 @@
 #include "files/hangup_save.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <csignal>
