@@ -34,7 +34,7 @@ struct BenchHost {
   // the buffer filled from its start with `lines` in turn, as many as end
   // within its first `limit` bytes; its end and free space set to match
   void FillBuffer(std::span<const std::string_view> lines, size_t limit) {
-    TextBuffer& buf = ed.state.text.buffer;
+    TextBuffer& buf = ed.text.buffer;
     size_t end = 0;
     for (size_t i = 0;; ++i) {
       const std::string_view line = lines[i % lines.size()];
@@ -48,7 +48,7 @@ struct BenchHost {
 
   // the search and change arguments, as SF and CF leave them
   void Define(std::string_view search, std::string_view change) {
-    SearchState& s = ed.state.commands.search;
+    SearchState& s = ed.commands.search;
     std::copy(search.begin(), search.end(), s.search_argument.begin());
     s.search_length = static_cast<uint16_t>(search.size());
     std::copy(change.begin(), change.end(), s.change_argument.begin());
@@ -59,7 +59,7 @@ struct BenchHost {
 
   // the result message is let go, so that each run shows its own
   void ClearMessage() {
-    ed.state.BottomLineFlags = 0;
+    ed.screen.BottomLineFlags = 0;
     console.TakeTones();
   }
 };

@@ -33,24 +33,24 @@ struct BenchEditor : BenchHost {
   // eighth) and the free-space minimum
   BenchEditor() {
     SetUpDisplay(ed);
-    TextBuffer& buf = ed.state.text.buffer;
+    TextBuffer& buf = ed.text.buffer;
     FillBuffer(kProse, buf.size - MinimumFree - 6144u);
     ShowFreeSpace(ed);
     original = buf.bytes;
     original_end = buf.text_end;
-    Profile& p = ed.state.profile;
+    Profile& p = ed.profile;
     p.SetByte(profile_offset::kLeftMargin, 1);
     p.SetByte(profile_offset::kRightMargin, 72);
     p.SetByte(profile_offset::kFormatMode, format_mode::kJustify);
   }
 
   void Restore() {
-    TextBuffer& buf = ed.state.text.buffer;
+    TextBuffer& buf = ed.text.buffer;
     std::copy_n(original.begin(), original_end, buf.bytes.begin());
     buf.text_end = original_end;
     buf.free_space = static_cast<uint16_t>(buf.size - original_end);
     ShowFreeSpace(ed);
-    ed.state.BottomLineFlags = 0;
+    ed.screen.BottomLineFlags = 0;
   }
 };
 
@@ -60,12 +60,12 @@ void BM_JustifyWholeBuffer(benchmark::State& state) {
   bool complete = false;
   for (auto _ : state) {
     bench->Restore();
-    TextBuffer& buf = bench->ed.state.text.buffer;
+    TextBuffer& buf = bench->ed.text.buffer;
     FormatRange(bench->ed, kTextStart, static_cast<TextPos>(buf.text_end - 1),
                 FormatKind::FormatMode);
     formatted_end = buf.text_end;
     // a run cut short by the free space shows its message
-    complete = (bench->ed.state.BottomLineFlags & bottom_line::kMessageShowing) == 0;
+    complete = (bench->ed.screen.BottomLineFlags & bottom_line::kMessageShowing) == 0;
   }
   state.counters["complete"] = complete ? 1 : 0;
   state.counters["bytes_in"] = bench->original_end;

@@ -22,7 +22,7 @@ struct BenchEditor : BenchHost {
 
   BenchEditor() {
     SetUpDisplay(ed);
-    ed.state.text.buffer.charset = Charset::Utf8;
+    ed.text.buffer.charset = Charset::Utf8;
     for (int i = 0; i < 1000; ++i)
       paste +=
           "Caf\xc3\xa9 au lait, cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
@@ -34,7 +34,7 @@ struct BenchEditor : BenchHost {
   }
 
   void Restore() {
-    TextBuffer& buf = ed.state.text.buffer;
+    TextBuffer& buf = ed.text.buffer;
     const std::string text = "one\ntwo\nthree\n";
     std::copy(text.begin(), text.end(), buf.bytes.begin());
     buf.text_end = static_cast<uint16_t>(text.size());
@@ -42,9 +42,9 @@ struct BenchEditor : BenchHost {
     ShowFreeSpace(ed);
     ReleaseRows(ed, 1, kTextRows);
     FillRows(ed, 1, kTextRows, kTextStart);
-    ed.state.text.CursorRow = 1;
-    ed.state.text.CursorColumn = 1;
-    ed.state.BottomLineFlags = 0;
+    ed.text.CursorRow = 1;
+    ed.text.CursorColumn = 1;
+    ed.screen.BottomLineFlags = 0;
   }
 };
 
@@ -56,7 +56,7 @@ void BM_PasteThousandLines(benchmark::State& state) {
     bench->Restore();
     state.ResumeTiming();
     KeyPasteText(bench->ed);
-    end = bench->ed.state.text.buffer.text_end;
+    end = bench->ed.text.buffer.text_end;
   }
   state.counters["text_bytes"] = end;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench->paste.size()));

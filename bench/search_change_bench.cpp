@@ -20,13 +20,13 @@ struct BenchEditor : BenchHost {
   // top, in the command mode
   BenchEditor() {
     SetUpDisplay(ed);
-    FillBuffer(kSampleLines, ed.state.text.buffer.size);
+    FillBuffer(kSampleLines, ed.text.buffer.size);
     // the replacements keep their length, so the minimum does not apply
-    ed.state.text.buffer.BelowMinimum = false;
+    ed.text.buffer.BelowMinimum = false;
     ResetWindow(ed);
     FillRows(ed, 1, kTextRows, kTextStart);
-    ed.state.edit_mode = EditMode::Command;
-    ed.state.files.Input().flags = FileSlot::AtEnd;
+    ed.session.edit_mode = EditMode::Command;
+    ed.files.Input().flags = FileSlot::AtEnd;
   }
 };
 
@@ -37,12 +37,12 @@ void BM_ChangeEveryE(benchmark::State& state) {
   for (auto _ : state) {
     bench->Define(upper ? "e" : "E", upper ? "E" : "e");
     ChangeText(bench->ed, SearchDirection::Down, StartMode::FromFirstLine, kCountAll);
-    changed = bench->ed.state.commands.search.ChangedCount;
+    changed = bench->ed.commands.search.ChangedCount;
     upper = !upper;
     bench->ClearMessage();
   }
   state.counters["changes"] = changed;
-  state.SetBytesProcessed(state.iterations() * bench->ed.state.text.buffer.text_end);
+  state.SetBytesProcessed(state.iterations() * bench->ed.text.buffer.text_end);
 }
 BENCHMARK(BM_ChangeEveryE)->Unit(benchmark::kMillisecond);
 
@@ -53,8 +53,8 @@ void BM_CountEveryZz(benchmark::State& state) {
     SearchText(bench->ed, SearchDirection::Down, StartMode::FromFirstLine, kCountAll);
     bench->ClearMessage();
   }
-  state.counters["found"] = bench->ed.state.commands.search.FoundCount;
-  state.SetBytesProcessed(state.iterations() * bench->ed.state.text.buffer.text_end);
+  state.counters["found"] = bench->ed.commands.search.FoundCount;
+  state.SetBytesProcessed(state.iterations() * bench->ed.text.buffer.text_end);
 }
 BENCHMARK(BM_CountEveryZz)->Unit(benchmark::kMicrosecond);
 

@@ -17,7 +17,7 @@ struct BenchEditor : BenchHost {
   explicit BenchEditor(uint16_t free_bytes) {
     const std::string line = std::string(59, 'x') + "\n";
     const std::string_view lines[] = {line};
-    FillBuffer(lines, ed.state.text.buffer.size - free_bytes);
+    FillBuffer(lines, ed.text.buffer.size - free_bytes);
     ShowFreeSpace(ed);
     ResetWindow(ed);
     FillRows(ed, 1, 24, kTextStart);
@@ -41,7 +41,7 @@ void BM_CommitWindow24ChangedRows(benchmark::State& state) {
     grow = !grow;
     benchmark::DoNotOptimize(CommitWindow(ed));
   }
-  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+  state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
 BENCHMARK(BM_CommitWindow24ChangedRows);
 
@@ -49,7 +49,7 @@ void BM_SkipLinesForwardAcross64K(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(0);
   const Editor& ed = bench->ed;
   for (auto _ : state) benchmark::DoNotOptimize(SkipLinesForward(ed, kTextStart, 100000));
-  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+  state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
 BENCHMARK(BM_SkipLinesForwardAcross64K);
 
@@ -57,9 +57,9 @@ void BM_SkipLinesBackAcross64K(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(0);
   const Editor& ed = bench->ed;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SkipLinesBack(ed, ed.state.text.buffer.text_end, 100000));
+    benchmark::DoNotOptimize(SkipLinesBack(ed, ed.text.buffer.text_end, 100000));
   }
-  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+  state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
 BENCHMARK(BM_SkipLinesBackAcross64K);
 
@@ -70,7 +70,7 @@ void BM_FindForwardMissingAcross64K(benchmark::State& state) {
   const Editor& ed = bench->ed;
   const std::string_view needle = state.range(0) == 0 ? "xxxxy" : "zebra";
   for (auto _ : state) benchmark::DoNotOptimize(FindForward(ed, kTextStart, needle));
-  state.SetBytesProcessed(state.iterations() * ed.state.text.buffer.text_end);
+  state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
 BENCHMARK(BM_FindForwardMissingAcross64K)->Arg(0)->Arg(1);
 

@@ -28,14 +28,14 @@ struct BenchEditor : BenchHost {
   // window at the top, the history started on that text
   explicit BenchEditor(uint16_t free_bytes) {
     SetUpDisplay(ed);
-    TextBuffer& buf = ed.state.text.buffer;
+    TextBuffer& buf = ed.text.buffer;
     FillBuffer(kSampleLines, buf.size - free_bytes);
     ShowFreeSpace(ed);
     ResetWindow(ed);
     FillRows(ed, 1, kTextRows, kTextStart);
-    ed.state.edit_mode = EditMode::Text;
-    ed.state.files.Input().flags = FileSlot::AtEnd;
-    StartUndoHistory(ed.state.undo, buf);
+    ed.session.edit_mode = EditMode::Text;
+    ed.files.Input().flags = FileSlot::AtEnd;
+    StartUndoHistory(ed.undo, buf);
   }
 };
 
@@ -87,7 +87,7 @@ void BM_ChangeEveryEStep(benchmark::State& state) {
     upper = !upper;
     bench->ClearMessage();
   }
-  state.counters["changes"] = ed.state.commands.search.ChangedCount;
+  state.counters["changes"] = ed.commands.search.ChangedCount;
 }
 BENCHMARK(BM_ChangeEveryEStep)->Unit(benchmark::kMillisecond);
 
@@ -99,19 +99,19 @@ void BM_UndoChangeEveryE(benchmark::State& state) {
   bench->Define("e", "E");
   ChangeText(ed, SearchDirection::Down, StartMode::FromFirstLine, kCountAll);
   CloseUndoStep(ed);
-  ed.state.edit_mode = EditMode::Command;
-  ParamList& words = ed.state.commands.words;
+  ed.session.edit_mode = EditMode::Command;
+  ParamList& words = ed.commands.words;
   words.count = 1;
   for (auto _ : state) {
     UndoCommand(ed);
     state.PauseTiming();
-    if (RedoableSteps(ed.state.undo) != 1) state.SkipWithError("UNDO did not run");
+    if (RedoableSteps(ed.undo) != 1) state.SkipWithError("UNDO did not run");
     RedoCommand(ed);
     bench->ClearMessage();
     state.ResumeTiming();
   }
   state.counters["step_bytes"] =
-      NextUndo(ed.state.undo).old_length + NextUndo(ed.state.undo).new_length;
+      NextUndo(ed.undo).old_length + NextUndo(ed.undo).new_length;
 }
 BENCHMARK(BM_UndoChangeEveryE)->Unit(benchmark::kMicrosecond);
 

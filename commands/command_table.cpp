@@ -64,7 +64,7 @@ constexpr std::array<CommandRow, 38> kCommandTable = {{
 std::span<const CommandRow> CommandTable() { return kCommandTable; }
 
 void RunCommandLine(Editor& ed, uint8_t* text, uint16_t length) {
-  ParamList& words = ed.state.commands.words;
+  ParamList& words = ed.commands.words;
   if (!SplitWords(text, length, kBlankDelimiter, words)) return;
   // the verb is matched in upper case, changed in place
   UpperCaseRange(words.words[0].start, words.words[0].length);

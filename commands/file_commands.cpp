@@ -50,13 +50,13 @@ constexpr Template kLineNumber = "Current line is: XXXXX\n";
 constexpr Template kInvalidDrive = "INVALID disk drive specified.\n";
 constexpr Template kInvalidName = "INVALID file name specified.\n";
 
-bool FileOption(const Editor& ed, uint8_t bit) { return ed.state.profile.FileOption(bit); }
+bool FileOption(const Editor& ed, uint8_t bit) { return ed.profile.FileOption(bit); }
 bool ReadOnly(const Editor& ed) { return FileOption(ed, file_option::kReadOnly); }
 bool EditInPlace(const Editor& ed) { return FileOption(ed, file_option::kEditInPlace); }
 
-bool& TextModified(Editor& ed) { return ed.state.text.buffer.TextModified; }
-const ParamList& Words(const Editor& ed) { return ed.state.commands.words; }
-FileSlot& Slot(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+bool& TextModified(Editor& ed) { return ed.text.buffer.TextModified; }
+const ParamList& Words(const Editor& ed) { return ed.commands.words; }
+FileSlot& Slot(Editor& ed, SlotId id) { return ed.files.Slot(id); }
 
 // a window whose changes do not fit the free space cannot be stored; the
 // rows keep them, and the command stops rather than work on a text that
@@ -125,15 +125,15 @@ void ReplaceInput(Editor& ed) {
   FileControlBlock file = out.fcb;
   file.handle = -1;
   std::copy_n(out.kept_extension.begin(), 3, file.extension);
-  ed.state.ActiveFile = &out.fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &out.fcb;
+  ed.files.LastDeviceError = 0;
   switch (ed.dos.ReplaceBySaved(out.fcb, file, FileOption(ed, file_option::kBackupFile))) {
     case SaveResult::Saved:
     case SaveResult::DeviceError: break;
     case SaveResult::BackupFailed: ErrorMessage(ed, kBakFailed); break;
     case SaveResult::ReplaceFailed: ErrorMessage(ed, kRenameFailed); break;
   }
-  ed.state.LastDeviceError = 0;
+  ed.files.LastDeviceError = 0;
 }
 
 // END copies the rest of the file with the change of the input asked about
@@ -186,7 +186,7 @@ void EndCommand(Editor& ed) {
   const FileSlot& out = Slot(ed, SlotId::Output);
   bool written = false;
   {
-    const SavingAll saving(ed.state.files);
+    const SavingAll saving(ed.files);
     written = WriteRestOfFile(ed);
   }
   if (written) {
@@ -204,8 +204,8 @@ void EndCommand(Editor& ed) {
     return;
   }
   // the output is the user's file now
-  ed.state.files.OutputCreated = false;
-  ed.state.edit_mode = EditMode::Options;
+  ed.files.OutputCreated = false;
+  ed.session.edit_mode = EditMode::Options;
 }
 
 void QuitCommand(Editor& ed) {
@@ -218,7 +218,7 @@ void QuitCommand(Editor& ed) {
       return;
     }
     const bool new_and_empty =
-        in.Has(FileSlot::NewFile) && ed.state.text.buffer.text_end == kTextStart;
+        in.Has(FileSlot::NewFile) && ed.text.buffer.text_end == kTextStart;
     if (modified && !new_and_empty && !AskYesNo(ed, kQuitAnyway)) return;
   }
   EndFiles(ed);
@@ -226,11 +226,11 @@ void QuitCommand(Editor& ed) {
   if (!EditInPlace(ed) && !ReadOnly(ed)) {
     FileSlot& out = Slot(ed, SlotId::Output);
     CloseWithEndMark(ed, SlotId::Output);
-    ed.state.ActiveFile = &out.fcb;
+    ed.files.ActiveFile = &out.fcb;
     ed.dos.Delete(out.fcb);
-    ed.state.files.OutputCreated = false;
+    ed.files.OutputCreated = false;
   }
-  ed.state.edit_mode = EditMode::Options;
+  ed.session.edit_mode = EditMode::Options;
 }
 
 void GetCommand(Editor& ed) {
@@ -248,7 +248,7 @@ void GetCommand(Editor& ed) {
   if (count.kind == CountWord::Bad) return;
   if (!ConfirmInputUnchanged(ed)) return;
 
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   const LineRecord* last_row = RowAt(ed, kTextRows).line;
   const bool end_visible = last_row == nullptr || last_row == &text.EndOfTextBar;
   const LineRecord* first_row = RowAt(ed, 1).line;
@@ -257,7 +257,7 @@ void GetCommand(Editor& ed) {
   ReadInputLines(ed, count.lines);
   InfoMessage(ed, in.Has(FileSlot::AtEnd) ? kAllRead : kPartRead);
 
-  if (ed.state.files.NextInProgress || !end_visible) return;
+  if (ed.files.NextInProgress || !end_visible) return;
   if (first_row == &text.StartOfTextBar) {
     RebuildTextArea(ed, kTextStart);
   } else if (IsTextLine(first_row)) {
@@ -269,8 +269,8 @@ void GetCommand(Editor& ed) {
 }
 
 bool PutLines(Editor& ed) {
-  FilesState& files = ed.state.files;
-  TextState& text = ed.state.text;
+  FilesState& files = ed.files;
+  TextState& text = ed.text;
   const bool read_only = ReadOnly(ed);
   if (!read_only) {
     if (files.WriterCaughtUp) {
@@ -308,7 +308,7 @@ bool PutLines(Editor& ed) {
     QuitCommand(ed);
     // QUIT may refuse (text already written back in place): the window
     // then shows the text that is left
-    if (ed.state.edit_mode != EditMode::Options && !files.NextInProgress) {
+    if (ed.session.edit_mode != EditMode::Options && !files.NextInProgress) {
       RebuildTextArea(ed, kTextStart);
     }
     return true;
@@ -322,17 +322,17 @@ bool PutLines(Editor& ed) {
 void PutCommand(Editor& ed) { PutLines(ed); }
 
 void NextCommand(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   // NEXT reads on: a changed input is asked about before anything is put
   const FileSlot& in = files.Input();
   if (!in.Has(FileSlot::AtEnd) && !ConfirmInputUnchanged(ed)) return;
   files.NextInProgress = true;
   // a failed write may have ended the session through QUIT: nothing more
   // is read then
-  if (PutLines(ed) && ed.state.edit_mode != EditMode::Options) {
+  if (PutLines(ed) && ed.session.edit_mode != EditMode::Options) {
     GetCommand(ed);
     RebuildTextArea(ed, kTextStart);
-    ed.state.text.CursorRow = 1;
+    ed.text.CursorRow = 1;
   }
   files.NextInProgress = false;
 }
@@ -355,7 +355,7 @@ void ExtractOpenCommand(Editor& ed) {
   }
   if (!ParseFileName(ed, words[2], extract)) return;
   DirectoryEntry found;
-  ed.state.ActiveFile = &extract.fcb;
+  ed.files.ActiveFile = &extract.fcb;
   const DosResult r = ed.dos.SearchFirst(extract.fcb, found);
   // a search given up in the critical-error box creates nothing
   if (Told(r)) return;
@@ -378,7 +378,7 @@ void ExtractCloseCommand(Editor& ed) {
 }
 
 void FilesCommand(Editor& ed) {
-  const FilesState& files = ed.state.files;
+  const FilesState& files = ed.files;
   const FileSlot& in = files.Input();
   const FileSlot& out = files.Output();
   const FileSlot& extract = files.Slot(SlotId::Extract);
@@ -404,7 +404,7 @@ void FilesCommand(Editor& ed) {
     if (read_only) state("R/O ");
   }
   // the text is read and written as UTF-8 (a new file's too)
-  if (ed.state.text.buffer.charset == Charset::Utf8) state("U8");
+  if (ed.text.buffer.charset == Charset::Utf8) state("U8");
   line.Field("ST", {states, n});
 
   if (new_file) {
@@ -428,12 +428,12 @@ void FilesCommand(Editor& ed) {
 
 void LineNumberCommand(Editor& ed) {
   if (!Commit(ed)) return;
-  const LineRecord* line = RowAt(ed, ed.state.text.CursorRow).line;
+  const LineRecord* line = RowAt(ed, ed.text.CursorRow).line;
   if (!IsTextLine(line)) {
     ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
-  const auto& bytes = ed.state.text.buffer.bytes;
+  const auto& bytes = ed.text.buffer.bytes;
   const auto ends = std::count(bytes.begin(), bytes.begin() + line->text_position, kLineFeed);
   MessageBuffer message(kLineNumber);
   message.FillNumber(static_cast<uint16_t>(ends + 1));
@@ -441,7 +441,7 @@ void LineNumberCommand(Editor& ed) {
 }
 
 void DirectoryCommand(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   const ParamList& words = Words(ed);
   if (words.count == 2) {
     const ParsedName parsed = ed.dos.ParseFileName(words[2].view(), files.search_pattern);

@@ -20,7 +20,7 @@ constexpr Template kChangesPrompt = "      Changes were made. Re-format all text
 constexpr Template kMarginsPrompt = "Margins changed. Re-format all text? {Y or N} \x10 \n";
 
 bool AutoFormatOn(const Editor& ed) {
-  return ed.state.profile.EditOption(edit_option::kAutoFormat);
+  return ed.profile.EditOption(edit_option::kAutoFormat);
 }
 
 bool Commit(Editor& ed) {
@@ -52,7 +52,7 @@ TextPos FirstShownLine(Editor& ed) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line)) return line->text_position;
   }
-  return ed.state.text.buffer.text_end;
+  return ed.text.buffer.text_end;
 }
 
 TextPos LineBefore(const Editor& ed, TextPos line) {
@@ -60,7 +60,7 @@ TextPos LineBefore(const Editor& ed, TextPos line) {
 }
 
 TextPos LineStart(const Editor& ed, TextPos p) {
-  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.bytes.data();
   while (p > kTextStart && bytes[p - 1] != kLineFeed) --p;
   return p;
 }
@@ -68,7 +68,7 @@ TextPos LineStart(const Editor& ed, TextPos p) {
 }  // namespace
 
 int ReformatParagraph(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (Commit(ed)) {
     const LineRecord* line = RowAt(ed, t.CursorRow).line;
     if (!IsTextLine(line)) {
@@ -84,7 +84,7 @@ int ReformatParagraph(Editor& ed) {
 }
 
 void AutoFormatRange(Editor& ed, TextPos first, TextPos last) {
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   if (!Commit(ed) || buf.text_end == kTextStart) return;
   first = LineBefore(ed, LineStart(ed, std::min(first, buf.text_end)));
   const TextPos end = ParagraphEnd(ed, last);
@@ -105,7 +105,7 @@ void AutoFormatRange(Editor& ed, TextPos first, TextPos last) {
 }
 
 void AutoFormatAfterEdit(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   const ScreenRow row = t.CursorRow;
   if (!IsTextLine(RowAt(ed, row).line) || !Commit(ed)) return;
   const LineRecord* line = RowAt(ed, row).line;
@@ -126,7 +126,7 @@ void AutoFormatAfterEdit(Editor& ed) {
 }
 
 void AutoFormatAfterInput(Editor& ed) {
-  InputLines& in = ed.state.input_lines;
+  InputLines& in = ed.input_lines;
   // the lines are taken once, whether re-formatted or not
   const bool typed = in.any_line;
   in.any_line = false;
@@ -134,15 +134,15 @@ void AutoFormatAfterInput(Editor& ed) {
 }
 
 void ReformatPrompt(Editor& ed, std::string_view prompt) {
-  bool& wanted = ed.state.options.ReformatWanted;
+  bool& wanted = ed.options.ReformatWanted;
   if (AutoFormatOn(ed) && wanted && AskYesNo(ed, prompt) && Commit(ed)) {
-    const TextBuffer& buf = ed.state.text.buffer;
+    const TextBuffer& buf = ed.text.buffer;
     if (buf.text_end != kTextStart) {
       FormatRange(ed, kTextStart, static_cast<TextPos>(buf.text_end - 1), FormatKind::FormatMode);
       // the window shows the top of the text (every row is read again, also
       // when the top was shown already)
       RebuildRows(ed, 1, kTextStart);
-      ed.state.text.CursorRow = 1;
+      ed.text.CursorRow = 1;
     }
   }
   wanted = false;
@@ -150,9 +150,9 @@ void ReformatPrompt(Editor& ed, std::string_view prompt) {
 
 void ReformatAfterChange(Editor& ed) {
   // a change that replaced text always offers it
-  ed.state.options.ReformatWanted = true;
+  ed.options.ReformatWanted = true;
   MessageBuffer prompt(kChangesPrompt);
-  FormatNumber5(ed.state.commands.search.ChangedCount, std::span<uint8_t, 5>(prompt.bytes, 5));
+  FormatNumber5(ed.commands.search.ChangedCount, std::span<uint8_t, 5>(prompt.bytes, 5));
   ReformatPrompt(ed, prompt.text());
 }
 

@@ -121,9 +121,9 @@ class FormatRun {
  public:
   FormatRun(Editor& ed, TextPos first, TextPos last, FormatKind kind, TextPos* follow)
       : ed_(ed),
-        buf_(ed.state.text.buffer),
-        profile_(ed.state.profile),
-        bytes_(ed.state.text.buffer.bytes.data()),
+        buf_(ed.text.buffer),
+        profile_(ed.profile),
+        bytes_(ed.text.buffer.bytes.data()),
         kind_(kind),
         follow_(follow),
         left_(std::max<int>(profile_.LeftMargin(), 1) - 1),
@@ -417,7 +417,7 @@ bool FormatRun::PlaceLine(bool at_margin) {
 // blanks are added at the gaps between words, from one side first, until the
 // line reaches the right margin; the side alternates from line to line
 void FormatRun::Justify() {
-  bool& from_right = ed_.state.commands.justify_from_right;
+  bool& from_right = ed_.commands.justify_from_right;
   int extra = LineLimit() - out_length_;
   const bool right_side = from_right;
   from_right = !from_right;
@@ -522,13 +522,13 @@ bool FormatRun::WriteBackLine() {
 }
 
 bool EndsParagraph(const Editor& ed, TextPos line) {
-  const TextBuffer& buf = ed.state.text.buffer;
-  const LineShape shape = ShapeOf(ed.state.profile, buf.bytes.data(), line, buf.text_end);
+  const TextBuffer& buf = ed.text.buffer;
+  const LineShape shape = ShapeOf(ed.profile, buf.bytes.data(), line, buf.text_end);
   return shape.Blank() || shape.TagOnly() || shape.first_mode.has_value();
 }
 
 TextPos LineStartOf(const Editor& ed, TextPos p) {
-  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.bytes.data();
   while (p > kTextStart && bytes[p - 1] != kLineFeed) --p;
   return p;
 }
@@ -536,7 +536,7 @@ TextPos LineStartOf(const Editor& ed, TextPos p) {
 }  // namespace
 
 TextPos ParagraphEnd(const Editor& ed, TextPos p) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   if (buf.text_end == kTextStart) return kTextStart;
   const auto last = static_cast<TextPos>(buf.text_end - 1);
   if (p >= buf.text_end) return last;
@@ -551,7 +551,7 @@ TextPos ParagraphEnd(const Editor& ed, TextPos p) {
 }
 
 TextPos ParagraphStart(const Editor& ed, TextPos p) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   TextPos line = LineStartOf(ed, std::min<TextPos>(p, buf.text_end));
   while (line > kTextStart && (line >= buf.text_end || !EndsParagraph(ed, line))) {
     line = SkipLinesBack(ed, line, 1).position;
@@ -560,8 +560,8 @@ TextPos ParagraphStart(const Editor& ed, TextPos p) {
 }
 
 uint8_t FormatRange(Editor& ed, TextPos first, TextPos last, FormatKind kind, TextPos* follow) {
-  TextBuffer& buf = ed.state.text.buffer;
-  if (ed.state.profile.RightMargin() == 0) {
+  TextBuffer& buf = ed.text.buffer;
+  if (ed.profile.RightMargin() == 0) {
     ErrorMessage(ed, kNoRightMargin);
     return kCancelAll;
   }

@@ -31,8 +31,8 @@ constexpr Template kSpaceShortage = "Formatting terminated by buffer space short
 // a gathered line must stay below 255 bytes with its line feed
 constexpr uint16_t kGatherLimit = 255;
 
-LineOp& Op(Editor& ed) { return ed.state.commands.line_commands.op; }
-TextBuffer& Buffer(Editor& ed) { return ed.state.text.buffer; }
+LineOp& Op(Editor& ed) { return ed.commands.line_commands.op; }
+TextBuffer& Buffer(Editor& ed) { return ed.text.buffer; }
 
 // the range copied to the destination. When the destination lies before the
 // range, the range and the entries on it move up with the gap.
@@ -47,7 +47,7 @@ bool CopyRange(Editor& ed) {
   if (op.DestinationBefore) {
     op.first = static_cast<TextPos>(op.first + op.length);
     op.last = static_cast<TextPos>(op.last + op.length);
-    PendingCommands& p = ed.state.commands.line_commands.pending;
+    PendingCommands& p = ed.commands.line_commands.pending;
     for (LineCommandEntry* e : {&p.source, &p.end}) {
       if (!p.Has(e->slot)) continue;
       e->position = static_cast<TextPos>(e->position + op.length);
@@ -70,7 +70,7 @@ uint8_t CopyLines(Editor& ed) {
 
 // the source stays pending for the next A or B
 uint8_t RepeatCopyLines(Editor& ed) {
-  PendingCommands& p = ed.state.commands.line_commands.pending;
+  PendingCommands& p = ed.commands.line_commands.pending;
   p.flags |= pf::kRepeatCopy;
   const bool copied = CopyRange(ed);
   p.flags = static_cast<uint8_t>(p.flags & ~pf::kRepeatCopy);
@@ -99,7 +99,7 @@ uint8_t DeleteLines(Editor& ed) {
 // the lines go to the end of the extract file, each line feed as CR LF
 uint8_t ExtractLines(Editor& ed) {
   const LineOp& op = Op(ed);
-  FileSlot& slot = ed.state.files.Slot(SlotId::Extract);
+  FileSlot& slot = ed.files.Slot(SlotId::Extract);
   if (!slot.Has(FileSlot::Assigned)) {
     ErrorMessage(ed, kExtractNotOpen);
     return kCancelAll;
@@ -152,8 +152,8 @@ uint8_t UpperCase(Editor& ed) { return ConvertCase(ed, 'a', 'A'); }
 // pass the last column (the line is then left as it is)
 bool ExpandLine(const Editor& ed, TextPos start, TextPos end,
                 std::array<uint8_t, kLineColumns>& out, int& length) {
-  const TextBuffer& buf = ed.state.text.buffer;
-  const auto fill = ed.state.profile.TabFillTable();
+  const TextBuffer& buf = ed.text.buffer;
+  const auto fill = ed.profile.TabFillTable();
   bool any_tab = false;
   length = 0;
   for (int p = start; p < end; ++p) {

@@ -33,9 +33,9 @@ constexpr Template kBlockOverlap = "Block sub-commands OVERLAP.\n";
 constexpr uint8_t kSlotBits = pf::kSourceSlot | pf::kEndSlot | pf::kDestinationSlot;
 constexpr uint8_t kDoubleBar = 0xBA;
 
-LineCommandState& State(Editor& ed) { return ed.state.commands.line_commands; }
+LineCommandState& State(Editor& ed) { return ed.commands.line_commands; }
 PendingCommands& Pending(Editor& ed) { return State(ed).pending; }
-TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
+TextPos TextEnd(const Editor& ed) { return ed.text.buffer.text_end; }
 
 LineCommandEntry& SlotEntry(PendingCommands& p, uint8_t slot) {
   if (slot == pf::kSourceSlot) return p.source;
@@ -75,7 +75,7 @@ void RefreshPrefix(Editor& ed, ScreenRow r) {
   prefix.length = 0;
   // row 24 holds the command line while commands are read; it shows the
   // prefix again when the command line gives the row back
-  if (r < kTextRows || ed.state.edit_mode != EditMode::Command) DrawRows(ed, r, 1);
+  if (r < kTextRows || ed.session.edit_mode != EditMode::Command) DrawRows(ed, r, 1);
 }
 
 // every row that shows the entry's text gets its prefix field refreshed
@@ -135,7 +135,7 @@ uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t
 // the work entry's line from the cursor row: false when the row holds no
 // line or the scale line
 bool FillEntryLine(Editor& ed, LineCommandEntry& e) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   const LineRecord* line = RowAt(ed, e.row).line;
   if (line == nullptr) return false;
   if (line->Is(RecordKind::StartBar)) {
@@ -194,7 +194,7 @@ ScreenRow RowShowing(Editor& ed, TextPos p, ScreenRow fallback) {
 // cursor on the row above it so that the key that ended the entry moves on
 // to it
 void Rebuild(Editor& ed, const LineOp& op) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   const TextPos anchor = std::min(op.anchor_position, t.buffer.text_end);
   const ScreenRow anchor_row = std::clamp(op.anchor_row, 1, kTextRows);
   const TextPos top = SkipLinesBack(ed, anchor, anchor_row - 1).position;
@@ -208,7 +208,7 @@ void Rebuild(Editor& ed, const LineOp& op) {
 // an entry keeps its place through line edits only; a change of the text by
 // another route may have left it off the start of a line
 bool EntryInText(const Editor& ed, const LineCommandEntry& e) {
-  return e.position <= TextEnd(ed) && IsLineStart(ed.state.text.buffer, e.position);
+  return e.position <= TextEnd(ed) && IsLineStart(ed.text.buffer, e.position);
 }
 
 bool Fail(Editor& ed, Template message) {
@@ -220,7 +220,7 @@ bool Fail(Editor& ed, Template message) {
 // the entries do not make a range
 bool FillFrame(Editor& ed, LineOp& op) {
   const PendingCommands& p = Pending(ed);
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   const TextPos end = buf.text_end;
   const LineCommandEntry& src = p.source;
   op = LineOp{};
@@ -298,7 +298,7 @@ void Execute(Editor& ed) {
 }  // namespace
 
 bool CollectLineCommand(Editor& ed, LineRecord& prefix) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   PendingCommands& p = Pending(ed);
   LineCommandEntry& work = State(ed).work;
   work = {};

@@ -41,11 +41,11 @@ constexpr uint8_t kEndMark = 0x1A;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint32_t kMaxMergeSize = 65536;
 
-FileSlot& Auxiliary(Editor& ed) { return ed.state.files.Auxiliary(); }
+FileSlot& Auxiliary(Editor& ed) { return ed.files.Auxiliary(); }
 
 // the word count of MERGE and MLOAD: the verb and one name
 bool OneName(Editor& ed) {
-  const uint16_t count = ed.state.commands.words.count;
+  const uint16_t count = ed.commands.words.count;
   if (count < 2) {
     ErrorMessage(ed, kNameRequired);
     return false;
@@ -60,7 +60,7 @@ bool OneName(Editor& ed) {
 // after the cursor line; before the first line on the START bar, after the
 // last on the END bar. The column ruler gives way first.
 std::optional<TextPos> InsertionPosition(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
   const LineRecord* line = RowAt(ed, t.CursorRow).line;
   if (line != nullptr && line->Is(RecordKind::StartBar)) return kTextStart;
@@ -180,7 +180,7 @@ void RebuildRows(Editor& ed, ScreenRow first_row, TextPos p) {
 }
 
 void CommonMerge(Editor& ed, const Word& name) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   FileSlot& slot = Auxiliary(ed);
@@ -188,8 +188,8 @@ void CommonMerge(Editor& ed, const Word& name) {
   ResetSlot(ed, SlotId::Auxiliary);
   if (!ParseFileName(ed, name, slot)) return;
 
-  s.ActiveFile = &slot.fcb;
-  s.LastDeviceError = 0;
+  s.files.ActiveFile = &slot.fcb;
+  s.files.LastDeviceError = 0;
   const DosResult found = ed.dos.FileSize(slot.fcb);
   if (RequestGivenUp(ed) || found == DosResult::DeviceError) return;
   if (found != DosResult::Ok) {
@@ -261,7 +261,7 @@ void CommonMerge(Editor& ed, const Word& name) {
 }  // namespace
 
 void MergeCommand(Editor& ed) {
-  const EditorState& s = ed.state;
+  const Editor& s = ed;
   if (!CommitWindow(ed)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
@@ -292,8 +292,8 @@ void MergeFile(Editor& ed, std::string_view name) {
 }
 
 int KeyMergeFileMacro(Editor& ed) {
-  const Profile& profile = ed.state.profile;
-  const int macro = ed.state.ui.selected_macro;
+  const Profile& profile = ed.profile;
+  const int macro = ed.ui.selected_macro;
   if (macro >= kDataMacroCount) return 0;
   const uint16_t length = std::min<uint16_t>(profile.MacroLength(macro), kDataMacroDataSize);
   MergeFile(ed, {reinterpret_cast<const char*>(profile.MacroData(macro)), length});
@@ -304,7 +304,7 @@ void MacroLoadCommand(Editor& ed) {
   ResetSlot(ed, SlotId::Auxiliary);
   if (!OneName(ed)) return;
   FileSlot& slot = Auxiliary(ed);
-  if (!ParseFileName(ed, ed.state.commands.words[2], slot)) return;
+  if (!ParseFileName(ed, ed.commands.words[2], slot)) return;
   slot.fcb.extension[0] = 'P';
   slot.fcb.extension[1] = 'R';
   slot.fcb.extension[2] = 'F';

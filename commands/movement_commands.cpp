@@ -15,7 +15,7 @@ constexpr Template kOutOfRange = "Requested scroll is OUT OF RANGE.\n";
 // the count of word 2, or the default when there is none; words after it
 // are ignored. Nothing when the word is refused (the user has been told).
 std::optional<int> ScrollCount(Editor& ed, int default_count) {
-  const ParamList& words = ed.state.commands.words;
+  const ParamList& words = ed.commands.words;
   if (words.count < 2) return default_count;
   const std::optional<Count> count = ParseCount(ed, words[2]);
   if (!count) return std::nullopt;
@@ -34,10 +34,10 @@ void Scroll(Editor& ed, int default_count, void (*scroll)(Editor&, int)) {
 
 void TopCommand(Editor& ed) { ShowTop(ed); }
 void BottomCommand(Editor& ed) { ShowBottom(ed); }
-void UpCommand(Editor& ed) { Scroll(ed, ed.state.profile.VtScrollInc(), ScrollBack); }
-void DownCommand(Editor& ed) { Scroll(ed, ed.state.profile.VtScrollInc(), ScrollForward); }
-void LeftCommand(Editor& ed) { Scroll(ed, ed.state.profile.HzScrollInc(), ScrollLeft); }
-void RightCommand(Editor& ed) { Scroll(ed, ed.state.profile.HzScrollInc(), ScrollRight); }
+void UpCommand(Editor& ed) { Scroll(ed, ed.profile.VtScrollInc(), ScrollBack); }
+void DownCommand(Editor& ed) { Scroll(ed, ed.profile.VtScrollInc(), ScrollForward); }
+void LeftCommand(Editor& ed) { Scroll(ed, ed.profile.HzScrollInc(), ScrollLeft); }
+void RightCommand(Editor& ed) { Scroll(ed, ed.profile.HzScrollInc(), ScrollRight); }
 void ColumnCommand(Editor& ed) { ShowScale(ed); }
 
 }  // namespace scrivon

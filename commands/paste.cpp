@@ -107,7 +107,7 @@ bool ReadPaste(Editor& ed, const CutLine& cut, Layout& layout) {
 
 // writes the laid-out bytes from p; the room is there
 void WritePaste(Editor& ed, const CutLine& cut, TextPos p, uint32_t count) {
-  uint8_t* dest = ed.state.text.buffer.bytes.data() + p;
+  uint8_t* dest = ed.text.buffer.bytes.data() + p;
   PastedTextReader reader(ed, ed.console.KeyText().View());
   LayOut(cut, reader, [dest, count](uint32_t at, uint8_t b) {
     if (at < count) dest[at] = b;
@@ -116,7 +116,7 @@ void WritePaste(Editor& ed, const CutLine& cut, TextPos p, uint32_t count) {
 
 // the line start at or before q
 TextPos LineStartOf(const Editor& ed, TextPos q) {
-  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.bytes.data();
   while (q > kTextStart && bytes[q - 1] != kLineFeed) --q;
   return q;
 }
@@ -125,9 +125,9 @@ TextPos LineStartOf(const Editor& ed, TextPos q) {
 TextPos WindowTop(Editor& ed) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
-    if (line == nullptr || line == &ed.state.text.ScaleLine) continue;
+    if (line == nullptr || line == &ed.text.ScaleLine) continue;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
-    if (line->Is(RecordKind::EndBar)) return ed.state.text.buffer.text_end;
+    if (line->Is(RecordKind::EndBar)) return ed.text.buffer.text_end;
     return line->text_position;
   }
   return kTextStart;
@@ -136,7 +136,7 @@ TextPos WindowTop(Editor& ed) {
 // the row that shows the line starting at p (the END bar for text end); 0
 // if none
 ScreenRow RowShowing(Editor& ed, TextPos p) {
-  const bool end = p == ed.state.text.buffer.text_end;
+  const bool end = p == ed.text.buffer.text_end;
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
@@ -179,8 +179,8 @@ LineColumn ColumnOfByte(const LineRecord& record, uint32_t offset) {
 // the cursor column scrolled into the visible columns; the rows are drawn
 // once either way
 void ShowCursorColumn(Editor& ed) {
-  TextState& t = ed.state.text;
-  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  TextState& t = ed.text;
+  const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   const int before = t.ScrollOffset;
   while (t.CursorColumn < t.ScrollOffset + 1 && t.ScrollOffset > 0) {
     const int was = t.ScrollOffset;
@@ -198,7 +198,7 @@ void ShowCursorColumn(Editor& ed) {
 
 // the columns n bytes take in a line that expands its tabs
 int Width(const Editor& ed, const uint8_t* bytes, int n) {
-  const auto fills = ed.state.profile.TabFillTable();
+  const auto fills = ed.profile.TabFillTable();
   int width = 0;
   for (int i = 0; i < n; ++i) {
     width += (bytes[i] == kTab && width < kLineColumns) ? fills[width] + 1 : 1;
@@ -216,7 +216,7 @@ void WarnSplits(Editor& ed, uint16_t splits) {
 // the stored line at `start` cut at byte `at` of it, with `pad` blanks
 // before the cut
 void CutStoredLine(const Editor& ed, TextPos start, int at, int pad, CutLine& cut) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   int end = start;
   while (end < buf.text_end && buf.bytes[end] != kLineFeed) ++end;
   const int cut_at = std::min(start + at, end);
@@ -246,7 +246,7 @@ RecordCut CutAt(const LineRecord& record, LineColumn column) {
 }  // namespace
 
 int KeyPasteText(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   if (s.profile.FileOption(file_option::kReadOnly)) {
@@ -312,7 +312,7 @@ int KeyPasteText(Editor& ed) {
 }
 
 int KeyPasteInput(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   InputLines& in = s.input_lines;

@@ -60,11 +60,11 @@ constexpr ScreenRow kLastMatchRow = kTextRows - 1;
 constexpr std::array<int, 5> kSearchKeys = {9, 23, 24, 25, 26};
 constexpr std::array<int, 5> kChangeKeys = {10, 27, 28, 29, 30};
 
-SearchState& Search(Editor& ed) { return ed.state.commands.search; }
-const SearchState& Search(const Editor& ed) { return ed.state.commands.search; }
-TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
+SearchState& Search(Editor& ed) { return ed.commands.search; }
+const SearchState& Search(const Editor& ed) { return ed.commands.search; }
+TextPos TextEnd(const Editor& ed) { return ed.text.buffer.text_end; }
 bool ReadOnly(const Editor& ed) {
-  return ed.state.profile.FileOption(file_option::kReadOnly);
+  return ed.profile.FileOption(file_option::kReadOnly);
 }
 
 std::span<const uint8_t> SearchArgument(const SearchState& s) {
@@ -96,8 +96,8 @@ void ShowResult(Editor& ed, std::string_view text, std::optional<uint16_t> numbe
 // the whole file is in the buffer: the input was new or has been read to
 // its end, and nothing has gone to the output yet (or nothing will)
 bool WholeFileInBuffer(const Editor& ed) {
-  const FileSlot& in = ed.state.files.Input();
-  const FileSlot& out = ed.state.files.Output();
+  const FileSlot& in = ed.files.Input();
+  const FileSlot& out = ed.files.Output();
   const bool all_read = in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd);
   const bool none_written = out.WritePosition == 0 && out.write_pointer == 0;
   return all_read && (none_written || ReadOnly(ed));
@@ -119,15 +119,15 @@ void SetKeys(Editor& ed, std::span<const int> keys, bool on) {
 
 bool ChangeKeysAllowed(const Editor& ed) {
   const SearchState& s = Search(ed);
-  return s.SearchDefined && s.ChangeDefined && !ed.state.text.buffer.BelowMinimum &&
-         !ReadOnly(ed) && ed.state.edit_mode != EditMode::Input;
+  return s.SearchDefined && s.ChangeDefined && !ed.text.buffer.BelowMinimum &&
+         !ReadOnly(ed) && ed.session.edit_mode != EditMode::Input;
 }
 
 // ---------------------------------------------------------------------------
 // positions and columns
 
 TextPos LineStartOf(const Editor& ed, TextPos q) {
-  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.bytes.data();
   for (TextPos at = q; at > kTextStart; --at) {
     if (bytes[at - 1] == kLineFeed) return at;
   }
@@ -138,7 +138,7 @@ TextPos LineStartOf(const Editor& ed, TextPos q) {
 // next stop; beyond the table a tab takes one column)
 int NextColumn(const Editor& ed, int column, uint8_t b) {
   if (b == kTab && column <= kLineColumns) {
-    return column + 1 + ed.state.profile.TabFillTable()[column - 1];
+    return column + 1 + ed.profile.TabFillTable()[column - 1];
   }
   return column + 1;
 }
@@ -147,12 +147,12 @@ int NextColumn(const Editor& ed, int column, uint8_t b) {
 // Left Bound and Right Bound options
 bool InBounds(const Editor& ed, TextPos q) {
   const SearchState& s = Search(ed);
-  const int left = s.BoundariesGiven ? s.left_boundary : ed.state.profile.LeftBound();
-  const int right = s.BoundariesGiven ? s.right_boundary : ed.state.profile.RightBound();
+  const int left = s.BoundariesGiven ? s.left_boundary : ed.profile.LeftBound();
+  const int right = s.BoundariesGiven ? s.right_boundary : ed.profile.RightBound();
   const bool check_left = left >= 2;
   const bool check_right = right != 0 && right != kNoRightBoundary;
   if (!check_left && !check_right) return true;
-  const uint8_t* bytes = ed.state.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.bytes.data();
   int column = 1;
   for (TextPos at = LineStartOf(ed, q); at < q; ++at) column = NextColumn(ed, column, bytes[at]);
   if (check_left && column < left) return false;
@@ -164,7 +164,7 @@ bool InBounds(const Editor& ed, TextPos q) {
 }
 
 bool MatchesAt(const Editor& ed, TextPos q, std::span<const uint8_t> arg) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   return q + arg.size() <= buf.text_end &&
          std::memcmp(buf.bytes.data() + q, arg.data(), arg.size()) == 0;
 }
@@ -236,8 +236,8 @@ void RefillAround(Editor& ed, TextPos q) {
 
 // the cursor column brought into the window, a scroll step at a time
 void ScrollToColumn(Editor& ed, LineColumn column) {
-  TextState& t = ed.state.text;
-  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  TextState& t = ed.text;
+  const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   while (column < t.ScrollOffset + 1) {
     const int before = t.ScrollOffset;
     ScrollLeft(ed, step);
@@ -254,8 +254,8 @@ void ScrollToColumn(Editor& ed, LineColumn column) {
 // attribute (a tab with its fill)
 void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColumn column,
                    int length) {
-  if (ed.state.ViewDisplay != 0) return;
-  if (row == kTextRows && ed.state.edit_mode == EditMode::Command) return;
+  if (ed.session.ViewDisplay != 0) return;
+  if (row == kTextRows && ed.session.edit_mode == EditMode::Command) return;
   int taken = 0;
   for (LineColumn c = column; c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
@@ -265,7 +265,7 @@ void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColu
       ++taken;
     }
     const int screen_column = FieldScreenColumn(ed, record, c);
-    if (screen_column < record.screen_column || screen_column > ed.state.text.ScreenWidth) continue;
+    if (screen_column < record.screen_column || screen_column > ed.text.ScreenWidth) continue;
     SetCursor(ed, row, screen_column);
     PutCell(ed, (b == kTab || b == kTabFill) ? kBlank : b, attr::kUnused);
   }
@@ -274,7 +274,7 @@ void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColu
 // the cursor on q in `row`, scrolled into view, the current-row highlight
 // moved there and `length` bytes shown in attribute 6
 void PutCursorOnMatch(Editor& ed, ScreenRow row, TextPos q, int length) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   const LineRecord& record = *RowAt(ed, row).line;
   const LineColumn column = ColumnInRecord(record, q - record.text_position);
   t.CursorRow = row;
@@ -298,7 +298,7 @@ void ShowMatch(Editor& ed, TextPos q) {
 
 // where the search from the cursor starts; nothing when the run is refused
 std::optional<int> CursorOrigin(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   SearchState& s = Search(ed);
   const bool down = s.direction == SearchDirection::Down;
   if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
@@ -395,8 +395,8 @@ bool Replace(Editor& ed, TextPos q) {
   } else if (new_length < old_length) {
     CloseGap(ed, after, static_cast<uint16_t>(old_length - new_length));
   }
-  std::copy_n(s.change_argument.begin(), new_length, ed.state.text.buffer.bytes.begin() + q);
-  NoteChange(ed.state.text.buffer);
+  std::copy_n(s.change_argument.begin(), new_length, ed.text.buffer.bytes.begin() + q);
+  NoteChange(ed.text.buffer);
   if (new_length != old_length) ShiftMarks(ed, LineStartOf(ed, q), new_length - old_length);
   return true;
 }
@@ -429,7 +429,7 @@ void ShowLastChange(Editor& ed, const WindowTrack& track, TextPos q) {
 
 void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
   SearchState& s = Search(ed);
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
@@ -475,7 +475,7 @@ void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t 
   t.buffer.TextModified = true;
   if (full) {
     ShowResult(ed, kBufferFull, s.ChangedCount, false, true);
-  } else if (ed.state.profile.EditOption(edit_option::kAutoFormat)) {
+  } else if (ed.profile.EditOption(edit_option::kAutoFormat)) {
     ReformatAfterChange(ed);
   } else {
     ShowResult(ed, kChangesMade, s.ChangedCount, s.segment_notice);
@@ -487,7 +487,7 @@ void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t 
 
 // the end of the command line's field that word lies in
 uint8_t* FieldEnd(Editor& ed, const Word& verb, const Word& word) {
-  uint8_t* field = ed.state.text.command_field.data.data();
+  uint8_t* field = ed.text.command_field.data.data();
   if (word.start >= field && word.start < field + kCommandFieldLength) {
     return field + kCommandFieldLength;
   }
@@ -525,7 +525,7 @@ bool IsBlankAndCount(const Word& word) {
 // the arguments, count and boundaries after the verb; nothing when they are
 // refused (the user has been told)
 std::optional<ParsedCommand> ParseArguments(Editor& ed, bool change) {
-  const ParamList& words = ed.state.commands.words;
+  const ParamList& words = ed.commands.words;
   ParamList& args = Search(ed).arguments;
   uint8_t* const field_end = FieldEnd(ed, words[1], words[2]);
   uint8_t* const from = words[2].start;
@@ -607,7 +607,7 @@ void RunCommand(Editor& ed, bool change, SearchDirection direction, StartMode st
     ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
-  if (ed.state.commands.words.count < 2) {
+  if (ed.commands.words.count < 2) {
     if (!s.SearchDefined) {
       ErrorMessage(ed, kSearchNotDefined);
     } else if (change && !s.ChangeDefined) {
@@ -671,7 +671,7 @@ constexpr SearchDirection kUp = SearchDirection::Up;
 
 SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
   SearchState& s = Search(ed);
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   s.direction = direction;
   s.start_mode = start;
   // inside a change the run has already been prepared, and its window is
@@ -724,7 +724,7 @@ SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start,
 void ChangeText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
   SearchState& s = Search(ed);
   s.segment_notice = !WholeFileInBuffer(ed);
-  DrawRows(ed, ed.state.text.CursorRow, 1);
+  DrawRows(ed, ed.text.CursorRow, 1);
   s.InsideChange = true;
   s.CountAll = count == kCountAll;
   RunChange(ed, direction, start, count);

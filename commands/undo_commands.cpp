@@ -53,7 +53,7 @@ ScreenRow RowShowing(Editor& ed, TextPos q) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
-    if (line->Is(RecordKind::EndBar)) return q >= ed.state.text.buffer.text_end ? r : 0;
+    if (line->Is(RecordKind::EndBar)) return q >= ed.text.buffer.text_end ? r : 0;
     if (IsTextLine(line) && line->text_position <= q &&
         q < line->text_position + line->stored_length) {
       return r;
@@ -64,8 +64,8 @@ ScreenRow RowShowing(Editor& ed, TextPos q) {
 
 // the cursor column brought into the visible columns
 void ScrollToColumn(Editor& ed, LineColumn column) {
-  TextState& t = ed.state.text;
-  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  TextState& t = ed.text;
+  const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   while (column < t.ScrollOffset + 1 && t.ScrollOffset > 0) {
     const int before = t.ScrollOffset;
     ScrollLeft(ed, std::min(step, t.ScrollOffset));
@@ -82,7 +82,7 @@ void ScrollToColumn(Editor& ed, LineColumn column) {
 // top when nothing above it changed and q is still in it, else q's line
 // comes 12 lines down
 void ShowChange(Editor& ed, std::optional<TextPos> top, TextPos q) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   ScreenRow row = 0;
   if (top) {
     Refill(ed, *top);
@@ -105,9 +105,9 @@ void ShowChange(Editor& ed, std::optional<TextPos> top, TextPos q) {
 }
 
 void Run(Editor& ed, Way way, int n) {
-  TextBuffer& buf = ed.state.text.buffer;
-  UndoHistory& history = ed.state.undo;
-  if (ed.state.profile.FileOption(file_option::kReadOnly)) {
+  TextBuffer& buf = ed.text.buffer;
+  UndoHistory& history = ed.undo;
+  if (ed.profile.FileOption(file_option::kReadOnly)) {
     ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
@@ -146,7 +146,7 @@ void Run(Editor& ed, Way way, int n) {
 // the count word of UNDO and REDO: 1 without one, every step for "*" (and
 // for 0, as elsewhere); nothing after its message
 std::optional<int> StepCount(Editor& ed) {
-  const ParamList& words = ed.state.commands.words;
+  const ParamList& words = ed.commands.words;
   if (words.count < 2) return 1;
   if (words.count > 2) {
     ErrorMessage(ed, kTooManyParametersMessage);

@@ -74,7 +74,7 @@ void BuildBoxLine(const Editor& ed, const DeviceError& error, BoxLine& box) {
   box.Text(" File: ");
   box.Attr(attr::kBright);
   uint8_t name[15];
-  const FileControlBlock* file = ed.state.ActiveFile != nullptr ? ed.state.ActiveFile : error.file;
+  const FileControlBlock* file = ed.files.ActiveFile != nullptr ? ed.files.ActiveFile : error.file;
   if (file != nullptr) {
     FormatFileName(*file, name);
   } else {
@@ -98,7 +98,7 @@ void BuildBoxLine(const Editor& ed, const DeviceError& error, BoxLine& box) {
 
 // false when the screen was cleared
 bool PutScreenBack(Editor& ed, bool display_set_up_here) {
-  switch (ed.state.edit_mode) {
+  switch (ed.session.edit_mode) {
     case EditMode::Options:
     case EditMode::Exit:
     case EditMode::Terminated:
@@ -119,11 +119,11 @@ bool PutScreenBack(Editor& ed, bool display_set_up_here) {
 }  // namespace
 
 DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   const uint16_t word = error.Word();
   // with nobody to ask, the request is given up
-  if (s.Unattended) {
-    s.LastDeviceError = word;
+  if (s.files.Unattended) {
+    s.files.LastDeviceError = word;
     return DeviceAnswer::GiveUp;
   }
   bool display_set_up_here = false;
@@ -147,7 +147,7 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
     if (reply == 'R' || reply == 'P') break;
     ShortLowTone(ed);
   }
-  if (reply == 'P') s.LastDeviceError = word;
+  if (reply == 'P') s.files.LastDeviceError = word;
 
   if (PutScreenBack(ed, display_set_up_here)) {
     SetCursor(ed, cursor_row, std::min(cursor_column, kScreenColumns));
@@ -156,13 +156,13 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
 }
 
 void ActivateFile(Editor& ed, const FileControlBlock& fcb) {
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &fcb;
+  ed.files.LastDeviceError = 0;
 }
 
 bool RequestGivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
+  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.files.LastDeviceError != 0;
+  ed.files.LastDeviceError = 0;
   return given_up;
 }
 

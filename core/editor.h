@@ -1,27 +1,19 @@
-// The running program: the state record and the platform services it talks
-// to. Every operation of the editor takes the Editor it works for.
+// The running program's state record: every layer's records, composed, with
+// the machine's services. Each layer's functions take that layer's context
+// (or a narrower record); core's take the whole.
 #pragma once
 
-#include "core/editor_state.h"
+#include <cstdint>
+
+#include "options/options_context.h"
 
 namespace scrivon {
 
-class Console;
-class Dos;
-class PrinterPorts;
-struct ProcessContext;
+struct Editor : OptionsContext {
+  using OptionsContext::OptionsContext;
 
-struct Editor {
-  Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc)
-      : console(c), dos(d), printers(p), process(pc) {}
-  Editor(const Editor&) = delete;
-  Editor& operator=(const Editor&) = delete;
-
-  Console& console;
-  Dos& dos;
-  PrinterPorts& printers;
-  const ProcessContext& process;
-  EditorState state;
+  // the BIOS equipment word as found at entry, put back at exit
+  uint16_t saved_equipment_word = 0;
 };
 
 }  // namespace scrivon

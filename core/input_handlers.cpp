@@ -23,10 +23,10 @@ namespace {
 constexpr int kSplitKey = 7;
 constexpr int kReformKey = 19;
 
-bool TextEmpty(const Editor& ed) { return ed.state.text.buffer.text_end == kTextStart; }
+bool TextEmpty(const Editor& ed) { return ed.text.buffer.text_end == kTextStart; }
 
 bool ReadOnly(const Editor& ed) {
-  return ed.state.profile.FileOption(file_option::kReadOnly);
+  return ed.profile.FileOption(file_option::kReadOnly);
 }
 
 // the row's record is a fixed pseudo-line: a bar or the scale line
@@ -34,13 +34,13 @@ bool IsPseudoLine(const LineRecord& record) { return record.IsStatic(); }
 
 void RefuseReadOnly(Editor& ed) {
   ErrorMessage(ed, kReadOnlyMessage);
-  ed.state.edit_mode = EditMode::Command;
+  ed.session.edit_mode = EditMode::Command;
 }
 
 // keys typed on a bar or the scale line go into a two-column dummy field,
 // so that nothing reaches the text
 EditResult EditPseudoLine(Editor& ed, int row) {
-  LineRecord& field = ed.state.text.bar_field;
+  LineRecord& field = ed.text.bar_field;
   field.data.fill(0);
   field.flags = 0;
   EditResult r = EditField(ed, field, row, 1, true);
@@ -52,7 +52,7 @@ EditResult EditPseudoLine(Editor& ed, int row) {
 // (or the start of the text), since VIEW mode skips the lines made only of
 // tags and blanks
 void RefreshViewWindow(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   TextPos start = kTextStart;
   bool found = false;
   for (ScreenRow r = 1; r <= kTextRows && !found; ++r) {
@@ -87,7 +87,7 @@ int DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
 }
 
 void TextHandler(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   if (ReadOnly(ed)) {
     RefuseReadOnly(ed);
@@ -97,14 +97,14 @@ void TextHandler(Editor& ed) {
   EnableKey(ed, kReformKey);
   RestoreRow25(ed);
   InsertOff(ed);
-  while (s.edit_mode == EditMode::Text) {
+  while (s.session.edit_mode == EditMode::Text) {
     if (TextEmpty(ed)) {
-      s.edit_mode = EditMode::Command;
+      s.session.edit_mode = EditMode::Command;
       break;
     }
     if (t.buffer.BelowMinimum) {
       ErrorMessage(ed, kBelowMinimumMessage);
-      s.edit_mode = EditMode::Command;
+      s.session.edit_mode = EditMode::Command;
       break;
     }
     HighlightCurrentRow(ed);
@@ -137,16 +137,16 @@ void TextHandler(Editor& ed) {
 }
 
 void LineHandler(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   CommitWindow(ed);
   if (ReadOnly(ed)) {
     RefuseReadOnly(ed);
     return;
   }
-  while (s.edit_mode == EditMode::Line) {
+  while (s.session.edit_mode == EditMode::Line) {
     if (TextEmpty(ed)) {
-      s.edit_mode = EditMode::Command;
+      s.session.edit_mode = EditMode::Command;
       return;
     }
     HighlightCurrentRow(ed);
@@ -178,13 +178,13 @@ void LineHandler(Editor& ed) {
 }
 
 void CommandHandler(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   LineRecord& field = s.text.command_field;
   RestoreRow25(ed);
   s.ui.history_position = 0;
   bool fresh_line = true;
   int column = 1;
-  while (s.edit_mode == EditMode::Command) {
+  while (s.session.edit_mode == EditMode::Command) {
     if (fresh_line) {
       HighlightCurrentRow(ed);
       PrepareCommandField(ed);
@@ -209,7 +209,7 @@ void CommandHandler(Editor& ed) {
       continue;
     }
     fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == 1;
-    if (!fresh_line && s.edit_mode == EditMode::Command) {
+    if (!fresh_line && s.session.edit_mode == EditMode::Command) {
       // the key may have redrawn row 24 (a scroll): the text typed so far
       // is shown again where it was
       DrawCommandLine(ed);
@@ -221,18 +221,18 @@ void CommandHandler(Editor& ed) {
 }
 
 void ViewHandler(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   static constexpr int kViewDisabled[] = {2, 3, 5, 6, 7, 16};
   CommitWindow(ed);
   if (TextEmpty(ed)) {
-    s.edit_mode = EditMode::Command;
+    s.session.edit_mode = EditMode::Command;
     return;
   }
-  s.ViewDisplay = 1;
+  s.session.ViewDisplay = 1;
   for (int k : kViewDisabled) DisableKey(ed, k);
   RefreshViewWindow(ed);
   DiscardTypeAhead(ed);
-  while (s.edit_mode == EditMode::View) {
+  while (s.session.edit_mode == EditMode::View) {
     Key key = ReadKey(ed);
     if (key.IsCharacter()) {
       ShortLowTone(ed);
@@ -241,13 +241,13 @@ void ViewHandler(Editor& ed) {
     }
     DispatchKey(ed, key, ViewDispatch());
   }
-  s.ViewDisplay = 0;
+  s.session.ViewDisplay = 0;
   for (int k : kViewDisabled) EnableKey(ed, k);
   RefreshViewWindow(ed);
 }
 
 bool RunModeHandler(Editor& ed) {
-  switch (ed.state.edit_mode) {
+  switch (ed.session.edit_mode) {
     case EditMode::Text: TextHandler(ed); return true;
     case EditMode::Input: InputHandler(ed); return true;
     case EditMode::Line: LineHandler(ed); return true;

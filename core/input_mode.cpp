@@ -51,7 +51,7 @@ void ReleaseSearchKeys(Editor& ed, const HeldKeys& held) {
   for (unsigned i = 0; i < std::size(kSearchKeys); ++i) {
     if ((held.search & (1u << i)) != 0) EnableKey(ed, kSearchKeys[i]);
   }
-  if (ed.state.text.buffer.BelowMinimum) return;
+  if (ed.text.buffer.BelowMinimum) return;
   for (unsigned i = 0; i < std::size(kChangeKeys); ++i) {
     if ((held.change & (1u << i)) != 0) EnableKey(ed, kChangeKeys[i]);
   }
@@ -61,7 +61,7 @@ void ReleaseSearchKeys(Editor& ed, const HeldKeys& held) {
 // with the same line, and so does a refused key or a function key that
 // leaves INPUT mode on
 EditResult EditInputLine(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   const DispatchTable& table = InputDispatch();
   for (;;) {
@@ -77,7 +77,7 @@ EditResult EditInputLine(Editor& ed) {
     }
     if (r.ending.IsFunctionKey()) {
       DispatchKey(ed, r.ending, table);
-      if (s.edit_mode == EditMode::Input) continue;
+      if (s.session.edit_mode == EditMode::Input) continue;
       return r;
     }
     const auto code = static_cast<uint8_t>(r.ending.code);
@@ -91,7 +91,7 @@ EditResult EditInputLine(Editor& ed) {
 }
 
 void TypeLines(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   const ScreenRow anchor = InputAnchorRow(ed);
   if (anchor == 0) {
     ErrorMessage(ed, kNotAllowedMessage);
@@ -110,26 +110,26 @@ void TypeLines(Editor& ed) {
 int KeyEndInputLine(Editor&) { return 0; }
 
 int KeyInputRowUp(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (t.CursorRow > 1) --t.CursorRow;
-  ed.state.edit_mode = EditMode::Text;
+  ed.session.edit_mode = EditMode::Text;
   return 0;
 }
 
 int KeyInputRowDown(Editor& ed) {
-  ed.state.edit_mode = EditMode::Text;
+  ed.session.edit_mode = EditMode::Text;
   return 0;
 }
 
 int KeyInputUndo(Editor& ed) {
   // INPUT mode ends first, so that the line in hand is a line of the text
-  ed.state.input_lines.undo_asked = true;
-  ed.state.edit_mode = EditMode::Text;
+  ed.input_lines.undo_asked = true;
+  ed.session.edit_mode = EditMode::Text;
   return 0;
 }
 
 void InputHandler(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   for (int k : kInputDisabled) DisableKey(ed, k);
   const HeldKeys held = HoldSearchKeys(ed);
@@ -139,10 +139,10 @@ void InputHandler(Editor& ed) {
 
   if (s.profile.FileOption(file_option::kReadOnly)) {
     ErrorMessage(ed, kReadOnlyMessage);
-    s.edit_mode = EditMode::Command;
+    s.session.edit_mode = EditMode::Command;
   } else {
     TypeLines(ed);
-    if (s.edit_mode == EditMode::Input) s.edit_mode = s.ReturnMode;
+    if (s.session.edit_mode == EditMode::Input) s.session.edit_mode = s.session.ReturnMode;
   }
 
   if (t.buffer.text_end == kTextStart) {

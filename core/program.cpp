@@ -43,7 +43,7 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
   int status = kExitOk;
   try {
     ProgramEntry(*editor);
-    if (editor->state.edit_mode == EditMode::Terminated) status = kExitFatal;
+    if (editor->session.edit_mode == EditMode::Terminated) status = kExitFatal;
     // a stop signal during work that then finished its files (END) still
     // tells of the signal
     if (const int stop = console.StopSignal(); stop != 0) status = kExitSignalled + stop;

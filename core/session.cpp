@@ -31,7 +31,7 @@ DeviceAnswer CriticalError(void* context, const DeviceError& error) {
   return HandleCriticalError(*static_cast<Editor*>(context), error);
 }
 
-bool InputIsNew(const Editor& ed) { return ed.state.files.Input().Has(FileSlot::NewFile); }
+bool InputIsNew(const Editor& ed) { return ed.files.Input().Has(FileSlot::NewFile); }
 
 // the first segment of the input, or a word on how to get it
 void ReadFirstSegment(Editor& ed) {
@@ -39,13 +39,13 @@ void ReadFirstSegment(Editor& ed) {
   // is told before the first key, in the place of the word on the reading
   const std::string_view notice = TakeStartNotice(ed);
   if (InputIsNew(ed)) return;
-  const bool read = ed.state.profile.FileOption(file_option::kReadInput);
+  const bool read = ed.profile.FileOption(file_option::kReadInput);
   if (read) ReadInputLines(ed, kAllLines);
   if (!notice.empty()) {
     InfoMessage(ed, notice);
   } else if (!read) {
     InfoMessage(ed, "Use GET command to load file text.\n");
-  } else if (ed.state.files.Input().Has(FileSlot::AtEnd)) {
+  } else if (ed.files.Input().Has(FileSlot::AtEnd)) {
     InfoMessage(ed, "Complete file has been read into buffer.\n");
   } else {
     InfoMessage(ed, "File size exceeds buffer. First segment read.\n");
@@ -53,32 +53,32 @@ void ReadFirstSegment(Editor& ed) {
 }
 
 void SessionLoop(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   for (;;) {
-    s.edit_mode = EditMode::Options;
-    s.BottomLineFlags = 0;
+    s.session.edit_mode = EditMode::Options;
+    s.screen.BottomLineFlags = 0;
     RunOptionScreens(ed);
-    if (s.edit_mode == EditMode::Exit || s.edit_mode == EditMode::Terminated) return;
+    if (s.session.edit_mode == EditMode::Exit || s.session.edit_mode == EditMode::Terminated) return;
     const uint8_t verify = s.profile.WriteVerify();
     if (verify == 1 || verify == 2) ed.dos.SetVerify(verify == 2);
     ResetWindow(ed);
     s.edit.ClearDeletedChars();
     s.saved_lines.Clear();
     LoadGraphicTable(ed);
-    s.BottomLineFlags = 0;
+    s.screen.BottomLineFlags = 0;
     RunEditSession(ed);
-    if (s.edit_mode != EditMode::Options) return;
+    if (s.session.edit_mode != EditMode::Options) return;
     if (!s.profile.FileOption(file_option::kReCycle)) return;
-    s.OptionsEntry = 2;
+    s.options.OptionsEntry = 2;
   }
 }
 
 void ExitSequence(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   ed.dos.SetCriticalErrorHandler(nullptr, nullptr);
   ed.console.SetEquipmentWord(s.saved_equipment_word);
   if (s.screen.CurrentDisplay != DisplayKind::None) ShowCursor(ed);
-  if (s.edit_mode != EditMode::Terminated) {
+  if (s.session.edit_mode != EditMode::Terminated) {
     if (s.screen.CurrentDisplay != DisplayKind::None &&
         s.screen.CurrentDisplay != s.screen.StartupDisplay) {
       ClearScreen(ed);
@@ -95,11 +95,11 @@ void ExitSequence(Editor& ed) {
 }  // namespace
 
 void RunEditSession(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   DiscardTypeAhead(ed);
   ClearMessage(ed);
-  s.ViewDisplay = 0;
+  s.session.ViewDisplay = 0;
   AssignEditingKeys(ed);
   EnableDefinedSearchKeys(ed);
   ChooseTextCharset(ed);
@@ -110,16 +110,16 @@ void RunEditSession(Editor& ed) {
   DrawRows(ed, 1, kTextRows);
   RestoreRow25(ed);
   const bool read_only = s.profile.FileOption(file_option::kReadOnly);
-  if (s.RedirectedKeys || read_only) {
-    s.edit_mode = EditMode::Command;
+  if (s.ui.RedirectedKeys || read_only) {
+    s.session.edit_mode = EditMode::Command;
   } else if (InputIsNew(ed)) {
-    s.edit_mode = EditMode::Input;
+    s.session.edit_mode = EditMode::Input;
   } else {
-    s.edit_mode = EditMode::Text;
+    s.session.edit_mode = EditMode::Text;
   }
   t.CursorRow = 1;
   t.CursorColumn = 1;
-  if (s.edit_mode == EditMode::Input)
+  if (s.session.edit_mode == EditMode::Input)
     InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
   while (RunModeHandler(ed)) {
   }
@@ -130,7 +130,7 @@ void RunEditSession(Editor& ed) {
 }
 
 void ProgramEntry(Editor& ed) {
-  ed.state.saved_equipment_word = ed.console.EquipmentWord();
+  ed.saved_equipment_word = ed.console.EquipmentWord();
   ed.dos.SetCriticalErrorHandler(&CriticalError, &ed);
   InstallRecordDrawing(ed);
   ReadDosVersionAndEnvironment(ed);

@@ -37,7 +37,7 @@ void Fatal(Editor& ed, const char* message) {
   RemoveEmptyOutput(ed);
   ed.console.WriteStandardOutput(message);
   ed.console.WriteStandardOutput("\r\n");
-  ed.state.edit_mode = EditMode::Terminated;
+  ed.session.edit_mode = EditMode::Terminated;
 }
 
 // the bytes the memory leaves for the text buffer
@@ -84,11 +84,11 @@ enum class Search : uint8_t { Found, Missing, DeviceError };
 
 // looks for the slot's file, the slot being the one a device error names
 Search SearchSlot(Editor& ed, FileSlot& slot) {
-  ed.state.ActiveFile = &slot.fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &slot.fcb;
+  ed.files.LastDeviceError = 0;
   DirectoryEntry entry;
   const DosResult r = ed.dos.SearchFirst(slot.fcb, entry);
-  if (ed.state.LastDeviceError != 0 || r == DosResult::DeviceError) return Search::DeviceError;
+  if (ed.files.LastDeviceError != 0 || r == DosResult::DeviceError) return Search::DeviceError;
   return r == DosResult::Ok ? Search::Found : Search::Missing;
 }
 
@@ -114,7 +114,7 @@ bool UsableName(Editor& ed, const FileSlot& slot) {
 // steps 10 and 11 of the start: the input and the output named; false after
 // a fatal message
 bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
-  FilesState& f = ed.state.files;
+  FilesState& f = ed.files;
   FileSlot& in = f.Input();
   FileSlot& out = f.Output();
   if (!parsed.given[0]) {
@@ -165,17 +165,17 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
 // may not write is edited in place.
 void PrepareInterimOutput(Editor& ed) {
   ApplyInputAccess(ed);
-  if (ed.state.profile.FileOption(file_option::kReadOnly)) return;
+  if (ed.profile.FileOption(file_option::kReadOnly)) return;
   UseInterimName(ed);
-  if (ed.state.profile.FileOption(file_option::kEditInPlace)) return;
+  if (ed.profile.FileOption(file_option::kEditInPlace)) return;
   const std::string kept = KeepForeignInterim(ed);
   if (!kept.empty()) ed.console.WriteStandardOutput(kept.c_str());
 }
 
 bool OpenFiles(Editor& ed) {
   // a read-only input is opened when it is read
-  if (ed.state.profile.FileOption(file_option::kReadOnly)) return true;
-  if (ed.state.profile.FileOption(file_option::kEditInPlace))
+  if (ed.profile.FileOption(file_option::kReadOnly)) return true;
+  if (ed.profile.FileOption(file_option::kEditInPlace))
     return OpenSlotInPlace(ed, SlotId::Input);
   if (!CreateSlot(ed, SlotId::Output)) return false;
   CloseSlot(ed, SlotId::Output);
@@ -190,7 +190,7 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
   const uint16_t version = ed.process.DosVersion();
   // DOS 1.x has no environment and no directories
   if ((version & 0xFF) < 2) return;
-  ed.state.DosVersion = version;
+  ed.files.DosVersion = version;
   auto edit = ed.process.environment.find("EDIT");
   if (edit == ed.process.environment.end()) return;
   // pairs of a setting letter and a drive letter, one ";" allowed after a
@@ -202,7 +202,7 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
     const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i + 1])));
     i += 2;
     if (drive >= 'A' && drive <= 'Z' && setting == 'T')
-      ed.state.TableDrive = static_cast<uint8_t>(drive - 'A' + 1);
+      ed.files.TableDrive = static_cast<uint8_t>(drive - 'A' + 1);
     if (i < value.size() && value[i] == ';') ++i;
   }
 }
@@ -211,18 +211,18 @@ void AllocateTextBuffer(Editor& ed) {
   const unsigned memory = BufferMemory(ed);
   const auto size = static_cast<uint16_t>(std::min<unsigned>(memory, kMaxBufferSize));
   const uint8_t reserve =
-      static_cast<uint8_t>(std::min<unsigned>(ed.state.profile.ReserveKb(), 255));
+      static_cast<uint8_t>(std::min<unsigned>(ed.profile.ReserveKb(), 255));
   const uint8_t in_effect = SetUpTextBuffer(ed, size, reserve);
-  ed.state.profile.SetWord(profile_offset::kReserveKb, in_effect);
+  ed.profile.SetWord(profile_offset::kReserveKb, in_effect);
 }
 
 void FirstVisitStartUp(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   FilesState& f = s.files;
-  s.OptionsEntry = 1;
+  s.options.OptionsEntry = 1;
   ChooseLineEnds(ed, ed.process.Env("SCRIVON_EOL"));
   ChooseCharsets(ed, ed.process.Env("SCRIVON_CHARSET"));
-  s.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
+  s.files.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
   for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);
   AssignOptionScreenKeys(ed);
   AllocateTextBuffer(ed);
@@ -243,7 +243,7 @@ void FirstVisitStartUp(Editor& ed) {
     slot.Set(FileSlot::Assigned);
   }
   if (!parsed.given[0] && !parsed.given[1]) return;
-  if (RedirectSwitch(ed)) s.RedirectedKeys = 1;
+  if (RedirectSwitch(ed)) s.ui.RedirectedKeys = 1;
   ed.console.WriteStandardOutput(SignOnText());
   if (!CheckFiles(ed, parsed)) return;
   std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
@@ -261,8 +261,8 @@ void FirstVisitStartUp(Editor& ed) {
     Fatal(ed, kAccessError);
     return;
   }
-  s.edit_mode = EditMode::Text;
-  s.LastDeviceError = 0;
+  s.session.edit_mode = EditMode::Text;
+  s.files.LastDeviceError = 0;
   SetUpDisplay(ed);
 }
 

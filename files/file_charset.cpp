@@ -47,7 +47,7 @@ bool EndsWithEndMark(const Editor& ed, const FileSlot& slot) {
 }  // namespace
 
 void ChooseCharsets(Editor& ed, std::string_view setting) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   files.charset_setting = SameWord(setting, "utf8")    ? CharsetSetting::Utf8
                           : SameWord(setting, "cp437") ? CharsetSetting::Cp437
                                                        : CharsetSetting::Auto;
@@ -55,7 +55,7 @@ void ChooseCharsets(Editor& ed, std::string_view setting) {
 }
 
 Charset SurveyCharset(Editor& ed, const FileSlot& slot) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   if (!Utf8Allowed(files)) return Charset::Cp437;
   Utf8Survey survey;
   uint8_t* block = files.survey_block.data();
@@ -69,23 +69,23 @@ Charset SurveyCharset(Editor& ed, const FileSlot& slot) {
 }
 
 void SurveyInput(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   FileSlot& slot = files.Input();
   slot.surveyed = true;
   slot.charset = SurveyCharset(ed, slot);
-  ed.state.text.buffer.charset = slot.charset;
+  ed.text.buffer.charset = slot.charset;
   if (files.line_ends_follow_input) files.end_mark = EndsWithEndMark(ed, slot);
 }
 
 void ChooseTextCharset(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   FileSlot& in = files.Input();
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile)) {
     buf.charset = Utf8Allowed(files) ? Charset::Utf8 : Charset::Cp437;
   } else if (in.surveyed) {
     buf.charset = in.charset;
-  } else if (!ed.state.profile.FileOption(file_option::kReadInput) &&
+  } else if (!ed.profile.FileOption(file_option::kReadInput) &&
              EnsureOpen(ed, SlotId::Input)) {
     SurveyInput(ed);
     if (!in.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);

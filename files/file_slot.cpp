@@ -26,7 +26,7 @@ constexpr Template kInputReplaced =
 
 constexpr uint8_t kEndMark = 0x1A;
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
 
 // the slot's file named for the critical-error box
 void Activate(Editor& ed, const FileSlot& slot) { ActivateFile(ed, slot.fcb); }
@@ -71,7 +71,7 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
     // the input is one file for the whole session
     if (id == SlotId::Input && !create) ed.dos.Hold(slot.fcb);
     if (id == SlotId::Output && create) {
-      ed.state.files.OutputCreated = true;
+      ed.files.OutputCreated = true;
       // the interim copy of the text is no easier to read than the file
       if (slot.Has(FileSlot::InterimOutput))
         ed.dos.ShareModeOf(slot.fcb, SlotOf(ed, SlotId::Input).fcb);
@@ -117,7 +117,7 @@ bool WriteBlockOut(Editor& ed, SlotId& id) {
       output.WriteBlock = slot.WriteBlock;
       output.write_pointer = slot.write_pointer;
       EmptyWriteBlock(slot);
-      ed.state.profile.SetFileOption(file_option::kEditInPlace, false);
+      ed.profile.SetFileOption(file_option::kEditInPlace, false);
       id = SlotId::Output;
     }
   }
@@ -131,13 +131,13 @@ bool FlushAndFollow(Editor& ed, SlotId& id) {
   // waits until more has been read (the check allows for blocks that do not
   // start on a 512-byte boundary)
   if (HoldsUnreadInput(slot) && slot.WritePosition + slot.write_pointer > slot.ReadPosition) {
-    ed.state.files.WriterCaughtUp = true;
+    ed.files.WriterCaughtUp = true;
     return true;
   }
   if (!WriteBlockOut(ed, id)) return false;
   const FileSlot& written = SlotOf(ed, id);
   if (HoldsUnreadInput(written) && written.ReadPosition <= written.WritePosition) {
-    ed.state.files.WriterCaughtUp = true;
+    ed.files.WriterCaughtUp = true;
   }
   return true;
 }
@@ -145,7 +145,7 @@ bool FlushAndFollow(Editor& ed, SlotId& id) {
 }  // namespace
 
 void ChooseLineEnds(Editor& ed, std::string_view setting) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   const auto is = [setting](std::string_view word) {
     return std::equal(setting.begin(), setting.end(), word.begin(), word.end(),
                       [](char a, char b) { return (a | 0x20) == b; });
@@ -236,7 +236,7 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
   }
   const SlotId started = id;
   FileSlot* slot = &SlotOf(ed, id);
-  const bool end_mark = ed.state.files.WrittenEndMark();
+  const bool end_mark = ed.files.WrittenEndMark();
   if (end_mark) slot->WriteBlock[slot->write_pointer++] = kEndMark;
   const bool flushed = FlushAndFollow(ed, id);
   slot = &SlotOf(ed, id);
@@ -314,7 +314,7 @@ BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
 
 bool FlushWriteBlock(Editor& ed, SlotId id) { return FlushAndFollow(ed, id); }
 
-bool StopPending(Editor& ed) { return !ed.state.Unattended && ed.console.StopSignal() != 0; }
+bool StopPending(Editor& ed) { return !ed.files.Unattended && ed.console.StopSignal() != 0; }
 
 void StopIfSignalled(Editor& ed) {
   if (StopPending(ed)) throw TerminalSignalled(ed.console.StopSignal());
@@ -323,7 +323,7 @@ void StopIfSignalled(Editor& ed) {
 void ResetSlot(Editor& ed, SlotId id) {
   CloseSlot(ed, id);
   ed.dos.Forget(SlotOf(ed, id).fcb);
-  if (id == SlotId::Output) ed.state.files.OutputCreated = false;
+  if (id == SlotId::Output) ed.files.OutputCreated = false;
   SlotOf(ed, id) = FileSlot{};
 }
 
@@ -337,8 +337,8 @@ bool ConfirmInputUnchanged(Editor& ed) {
   if (change == FileChange::None || change == FileChange::Gone) return true;
   // END asks before it begins and again before it replaces the file; in
   // between it reads on from the file held
-  if (ed.state.files.SavingAll) return true;
-  if (!ed.state.Unattended &&
+  if (ed.files.SavingAll) return true;
+  if (!ed.files.Unattended &&
       !AskYesNo(ed, change == FileChange::Replaced ? kInputReplaced : kInputChanged)) {
     return false;
   }

@@ -86,6 +86,21 @@ struct FilesState {
     if (line_ends_follow_input && Input().Has(FileSlot::NewFile)) return false;
     return end_mark;
   }
+
+  // area/flags byte (high) and error code (low) of the last device error the
+  // user chose to process
+  uint16_t LastDeviceError = 0;
+  // the file the current DOS operation works on
+  const FileControlBlock* ActiveFile = nullptr;
+  // nobody is at the keyboard any more (the terminal went away, or the run
+  // was told to stop): dialogs give up at once instead of asking
+  bool Unattended = false;
+  // major (low byte) and minor (high byte); 0 under DOS 1.x
+  uint16_t DosVersion = 0;
+  // drive of the T setting of EDIT= (1 = A), 0 = none
+  uint8_t TableDrive = 0;
+  // the drive letters DOS knows
+  uint16_t DriveCount = 0;
 };
 
 }  // namespace scrivon

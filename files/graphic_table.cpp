@@ -21,24 +21,24 @@ constexpr std::string_view kSignature = "$GRAFTB$";
 constexpr uint16_t kIdentifier = 8;
 
 bool GivenUp(const Editor& ed) {
-  return ed.dos.LastDeviceError() != 0 || ed.state.LastDeviceError != 0;
+  return ed.dos.LastDeviceError() != 0 || ed.files.LastDeviceError != 0;
 }
 
 }  // namespace
 
 bool OpenTableInRoot(Editor& ed, std::string_view name) {
-  FileSlot& aux = ed.state.files.Auxiliary();
+  FileSlot& aux = ed.files.Auxiliary();
   aux = FileSlot{};
-  aux.fcb.drive = ed.state.TableDrive;
+  aux.fcb.drive = ed.files.TableDrive;
   std::copy_n(name.begin(), std::min<size_t>(name.size(), 8), aux.fcb.name);
   std::memcpy(aux.fcb.extension, "PRF", 3);
   aux.flags = FileSlot::Assigned;
-  ed.state.ActiveFile = &aux.fcb;
+  ed.files.ActiveFile = &aux.fcb;
   EnterRoot(ed, aux.fcb);
-  ed.state.ActiveFile = &aux.fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &aux.fcb;
+  ed.files.LastDeviceError = 0;
   if (ed.dos.Open(aux.fcb) != DosResult::Ok || GivenUp(ed)) {
-    ed.state.LastDeviceError = 0;
+    ed.files.LastDeviceError = 0;
     LeaveRoot(ed);
     return false;
   }
@@ -48,16 +48,16 @@ bool OpenTableInRoot(Editor& ed, std::string_view name) {
 }
 
 void CloseTableInRoot(Editor& ed) {
-  FileSlot& aux = ed.state.files.Auxiliary();
-  ed.state.LastDeviceError = 0;
-  ed.state.ActiveFile = &aux.fcb;
+  FileSlot& aux = ed.files.Auxiliary();
+  ed.files.LastDeviceError = 0;
+  ed.files.ActiveFile = &aux.fcb;
   ed.dos.Close(aux.fcb);
-  ed.state.LastDeviceError = 0;
+  ed.files.LastDeviceError = 0;
   LeaveRoot(ed);
 }
 
 void LoadGraphicTable(Editor& ed) {
-  const uint8_t id = ed.state.profile.Byte(profile_offset::kGraphicTable);
+  const uint8_t id = ed.profile.Byte(profile_offset::kGraphicTable);
   if (id == ' ' || id == 0) return;
   char name[8];
   std::memcpy(name, "$GRAFTB", 7);
@@ -66,9 +66,9 @@ void LoadGraphicTable(Editor& ed) {
     AskReply(ed, kNotFound);
     return;
   }
-  PrintState& p = ed.state.files.print;
-  FileControlBlock& fcb = ed.state.files.Auxiliary().fcb;
-  ed.state.LastDeviceError = 0;
+  PrintState& p = ed.files.print;
+  FileControlBlock& fcb = ed.files.Auxiliary().fcb;
+  ed.files.LastDeviceError = 0;
   const BlockRead read = ed.dos.RandomBlockRead(fcb, p.GraphicTable.data(), kGraphicTableSize);
   // the signature and identifier must come from this file, not from a
   // table read before

@@ -25,10 +25,10 @@ namespace {
 
 constexpr uint8_t kEndMark = 0x1A;
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
 
 bool InEditSession(const Editor& ed) {
-  switch (ed.state.edit_mode) {
+  switch (ed.session.edit_mode) {
     case EditMode::Text:
     case EditMode::Input:
     case EditMode::Line:
@@ -39,16 +39,16 @@ bool InEditSession(const Editor& ed) {
 }
 
 bool WindowChanged(const Editor& ed) {
-  for (const Row& row : ed.state.text.RowTable) {
+  for (const Row& row : ed.text.RowTable) {
     if (IsTextLine(row.line) && row.line->IsChanged()) return true;
   }
   return false;
 }
 
 bool TextDiffersFromFiles(const Editor& ed) {
-  if (ed.state.text.buffer.TextModified || WindowChanged(ed)) return true;
+  if (ed.text.buffer.TextModified || WindowChanged(ed)) return true;
   // a rewrite in place has begun: the input file alone no longer holds it
-  const FileSlot& input = ed.state.files.Input();
+  const FileSlot& input = ed.files.Input();
   return WriteTarget(ed) == SlotId::Input && (input.WritePosition != 0 || input.write_pointer != 0);
 }
 
@@ -68,11 +68,11 @@ bool CreateSaveFile(Editor& ed, const FileControlBlock& model, FileControlBlock&
       DeriveSpelling(file, model);
       ActivateFile(ed, file);
       const DosResult created = ed.dos.CreateNew(file);
-      ed.state.LastDeviceError = 0;
+      ed.files.LastDeviceError = 0;
       if (created == DosResult::Ok) {
         file.record_size = 1;
         // the saved text is no easier to read than the file it comes from
-        ed.dos.ShareModeOf(file, ed.state.files.Input().fcb);
+        ed.dos.ShareModeOf(file, ed.files.Input().fcb);
         return true;
       }
       if (created != DosResult::AlreadyExists) break;
@@ -91,7 +91,7 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
   from.SetName(source.Name());
   ActivateFile(ed, from);
   if (ed.dos.Open(from) != DosResult::Ok) {
-    ed.state.ActiveFile = nullptr;
+    ed.files.ActiveFile = nullptr;
     return 0;
   }
   uint32_t done = 0;
@@ -109,15 +109,15 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
   }
   ActivateFile(ed, from);
   ed.dos.Close(from);
-  ed.state.LastDeviceError = 0;
-  ed.state.ActiveFile = nullptr;
+  ed.files.LastDeviceError = 0;
+  ed.files.ActiveFile = nullptr;
   return done;
 }
 
 // the window's changes go into the buffer; when they do not fit, the text
 // in front of the window is written out first to make room
 bool CommitAll(Editor& ed) {
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (CommitWindow(ed)) return true;
     std::optional<TextPos> first;
@@ -142,8 +142,8 @@ bool CommitAll(Editor& ed) {
 
 // END's copy of the rest of the file, into the OUTPUT slot
 bool WriteEverything(Editor& ed) {
-  TextBuffer& buf = ed.state.text.buffer;
-  const FileSlot& input = ed.state.files.Input();
+  TextBuffer& buf = ed.text.buffer;
+  const FileSlot& input = ed.files.Input();
   buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
   for (;;) {
     if (!WriteOutputLines(ed, std::nullopt)) return false;
@@ -187,8 +187,8 @@ void SaveExtension(int attempt, char extension[3]) {
 }
 
 HangUpSave SaveOnHangUp(Editor& ed) {
-  EditorState& s = ed.state;
-  s.Unattended = true;
+  Editor& s = ed;
+  s.files.Unattended = true;
   HangUpSave outcome;
   if (!InEditSession(ed) || s.profile.FileOption(file_option::kReadOnly)) return outcome;
   if (!TextDiffersFromFiles(ed)) return outcome;
@@ -209,7 +209,7 @@ HangUpSave SaveOnHangUp(Editor& ed) {
   CloseSlot(ed, SlotId::Output);
   FileControlBlock file;
   if (!CreateSaveFile(ed, model, file)) {
-    s.ActiveFile = nullptr;
+    s.files.ActiveFile = nullptr;
     outcome.result = HangUpResult::Failed;
     outcome.file = file;
     return outcome;
@@ -239,7 +239,7 @@ HangUpSave SaveOnHangUp(Editor& ed) {
     CloseWithEndMark(ed, SlotId::Extract);
   }
   CloseSlot(ed, SlotId::Input);
-  s.ActiveFile = nullptr;
+  s.files.ActiveFile = nullptr;
   outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
   outcome.file = out.fcb;
   return outcome;

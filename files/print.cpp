@@ -41,7 +41,7 @@ constexpr int kKeysPerSet = 10;
 // the text area scrolls by this many lines to follow the printing
 constexpr int kFollowStep = 12;
 
-PrintState& Print(Editor& ed) { return ed.state.files.print; }
+PrintState& Print(Editor& ed) { return ed.files.print; }
 
 bool PastEndPage(const PrintState& p) {
   return !p.Has(print_flag::kSkipping) && p.page_number > p.end_page;
@@ -119,7 +119,7 @@ void FollowPrinting(Editor& ed, TextPos line) {
     RefillWindow(ed, SkipLinesBack(ed, line, kFollowStep).position);
     row = RowShowing(ed, line);
   }
-  ed.state.text.CursorRow = row != 0 ? row : 1;
+  ed.text.CursorRow = row != 0 ? row : 1;
   HighlightCurrentRow(ed);
 }
 
@@ -130,7 +130,7 @@ void FollowPrinting(Editor& ed, TextPos line) {
 // other key
 int PolledKeyNumber(const Editor& ed, KeyPress raw) {
   if (raw.character != 0 || raw.scan < scan::kF1 || raw.scan >= scan::kF1 + kKeysPerSet) return 0;
-  return raw.scan - scan::kF1 + 1 + kKeysPerSet * ed.state.ui.CurrentKeySet;
+  return raw.scan - scan::kF1 + 1 + kKeysPerSet * ed.ui.CurrentKeySet;
 }
 
 // true when the key ran a printing function
@@ -182,7 +182,7 @@ void SetPrintingKeys(Editor& ed, bool printing) {
 
 void StartCopy(Editor& ed) {
   PrintState& p = Print(ed);
-  ed.state.edit_mode = EditMode::Text;
+  ed.session.edit_mode = EditMode::Text;
   p.header = RunningTitle{};
   p.footer = RunningTitle{};
   p.page_number = 0;
@@ -197,11 +197,11 @@ void StartCopy(Editor& ed) {
 // the buffer written out (dropped in a read-only session) and the next
 // segment of the input read; false when there is none or it cannot be had
 bool NextSegment(Editor& ed) {
-  const FileSlot& in = ed.state.files.Input();
-  TextBuffer& buf = ed.state.text.buffer;
+  const FileSlot& in = ed.files.Input();
+  TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) return false;
   ReleaseRows(ed, 1, kTextRows);
-  if (ed.state.profile.FileOption(file_option::kReadOnly)) {
+  if (ed.profile.FileOption(file_option::kReadOnly)) {
     CloseGap(ed, buf.text_end, buf.text_end);
     ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, std::nullopt) || buf.text_end != kTextStart) {
@@ -223,7 +223,7 @@ enum class CopyEnd : uint8_t { PageLimit, EndOfText, Cancel };
 
 CopyEnd PrintCopy(Editor& ed) {
   PrintState& p = Print(ed);
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   for (;;) {
     p.current_line = p.next_line;
     if (p.current_line >= buf.text_end) {
@@ -259,8 +259,8 @@ void FinishPrint(Editor& ed) {
   p.control = PrintControl::Running;
   SetPrintingKeys(ed, false);
   ShowKeySet(ed, p.saved_key_set);
-  ed.state.text.CursorRow = 1;
-  ed.state.edit_mode = EditMode::Command;
+  ed.text.CursorRow = 1;
+  ed.session.edit_mode = EditMode::Command;
   DrawRows(ed, 1, kTextRows);
   RestoreRow25(ed);
 }
@@ -339,7 +339,7 @@ bool PrintLineBytes(Editor& ed, const LineRecord& record) {
 }  // namespace
 
 void PrintCommand(Editor& ed) {
-  const ParamList& words = ed.state.commands.words;
+  const ParamList& words = ed.commands.words;
   if (words.count > 4) {
     ErrorMessage(ed, kTooManyParametersMessage);
     return;
@@ -375,7 +375,7 @@ void PrintCommand(Editor& ed) {
     }
     end = *n;
   }
-  if (ed.state.text.buffer.text_end == kTextStart) {
+  if (ed.text.buffer.text_end == kTextStart) {
     ErrorMessage(ed, kNoText);
     return;
   }
@@ -388,7 +388,7 @@ void PrintCommand(Editor& ed) {
   p.start_page = start;
   p.end_page = end;
   p.control = PrintControl::Running;
-  p.saved_key_set = ed.state.ui.CurrentKeySet;
+  p.saved_key_set = ed.ui.CurrentKeySet;
   SetPrintingKeys(ed, true);
   ShowKeySet(ed, kPrintKeySet);
   RestoreRow25(ed);
@@ -398,7 +398,7 @@ void PrintCommand(Editor& ed) {
 }
 
 void PrintLines(Editor& ed, TextPos from, TextPos to) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   TextPos line = from;
   while (line <= to && line < buf.text_end) {
     const LoadResult loaded = LoadLine(ed, line);
@@ -433,7 +433,7 @@ void EndPage(Editor& ed) {
     PrintFooter(ed);
     ComputePageBody(ed);
     p.units_left = p.page_body;
-    if (ed.state.profile.Byte(profile_offset::kBottomMargin) != 0) SendFormFeed(ed);
+    if (ed.profile.Byte(profile_offset::kBottomMargin) != 0) SendFormFeed(ed);
   }
   ++p.page_number;
   RebuildPageNumberText(p);
@@ -446,7 +446,7 @@ void EndPage(Editor& ed) {
     p.changing_page = nested;
     return;
   }
-  const uint8_t top = ed.state.profile.Byte(profile_offset::kTopMargin);
+  const uint8_t top = ed.profile.Byte(profile_offset::kTopMargin);
   for (int i = 0; i < top; ++i) SendNewLine(ed);
   PrintHeader(ed);
   RestoreSavedModes(ed);
@@ -471,7 +471,7 @@ void AdvanceLine(Editor& ed) {
 
 void ComputePageBody(Editor& ed) {
   PrintState& p = Print(ed);
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   const PrinterTable& t = p.table;
   const int32_t per_inch = std::max<uint8_t>(t[pt::kLinesPerInch], 1);
   int32_t lines = profile.Byte(profile_offset::kLinesPerPage);
@@ -577,7 +577,7 @@ int ResetKey(Editor& ed) {
     --p.page_number;
     EndPage(ed);
   }
-  if (p.next_line < ed.state.text.buffer.text_end) FollowPrinting(ed, p.next_line);
+  if (p.next_line < ed.text.buffer.text_end) FollowPrinting(ed, p.next_line);
   p.control = PrintControl::Running;
   return 0;
 }

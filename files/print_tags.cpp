@@ -39,7 +39,7 @@ constexpr int kDataRow = 24;
 constexpr uint8_t kMaxTitleMargin = 10;
 constexpr uint16_t kMaxNumberWidth = 5;
 
-PrintState& Print(Editor& ed) { return ed.state.files.print; }
+PrintState& Print(Editor& ed) { return ed.files.print; }
 
 bool BlankLike(uint8_t b) { return b == kBlank || b == kTab || b == kTabFill; }
 

@@ -39,8 +39,8 @@ constexpr uint16_t kPatternsOffset = 17;
 constexpr uint16_t kOtherPattern = 21;
 constexpr uint16_t kDoubleDensity = 23;
 
-PrintState& Print(Editor& ed) { return ed.state.files.print; }
-const PrintState& Print(const Editor& ed) { return ed.state.files.print; }
+PrintState& Print(Editor& ed) { return ed.files.print; }
+const PrintState& Print(const Editor& ed) { return ed.files.print; }
 
 uint16_t TableWord(const PrinterTable& t, uint16_t at) {
   return static_cast<uint16_t>(t[at] | t[at + 1] << 8);
@@ -50,7 +50,7 @@ uint16_t GraphicWord(const PrintState& p, uint16_t at) {
   return static_cast<uint16_t>(p.GraphicTable[at] | p.GraphicTable[at + 1] << 8);
 }
 
-int Unit(const Editor& ed) { return static_cast<int>(ed.state.profile.PrinterUnit()); }
+int Unit(const Editor& ed) { return static_cast<int>(ed.profile.PrinterUnit()); }
 
 bool Failed(uint8_t status) {
   return (status & (printer_status::kTimeOut | printer_status::kOutOfPaper)) != 0;
@@ -158,7 +158,7 @@ void MakeReady(Editor& ed, bool force) {
   p.defaults = OptionModes(ed);
   ComputePageBody(ed);
   SendSlot(ed, pt::kInitialise);
-  const uint8_t forms_length = ed.state.profile.Byte(profile_offset::kFormsLength);
+  const uint8_t forms_length = ed.profile.Byte(profile_offset::kFormsLength);
   if (forms_length != 0) {
     p.table[pt::kFormsLengthValue] = forms_length;
     SendSlot(ed, pt::kFormsLength);

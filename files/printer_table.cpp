@@ -39,7 +39,7 @@ constexpr uint8_t kOptionModeFlags = printer_mode::kDoubleSpace | printer_mode::
                                      printer_mode::kBoldFace | printer_mode::kUnidirect |
                                      printer_mode::kAltCharSet;
 
-PrintState& Print(Editor& ed) { return ed.state.files.print; }
+PrintState& Print(Editor& ed) { return ed.files.print; }
 
 void SendCharTypeOn(Editor& ed, uint8_t type) {
   if (type < kCharTypesWithSlots) SendSlot(ed, static_cast<uint16_t>(pt::kCharTypeOn + 16 * type));
@@ -71,7 +71,7 @@ bool ValidHeader(const uint8_t* head) {
 
 void LoadPrinterTable(Editor& ed) {
   if (!OpenTableInRoot(ed, "$PRINTER")) return;
-  FileControlBlock& fcb = ed.state.files.Auxiliary().fcb;
+  FileControlBlock& fcb = ed.files.Auxiliary().fcb;
   // read aside: only a whole table replaces the one in force
   PrinterTable image{};
   BlockRead read = ed.dos.RandomBlockRead(fcb, image.data(), kHeaderBytes);
@@ -90,12 +90,12 @@ void LoadPrinterTable(Editor& ed) {
 }
 
 std::string_view PrinterName(const Editor& ed) {
-  const PrinterTable& t = ed.state.files.print.table;
+  const PrinterTable& t = ed.files.print.table;
   return {reinterpret_cast<const char*>(t.data() + pt::kName), 8};
 }
 
 PrinterModes OptionModes(const Editor& ed) {
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   PrinterModes modes;
   modes.flags = profile.Byte(profile_offset::kPrinterModes) & kOptionModeFlags;
   modes.graphic = profile.Byte(profile_offset::kPrinterGraphics);

@@ -70,7 +70,7 @@ constexpr uint8_t kChoiceChangeBit = 2;
 constexpr uint8_t kChoiceQuitBit = 4;
 constexpr char kLastDiskLetter = 'D';
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
 
 void DrawAt(Editor& ed, int row, int column, Template text) {
   SetCursor(ed, row, 1);
@@ -131,7 +131,7 @@ Probe IdentityByName(Editor& ed, const FileControlBlock& named) {
     RequestGivenUp(ed);
   }
   // the block goes out of scope here
-  ed.state.ActiveFile = nullptr;
+  ed.files.ActiveFile = nullptr;
   return found;
 }
 
@@ -162,7 +162,7 @@ void CloseFullFile(Editor& ed, FileSlot& slot) {
 
 uint8_t OfferedChoices(const Editor& ed, const FileSlot& slot, SlotId id) {
   uint8_t offered = kChoiceSwitchBit | kChoiceChangeBit | kChoiceQuitBit;
-  const FileSlot& input = ed.state.files.Input();
+  const FileSlot& input = ed.files.Input();
   const bool input_on_drive =
       (id == SlotId::Input || DriveLetter(ed, input) == DriveLetter(ed, slot));
   // taking that diskette out would take the input away
@@ -240,8 +240,8 @@ Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
     slot.fcb.record_size = 1;
     slot.flags = FileSlot::Assigned | FileSlot::IsOpen | FileSlot::BlockLoaded;
     slot.WritePosition = 0;
-    ed.state.profile.SetFileOption(file_option::kEditInPlace, false);
-    ed.state.profile.SetFileOption(file_option::kBackupFile, false);
+    ed.profile.SetFileOption(file_option::kEditInPlace, false);
+    ed.profile.SetFileOption(file_option::kBackupFile, false);
     return Created::Done;
   }
   if (created == DosResult::DeviceError || RequestGivenUp(ed)) return Created::Failed;
@@ -251,12 +251,12 @@ Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
 }  // namespace
 
 bool DiskFullRecovery(Editor& ed, SlotId id) {
-  if (ed.state.Unattended) return false;
+  if (ed.files.Unattended) return false;
   FileSlot& failed = SlotOf(ed, id);
   const uint8_t old_flags = failed.flags;
   const std::optional<FileIdentity> written_id = ed.dos.Identity(failed.fcb);
   const std::optional<FileIdentity> input_id =
-      id == SlotId::Input ? written_id : IdentityOfSlot(ed, ed.state.files.Input());
+      id == SlotId::Input ? written_id : IdentityOfSlot(ed, ed.files.Input());
   CloseFullFile(ed, failed);
 
   const char letter = DriveLetter(ed, failed);
@@ -319,7 +319,7 @@ bool DiskFullRecovery(Editor& ed, SlotId id) {
 }
 
 ReopenReply ReopenDialog(Editor& ed, SlotId id) {
-  if (ed.state.Unattended) return ReopenReply::Proceed;
+  if (ed.files.Unattended) return ReopenReply::Proceed;
   const FileSlot& slot = SlotOf(ed, id);
   const std::string_view label = id == SlotId::Input    ? "INPUT  "sv
                                  : id == SlotId::Output ? "OUTPUT "sv

@@ -115,7 +115,7 @@ enum class ReadMode : uint8_t {
   IntoReserve  // past ReadLimit, until one more block has come in
 };
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.state.files.Slot(id); }
+FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
 
 uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - buf.text_end); }
 
@@ -131,9 +131,9 @@ void ShowSplitWarning(Editor& ed, uint16_t splits) {
 }
 
 uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   FileSlot& slot = files.Input();
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   files.WriterCaughtUp = false;
   uint16_t n = count;
   if (slot.Has(FileSlot::AtEnd)) return n;
@@ -379,8 +379,8 @@ constexpr size_t kEncodedPiece = kLineCounter - 1;
 // from 0x80 up in its file form; `stored` counts the bytes put. The text of
 // a line goes across in one piece, or in two where it fills the block.
 bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
-  const TextBuffer& buf = ed.state.text.buffer;
-  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
+  const TextBuffer& buf = ed.text.buffer;
+  const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
   const bool utf8 = buf.charset == Charset::Utf8;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   stored = 0;
@@ -426,7 +426,7 @@ FileText FileForm(const TextBuffer& buf, TextPos from, TextPos to, uint8_t* enco
 // the text of a line and, when `ends_line`, its line end into the
 // WriteBlock, as CopyText puts them
 bool PutLine(Editor& ed, SlotId& id, FileText text, bool ends_line, bool follow, uint16_t& stored) {
-  const bool crlf = ed.state.files.WrittenLineEnds() == LineEnds::CrLf;
+  const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
   FileSlot& slot = SlotOf(ed, id);
   const size_t line_bytes = text.size + (ends_line ? (crlf ? 2 : 1) : 0);
   if (slot.write_pointer + line_bytes < kBlockSize) {
@@ -458,8 +458,8 @@ TextPos NextLine(const TextBuffer& buf, TextPos p) {
 }  // namespace
 
 SlotId WriteTarget(const Editor& ed) {
-  const bool in_place = ed.state.profile.FileOption(file_option::kEditInPlace) &&
-                        !ed.state.files.Input().Has(FileSlot::NewFile);
+  const bool in_place = ed.profile.FileOption(file_option::kEditInPlace) &&
+                        !ed.files.Input().Has(FileSlot::NewFile);
   return in_place ? SlotId::Input : SlotId::Output;
 }
 
@@ -468,8 +468,8 @@ uint16_t ReadInputLines(Editor& ed, uint16_t count) {
 }
 
 bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
-  FilesState& files = ed.state.files;
-  TextBuffer& buf = ed.state.text.buffer;
+  FilesState& files = ed.files;
+  TextBuffer& buf = ed.text.buffer;
   SlotId id = WriteTarget(ed);
   if (id == SlotId::Input && files.WriterCaughtUp) return true;
   if (buf.text_end == kTextStart) return true;
@@ -559,8 +559,8 @@ bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to) {
 }
 
 bool WriteRestOfFile(Editor& ed) {
-  FilesState& files = ed.state.files;
-  TextBuffer& buf = ed.state.text.buffer;
+  FilesState& files = ed.files;
+  TextBuffer& buf = ed.text.buffer;
   const FileSlot& input = files.Input();
   buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
   for (;;) {

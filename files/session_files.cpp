@@ -36,8 +36,8 @@ NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb) {
 }
 
 void ApplyInputAccess(Editor& ed) {
-  FilesState& files = ed.state.files;
-  Profile& profile = ed.state.profile;
+  FilesState& files = ed.files;
+  Profile& profile = ed.profile;
   HostFacts facts;
   ActivateFile(ed, files.Input().fcb);
   const DosResult r = ed.dos.Examine(files.Input().fcb, facts);
@@ -62,7 +62,7 @@ void ApplyInputAccess(Editor& ed) {
 }
 
 void UseInterimName(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   FileSlot& out = files.Output();
   const FileSlot& in = files.Input();
   // the spelling of the input as it stands on the disk, whatever case the
@@ -89,7 +89,7 @@ void UseInterimName(Editor& ed) {
 }
 
 std::string KeepForeignInterim(Editor& ed) {
-  FileSlot& out = ed.state.files.Output();
+  FileSlot& out = ed.files.Output();
   HostFacts facts;
   ActivateFile(ed, out.fcb);
   ed.dos.Examine(out.fcb, facts);
@@ -113,7 +113,7 @@ std::string KeepForeignInterim(Editor& ed) {
 }
 
 std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed) {
-  const FilesState& files = ed.state.files;
+  const FilesState& files = ed.files;
   const FileSlot& out = files.Output();
   if (!files.OutputCreated) return std::nullopt;
   CreatedOutputFile created;
@@ -124,33 +124,33 @@ std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed) {
 }
 
 void RemoveFile(Editor& ed, FileControlBlock fcb) {
-  const bool unattended = ed.state.Unattended;
+  const bool unattended = ed.files.Unattended;
   // nobody answers a dialog any more
-  ed.state.Unattended = true;
+  ed.files.Unattended = true;
   ActivateFile(ed, fcb);
   ed.dos.Delete(fcb);
   RequestGivenUp(ed);
-  ed.state.ActiveFile = nullptr;
-  ed.state.Unattended = unattended;
+  ed.files.ActiveFile = nullptr;
+  ed.files.Unattended = unattended;
 }
 
 void RemoveEmptyOutput(Editor& ed) {
   const std::optional<CreatedOutputFile> created = CreatedOutput(ed);
-  ed.state.files.OutputCreated = false;
+  ed.files.OutputCreated = false;
   if (!created || created->written) return;
   CloseSlot(ed, SlotId::Output);
   RemoveFile(ed, created->name);
 }
 
 void SetStartNotice(Editor& ed, std::string_view notice) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   const size_t n = std::min(notice.size(), files.start_notice.size());
   std::copy_n(notice.begin(), n, files.start_notice.begin());
   files.start_notice_size = static_cast<uint8_t>(n);
 }
 
 std::string_view TakeStartNotice(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   const std::string_view notice(files.start_notice.data(), files.start_notice_size);
   files.start_notice_size = 0;
   return notice;

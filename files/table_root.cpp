@@ -9,15 +9,15 @@
 namespace scrivon {
 
 void EnterRoot(Editor& ed, const FileControlBlock& fcb) {
-  ed.state.files.saved_directory[0] = '\0';
-  if (ed.state.DosVersion == 0) return;
+  ed.files.saved_directory[0] = '\0';
+  if (ed.files.DosVersion == 0) return;
   const uint8_t drive =
       fcb.drive != 0 ? fcb.drive : static_cast<uint8_t>(ed.dos.CurrentDrive() + 1);
-  auto& saved = ed.state.files.saved_directory;
+  auto& saved = ed.files.saved_directory;
   saved[0] = static_cast<char>('A' + drive - 1);
   saved[1] = ':';
   saved[2] = '\\';
-  ed.state.ActiveFile = &fcb;
+  ed.files.ActiveFile = &fcb;
   // a directory too deep to remember is not left: the lookup then happens
   // where the user is
   if (ed.dos.GetCurrentDirectory(drive, saved.data() + 3, saved.size() - 3) != DosResult::Ok ||
@@ -27,46 +27,46 @@ void EnterRoot(Editor& ed, const FileControlBlock& fcb) {
   }
   const char root[] = {saved[0], ':', '\\'};
   ed.dos.ChangeDirectory(std::string_view(root, sizeof root));
-  ed.state.LastDeviceError = 0;
+  ed.files.LastDeviceError = 0;
 }
 
 void LeaveRoot(Editor& ed) {
-  auto& saved = ed.state.files.saved_directory;
+  auto& saved = ed.files.saved_directory;
   if (saved[0] == '\0') return;
   ed.dos.ChangeDirectory(std::string_view(saved.data(), std::strlen(saved.data())));
-  ed.state.LastDeviceError = 0;
+  ed.files.LastDeviceError = 0;
   saved[0] = '\0';
 }
 
 bool OpenTableFile(Editor& ed, FileControlBlock& fcb, TableFileLookup& lookup) {
   lookup = TableFileLookup{};
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &fcb;
+  ed.files.LastDeviceError = 0;
   if (ed.dos.Open(fcb) == DosResult::Ok) {
     fcb.record_size = 1;
     return true;
   }
   lookup.drive_before = fcb.drive;
-  fcb.drive = ed.state.TableDrive;
+  fcb.drive = ed.files.TableDrive;
   EnterRoot(ed, fcb);
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &fcb;
+  ed.files.LastDeviceError = 0;
   if (ed.dos.Open(fcb) == DosResult::Ok) {
     fcb.record_size = 1;
     lookup.from_table_drive = true;
     return true;
   }
-  ed.state.LastDeviceError = 0;
+  ed.files.LastDeviceError = 0;
   LeaveRoot(ed);
   // the block keeps the TableDrive: a profile found nowhere is made there
-  fcb.drive = ed.state.TableDrive;
+  fcb.drive = ed.files.TableDrive;
   return false;
 }
 
 void CloseTableFile(Editor& ed, FileControlBlock& fcb, const TableFileLookup& lookup) {
-  ed.state.ActiveFile = &fcb;
+  ed.files.ActiveFile = &fcb;
   ed.dos.Close(fcb);
-  ed.state.LastDeviceError = 0;
+  ed.files.LastDeviceError = 0;
   if (!lookup.from_table_drive) return;
   LeaveRoot(ed);
   fcb.drive = lookup.drive_before;

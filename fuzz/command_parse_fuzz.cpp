@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return e;
   }();
   Editor& ed = env->ed();
-  ed.state.BottomLineFlags = 0;
+  ed.screen.BottomLineFlags = 0;
   env->console.TakeTones();
 
   const uint8_t mode = data[0];
@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // "*" carries no digits
       }
     }
-    ed.state.BottomLineFlags = 0;
+    ed.screen.BottomLineFlags = 0;
     ParseDecimal(word);
     FileSlot slot;
     ParseFileName(ed, word, slot);
-    ed.state.BottomLineFlags = 0;
+    ed.screen.BottomLineFlags = 0;
   }
   return 0;
 }

@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Scratch().Write("$PRINTER.PRF", file.data(), file.size());
   fuzz::FuzzEditor env;
   Editor& ed = env.ed();
-  ed.state.DosVersion = 0x0B02;
+  ed.files.DosVersion = 0x0B02;
   SetUpTextBuffer(ed, kMaxBufferSize, 4);
   SetUpDisplay(ed);
   AssignEditingKeys(ed);
-  ed.state.edit_mode = EditMode::Command;
-  ed.state.files.Input().flags = FileSlot::Assigned | FileSlot::NewFile;
+  ed.session.edit_mode = EditMode::Command;
+  ed.files.Input().flags = FileSlot::Assigned | FileSlot::NewFile;
   try {
     LoadPrinterTable(ed);
   } catch (const KeysRanOut&) {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "\x18O:xyz\x19overprinted\n"
       "\x18G\x19graphic \xB0\xB1\xB2\xDB\x18G\x19\n"
       "last line\n";
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   std::copy(text.begin(), text.end(), buf.bytes.begin());
   buf.text_end = static_cast<uint16_t>(text.size());
   buf.free_space = static_cast<uint16_t>(buf.size - text.size());

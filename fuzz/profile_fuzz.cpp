@@ -9,7 +9,7 @@
 
 #include "core/program.h"
 #include "fuzz/fuzz_support.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "platform/pc_keys.h"
 
 using namespace scrivon;

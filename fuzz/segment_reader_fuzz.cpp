@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Scratch().Write("in.txt", data, size);
   fuzz::FuzzEditor env;
   Editor& ed = env.ed();
-  ed.state.DosVersion = 0x0B02;
+  ed.files.DosVersion = 0x0B02;
   SetUpTextBuffer(ed, 8192, 4);
-  FileSlot& slot = ed.state.files.Input();
+  FileSlot& slot = ed.files.Input();
   env.dos.ParseFileName("IN.TXT", slot.fcb);
   slot.flags = FileSlot::Assigned;
   if (!OpenSlot(ed, SlotId::Input)) __builtin_trap();
 
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   std::string got;
   for (int segment = 0; segment < 1000 && !slot.Has(FileSlot::AtEnd); ++segment) {
     try {

@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Scratch().Write("in.txt", data, size);
   fuzz::FuzzEditor env;
   Editor& ed = env.ed();
-  ed.state.DosVersion = 0x0B02;
+  ed.files.DosVersion = 0x0B02;
   SetUpTextBuffer(ed, 8192, 4);
   ChooseLineEnds(ed, "lf");
   ChooseCharsets(ed, "utf8");
-  FileSlot& in = ed.state.files.Input();
+  FileSlot& in = ed.files.Input();
   env.dos.ParseFileName("IN.TXT", in.fcb);
   in.flags = FileSlot::Assigned;
-  FileSlot& out = ed.state.files.Output();
+  FileSlot& out = ed.files.Output();
   env.dos.ParseFileName("OUT.TXT", out.fcb);
   out.flags = FileSlot::Assigned;
   if (!OpenSlot(ed, SlotId::Input) || !CreateSlot(ed, SlotId::Output)) __builtin_trap();
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseSlot(ed, SlotId::Input);
 
   const std::optional<std::string> expected = model::Utf8Reading(file);
-  const bool utf8 = ed.state.text.buffer.charset == Charset::Utf8;
+  const bool utf8 = ed.text.buffer.charset == Charset::Utf8;
   if (utf8 != expected.has_value()) __builtin_trap();
   if (!utf8) return 0;
   // lines longer than 254 cells are split; but for those line ends the
@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return out;
   };
   if (without_line_ends(written) != without_line_ends(whole)) __builtin_trap();
-  if (!ed.state.text.buffer.TextModified && written != whole) __builtin_trap();
+  if (!ed.text.buffer.TextModified && written != whole) __builtin_trap();
   return 0;
 }

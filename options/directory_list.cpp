@@ -67,7 +67,7 @@ void BuildPage(Editor& ed, int page, DirectoryPage& out) {
   if (page == 1) SetText(out.lines[line++], kStartBar);
 
   DirectoryEntry entry;
-  DosResult found = ed.dos.SearchFirst(ed.state.files.search_pattern, entry);
+  DosResult found = ed.dos.SearchFirst(ed.files.search_pattern, entry);
   const int shown_before = page == 1 ? 0 : kEntriesOnFirstPage + (page - 2) * kDirectoryListLines;
   for (int i = 0; i < shown_before && found == DosResult::Ok; ++i) {
     found = ed.dos.SearchNext(entry);
@@ -100,7 +100,7 @@ void DrawPage(Editor& ed, const DirectoryPage& page) {
 // separator bar
 void DrawFrame(Editor& ed) {
   MessageBuffer caption(kCaption);
-  caption.FillFileName(ed.state.files.search_pattern);
+  caption.FillFileName(ed.files.search_pattern);
   const RowText bottom = BoxBottom(caption.text());
   const ScreenItem items[] = {
       TemplateItem(1, 1, kBoxTop.view()),      TemplateItem(1, 2, kBoxTitle.view()),
@@ -166,7 +166,7 @@ void FormatDirectoryLine(const DirectoryEntry& entry,
 }
 
 void ShowDirectoryList(Editor& ed) {
-  if (ed.state.options.showing != OptionScreen::DirectoryList) {
+  if (ed.options.showing != OptionScreen::DirectoryList) {
     RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
     return;
   }

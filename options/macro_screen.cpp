@@ -74,7 +74,7 @@ constexpr std::array<OptionField, 2 * kDataMacroCount> MakeFields() {
 constexpr std::array<OptionField, 2 * kDataMacroCount> kMacroFields = MakeFields();
 
 LineRecord& MacroRecord(Editor& ed, int field) {
-  MacroScreenState& s = ed.state.options.macros;
+  MacroScreenState& s = ed.options.macros;
   const auto m = static_cast<size_t>(MacroOf(field));
   return IsDataField(field) ? s.data_fields[m] : s.type_fields[m];
 }
@@ -94,25 +94,25 @@ void SetMacroLength(Profile& profile, int macro, uint16_t length) {
 // P for a phrase, F for any other kind (the keyboard takes it as a file
 // name), nothing when not defined
 void LoadType(Editor& ed, int macro) {
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   std::string_view text;
   if (Defined(profile, macro)) {
     const bool phrase = (profile.MacroFlags(macro) & data_macro::kKindMask) == data_macro::kPhrase;
     text = phrase ? "P"sv : "F"sv;
   }
-  SetFieldText(ed.state.options.macros.type_fields[static_cast<size_t>(macro)], text);
+  SetFieldText(ed.options.macros.type_fields[static_cast<size_t>(macro)], text);
 }
 
 void LoadData(Editor& ed, int macro) {
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   const int length = std::min<int>(profile.MacroLength(macro), kDataMacroDataSize);
   const auto* data = reinterpret_cast<const char*>(profile.MacroData(macro));
-  SetFieldText(ed.state.options.macros.data_fields[static_cast<size_t>(macro)],
+  SetFieldText(ed.options.macros.data_fields[static_cast<size_t>(macro)],
                std::string_view(data, static_cast<size_t>(length)));
 }
 
 void InitRecords(Editor& ed) {
-  MacroScreenState& s = ed.state.options.macros;
+  MacroScreenState& s = ed.options.macros;
   for (int m = 0; m < kDataMacroCount; ++m) {
     LineRecord& type = s.type_fields[static_cast<size_t>(m)];
     LineRecord& data = s.data_fields[static_cast<size_t>(m)];
@@ -132,17 +132,17 @@ void Redraw(Editor& ed, const LineRecord& record, int macro, uint8_t width) {
 
 void RedrawType(Editor& ed, int macro) {
   LoadType(ed, macro);
-  Redraw(ed, ed.state.options.macros.type_fields[static_cast<size_t>(macro)], macro, 1);
+  Redraw(ed, ed.options.macros.type_fields[static_cast<size_t>(macro)], macro, 1);
 }
 
 void RedrawData(Editor& ed, int macro) {
   LoadData(ed, macro);
-  Redraw(ed, ed.state.options.macros.data_fields[static_cast<size_t>(macro)], macro,
+  Redraw(ed, ed.options.macros.data_fields[static_cast<size_t>(macro)], macro,
          kDataMacroDataSize);
 }
 
 void DrawMacroScreen(Editor& ed) {
-  const MacroScreenState& s = ed.state.options.macros;
+  const MacroScreenState& s = ed.options.macros;
   constexpr size_t kFixedItems = 6;
   std::array<ScreenItem, kFixedItems + 3 * kDataMacroCount> items{};
   size_t n = 0;
@@ -168,14 +168,14 @@ void DrawMacroScreen(Editor& ed) {
 uint16_t CountDefinedMacros(const Editor& ed) {
   uint16_t count = 0;
   for (int m = 0; m < kDataMacroCount; ++m) {
-    if (Defined(ed.state.profile, m)) ++count;
+    if (Defined(ed.profile, m)) ++count;
   }
   return count;
 }
 
 bool ValidateMacroType(Editor& ed, const FieldEdit& edit) {
   const int macro = MacroOf(edit.index);
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   uint8_t* m = profile.Macro(macro);
   if (!edit.erased) {
     const FieldText typed = ReadFieldText(edit.record);
@@ -201,7 +201,7 @@ bool ValidateMacroType(Editor& ed, const FieldEdit& edit) {
 
 bool ValidateMacroData(Editor& ed, const FieldEdit& edit) {
   const int macro = MacroOf(edit.index);
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   if (!edit.erased) {
     const FieldText typed = ReadFieldText(edit.record);
     const auto length = static_cast<uint16_t>(std::min<size_t>(typed.size, kDataMacroDataSize));
@@ -231,7 +231,7 @@ void RunMacroScreen(Editor& ed) {
   InitRecords(ed);
   DrawMacroScreen(ed);
   RunFieldEditor(ed, kMacroScreen, TypeField(0));
-  ed.state.profile.SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed));
+  ed.profile.SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed));
 }
 
 }  // namespace scrivon

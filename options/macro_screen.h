@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "options/profile.h"
+#include "state/profile.h"
 #include "text/line_record.h"
 
 namespace scrivon {

@@ -60,12 +60,12 @@ constexpr ScreenKeys kScreenKeys[] = {
      Keys({kOption, kTabs, kMacros, kReturn})},
 };
 
-OptionScreensState& Options(Editor& ed) { return ed.state.options; }
+OptionScreensState& Options(Editor& ed) { return ed.options; }
 
 void EnableScreenKeys(Editor& ed, OptionScreen screen) {
   // the second display is only known once the display is set up, after the
   // option keys were assigned
-  if (ed.state.screen.SecondDisplay && SlotFunction(ed, kScreen) == FunctionId::Count) {
+  if (ed.screen.SecondDisplay && SlotFunction(ed, kScreen) == FunctionId::Count) {
     AssignKey(ed, kScreen, FunctionId::OptionScreen);
   }
   ShowKeySet(ed, kOptionKeySet);
@@ -75,7 +75,7 @@ void EnableScreenKeys(Editor& ed, OptionScreen screen) {
   }
   for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) {
     const bool on = (mask & 1u << (key - kFirstOptionKey)) != 0 ||
-                    (key == kScreen && ed.state.screen.SecondDisplay);
+                    (key == kScreen && ed.screen.SecondDisplay);
     if (on) EnableKey(ed, key);
   }
   if (screen == OptionScreen::PrimaryOptions && !DuringSession(ed) && Options(ed).edit_allowed) {
@@ -196,7 +196,7 @@ int RunOptionKey(Editor& ed, int key_number) {
   return handler(ed);
 }
 
-bool DuringSession(const Editor& ed) { return ed.state.options.during_session; }
+bool DuringSession(const Editor& ed) { return ed.options.during_session; }
 
 void SetEditAllowed(Editor& ed, bool allowed) {
   OptionScreensState& o = Options(ed);
@@ -230,7 +230,7 @@ int TabsKey(Editor& ed) { return Select(ed, OptionScreen::TabsAndMask); }
 int MacrosKey(Editor& ed) { return Select(ed, OptionScreen::DataMacros); }
 
 int OptionFilesKey(Editor& ed) {
-  if (!ed.state.files.search_pattern_set) {
+  if (!ed.files.search_pattern_set) {
     ErrorMessage(ed, kNoFileSpecificationMessage);
     return option_key::kFail;
   }
@@ -238,7 +238,7 @@ int OptionFilesKey(Editor& ed) {
 }
 
 int ResetPKey(Editor& ed) {
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   profile.bytes.fill(0);
   std::copy(profile.DefaultOptions.begin(), profile.DefaultOptions.end(), profile.bytes.begin());
   profile.OptionsModified = true;
@@ -257,7 +257,7 @@ int EditKey(Editor& ed) {
 }
 
 int ReturnKey(Editor& ed) {
-  if (!DuringSession(ed)) ed.state.edit_mode = EditMode::Exit;
+  if (!DuringSession(ed)) ed.session.edit_mode = EditMode::Exit;
   return Select(ed, OptionScreen::Leave);
 }
 

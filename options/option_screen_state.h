@@ -51,6 +51,9 @@ struct OptionScreensState {
   std::array<LineRecord, kProfileOptionFields> profile_fields{};
   TabsMaskState tabs_mask;
   MacroScreenState macros;
+
+  // 1 on the first visit to the Primary Options screen, 2 after a session
+  uint8_t OptionsEntry = 1;
 };
 
 }  // namespace scrivon

@@ -48,7 +48,7 @@ constexpr const ScreenItem* kTitleScreen[] = {&kTitleItems[0], &kTitleItems[1], 
 void RunPrimaryOptions(Editor& ed) {
   RunOptionScreenLoop(ed, OptionScreen::PrimaryOptions);
   DisableFunction(ed, FunctionId::Edit);
-  ed.state.options.edit_allowed = false;
+  ed.options.edit_allowed = false;
   ShowKeySet(ed, 0);
   RestoreRow25(ed);
 }
@@ -62,7 +62,7 @@ void ShowTitleScreen(Editor& ed) {
 }
 
 void RunOptionScreensFrom(Editor& ed, OptionScreen first) {
-  OptionScreensState& o = ed.state.options;
+  OptionScreensState& o = ed.options;
   o.during_session = true;
   RunOptionScreenLoop(ed, first);
   o.during_session = false;
@@ -73,15 +73,15 @@ void RunOptionScreensFrom(Editor& ed, OptionScreen first) {
 }
 
 void RunOptionScreens(Editor& ed) {
-  EditorState& s = ed.state;
-  if (s.OptionsEntry != 2) {
+  Editor& s = ed;
+  if (s.options.OptionsEntry != 2) {
     FirstVisitStartUp(ed);
-    if (s.edit_mode == EditMode::Text) {
+    if (s.session.edit_mode == EditMode::Text) {
       NumAndScrollLockOff(ed);
       InsertOff(ed);
       return;
     }
-    if (s.edit_mode == EditMode::Terminated) return;
+    if (s.session.edit_mode == EditMode::Terminated) return;
     std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
     SetUpDisplay(ed);
     ShowTitleScreen(ed);

@@ -82,9 +82,9 @@ constexpr ScreenItem kFixedItems[] = {
     TemplateItem(1, 24, kSeparatorBar.view()),
 };
 
-PrimaryOptionsState& Primary(Editor& ed) { return ed.state.options.primary; }
-FilesState& Files(Editor& ed) { return ed.state.files; }
-Profile& Options(Editor& ed) { return ed.state.profile; }
+PrimaryOptionsState& Primary(Editor& ed) { return ed.options.primary; }
+FilesState& Files(Editor& ed) { return ed.files; }
+Profile& Options(Editor& ed) { return ed.profile; }
 
 LineRecord& FieldRecord(Editor& ed, int index) {
   PrimaryOptionsState& p = Primary(ed);
@@ -97,7 +97,7 @@ LineRecord& FieldRecord(Editor& ed, int index) {
   }
 }
 
-bool Showing(const Editor& ed) { return ed.state.options.showing == OptionScreen::PrimaryOptions; }
+bool Showing(const Editor& ed) { return ed.options.showing == OptionScreen::PrimaryOptions; }
 
 void BlankCells(Editor& ed, int row, int from, int to) {
   SetCursor(ed, row, from);
@@ -215,11 +215,11 @@ bool ParseNameField(Editor& ed, const LineRecord& field, FileControlBlock& fcb, 
 enum class Lookup : uint8_t { Found, Missing, DeviceError };
 
 Lookup LookUp(Editor& ed, const FileControlBlock& fcb, DirectoryEntry& entry) {
-  ed.state.ActiveFile = &fcb;
-  ed.state.LastDeviceError = 0;
+  ed.files.ActiveFile = &fcb;
+  ed.files.LastDeviceError = 0;
   const DosResult r = ed.dos.SearchFirst(fcb, entry);
-  const bool device_error = r == DosResult::DeviceError || ed.state.LastDeviceError != 0;
-  ed.state.LastDeviceError = 0;
+  const bool device_error = r == DosResult::DeviceError || ed.files.LastDeviceError != 0;
+  ed.files.LastDeviceError = 0;
   if (device_error) return Lookup::DeviceError;
   return r == DosResult::Ok ? Lookup::Found : Lookup::Missing;
 }
@@ -249,7 +249,7 @@ void FormatSize(PrimaryOptionsState& p, uint32_t size) {
 void ClearProfileSlot(Editor& ed) { Files(ed).profile_slot = ProfileSlot{}; }
 
 ProfileStatus NoProfileStatus(const Editor& ed) {
-  return ed.state.OptionsEntry == 2 ? ProfileStatus::PriorSession : ProfileStatus::Defaults;
+  return ed.options.OptionsEntry == 2 ? ProfileStatus::PriorSession : ProfileStatus::Defaults;
 }
 
 // step 3 of the PROFILE FILE check, for the name in the profile slot
@@ -417,7 +417,7 @@ bool CheckDisk(Editor& ed, const FieldEdit& edit) {
   const FieldText text = ReadFieldText(edit.record);
   const char c = text.empty() ? ' ' : text.bytes[0];
   const int drive = c >= 'a' && c <= 'z' ? c - 'a' : c - 'A';
-  if (drive >= 0 && drive < ed.state.DriveCount) {
+  if (drive >= 0 && drive < ed.files.DriveCount) {
     ed.dos.SelectDrive(static_cast<uint8_t>(drive));
   } else {
     ErrorMessage(ed, kInvalidDrive);
@@ -449,7 +449,7 @@ InfoRows MakeInfoRows(const Editor& ed) {
   rows.printer.Put(PrinterName(ed));
   rows.printer.Put('\n');
   std::array<char, 5> digits{};
-  FormatNumber5(ed.state.text.buffer.size, digits);
+  FormatNumber5(ed.text.buffer.size, digits);
   rows.buffer.Put("Text Buffer Size is ");
   rows.buffer.Attr(attr::kBright);
   rows.buffer.Put({digits.data(), digits.size()});
@@ -496,8 +496,8 @@ void PreparePrimaryOptions(Editor& ed) {
   p.profile_status = ProfileStatus::Defaults;
   RefreshProfileOptions(ed);
   RefreshTabsMask(ed);
-  ed.state.options.edit_allowed = false;
-  ed.state.options.during_session = false;
+  ed.options.edit_allowed = false;
+  ed.options.during_session = false;
 }
 
 void PrepareReturnToPrimary(Editor& ed) {
@@ -519,8 +519,8 @@ void PrepareReturnToPrimary(Editor& ed) {
   SetFieldText(p.profile_field, {});
   p.input_status = InputStatus::LeaveBlank;
   p.profile_status = ProfileStatus::PriorSession;
-  ed.state.options.edit_allowed = false;
-  ed.state.options.during_session = false;
+  ed.options.edit_allowed = false;
+  ed.options.during_session = false;
   RefreshProfileOptions(ed);
 }
 
@@ -647,7 +647,7 @@ bool StartEditing(Editor& ed) {
   AllocateTextBuffer(ed);
   if (output_needed) CloseBetweenSegments(ed, SlotId::Output);
   if (!profile.FileOption(file_option::kReadInput)) CloseSlot(ed, SlotId::Input);
-  ed.state.edit_mode = EditMode::Text;
+  ed.session.edit_mode = EditMode::Text;
   return true;
 }
 

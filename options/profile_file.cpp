@@ -45,10 +45,10 @@ void BoundLengths(Profile& profile) {
 }  // namespace
 
 bool ReadProfile(Editor& ed) {
-  FileControlBlock& fcb = ed.state.files.profile_slot.fcb;
+  FileControlBlock& fcb = ed.files.profile_slot.fcb;
   TableFileLookup lookup;
   if (!OpenTableFile(ed, fcb, lookup)) return false;
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   // read aside first: a read given up half-way keeps the options as they were
   std::array<uint8_t, kProfileSize> image = profile.bytes;
   fcb.random_record = 0;
@@ -78,7 +78,7 @@ bool ReadProfileMacros(Editor& ed, FileControlBlock& fcb) {
     const BlockRead read = ed.dos.RandomBlockRead(fcb, macros.data(), kMacroBytes);
     RequestGivenUp(ed);
     if (read.result == ReadResult::Complete && read.count == kMacroBytes) {
-      Profile& profile = ed.state.profile;
+      Profile& profile = ed.profile;
       std::copy(macros.begin(), macros.end(), profile.bytes.begin() + profile_offset::kMacros);
       profile.SetWord(profile_offset::kMacroCount, kDataMacroCount);
       BoundLengths(profile);
@@ -90,8 +90,8 @@ bool ReadProfileMacros(Editor& ed, FileControlBlock& fcb) {
 }
 
 void WriteProfile(Editor& ed) {
-  ProfileSlot& slot = ed.state.files.profile_slot;
-  Profile& profile = ed.state.profile;
+  ProfileSlot& slot = ed.files.profile_slot;
+  Profile& profile = ed.profile;
   if (!slot.Has(FileSlot::Assigned) || !profile.OptionsModified) return;
   FileControlBlock& fcb = slot.fcb;
   ActivateFile(ed, fcb);
@@ -143,14 +143,14 @@ void DefaultProfileName(const FileControlBlock& file, FileControlBlock& profile)
 }
 
 void BuildDefaultProfileName(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   const FileSlot& from = files.Input().Has(FileSlot::NewFile) ? files.Output() : files.Input();
   DefaultProfileName(from.fcb, files.profile_slot.fcb);
   files.profile_slot.flags = FileSlot::Assigned;
 }
 
 void RespellProfileAfterInput(Editor& ed) {
-  FilesState& files = ed.state.files;
+  FilesState& files = ed.files;
   FileControlBlock& profile = files.profile_slot.fcb;
   const FileControlBlock& input = files.Input().fcb;
   if (profile.spelling.name == input.Name()) DeriveSpelling(profile, input);

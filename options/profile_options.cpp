@@ -311,13 +311,13 @@ constexpr std::array<ScreenItem, kProfileOptionFields> MakeLabelItems() {
 
 constexpr std::array<ScreenItem, kProfileOptionFields> kLabelItems = MakeLabelItems();
 
-Profile& Options(Editor& ed) { return ed.state.profile; }
+Profile& Options(Editor& ed) { return ed.profile; }
 
 LineRecord& FieldRecord(Editor& ed, int index) {
-  return ed.state.options.profile_fields[static_cast<size_t>(index)];
+  return ed.options.profile_fields[static_cast<size_t>(index)];
 }
 
-bool Showing(const Editor& ed) { return ed.state.options.showing == OptionScreen::ProfileOptions; }
+bool Showing(const Editor& ed) { return ed.options.showing == OptionScreen::ProfileOptions; }
 
 uint16_t StoredValue(const Profile& p, const OptionRow& o) {
   return o.wide ? p.Word(o.offset) : p.Byte(o.offset);
@@ -333,7 +333,7 @@ void Store(Editor& ed, const OptionRow& o, uint16_t value) {
   }
   p.OptionsModified = true;
   if (o.rule == Rule::LeftMargin || o.rule == Rule::RightMargin) {
-    ed.state.options.ReformatWanted = true;
+    ed.options.ReformatWanted = true;
   }
 }
 

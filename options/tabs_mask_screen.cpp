@@ -39,9 +39,9 @@ constexpr RowText kBoxCaption = BoxBottom(" Tabs & Mask Options "sv);
 
 enum class WideField : uint8_t { Stops, Mask };
 
-TabsMaskState& Screen(Editor& ed) { return ed.state.options.tabs_mask; }
+TabsMaskState& Screen(Editor& ed) { return ed.options.tabs_mask; }
 
-bool Showing(const Editor& ed) { return ed.state.options.showing == OptionScreen::TabsAndMask; }
+bool Showing(const Editor& ed) { return ed.options.showing == OptionScreen::TabsAndMask; }
 
 LineRecord& Record(Editor& ed, WideField field) {
   return field == WideField::Stops ? Screen(ed).stops_field : Screen(ed).mask_field;
@@ -73,7 +73,7 @@ void InitRecords(Editor& ed) {
 
 void LoadStops(Editor& ed) {
   LineRecord& r = Screen(ed).stops_field;
-  const auto table = ed.state.profile.TabFillTable();
+  const auto table = ed.profile.TabFillTable();
   r.data.fill(0);
   r.At(1) = kBlank;
   for (LineColumn j = 2; j <= kLineColumns; ++j) r.At(j) = table[j - 2] == 0 ? kStopMark : kBlank;
@@ -83,7 +83,7 @@ void LoadStops(Editor& ed) {
 
 void LoadMask(Editor& ed) {
   LineRecord& r = Screen(ed).mask_field;
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   r.data.fill(0);
   const int length = std::clamp<int>(profile.MaskLength() - 1, 0, kMaskCapacity - 1);
   const uint8_t* text = profile.bytes.data() + profile_offset::kMaskText;
@@ -96,7 +96,7 @@ void LoadMask(Editor& ed) {
 // a row from the field column on: blanked, then the record drawn
 void DrawWideRow(Editor& ed, const LineRecord& record, int row) {
   SetCursor(ed, row, kFieldColumn);
-  for (int c = kFieldColumn; c <= ed.state.text.ScreenWidth; ++c) PutCell(ed, kBlank, 0);
+  for (int c = kFieldColumn; c <= ed.text.ScreenWidth; ++c) PutCell(ed, kBlank, 0);
   DrawRecord(ed, record, row);
 }
 
@@ -136,13 +136,13 @@ void DrawTabsMaskScreen(Editor& ed) {
 }
 
 // the columns of a field on the screen at once
-int VisibleColumns(const Editor& ed) { return ed.state.text.ScreenWidth - kFieldColumn + 1; }
+int VisibleColumns(const Editor& ed) { return ed.text.ScreenWidth - kFieldColumn + 1; }
 
 // scrolls the screen sideways by HZ Scroll Inc, no further than the
 // field's first or last column; false at that limit
 bool ScrollWide(Editor& ed, const LineRecord& record, bool right) {
-  int& offset = ed.state.text.ScrollOffset;
-  const int step = ed.state.profile.HzScrollInc();
+  int& offset = ed.text.ScrollOffset;
+  const int step = ed.profile.HzScrollInc();
   const int last = std::max(0, record.capacity - VisibleColumns(ed));
   const int target = right ? std::min(offset + step, last) : std::max(offset - step, 0);
   if (target == offset) return false;
@@ -152,8 +152,8 @@ bool ScrollWide(Editor& ed, const LineRecord& record, bool right) {
 }
 
 void Unscroll(Editor& ed) {
-  if (ed.state.text.ScrollOffset == 0) return;
-  ed.state.text.ScrollOffset = 0;
+  if (ed.text.ScrollOffset == 0) return;
+  ed.text.ScrollOffset = 0;
   DrawWideRows(ed);
 }
 
@@ -216,7 +216,7 @@ void RefreshTabsMask(Editor& ed) {
 }
 
 bool ValidateTabStops(Editor& ed, const FieldEdit& edit) {
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   TabFill table = DefaultTabFill();
   if (!edit.erased) {
     // the field's characters up to its end, blank beyond it
@@ -237,7 +237,7 @@ bool ValidateTabStops(Editor& ed, const FieldEdit& edit) {
 }
 
 bool ValidateInputMask(Editor& ed, const FieldEdit& edit) {
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   const auto text = profile.MaskText();
   std::fill(text.begin(), text.end(), uint8_t{0});
   profile.SetWord(profile_offset::kMaskLength, 0);
@@ -259,7 +259,7 @@ bool ValidateInputMask(Editor& ed, const FieldEdit& edit) {
 void RunTabsMaskScreen(Editor& ed) {
   // the fields scroll with the text window's offset, which the text area
   // gets back afterwards
-  int& offset = ed.state.text.ScrollOffset;
+  int& offset = ed.text.ScrollOffset;
   const int text_offset = offset;
   offset = 0;
   RefreshTabsMask(ed);

@@ -20,7 +20,7 @@ namespace {
 constexpr int kCommandRow = 24;
 constexpr int kStateColumn = 77;
 
-ScreenUiState& Ui(Editor& ed) { return ed.state.ui; }
+ScreenUiState& Ui(Editor& ed) { return ed.ui; }
 
 std::string_view View(const RowTemplateBytes& bytes, int from, int size) {
   return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from,
@@ -51,15 +51,15 @@ class CursorKeeper {
  public:
   explicit CursorKeeper(Editor& ed)
       : ed_(ed),
-        saved_row_(ed.state.screen.saved_row),
-        saved_column_(ed.state.screen.saved_column),
+        saved_row_(ed.screen.saved_row),
+        saved_column_(ed.screen.saved_column),
         hardware_(ed.console.CursorPosition()) {
     SaveCursor(ed_);
   }
   ~CursorKeeper() {
     RestoreCursor(ed_);
-    ed_.state.screen.saved_row = saved_row_;
-    ed_.state.screen.saved_column = saved_column_;
+    ed_.screen.saved_row = saved_row_;
+    ed_.screen.saved_column = saved_column_;
     ed_.console.SetCursorPosition(hardware_);
   }
   CursorKeeper(const CursorKeeper&) = delete;
@@ -85,7 +85,7 @@ void WritePrompt(Editor& ed) {
 // the SP field follows the free-space field that the text buffer keeps
 void WriteFreeSpace(Editor& ed) {
   ScreenUiState& ui = Ui(ed);
-  const FreeSpaceField& field = ed.state.text.free_space_field;
+  const FreeSpaceField& field = ed.text.free_space_field;
   std::copy(field.digits.begin(), field.digits.end(),
             ui.CommandLine.begin() + kCommandLineLayout.sp);
   ui.CommandLine[kCommandLineLayout.sp_attribute] = field.attribute;
@@ -108,8 +108,8 @@ void DrawKeyLabelLine(Editor& ed) {
 }
 
 void DrawKeyboardState(Editor& ed) {
-  if ((ed.state.BottomLineFlags & bottom_line::kStateLettersOff) != 0) return;
-  if (ed.state.screen.video == nullptr) return;
+  if ((ed.screen.BottomLineFlags & bottom_line::kStateLettersOff) != 0) return;
+  if (ed.screen.video == nullptr) return;
   CursorKeeper keep(ed);
   SetCursor(ed, kMessageRow, kStateColumn);
   PutTemplate(
@@ -126,7 +126,7 @@ void SetKeyboardStateLetters(Editor& ed, uint8_t shift) {
 }
 
 void SetSessionStatusFields(Editor& ed) {
-  const Profile& p = ed.state.profile;
+  const Profile& p = ed.profile;
   RowTemplateBytes& bytes = Ui(ed).CommandLine;
   const int at = kCommandLineLayout.mode_letters;
   PutLetter(bytes, at, p.EditOption(edit_option::kWordWrapping), 'W');
@@ -140,7 +140,7 @@ void SetSessionStatusFields(Editor& ed) {
 }
 
 void SetVisibleColumnsField(Editor& ed) {
-  const TextState& text = ed.state.text;
+  const TextState& text = ed.text;
   const int first = text.ScrollOffset + 1;
   const int last = first + text.ScreenWidth - 9;
   ScreenUiState& ui = Ui(ed);
@@ -151,7 +151,7 @@ void SetVisibleColumnsField(Editor& ed) {
 }
 
 void SetFreeSpaceField(Editor& ed, uint16_t free_bytes, bool below_minimum) {
-  FreeSpaceField& field = ed.state.text.free_space_field;
+  FreeSpaceField& field = ed.text.free_space_field;
   FormatNumber5(free_bytes, field.digits);
   field.attribute = below_minimum ? attr::kBlink : attr::kBright;
   WriteFreeSpace(ed);
@@ -159,7 +159,7 @@ void SetFreeSpaceField(Editor& ed, uint16_t free_bytes, bool below_minimum) {
 
 void PrepareCommandField(Editor& ed) {
   ScreenUiState& ui = Ui(ed);
-  LineRecord& field = ed.state.text.command_field;
+  LineRecord& field = ed.text.command_field;
   field.flags = Bits(RecordFlag::NewLine);
   field.length = 0;
   std::fill_n(field.data.begin(), field.FieldBytes(), 0);
@@ -180,7 +180,7 @@ void PrepareCommandField(Editor& ed) {
 
 void RecordCommand(Editor& ed) {
   ScreenUiState& ui = Ui(ed);
-  const LineRecord& field = ed.state.text.command_field;
+  const LineRecord& field = ed.text.command_field;
   if (!field.Has(RecordFlag::Modified)) return;
   auto store = [&field](CommandHistoryEntry& entry) {
     const int count = std::min<int>(field.length, kCommandHistoryBytes);

@@ -75,8 +75,8 @@ constexpr std::array<Assignment, 8> kOptionScreenAssignments = {{
 constexpr int kKeysPerSet = 10;
 constexpr int kEditingKeySets = 4;
 
-ScreenUiState& Ui(Editor& ed) { return ed.state.ui; }
-const ScreenUiState& Ui(const Editor& ed) { return ed.state.ui; }
+ScreenUiState& Ui(Editor& ed) { return ed.ui; }
+const ScreenUiState& Ui(const Editor& ed) { return ed.ui; }
 
 bool ValidKey(int key_number) { return key_number >= 1 && key_number <= kKeySlots; }
 
@@ -170,12 +170,12 @@ bool RunKey(Editor& ed, int key_number) {
 }
 
 void AssignEditingKeys(Editor& ed) {
-  if (ed.state.profile.FileOption(file_option::kReadOnly)) {
+  if (ed.profile.FileOption(file_option::kReadOnly)) {
     for (const Assignment& row : kReadOnlyAssignments) Apply(ed, row);
   } else {
     for (const Assignment& row : kNormalAssignments) Apply(ed, row);
   }
-  if (ed.state.screen.SecondDisplay) Apply(ed, {kScreenKey, E, Screen});
+  if (ed.screen.SecondDisplay) Apply(ed, {kScreenKey, E, Screen});
 }
 
 void UnassignEditingKeys(Editor& ed) {
@@ -184,7 +184,7 @@ void UnassignEditingKeys(Editor& ed) {
 }
 
 void AssignOptionScreenKeys(Editor& ed) {
-  if (ed.state.screen.SecondDisplay) AssignKey(ed, kOptionScreenKey, FunctionId::OptionScreen);
+  if (ed.screen.SecondDisplay) AssignKey(ed, kOptionScreenKey, FunctionId::OptionScreen);
   for (const Assignment& row : kOptionScreenAssignments) Apply(ed, row);
 }
 

@@ -100,13 +100,13 @@ constexpr uint8_t kExtendedPrefix = 0x00;
 constexpr uint8_t kScanEscape = 0x1B;
 constexpr uint8_t kScanEscapeBias = 0x1E;
 
-ScreenUiState& Ui(Editor& ed) { return ed.state.ui; }
+ScreenUiState& Ui(Editor& ed) { return ed.ui; }
 
 // one key from standard input while keys are redirected; nothing once its
 // end (0x1A, or no more bytes) has handed over to the keyboard
 std::optional<KeyPress> ReadRedirected(Editor& ed) {
   auto end_of_keys = [&ed]() {
-    ed.state.RedirectedKeys = 0;
+    ed.ui.RedirectedKeys = 0;
     return std::optional<KeyPress>{};
   };
   WatchToggles(ed);
@@ -120,7 +120,7 @@ std::optional<KeyPress> ReadRedirected(Editor& ed) {
 }
 
 KeyPress ReadRawKey(Editor& ed) {
-  if (ed.state.RedirectedKeys != 0) {
+  if (ed.ui.RedirectedKeys != 0) {
     if (std::optional<KeyPress> k = ReadRedirected(ed)) return *k;
   }
   // the toggles are shown as they change while the keyboard waits, so that
@@ -135,7 +135,7 @@ std::optional<Key> TranslateCharacter(Editor& ed, uint8_t c) {
   if (c == kCtrlZ) return Key::Code(KeyCode::KeyUndo);
   if (c == kCtrlEnter || c == 0xFF) return std::nullopt;
   if (c == kBackspaceCharacter) return Key::Code(KeyCode::KeyBackspace);
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   if (c >= 0x80 && !profile.EditOption(edit_option::kExtendAscii)) return std::nullopt;
   if (profile.EditOption(edit_option::kUpperCase)) c = ToUpperCase(c);
   return Key::Character(c);
@@ -153,7 +153,7 @@ std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan, bool scroll_lock)
     return Key::Function(key_number);
   }
   if (t < kRawMacro) return std::nullopt;  // Shift-, Ctrl- and Alt-F1 to F10
-  const Profile& profile = ed.state.profile;
+  const Profile& profile = ed.profile;
   if (profile.MacroCount() == 0) return std::nullopt;
   const int index = t - kRawMacro;
   if (index >= kDataMacroCount) return std::nullopt;
@@ -225,7 +225,7 @@ Key ReadKey(Editor& ed) {
 void DiscardTypeAhead(Editor& ed) {
   QueuedCharacters& queue = Ui(ed).queued;
   queue.next = queue.count;
-  if (ed.state.RedirectedKeys == 0) ed.console.DiscardTypeAhead();
+  if (ed.ui.RedirectedKeys == 0) ed.console.DiscardTypeAhead();
 }
 
 void TypePastedLine(Editor& ed) {
@@ -247,10 +247,10 @@ void TypePastedLine(Editor& ed) {
   Queue(Ui(ed).queued, {line.data(), size}, true);
 }
 
-bool TypingPaste(const Editor& ed) { return ed.state.ui.typing_paste; }
+bool TypingPaste(const Editor& ed) { return ed.ui.typing_paste; }
 
 int TakeRestOfCharacter(Editor& ed, uint8_t first, std::span<uint8_t, 3> rest) {
-  if (ed.state.text.buffer.charset != Charset::Utf8) return 0;
+  if (ed.text.buffer.charset != Charset::Utf8) return 0;
   int count = 0;
   if (first >= 0xC2 && first <= 0xDF) count = 1;
   if (first >= 0xE0 && first <= 0xEF) count = 2;
@@ -303,7 +303,7 @@ void InsertOff(Editor& ed) {
   WatchToggles(ed);
 }
 
-bool InsertOn(const Editor& ed) { return (ed.state.ui.toggles & shift_state::kInsert) != 0; }
+bool InsertOn(const Editor& ed) { return (ed.ui.toggles & shift_state::kInsert) != 0; }
 
 uint8_t ToUpperCase(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;

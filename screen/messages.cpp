@@ -25,12 +25,12 @@ constexpr Template kErrorPrefix =
 
 constexpr uint8_t kShowing = bottom_line::kMessageShowing;
 
-bool Showing(const Editor& ed) { return (ed.state.BottomLineFlags & kShowing) != 0; }
+bool Showing(const Editor& ed) { return (ed.screen.BottomLineFlags & kShowing) != 0; }
 
 // the first message stays until a key was read; later ones are dropped.
 // Whether this one was shown.
 bool ShowMessage(Editor& ed, Template message, bool error) {
-  if (ed.state.screen.video == nullptr) SetUpDisplay(ed);
+  if (ed.screen.video == nullptr) SetUpDisplay(ed);
   if (Showing(ed)) return false;
   SaveCursor(ed);
   SetCursor(ed, kMessageRow, 1);
@@ -38,7 +38,7 @@ bool ShowMessage(Editor& ed, Template message, bool error) {
   if (error) PutTemplate(ed, kErrorPrefix);
   PutTemplate(ed, message);
   RestoreCursor(ed);
-  ed.state.BottomLineFlags |= kShowing;
+  ed.screen.BottomLineFlags |= kShowing;
   return true;
 }
 
@@ -98,12 +98,12 @@ void QuietMessage(Editor& ed, Template message) { ShowMessage(ed, message, false
 void ProgressBanner(Editor& ed, Template banner) {
   // a banner that could not be shown leaves the message that is showing
   // in charge of the row
-  if (ShowMessage(ed, banner, false)) ed.state.BottomLineFlags &= ~kShowing;
+  if (ShowMessage(ed, banner, false)) ed.screen.BottomLineFlags &= ~kShowing;
 }
 
 void ClearMessage(Editor& ed) {
   if (!Showing(ed)) return;
-  ed.state.BottomLineFlags &= ~kShowing;
+  ed.screen.BottomLineFlags &= ~kShowing;
   RestoreRow25(ed);
 }
 
@@ -117,10 +117,10 @@ void RestoreRow25(Editor& ed) {
 }
 
 uint8_t AskReply(Editor& ed, Template question) {
-  if (ed.state.screen.video == nullptr) SetUpDisplay(ed);
+  if (ed.screen.video == nullptr) SetUpDisplay(ed);
   // the question takes the row over from a message that is showing; left
   // in place, the first key would draw the key labels over the question
-  ed.state.BottomLineFlags &= ~kShowing;
+  ed.screen.BottomLineFlags &= ~kShowing;
   SaveCursor(ed);
   SetCursor(ed, kMessageRow, 1);
   ClearRow(ed);

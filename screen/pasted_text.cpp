@@ -29,9 +29,9 @@ PastedPiece One(uint8_t b) {
 
 PastedTextReader::PastedTextReader(const Editor& ed, std::span<const uint8_t> text)
     : text_(text),
-      utf8_text_(ed.state.text.buffer.charset == Charset::Utf8),
-      extend_ascii_(ed.state.profile.EditOption(edit_option::kExtendAscii)),
-      upper_case_(ed.state.profile.EditOption(edit_option::kUpperCase)) {}
+      utf8_text_(ed.text.buffer.charset == Charset::Utf8),
+      extend_ascii_(ed.profile.EditOption(edit_option::kExtendAscii)),
+      upper_case_(ed.profile.EditOption(edit_option::kUpperCase)) {}
 
 PastedPiece PastedTextReader::Next() {
   if (at_ >= text_.size()) return {};

@@ -8,9 +8,9 @@
 namespace scrivon {
 namespace {
 
-ScreenState& Screen(Editor& ed) { return ed.state.screen; }
+ScreenState& Screen(Editor& ed) { return ed.screen; }
 
-bool Ready(const Editor& ed) { return ed.state.screen.video != nullptr; }
+bool Ready(const Editor& ed) { return ed.screen.video != nullptr; }
 
 // the hardware cursor follows the driver cursor; a column beyond the last
 // shows on the last
@@ -41,11 +41,11 @@ int ClampRows(int n) { return std::clamp(n, 1, kTextRows); }
 
 }  // namespace
 
-int DriverCursorRow(const Editor& ed) { return ed.state.screen.cursor_row + 1; }
-int DriverCursorColumn(const Editor& ed) { return ed.state.screen.cursor_column + 1; }
+int DriverCursorRow(const Editor& ed) { return ed.screen.cursor_row + 1; }
+int DriverCursorColumn(const Editor& ed) { return ed.screen.cursor_column + 1; }
 
 uint8_t AttributeByte(const Editor& ed, uint8_t attr_index) {
-  const VideoRecord* video = ed.state.screen.video;
+  const VideoRecord* video = ed.screen.video;
   if (!video) return 0x07;
   return video->attributes[attr_index % kAttributeCount];
 }
@@ -212,7 +212,7 @@ bool QueryDisplay(Editor& ed) {
   auto& s = Screen(ed);
   s.CurrentDisplay = record->kind;
   s.video = record;
-  ed.state.text.ScreenWidth = ed.console.ColumnsPerRow();
+  ed.text.ScreenWidth = ed.console.ColumnsPerRow();
   SetCursor(ed, 1, 1);
   ClearScreen(ed);
   s.shape = CursorShape::Overtype;

@@ -6,7 +6,7 @@
 namespace scrivon {
 
 void DrawScreen(Editor& ed, const ScreenItem* const* list) {
-  if (ed.state.screen.CurrentDisplay == DisplayKind::None) return;
+  if (ed.screen.CurrentDisplay == DisplayKind::None) return;
   ClearScreen(ed);
   for (; list && *list; ++list) {
     const ScreenItem& item = **list;
@@ -14,8 +14,8 @@ void DrawScreen(Editor& ed, const ScreenItem* const* list) {
       SetCursor(ed, item.row, item.column);
       PutTemplate(ed, item.text);
     } else if (item.kind == screen_item::kLineRecord && item.record &&
-               ed.state.screen.draw_record_row) {
-      ed.state.screen.draw_record_row(ed, *item.record, item.row);
+               ed.screen.draw_record_row) {
+      ed.screen.draw_record_row(ed, *item.record, item.row);
     }
   }
 }

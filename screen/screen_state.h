@@ -12,6 +12,12 @@ namespace scrivon {
 struct Editor;
 struct LineRecord;
 
+// bits of ScreenState::BottomLineFlags
+namespace bottom_line {
+inline constexpr uint8_t kMessageShowing = 0x80;
+inline constexpr uint8_t kStateLettersOff = 0x40;
+}  // namespace bottom_line
+
 enum class CursorShape : uint8_t { Overtype, Insert };
 
 // draws a line record on a screen row (1-based), as the text area does
@@ -39,6 +45,9 @@ struct ScreenState {
   DrawRecordRowFn draw_record_row = nullptr;
 
   // message line, command line and key sets follow here
+
+  // bottom_line bits
+  uint8_t BottomLineFlags = 0;
 };
 
 }  // namespace scrivon

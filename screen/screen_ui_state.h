@@ -213,6 +213,8 @@ struct ScreenUiState {
   // the line columns shown in the text area (the WI field)
   uint8_t first_visible_column = 1;
   uint8_t last_visible_column = 72;
+
+  uint8_t RedirectedKeys = 0;
 };
 
 }  // namespace scrivon

@@ -12,7 +12,7 @@ void Sound(Editor& ed, uint8_t lowest_level, uint16_t divisor, uint8_t units) {
 
 }  // namespace
 
-uint8_t AudioLevel(const Editor& ed) { return ed.state.profile.AudioLevel(); }
+uint8_t AudioLevel(const Editor& ed) { return ed.profile.AudioLevel(); }
 
 void ShortHighTone(Editor& ed) { Sound(ed, 2, kHighToneDivisor, kShortToneUnits); }
 void ShortLowTone(Editor& ed) { Sound(ed, 2, kLowToneDivisor, kShortToneUnits); }

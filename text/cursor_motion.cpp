@@ -33,12 +33,12 @@ RowKind KindOf(Editor& ed, ScreenRow row) {
   return RowKind::Line;
 }
 
-bool AutoScroll(const Editor& ed) { return ed.state.profile.EditOption(edit_option::kAutoScroll); }
-bool AutoIndent(const Editor& ed) { return ed.state.profile.EditOption(edit_option::kAutoIndent); }
-bool CommandLineActive(const Editor& ed) { return ed.state.edit_mode == EditMode::Command; }
-int VtScrollInc(const Editor& ed) { return ed.state.profile.VtScrollInc(); }
-int HzScrollInc(const Editor& ed) { return ed.state.profile.HzScrollInc(); }
-TextPos TextEnd(const Editor& ed) { return ed.state.text.buffer.text_end; }
+bool AutoScroll(const Editor& ed) { return ed.profile.EditOption(edit_option::kAutoScroll); }
+bool AutoIndent(const Editor& ed) { return ed.profile.EditOption(edit_option::kAutoIndent); }
+bool CommandLineActive(const Editor& ed) { return ed.session.edit_mode == EditMode::Command; }
+int VtScrollInc(const Editor& ed) { return ed.profile.VtScrollInc(); }
+int HzScrollInc(const Editor& ed) { return ed.profile.HzScrollInc(); }
+TextPos TextEnd(const Editor& ed) { return ed.text.buffer.text_end; }
 
 // a window whose changes do not fit the free space keeps them in its rows;
 // the move stops rather than refill the rows and lose them
@@ -57,7 +57,7 @@ void RefillWindow(Editor& ed, TextPos p) {
 ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : 1; }
 
 bool IsLineStart(const Editor& ed, TextPos p) {
-  return p == kTextStart || ed.state.text.buffer.bytes[p - 1] == kLineFeed;
+  return p == kTextStart || ed.text.buffer.bytes[p - 1] == kLineFeed;
 }
 
 // whether VIEW mode shows the line at line start q (it passes over lines of
@@ -73,7 +73,7 @@ bool ShownInView(Editor& ed, TextPos q) {
 
 // n lines back from p; in VIEW mode only the lines it shows are counted
 LineSkip GoBackLines(Editor& ed, TextPos p, int n) {
-  if (ed.state.ViewDisplay == 0) return SkipLinesBack(ed, p, n);
+  if (ed.session.ViewDisplay == 0) return SkipLinesBack(ed, p, n);
   LineSkip at{p, false};
   for (int counted = 0; counted < n;) {
     at = SkipLinesBack(ed, at.position, 1);
@@ -118,23 +118,23 @@ ScreenRow MarkRow(Editor& ed, const PositionMark& mark) {
 
 // the ruler with the Left Bound and Right Bound triangles
 void BuildScaleLine(Editor& ed) {
-  LineRecord& scale = ed.state.text.ScaleLine;
+  LineRecord& scale = ed.text.ScaleLine;
   std::fill(scale.data.begin(), scale.data.end(), uint8_t{0});
   std::copy(kColumnRuler.begin(), kColumnRuler.end(), scale.data.begin());
   scale.data[kLineColumns] = kLineFeed;
-  const int left = ed.state.profile.LeftBound();
-  const int right = ed.state.profile.RightBound();
+  const int left = ed.profile.LeftBound();
+  const int right = ed.profile.RightBound();
   if (left >= 1 && left <= kLineColumns) scale.At(left) = kLeftTriangle;
   if (right >= 1 && right <= kLineColumns) scale.At(right) = kRightTriangle;
 }
 
 }  // namespace
 
-int MaxScrollOffset(const Editor& ed) { return kScrollLimitBase - ed.state.text.ScreenWidth; }
+int MaxScrollOffset(const Editor& ed) { return kScrollLimitBase - ed.text.ScreenWidth; }
 
 void NextLine(Editor& ed) {
-  TextState& t = ed.state.text;
-  if (ed.state.edit_mode == EditMode::Text && t.ScrollOffset > 0 && AutoScroll(ed)) {
+  TextState& t = ed.text;
+  if (ed.session.edit_mode == EditMode::Text && t.ScrollOffset > 0 && AutoScroll(ed)) {
     ScrollLeft(ed, t.ScrollOffset);
   }
   t.CursorColumn = t.ScrollOffset + 1;
@@ -144,7 +144,7 @@ void NextLine(Editor& ed) {
 }
 
 void RowUp(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   bool wrapped = false;
   if (t.CursorRow > 1) {
     --t.CursorRow;
@@ -162,7 +162,7 @@ void RowUp(Editor& ed) {
 }
 
 void RowDown(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (t.CursorRow < kTextRows) {
     ++t.CursorRow;
   } else {
@@ -177,10 +177,10 @@ void RowDown(Editor& ed) {
 }
 
 void LeftEdge(Editor& ed) {
-  if (AutoScroll(ed) && ed.state.text.ScrollOffset > 0) {
+  if (AutoScroll(ed) && ed.text.ScrollOffset > 0) {
     ScrollLeft(ed, HzScrollInc(ed));
   } else {
-    ed.state.edit_mode = EditMode::Line;
+    ed.session.edit_mode = EditMode::Line;
   }
 }
 
@@ -193,7 +193,7 @@ void RightEdge(Editor& ed) {
 }
 
 void ScrollLeft(Editor& ed, int n) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (n <= 0 || t.ScrollOffset == 0) {
     ShortLowTone(ed);
     return;
@@ -204,7 +204,7 @@ void ScrollLeft(Editor& ed, int n) {
 }
 
 void ScrollRight(Editor& ed, int n) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   const int limit = MaxScrollOffset(ed);
   if (n <= 0 || t.ScrollOffset >= limit) {
     ShortLowTone(ed);
@@ -216,7 +216,7 @@ void ScrollRight(Editor& ed, int n) {
 }
 
 void ScrollForward(Editor& ed, int n) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (n <= 0) {
     ShortLowTone(ed);
     return;
@@ -273,7 +273,7 @@ void ScrollForward(Editor& ed, int n) {
 }
 
 void ScrollBack(Editor& ed, int n) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (n <= 0) {
     ShortLowTone(ed);
     return;
@@ -336,7 +336,7 @@ void ScrollBack(Editor& ed, int n) {
 }
 
 void ShowTop(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (KindOf(ed, 1) == RowKind::StartBar) {
     ShortLowTone(ed);
   } else {
@@ -347,7 +347,7 @@ void ShowTop(Editor& ed) {
 }
 
 void ShowBottom(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (KindOf(ed, kTextRows) == RowKind::EndBar) {
     ShortLowTone(ed);
     t.CursorRow = kTextRows;
@@ -366,7 +366,7 @@ void ShowBottom(Editor& ed) {
 }
 
 bool SetMark(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   // rows that did not fit keep their changes, and every position stays
   // right, so the mark can be taken either way
   CommitWindow(ed);
@@ -383,7 +383,7 @@ bool SetMark(Editor& ed) {
 }
 
 void GoToMark(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   if (!Commit(ed)) return;
   const PositionMark old = t.position_mark;
   if (old.row == 0 || old.position > TextEnd(ed)) {
@@ -397,7 +397,7 @@ void GoToMark(Editor& ed) {
 }
 
 void ShowScale(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   const ScreenRow row = t.CursorRow;
   const RowKind kind = KindOf(ed, row);
   if (row == 1 && (kind == RowKind::Empty || kind == RowKind::StartBar)) {
@@ -430,7 +430,7 @@ void ShowScale(Editor& ed) {
 }
 
 int KeyBackToText(Editor& ed) {
-  ed.state.edit_mode = EditMode::Text;
+  ed.session.edit_mode = EditMode::Text;
   return 0;
 }
 int KeyScrollLeft(Editor& ed) {

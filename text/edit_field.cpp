@@ -23,7 +23,7 @@ constexpr uint8_t kEscapeChar = 0x1B;
 constexpr uint8_t kCarriageReturn = 0x0D;
 
 std::span<const uint8_t, kLineColumns> TabFills(const Editor& ed) {
-  return ed.state.profile.TabFillTable();
+  return ed.profile.TabFillTable();
 }
 
 // the columns a tab typed in `column` covers, itself included
@@ -34,14 +34,14 @@ int TabWidth(const Editor& ed, LineColumn column) {
 
 // the data macro the keyboard made current with the last Alt key
 int CurrentMacro(const Editor& ed) {
-  return std::min<int>(ed.state.ui.selected_macro, kDataMacroCount - 1);
+  return std::min<int>(ed.ui.selected_macro, kDataMacroCount - 1);
 }
 
 // a line of the text area (or the dummy field on a bar) takes a paste as
 // lines, which its mode handler inserts; every other field takes the
 // paste's first line as typed characters
 bool TakesPastedLines(Editor& ed, const LineRecord& record, int row) {
-  if (&record == &ed.state.text.bar_field) return true;
+  if (&record == &ed.text.bar_field) return true;
   return row >= 1 && row <= kTextRows && RowAt(ed, row).line == &record;
 }
 
@@ -194,11 +194,11 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
   bool restored = false;
   if (insert) {
     if (x == kEscapeChar) {
-      if (ed_.state.edit.deleted_count == 0) {
+      if (ed_.edit.deleted_count == 0) {
         ShortLowTone(ed_);
         return Step::Continue;
       }
-      x = ed_.state.edit.PopDeleted();
+      x = ed_.edit.PopDeleted();
       restored = true;
     }
     if (k >= cap - 1) return Overflow(x);
@@ -278,7 +278,7 @@ void FieldEditor::DeleteAt(LineColumn k) {
   const int cap = Capacity();
   const uint8_t b = rec_.At(k);
   const bool real = b != kTabFill && b != 0 && b != kLineFeed;
-  if (real) ed_.state.edit.PushDeleted(b);
+  if (real) ed_.edit.PushDeleted(b);
   if (k >= cap) {
     // past the last character there is nothing to take: the line feed of a
     // line one column short of the field stays where it is
@@ -305,7 +305,7 @@ void FieldEditor::EraseToEnd(LineColumn k) {
   for (int i = k - 1; i < field; ++i) {
     const uint8_t b = rec_.data[i];
     if (b == kLineFeed) break;
-    if (b != kTabFill && b != 0) ed_.state.edit.PushDeleted(b);
+    if (b != kTabFill && b != 0) ed_.edit.PushDeleted(b);
   }
   std::fill(rec_.data.begin() + (k - 1), rec_.data.begin() + field, uint8_t{0});
   rec_.At(Capacity()) = kLineFeed;
@@ -319,7 +319,7 @@ FieldEditor::Step FieldEditor::PhraseMacro() {
     ShortLowTone(ed_);
     return Step::Continue;
   }
-  const Profile& profile = ed_.state.profile;
+  const Profile& profile = ed_.profile;
   const int macro = CurrentMacro(ed_);
   const int length = std::min<int>(profile.MacroLength(macro), kDataMacroDataSize);
   const uint8_t* text = profile.MacroData(macro);
@@ -428,7 +428,7 @@ void RelayoutRecord(Editor& ed, LineRecord& record) {
 }
 
 void DiscardLineChanges(Editor& ed) {
-  const ScreenRow row = ed.state.text.CursorRow;
+  const ScreenRow row = ed.text.CursorRow;
   LineRecord* line = RowAt(ed, row).line;
   if (!IsTextLine(line)) return;
   if (!ReloadRecord(ed, *line)) {

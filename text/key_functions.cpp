@@ -22,43 +22,43 @@ constexpr int kCommandRow = 24;
 // the 24 text rows, and the command field when the command line is active
 void RedrawTextArea(Editor& ed) {
   DrawRows(ed, 1, kTextRows);
-  if (ed.state.edit_mode == EditMode::Command) {
-    DrawRecord(ed, ed.state.text.command_field, kCommandRow);
+  if (ed.session.edit_mode == EditMode::Command) {
+    DrawRecord(ed, ed.text.command_field, kCommandRow);
   }
 }
 
 }  // namespace
 
 int SwapKey(Editor& ed) {
-  EditorState& s = ed.state;
-  if (s.edit_mode != EditMode::Command) {
-    s.edit_mode = EditMode::Command;
+  Editor& s = ed;
+  if (s.session.edit_mode != EditMode::Command) {
+    s.session.edit_mode = EditMode::Command;
   } else if (s.text.buffer.text_end == kTextStart) {
     s.text.CursorRow = 1;
     InfoMessage(ed, kEmptyText);
-    s.edit_mode = EditMode::Input;
+    s.session.edit_mode = EditMode::Input;
   } else {
-    s.edit_mode = EditMode::Text;
+    s.session.edit_mode = EditMode::Text;
   }
   return 0;
 }
 
 int LineKey(Editor& ed) {
-  EditorState& s = ed.state;
-  s.edit_mode = s.edit_mode == EditMode::Line ? EditMode::Text : EditMode::Line;
+  Editor& s = ed;
+  s.session.edit_mode = s.session.edit_mode == EditMode::Line ? EditMode::Text : EditMode::Line;
   return 0;
 }
 
 int ViewKey(Editor& ed) {
-  EditorState& s = ed.state;
-  s.edit_mode = s.edit_mode == EditMode::View ? EditMode::Text : EditMode::View;
+  Editor& s = ed;
+  s.session.edit_mode = s.session.edit_mode == EditMode::View ? EditMode::Text : EditMode::View;
   return 0;
 }
 
 int InsertKey(Editor& ed) {
-  EditorState& s = ed.state;
-  s.ReturnMode = s.edit_mode;
-  s.edit_mode = EditMode::Input;
+  Editor& s = ed;
+  s.session.ReturnMode = s.session.edit_mode;
+  s.session.edit_mode = EditMode::Input;
   return 0;
 }
 
@@ -80,15 +80,15 @@ int UndeleKey(Editor& ed) {
 
 bool SwitchDisplay(Editor& ed) {
   QuietMessage(ed, kSwitchNote);
-  const bool monochrome = ed.state.screen.CurrentDisplay == DisplayKind::Monochrome;
+  const bool monochrome = ed.screen.CurrentDisplay == DisplayKind::Monochrome;
   DisplayKind other = DisplayKind::Monochrome;
   if (monochrome) {
-    other = ed.state.profile.EditOption(edit_option::kDisableColor) ? DisplayKind::BlackAndWhite80
+    other = ed.profile.EditOption(edit_option::kDisableColor) ? DisplayKind::BlackAndWhite80
                                                                     : DisplayKind::Colour80;
   }
   if (!SetDisplay(ed, other)) return false;
   // the new display starts with the overtype shape; the toggle may say insert
-  if (InsertOn(ed)) ed.state.screen.shape = CursorShape::Insert;
+  if (InsertOn(ed)) ed.screen.shape = CursorShape::Insert;
   return true;
 }
 
@@ -115,7 +115,7 @@ int MenusKey(Editor& ed) {
 
 int FilesKey(Editor& ed) {
   // the list has nothing to show until a pattern is set (LIST FILES, DIR)
-  if (!ed.state.files.search_pattern_set) {
+  if (!ed.files.search_pattern_set) {
     ErrorMessage(ed, kNoFileSpecificationMessage);
     return 0;
   }

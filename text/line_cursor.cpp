@@ -27,17 +27,17 @@ LineColumn RightLimit(const Editor& ed, const LineRecord& record) {
 }  // namespace
 
 LineColumn FirstVisibleColumn(const Editor& ed, const LineRecord& record) {
-  return Scrolls(record) ? ed.state.text.ScrollOffset + 1 : 1;
+  return Scrolls(record) ? ed.text.ScrollOffset + 1 : 1;
 }
 
 LineColumn LastVisibleColumn(const Editor& ed, const LineRecord& record) {
-  const int cells = ed.state.text.ScreenWidth - record.screen_column + 1;
-  if (Scrolls(record)) return ed.state.text.ScrollOffset + cells;
+  const int cells = ed.text.ScreenWidth - record.screen_column + 1;
+  if (Scrolls(record)) return ed.text.ScrollOffset + cells;
   return std::min(cells, Capacity(record));
 }
 
 int FieldScreenColumn(const Editor& ed, const LineRecord& record, LineColumn column) {
-  const int offset = Scrolls(record) ? ed.state.text.ScrollOffset : 0;
+  const int offset = Scrolls(record) ? ed.text.ScrollOffset : 0;
   return record.screen_column + column - 1 - offset;
 }
 

@@ -54,7 +54,7 @@ struct LineRows {
 };
 
 bool IsScaleRow(Editor& ed, ScreenRow r) {
-  return r >= 1 && r <= kTextRows && RowAt(ed, r).line == &ed.state.text.ScaleLine;
+  return r >= 1 && r <= kTextRows && RowAt(ed, r).line == &ed.text.ScaleLine;
 }
 
 // the rows that show the line on `row`; the column ruler may stand between
@@ -77,7 +77,7 @@ LineRows RowsOfLine(Editor& ed, ScreenRow row) {
 }
 
 TextPos LineStartOf(const Editor& ed, TextPos p) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   while (p > kTextStart && buf.bytes[p - 1] != kLineFeed) --p;
   return p;
 }
@@ -94,7 +94,7 @@ LineRows ShowWholeLine(Editor& ed, ScreenRow row) {
   const TextPos start = LineStartOf(ed, top);
   if (start == top && !GoesOn(RowAt(ed, rows.last).line)) return rows;
   if (start == top && rows.last == kTextRows) {
-    auto& table = ed.state.text.RowTable;
+    auto& table = ed.text.RowTable;
     while (rows.first > 1 && GoesOn(RowAt(ed, kTextRows).line)) {
       ReleaseRows(ed, 1, 1);
       std::rotate(table.begin(), table.begin() + 1, table.end());
@@ -118,7 +118,7 @@ TextPos PositionBelow(Editor& ed, ScreenRow row) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
-    if (line->Is(RecordKind::EndBar)) return ed.state.text.buffer.text_end;
+    if (line->Is(RecordKind::EndBar)) return ed.text.buffer.text_end;
     if (IsTextLine(line)) return PositionAfter(*line);
   }
   return kTextStart;
@@ -148,7 +148,7 @@ bool HasTab(const uint8_t* bytes, int n) { return std::find(bytes, bytes + n, kT
 
 // the input mask from column 1, cut to the Right Margin when one is set
 void CopyMask(Editor& ed, LineRecord& line) {
-  Profile& profile = ed.state.profile;
+  Profile& profile = ed.profile;
   if (!profile.EditOption(edit_option::kMaskInput) || profile.MaskLength() == 0) return;
   int n = std::min<int>(profile.MaskLength(), kLineColumns);
   if (profile.RightMargin() > 0) n = std::min<int>(n, profile.RightMargin());
@@ -162,8 +162,8 @@ void CopyMask(Editor& ed, LineRecord& line) {
 // the carry at `column`, as much as fits in the text columns; the cursor
 // goes just after it
 void PlaceCarry(Editor& ed, LineRecord& line, LineColumn column) {
-  InputLines& in = ed.state.input_lines;
-  const int margin = ed.state.profile.RightMargin();
+  InputLines& in = ed.input_lines;
+  const int margin = ed.profile.RightMargin();
   const int last = margin > 0 ? std::min(margin, line.capacity - 1) : kLineColumns - 1;
   int copied = 0;
   for (LineColumn c = column; c <= last && copied < in.carry_length; ++c) {
@@ -175,7 +175,7 @@ void PlaceCarry(Editor& ed, LineRecord& line, LineColumn column) {
     ++cursor;
     while (cursor <= line.capacity && line.At(cursor) == kTabFill) ++cursor;
   }
-  ed.state.text.CursorColumn = cursor;
+  ed.text.CursorColumn = cursor;
   line.Set(RecordFlag::Modified);
   FinishRecord(line);
   in.carry_length = 0;
@@ -184,10 +184,10 @@ void PlaceCarry(Editor& ed, LineRecord& line, LineColumn column) {
 // the cursor column brought into the visible columns; true when that
 // scrolled (and so redrew every row)
 bool ScrollToCursor(Editor& ed) {
-  TextState& t = ed.state.text;
+  TextState& t = ed.text;
   const LineColumn column = t.CursorColumn;
   const int width = t.ScreenWidth;
-  const int step = std::max<int>(ed.state.profile.HzScrollInc(), 1);
+  const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   bool scrolled = false;
   if (column <= width - 10 && t.ScrollOffset > 0) {
     ScrollLeft(ed, t.ScrollOffset);
@@ -208,8 +208,8 @@ bool ScrollToCursor(Editor& ed) {
 // Right Margin to the column after it) and the overflow character move to
 // the next line; without it only the overflow character does
 void TakeCarry(Editor& ed, LineRecord& line, uint8_t overflow) {
-  InputLines& in = ed.state.input_lines;
-  const Profile& profile = ed.state.profile;
+  InputLines& in = ed.input_lines;
+  const Profile& profile = ed.profile;
   in.carry_length = 0;
   auto add = [&in](uint8_t b) {
     if (b != kTabFill && in.carry_length < kLineColumns) in.carry[in.carry_length++] = b;
@@ -257,7 +257,7 @@ void RefillBottomRows(Editor& ed) {
 // without their fill: UNDELE lays it out again) when they fit one; else
 // each row is saved by itself and comes back as a line of its own.
 void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
-  SavedLines& saved = ed.state.saved_lines;
+  SavedLines& saved = ed.saved_lines;
   auto push = [&](LineRecord* record) {
     if (LineRecord* dropped = saved.Push(record)) FreeRecord(ed, dropped);
   };
@@ -299,22 +299,22 @@ void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
 }  // namespace
 
 ScreenRow InputAnchorRow(Editor& ed) {
-  for (ScreenRow r = ed.state.text.CursorRow; r >= 1; --r) {
+  for (ScreenRow r = ed.text.CursorRow; r >= 1; --r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) || (line != nullptr && line->Is(RecordKind::StartBar))) return r;
   }
   return 0;
 }
 
-void BeginInputLines(Editor& ed) { ed.state.input_lines.Begin(); }
+void BeginInputLines(Editor& ed) { ed.input_lines.Begin(); }
 
 bool OpenInputLine(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   InputLines& in = s.input_lines;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
-    s.edit_mode = EditMode::Command;
+    s.session.edit_mode = EditMode::Command;
     return false;
   }
   // a line shown on more than one row gets its new line below the last
@@ -348,7 +348,7 @@ bool OpenInputLine(Editor& ed) {
     FillRows(ed, 1, kTextRows, SkipLinesBack(ed, position, t.CursorRow - 1).position);
     DrawRows(ed, 1, kTextRows);
     ErrorMessage(ed, kBelowMinimumMessage);
-    s.edit_mode = EditMode::Command;
+    s.session.edit_mode = EditMode::Command;
     return false;
   }
   line->flags = Bits(RecordFlag::NewLine);
@@ -393,7 +393,7 @@ bool OpenInputLine(Editor& ed) {
 }
 
 bool FinishInputLine(Editor& ed, const EditResult& result) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   InputLines& in = s.input_lines;
   const ScreenRow row = in.row;
@@ -406,7 +406,7 @@ bool FinishInputLine(Editor& ed, const EditResult& result) {
   if (r.prefix != nullptr) SetPrefix(*r.prefix, kOrdinaryPrefix, attr::kBright);
 
   const bool modified = line.Has(RecordFlag::Modified);
-  if (modified && s.edit_mode == EditMode::Input) {
+  if (modified && s.session.edit_mode == EditMode::Input) {
     TakeCarry(ed, line, result.overflow);
     DrawRows(ed, row, 1);
     return true;
@@ -429,7 +429,7 @@ bool FinishInputLine(Editor& ed, const EditResult& result) {
 }
 
 void DeleteLine(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   LineRecord* line = RowAt(ed, t.CursorRow).line;
   if (line == nullptr || line->Is(RecordKind::Protected)) {
@@ -518,7 +518,7 @@ void DeleteLine(Editor& ed) {
 }
 
 void RecoverLine(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   SavedLines& saved = s.saved_lines;
   if (saved.Empty()) {
@@ -571,7 +571,7 @@ void RecoverLine(Editor& ed) {
 }
 
 void SplitLine(Editor& ed) {
-  EditorState& s = ed.state;
+  Editor& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   if (s.profile.FileOption(file_option::kReadOnly)) {

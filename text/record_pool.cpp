@@ -41,7 +41,7 @@ void ResetRecordPools(TextState& text) {
 }
 
 LineRecord* AllocRecord(Editor& ed, RecordPoolKind kind) {
-  RecordPool& pool = PoolOf(ed.state.text, kind);
+  RecordPool& pool = PoolOf(ed.text, kind);
   if (pool.free_head == kNoRecord) return nullptr;
   const uint16_t index = pool.free_head;
   LineRecord& record = pool.records[index];
@@ -55,7 +55,7 @@ LineRecord* AllocRecord(Editor& ed, RecordPoolKind kind) {
 
 void FreeRecord(Editor& ed, LineRecord* record) {
   if (record == nullptr || record->IsStatic()) return;
-  for (RecordPool* pool : {&ed.state.text.line_pool, &ed.state.text.prefix_pool}) {
+  for (RecordPool* pool : {&ed.text.line_pool, &ed.text.prefix_pool}) {
     const int index = IndexIn(*pool, record);
     if (index < 0) continue;
     // a second free would put the record on the list twice and hand it to
@@ -70,7 +70,7 @@ void FreeRecord(Editor& ed, LineRecord* record) {
 }
 
 int FreeRecordCount(const Editor& ed, RecordPoolKind kind) {
-  const TextState& text = ed.state.text;
+  const TextState& text = ed.text;
   const RecordPool& pool = kind == RecordPoolKind::Line ? text.line_pool : text.prefix_pool;
   int count = 0;
   for (bool used : pool.in_use) count += used ? 0 : 1;

@@ -10,7 +10,7 @@
 namespace scrivon {
 
 bool OpenGap(Editor& ed, TextPos p, uint16_t n) {
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   assert(p <= buf.text_end);
   if (buf.free_space < n || p > buf.text_end) return false;
   std::memmove(buf.bytes.data() + p + n, buf.bytes.data() + p, buf.text_end - p);
@@ -22,7 +22,7 @@ bool OpenGap(Editor& ed, TextPos p, uint16_t n) {
 }
 
 void CloseGap(Editor& ed, TextPos p, uint16_t n) {
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   assert(n <= p && p <= buf.text_end);
   if (n > p || p > buf.text_end) return;
   std::memmove(buf.bytes.data() + p - n, buf.bytes.data() + p, buf.text_end - p);
@@ -33,7 +33,7 @@ void CloseGap(Editor& ed, TextPos p, uint16_t n) {
 }
 
 LineSkip SkipLinesForward(const Editor& ed, TextPos p, int n) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   const uint8_t* bytes = buf.bytes.data();
   size_t at = std::min<size_t>(p, buf.text_end);
   for (; n > 0 && at < buf.text_end; --n) {
@@ -49,7 +49,7 @@ LineSkip SkipLinesForward(const Editor& ed, TextPos p, int n) {
 }
 
 LineSkip SkipLinesBack(const Editor& ed, TextPos p, int n) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   const uint8_t* bytes = buf.bytes.data();
   // the first line feed passed ends the line before p; n + 1 must be passed
   int needed = n + 1;
@@ -70,7 +70,7 @@ bool MatchesAt(const TextBuffer& buf, size_t q, std::span<const uint8_t> s) {
 }  // namespace
 
 std::optional<TextPos> FindForward(const Editor& ed, TextPos p, std::span<const uint8_t> s) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   // a match starting on a line feed is never taken
   if (s.empty() || s[0] == kLineFeed) return std::nullopt;
   const uint8_t* bytes = buf.bytes.data();
@@ -87,7 +87,7 @@ std::optional<TextPos> FindForward(const Editor& ed, TextPos p, std::span<const 
 }
 
 std::optional<TextPos> FindBackward(const Editor& ed, TextPos p, std::span<const uint8_t> s) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   if (s.empty() || s[0] == kLineFeed || p == kTextStart || buf.text_end < s.size()) {
     return std::nullopt;
   }
@@ -99,7 +99,7 @@ std::optional<TextPos> FindBackward(const Editor& ed, TextPos p, std::span<const
 }
 
 void ShowFreeSpace(Editor& ed) {
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   // the change-function keys follow BelowMinimum here (enabled again only
   // when the search and change state allows them)
   text.buffer.BelowMinimum = text.buffer.free_space <= MinimumFree;
@@ -134,7 +134,7 @@ void SetReadLimit(TextBuffer& buf, unsigned reserve_kb) {
 }  // namespace
 
 uint8_t SetUpTextBuffer(Editor& ed, uint16_t size, uint8_t reserve_kb) {
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   buf.size = size;
   buf.text_end = kTextStart;
   buf.free_space = size;
@@ -148,7 +148,7 @@ uint8_t SetUpTextBuffer(Editor& ed, uint16_t size, uint8_t reserve_kb) {
 }
 
 bool SetReserve(Editor& ed, unsigned reserve_kb) {
-  TextBuffer& buf = ed.state.text.buffer;
+  TextBuffer& buf = ed.text.buffer;
   const unsigned long reserve = static_cast<unsigned long>(reserve_kb) * 1024;
   if (reserve < MinimumFree || reserve >= buf.size) return false;
   SetReadLimit(buf, reserve_kb);

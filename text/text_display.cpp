@@ -23,11 +23,11 @@ constexpr uint8_t kEscapeByte = 0x1B;
 // take no screen column
 using CellAttribute = std::optional<uint8_t>;
 
-bool ViewMode(const Editor& ed) { return ed.state.ViewDisplay != 0; }
+bool ViewMode(const Editor& ed) { return ed.session.ViewDisplay != 0; }
 
-bool CommandLineActive(const Editor& ed) { return ed.state.edit_mode == EditMode::Command; }
+bool CommandLineActive(const Editor& ed) { return ed.session.edit_mode == EditMode::Command; }
 
-int ScreenWidth(const Editor& ed) { return ed.state.text.ScreenWidth; }
+int ScreenWidth(const Editor& ed) { return ed.text.ScreenWidth; }
 
 // the glyph a data byte of a line record shows as
 uint8_t Glyph(const Editor& ed, const LineRecord& record, uint8_t b) {
@@ -66,7 +66,7 @@ TagState StartTags(const Editor& ed, const LineRecord& record) {
 
 // the margin stripe: line column Right Margin of a scrolled line record
 void DrawMarginMarker(Editor& ed, const LineRecord& record, int row) {
-  const int margin = ed.state.profile.RightMargin();
+  const int margin = ed.profile.RightMargin();
   if (margin == 0 || record.Is(RecordKind::Fixed)) return;
   const int column = FieldScreenColumn(ed, record, margin);
   if (column < record.screen_column || column > ScreenWidth(ed)) return;
@@ -77,7 +77,7 @@ void DrawMarginMarker(Editor& ed, const LineRecord& record, int row) {
 
 void DrawLineRecord(Editor& ed, const LineRecord& record, int row) {
   const bool fixed = record.Is(RecordKind::Fixed);
-  const int offset = fixed ? 0 : ed.state.text.ScrollOffset;
+  const int offset = fixed ? 0 : ed.text.ScrollOffset;
   const int capacity = record.capacity;
   const int cells =
       std::min(ScreenWidth(ed) - record.screen_column + 1, fixed ? capacity : capacity - offset);
@@ -119,7 +119,7 @@ void DrawStaticRecord(Editor& ed, const LineRecord& record, int row) {
     return true;
   };
   if (!record.Is(RecordKind::Fixed)) {
-    for (int skipped = 0; skipped < ed.state.text.ScrollOffset && i < t.size();) {
+    for (int skipped = 0; skipped < ed.text.ScrollOffset && i < t.size();) {
       const auto b = static_cast<uint8_t>(t[i]);
       if (b == kEscapeByte) {
         if (!take_escape()) return;
@@ -189,13 +189,13 @@ void DrawRecordCell(Editor& ed, const LineRecord& record, int row, int column) {
   const uint8_t b = record.At(column);
   SetCursor(ed, row, screen_column);
   PutCell(ed, Glyph(ed, record, b), tags.Step(b).value_or(record.attribute));
-  if (column == ed.state.profile.RightMargin()) DrawMarginMarker(ed, record, row);
+  if (column == ed.profile.RightMargin()) DrawMarginMarker(ed, record, row);
 }
 
 void HighlightCurrentRow(Editor& ed) {
   const bool command = CommandLineActive(ed);
   const int last = command ? kLastTextRow - 1 : kLastTextRow;
-  const int cursor_row = ed.state.text.CursorRow;
+  const int cursor_row = ed.text.CursorRow;
   for (int r = 1; r <= last; ++r) {
     Row& row = RowAt(ed, r);
     if (!row.line) continue;
@@ -211,9 +211,9 @@ void HighlightCurrentRow(Editor& ed) {
 }
 
 void PlaceCursor(Editor& ed, int row, int column) {
-  SetCursor(ed, row, column + 8 - ed.state.text.ScrollOffset);
+  SetCursor(ed, row, column + 8 - ed.text.ScrollOffset);
 }
 
-void InstallRecordDrawing(Editor& ed) { ed.state.screen.draw_record_row = &DrawRecord; }
+void InstallRecordDrawing(Editor& ed) { ed.screen.draw_record_row = &DrawRecord; }
 
 }  // namespace scrivon

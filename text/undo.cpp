@@ -182,8 +182,8 @@ void Synced(UndoHistory& h, const TextBuffer& buf) {
 
 // the bytes at pos, `length` of them, replaced by n bytes from the store
 void ReplaceInText(Editor& ed, TextPos pos, uint16_t length, uint32_t offset, uint16_t n) {
-  UndoHistory& h = ed.state.undo;
-  TextBuffer& buf = ed.state.text.buffer;
+  UndoHistory& h = ed.undo;
+  TextBuffer& buf = ed.text.buffer;
   const auto after = static_cast<TextPos>(pos + length);
   if (n > length) {
     [[maybe_unused]] const bool opened = OpenGap(ed, after, static_cast<uint16_t>(n - length));
@@ -229,7 +229,7 @@ void StopUndoHistory(UndoHistory& h) {
 }
 
 void ForgetUndoHistory(Editor& ed) {
-  if (ed.state.undo.active) StartUndoHistory(ed.state.undo, ed.state.text.buffer);
+  if (ed.undo.active) StartUndoHistory(ed.undo, ed.text.buffer);
 }
 
 void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
@@ -266,12 +266,12 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
 }
 
 void CloseUndoStep(Editor& ed, bool check_all) {
-  CloseUndoStep(ed.state.undo, ed.state.text.buffer, check_all);
+  CloseUndoStep(ed.undo, ed.text.buffer, check_all);
 }
 
 void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
-  UndoHistory& h = ed.state.undo;
-  const TextBuffer& buf = ed.state.text.buffer;
+  UndoHistory& h = ed.undo;
+  const TextBuffer& buf = ed.text.buffer;
   if (!h.active || lines.empty()) return;
   bool before = h.shadow_modified;
   bool any = false;
@@ -325,8 +325,8 @@ bool RedoFits(const UndoHistory& h, const TextBuffer& buf, int n) {
 }
 
 const UndoStep& UndoStepBack(Editor& ed) {
-  UndoHistory& h = ed.state.undo;
-  TextBuffer& buf = ed.state.text.buffer;
+  UndoHistory& h = ed.undo;
+  TextBuffer& buf = ed.text.buffer;
   assert(h.done > 0);
   const UndoStep& step = StepAt(h, h.done - 1);
   ReplaceInText(ed, step.position, step.new_length, step.offset, step.old_length);
@@ -337,8 +337,8 @@ const UndoStep& UndoStepBack(Editor& ed) {
 }
 
 const UndoStep& RedoStepAgain(Editor& ed) {
-  UndoHistory& h = ed.state.undo;
-  TextBuffer& buf = ed.state.text.buffer;
+  UndoHistory& h = ed.undo;
+  TextBuffer& buf = ed.text.buffer;
   assert(h.done < h.count);
   const UndoStep& step = StepAt(h, h.done);
   ReplaceInText(ed, step.position, step.old_length, step.offset + step.old_length, step.new_length);

@@ -54,7 +54,7 @@ bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
 // the line feed or after the last column, and at `end` (text end, or the
 // end of the bytes a record holds)
 void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p, size_t end) {
-  const TextState& text = ed.state.text;
+  const TextState& text = ed.text;
   const TextBuffer& buf = text.buffer;
   auto& d = record.data;
   d.fill(0);
@@ -71,7 +71,7 @@ void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p, size_t end) {
     d[column++] = b;
     if (b == kTab) {
       const int fill =
-          std::min<int>(ed.state.profile.TabFillTable()[column - 1], kLineColumns - column);
+          std::min<int>(ed.profile.TabFillTable()[column - 1], kLineColumns - column);
       std::memset(d.data() + column, kTabFill, fill);
       column += fill;
     }
@@ -126,13 +126,13 @@ TextState::TextState() {
 
 Row& RowAt(Editor& ed, ScreenRow row) {
   assert(row >= 1 && row <= kTextRows);
-  return ed.state.text.RowTable[row - 1];
+  return ed.text.RowTable[row - 1];
 }
 
 LoadResult LoadLine(Editor& ed, TextPos p) {
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   size_t at = p;
-  if (ed.state.ViewDisplay != 0) {
+  if (ed.session.ViewDisplay != 0) {
     size_t next_line = at;
     while (at < text.buffer.text_end && TagOnlyLine(text.buffer, at, next_line)) at = next_line;
   }
@@ -148,13 +148,13 @@ LoadResult LoadLine(Editor& ed, TextPos p) {
 
 bool ReloadRecord(Editor& ed, LineRecord& record) {
   if (record.IsStatic() || record.Has(RecordFlag::NewLine) ||
-      record.text_position >= ed.state.text.buffer.text_end) {
+      record.text_position >= ed.text.buffer.text_end) {
     return false;
   }
   // the bytes the record holds, and no more: the first part of a wide line
   // whose second row was emptied stays the first part, though its last
   // column is now followed by the line feed
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   const size_t end =
       record.stored_length == 0
           ? buf.text_end
@@ -194,7 +194,7 @@ void FinishRecord(LineRecord& record) {
 }
 
 TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p) {
-  uint8_t* out = ed.state.text.buffer.bytes.data() + p;
+  uint8_t* out = ed.text.buffer.bytes.data() + p;
   // an unchanged cut record is only the first part of its line: no line
   // feed, so the text line stays whole
   const bool cut = IsStoredCut(record);
@@ -234,7 +234,7 @@ LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line) {
 }
 
 bool FillRows(Editor& ed, ScreenRow first, int count, TextPos p) {
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   const ScreenRow last = std::min(first + count - 1, kTextRows);
   bool ok = true;
   bool ended = false;
@@ -279,7 +279,7 @@ void ReleaseRows(Editor& ed, ScreenRow first, int count) {
 }
 
 bool CommitWindow(Editor& ed) {
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   auto& rows = text.RowTable;
   auto changed = [&](int r) { return IsTextLine(rows[r].line) && rows[r].line->IsChanged(); };
 
@@ -371,7 +371,7 @@ bool CommitWindow(Editor& ed) {
 }
 
 void ShiftMarks(Editor& ed, TextPos pos, int delta, bool line_inserted) {
-  PositionMark& mark = ed.state.text.position_mark;
+  PositionMark& mark = ed.text.position_mark;
   if (mark.row != 0 && (mark.position > pos || (line_inserted && mark.position == pos))) {
     mark.position = static_cast<TextPos>(std::max<int>(pos, mark.position + delta));
   }
@@ -379,7 +379,7 @@ void ShiftMarks(Editor& ed, TextPos pos, int delta, bool line_inserted) {
 }
 
 void ResetWindow(Editor& ed) {
-  TextState& text = ed.state.text;
+  TextState& text = ed.text;
   ResetRecordPools(text);
   text.RowTable = {};
   text.CursorRow = 1;

@@ -75,16 +75,16 @@ class Bench {
   Editor& ed() { return ed_; }
   Dos& dos() { return dos_; }
   VirtualConsole& console() { return console_; }
-  TextState& text() { return ed_.state.text; }
-  FilesState& files() { return ed_.state.files; }
+  TextState& text() { return ed_.text; }
+  FilesState& files() { return ed_.files; }
   FileSlot& Extract() { return files().Slot(SlotId::Extract); }
-  bool Ended() const { return ed_.state.edit_mode == EditMode::Options; }
+  bool Ended() const { return ed_.session.edit_mode == EditMode::Options; }
 
   // the input named `name` (its content written first unless nullptr), the
   // output replacing it through NAME.TMP; the first segment read
   void Open(const char* name, const char* content, Files options = {}) {
     if (content != nullptr) WriteHostFile(dir_.Path(name), content);
-    Profile& profile = ed_.state.profile;
+    Profile& profile = ed_.profile;
     profile.SetFileOption(file_option::kBackupFile, options.backup);
     profile.SetFileOption(file_option::kEditInPlace, options.in_place);
     profile.SetFileOption(file_option::kReadOnly, options.read_only);
@@ -118,7 +118,7 @@ class Bench {
     if (!in.Has(FileSlot::NewFile)) ReadInputLines(ed_, kAllLines);
     ASSERT_TRUE(FillRows(ed_, 1, kTextRows, kTextStart));
     DrawRows(ed_, 1, kTextRows);
-    ed_.state.edit_mode = EditMode::Command;
+    ed_.session.edit_mode = EditMode::Command;
     text().CursorRow = 1;
     ClearMessage(ed_);
     console_.TakeTones();
@@ -130,7 +130,7 @@ class Bench {
     std::memset(line_, 0, sizeof(line_));
     std::memcpy(line_, command.data(), command.size());
     line_[command.size()] = '\n';
-    SplitWords(line_, 70, kBlankDelimiter, ed_.state.commands.words);
+    SplitWords(line_, 70, kBlankDelimiter, ed_.commands.words);
     ClearMessage(ed_);
     handler(ed_);
   }
@@ -689,7 +689,7 @@ TEST(FileCommands, FilesShowsNamesAndStates) {
   EXPECT_EQ(t.MessageAttr(20), label);
 
   t.Run("EOPEN ex.lst", ExtractOpenCommand);
-  t.ed().state.profile.SetFileOption(file_option::kReadOnly, true);
+  t.ed().profile.SetFileOption(file_option::kReadOnly, true);
   t.Run("FILES", FilesCommand);
   EXPECT_EQ(t.Message(),
             "IN\x1a C:NOTES.TXT    ST\x1a EOF R/O        OUT\x1a C:NOTES.TXT    EXT\x1a C:EX.LST");

@@ -47,7 +47,7 @@ class Formatter : public ::testing::Test {
   }
 
   void Use(const Margins& m) {
-    Profile& p = ed_.state.profile;
+    Profile& p = ed_.profile;
     p.SetByte(profile_offset::kLeftMargin, static_cast<uint8_t>(m.left));
     p.SetByte(profile_offset::kRightMargin, static_cast<uint8_t>(m.right));
     p.SetByte(profile_offset::kParaIndent, static_cast<uint8_t>(m.indent));
@@ -55,7 +55,7 @@ class Formatter : public ::testing::Test {
   }
 
   void SetText(std::string_view content) {
-    TextBuffer& buf = ed_.state.text.buffer;
+    TextBuffer& buf = ed_.text.buffer;
     buf = TextBuffer{};
     std::copy(content.begin(), content.end(), buf.bytes.begin());
     buf.text_end = static_cast<uint16_t>(content.size());
@@ -64,7 +64,7 @@ class Formatter : public ::testing::Test {
   }
 
   std::string Text() const {
-    const TextBuffer& buf = ed_.state.text.buffer;
+    const TextBuffer& buf = ed_.text.buffer;
     return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
   }
 
@@ -74,7 +74,7 @@ class Formatter : public ::testing::Test {
   // formats `count` lines from line `first` (0: to the end of the text)
   uint8_t Format(FormatKind kind, int first = 0, int count = 0) {
     const TextPos from = LineAt(first);
-    const TextPos to = count == 0 ? static_cast<TextPos>(ed_.state.text.buffer.text_end - 1)
+    const TextPos to = count == 0 ? static_cast<TextPos>(ed_.text.buffer.text_end - 1)
                                   : static_cast<TextPos>(LineAt(first + count) - 1);
     return FormatRange(ed_, from, to, kind);
   }
@@ -85,7 +85,7 @@ class Formatter : public ::testing::Test {
     return row.substr(0, row.find_last_not_of(' ') + 1);
   }
   void ClearMessage() {
-    ed_.state.BottomLineFlags = 0;
+    ed_.screen.BottomLineFlags = 0;
     for (int c = 0; c < 80; ++c) console_.At(24, c).character = ' ';
   }
 
@@ -232,14 +232,14 @@ TEST_F(Formatter, PlacesWordsBetweenTheMargins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ed_.state.commands.justify_from_right = false;
+    ed_.commands.justify_from_right = false;
     ClearMessage();
     Use(c.margins);
     SetText(c.text);
     EXPECT_EQ(Format(c.kind, c.first, c.count), line_answer::kCancelAll | line_answer::kRebuild);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_EQ(Message(), c.message.empty() ? "" : "ERROR: "s + std::string(c.message));
-    EXPECT_TRUE(ed_.state.text.buffer.TextModified);
+    EXPECT_TRUE(ed_.text.buffer.TextModified);
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(Formatter, LooksBackForTheTagsInForce) {
   Use({1, 16, 0, format_mode::kFill});
   for (const LookCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ed_.state.commands.justify_from_right = false;
+    ed_.commands.justify_from_right = false;
     SetText(above + paragraph);
     Format(c.kind, 43, 1);
     EXPECT_EQ(Text(), above + c.expected);
@@ -278,7 +278,7 @@ TEST_F(Formatter, RightMarginZeroChangesNothing) {
     EXPECT_EQ(Format(kind), line_answer::kCancelAll);
     EXPECT_EQ(Text(), "aa\nbb\n");
     EXPECT_EQ(Message(), "ERROR: "s + std::string(kNoMargin));
-    EXPECT_FALSE(ed_.state.text.buffer.TextModified);
+    EXPECT_FALSE(ed_.text.buffer.TextModified);
   }
 }
 
@@ -296,7 +296,7 @@ TEST_F(Formatter, StopsBeforeAWriteBackThatDoesNotFit) {
   Use({11, 20, 0});
   const std::string text = "aaa bbb ccc ddd eee fff\nggg\n";
   SetText(text);
-  TextBuffer& buf = ed_.state.text.buffer;
+  TextBuffer& buf = ed_.text.buffer;
   // room for the first longer line only (each gains ten blanks, less one)
   buf.size = static_cast<uint16_t>(text.size() + 12);
   buf.free_space = 12;
@@ -311,7 +311,7 @@ TEST_F(Formatter, StopsBeforeAWriteBackThatDoesNotFit) {
 TEST_F(Formatter, StopsBelowTheMinimumAfterALine) {
   Use({1, 20, 0});
   SetText("aa  bb\ncc  dd\n\nee  ff\n");
-  TextBuffer& buf = ed_.state.text.buffer;
+  TextBuffer& buf = ed_.text.buffer;
   buf.size = static_cast<uint16_t>(buf.text_end + 100);
   buf.free_space = 100;
   ShowFreeSpace(ed_);
@@ -360,12 +360,12 @@ TEST_F(Formatter, MarginQuestionOnlyWhenWantedWithAutoFormat) {
     SetText("aa\nbb\n");
     ReleaseRows(ed_, 1, kTextRows);
     FillRows(ed_, 1, kTextRows, kTextStart);
-    ed_.state.profile.SetEditOption(edit_option::kAutoFormat, c.auto_format);
-    ed_.state.options.ReformatWanted = c.wanted;
+    ed_.profile.SetEditOption(edit_option::kAutoFormat, c.auto_format);
+    ed_.options.ReformatWanted = c.wanted;
     console_.PushKeys(*ParseKeyScript(c.keys));
     ReformatAfterMargins(ed_);
     EXPECT_EQ(Text(), c.expected);
-    EXPECT_FALSE(ed_.state.options.ReformatWanted);
+    EXPECT_FALSE(ed_.options.ReformatWanted);
     EXPECT_EQ(RowAt(ed_, 2).line->text_position, kTextStart);
   }
 }
@@ -382,8 +382,8 @@ TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
   AutoFormatRange(ed_, LineAt(19), LineAt(21));
   const LineRecord* top = RowAt(ed_, 1).line;
   ASSERT_TRUE(IsTextLine(top));
-  const std::string first(ed_.state.text.buffer.bytes.begin() + top->text_position,
-                          ed_.state.text.buffer.bytes.begin() + top->text_position + top->length);
+  const std::string first(ed_.text.buffer.bytes.begin() + top->text_position,
+                          ed_.text.buffer.bytes.begin() + top->text_position + top->length);
   EXPECT_NE(first.find("w20"), std::string::npos) << first;
   EXPECT_EQ(Text().substr(0, LineAt(18)), text.substr(0, LineAt(18)));
   EXPECT_EQ(Text().substr(LineAt(18), 20), "w19 w20 w21 w22 w23\n");
@@ -412,7 +412,7 @@ class AutoFormat : public ::testing::Test {
   void Start(const std::vector<std::string>& lines, const Margins& m, bool auto_format) {
     s_.WriteFile("a.txt", DosFile(lines));
     s_.Start({"a.txt"});
-    Profile& p = s_.editor().state.profile;
+    Profile& p = s_.editor().profile;
     p.SetByte(profile_offset::kLeftMargin, static_cast<uint8_t>(m.left));
     p.SetByte(profile_offset::kRightMargin, static_cast<uint8_t>(m.right));
     p.SetByte(profile_offset::kParaIndent, static_cast<uint8_t>(m.indent));
@@ -462,11 +462,11 @@ TEST(LineCommandFormats, EachFormatsItsRange) {
     Session s;
     s.WriteFile("a.txt", DosFile({"aa bb", "cc dd", "ee", "", "ff", "gg"}));
     s.Start({"a.txt"});
-    Profile& p = s.editor().state.profile;
+    Profile& p = s.editor().profile;
     p.SetByte(profile_offset::kRightMargin, 9);
     p.SetByte(profile_offset::kFormatMode, format_mode::kNone);
     s.Keys(c.keys);
-    const TextBuffer& buf = s.editor().state.text.buffer;
+    const TextBuffer& buf = s.editor().text.buffer;
     EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), c.expected)
         << s.Screen();
   }
@@ -480,7 +480,7 @@ TEST_F(AutoFormat, ReformKeyFormatsTheParagraphAtTheCursor) {
   EXPECT_EQ(Shown(4), "aa bb cc");
   EXPECT_EQ(Shown(5), "dd ee ff");
   EXPECT_EQ(Shown(6), "");
-  EXPECT_EQ(s_.editor().state.ui.CurrentKeySet, 0);
+  EXPECT_EQ(s_.editor().ui.CurrentKeySet, 0);
 }
 
 TEST_F(AutoFormat, AnEditedLineIsFormattedWithItsParagraph) {
@@ -513,7 +513,7 @@ TEST_F(AutoFormat, ChangeOffersToReformatAllText) {
   ExpectQuestion("    2 Changes were made. Re-format all text? {Y or N}");
   s_.Keys("y");
   EXPECT_EQ(Text(), "aa yy bb yy\n") << s_.Screen();
-  EXPECT_FALSE(s_.editor().state.options.ReformatWanted);
+  EXPECT_FALSE(s_.editor().options.ReformatWanted);
   EXPECT_EQ(Shown(2), "aa yy bb yy") << s_.Screen();
 }
 
@@ -531,7 +531,7 @@ TEST_F(AutoFormat, MenusAsksAfterAMarginChange) {
   s_.Keys("y");
   EXPECT_EQ(Text(), "aa bb\n");
   EXPECT_EQ(Shown(2), "aa bb");
-  EXPECT_FALSE(s_.editor().state.options.ReformatWanted);
+  EXPECT_FALSE(s_.editor().options.ReformatWanted);
 }
 
 }  // namespace

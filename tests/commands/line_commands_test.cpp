@@ -46,14 +46,14 @@ class LineCommands : public ::testing::Test {
   void Start(const std::string& content) {
     s().WriteFile("a.txt", content);
     s().Start({"a.txt"});
-    s().editor().state.profile.SetEditOption(edit_option::kAutoScroll, false);
+    s().editor().profile.SetEditOption(edit_option::kAutoScroll, false);
     s().Keys("<Left>");
-    ASSERT_EQ(s().editor().state.edit_mode, EditMode::Line) << s().Screen();
+    ASSERT_EQ(s().editor().session.edit_mode, EditMode::Line) << s().Screen();
     s().Tones();
   }
 
-  TextState& text() { return s().editor().state.text; }
-  const PendingCommands& pending() { return s().editor().state.commands.line_commands.pending; }
+  TextState& text() { return s().editor().text; }
+  const PendingCommands& pending() { return s().editor().commands.line_commands.pending; }
   bool CancelEnabled() { return FunctionEnabled(s().editor(), FunctionId::CancelLines); }
 
   void GoTo(ScreenRow row) {
@@ -354,7 +354,7 @@ TEST_F(LineCommands, RepeatCopyKeepsItsSourceUntilCancel) {
   s().Keys("<F1><F2>");
   EXPECT_EQ(pending().flags, 0);
   EXPECT_FALSE(CancelEnabled());
-  EXPECT_EQ(s().editor().state.ui.CurrentKeySet, 0);
+  EXPECT_EQ(s().editor().ui.CurrentKeySet, 0);
   const ScreenRow row = RowOf("line 2");
   ASSERT_NE(row, 0);
   EXPECT_EQ(Prefix(row), ".......\xBA");
@@ -403,11 +403,11 @@ TEST_F(LineCommands, PendingEntriesSurviveScrollingAndLineEdits) {
   // a longer line 2 and a deleted line 3 above the entry
   GoTo(RowOf("line 2"));
   s().Keys("<C-Home>");
-  ASSERT_EQ(s().editor().state.edit_mode, EditMode::Text);
+  ASSERT_EQ(s().editor().session.edit_mode, EditMode::Text);
   s().Keys("<Right><Right><Right><Right><Right><Right>xyz<Down><F6>");
   ASSERT_EQ(s().Cells(4, 9, 14), "line 4") << s().Screen();
   s().Keys("<Home><Left>");
-  ASSERT_EQ(s().editor().state.edit_mode, EditMode::Line);
+  ASSERT_EQ(s().editor().session.edit_mode, EditMode::Line);
   Beside("line 7", "cc");
   Beside("line 9", "a");
   EXPECT_EQ(Text(), "line 1\nline 2xyz\n" + Kept(Join({Range(4, 9), Range(5, 7), Range(10, 60)})));
@@ -423,7 +423,7 @@ TEST_F(LineCommands, EntryFollowsItsLineWhenALineGoesInAboveIt) {
   s().Keys("<F1><F6>");
   ASSERT_EQ(Text().substr(0, 28), "line 1\nline 3\nline 4\nline 2\n") << s().Screen();
   s().Keys("<Home><Left>");
-  ASSERT_EQ(s().editor().state.edit_mode, EditMode::Line);
+  ASSERT_EQ(s().editor().session.edit_mode, EditMode::Line);
   Beside("line 7", "cc");
   Beside("line 20", "a");
   EXPECT_EQ(Text(), Kept(Join({{1, 3, 4, 2}, Range(5, 20), Range(5, 7), Range(21, 30)})));
@@ -496,7 +496,7 @@ TEST_F(LineCommands, ExtractWritesLinesWithCarriageReturns) {
   EXPECT_EQ(pending().flags, 0);
 
   s().Keys("<F2>eopen ext.txt<Enter><F3>");
-  ASSERT_EQ(s().editor().state.edit_mode, EditMode::Line) << s().Screen();
+  ASSERT_EQ(s().editor().session.edit_mode, EditMode::Line) << s().Screen();
   Beside("line 2", "e");
   Beside("line 4", "ee");
   Beside("line 6", "ee");

@@ -51,7 +51,7 @@ struct Edit {
   void Write(const std::string& name, const std::string& bytes) {
     WriteHostFile(s.dir() + "/" + name, bytes);
   }
-  EditorState& state() { return s.editor().state; }
+  Editor& state() { return s.editor(); }
   std::string Text() {
     return s.Text();
   }
@@ -157,7 +157,7 @@ TEST(Merge, NeedsRoomForTheFile) {
     Session s;
     s.WriteFile("a.txt", big);
     s.Start({"a.txt"});
-    const TextBuffer& buf = s.editor().state.text.buffer;
+    const TextBuffer& buf = s.editor().text.buffer;
     const uint16_t free = buf.free_space;
     const std::string before(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
     size_t lines = 0;
@@ -183,7 +183,7 @@ TEST(Merge, NeedsRoomForTheFile) {
     Session s;
     s.WriteFile("a.txt", big);
     s.Start({"a.txt"});
-    const TextBuffer& buf = s.editor().state.text.buffer;
+    const TextBuffer& buf = s.editor().text.buffer;
     const uint16_t free = buf.free_space;
     const std::string before(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
     WriteHostFile(s.dir() + "/b.txt", std::string(free - 1, 'x'));

@@ -49,7 +49,7 @@ struct Edit {
     state().text.buffer.charset = charset;
     s.Tones();
   }
-  EditorState& state() { return s.editor().state; }
+  Editor& state() { return s.editor(); }
   std::string Text() {
     return s.Text();
   }
@@ -283,7 +283,7 @@ TEST(Paste, InInputModeNeverWrapsAtTheRightMargin) {
   Session s;
   s.SetEnv("SCRIVON_EOL", "lf");
   s.Start({"new.txt"});
-  Profile& p = s.editor().state.profile;
+  Profile& p = s.editor().profile;
   p.SetByte(profile_offset::kRightMargin, 10);
   p.SetEditOption(edit_option::kWordWrapping, true);
   s.Keys("<Enter><F5>");

@@ -40,7 +40,7 @@ struct Edit {
     s.Keys("<F2>");
     if (!keys.empty()) s.Keys(keys);
   }
-  const TextState& text() { return s.editor().state.text; }
+  const TextState& text() { return s.editor().text; }
   std::string Message() { return s.RowTrimmed(25); }
   // the cells of line column `column` on `row` for `length` columns are all
   // in the highlight attribute
@@ -252,7 +252,7 @@ TEST(Change, AnEmptyChangeArgumentIsDefinedAndThenDeletesEveryOccurrence) {
   Edit e({"old a old", "b", "oldold c"}, "cd /old/<Enter>");
   EXPECT_EQ(e.text().CursorRow, 1);
   EXPECT_TRUE(KeyEnabled(e.s.editor(), 10));
-  EXPECT_FALSE(e.s.editor().state.text.buffer.TextModified);
+  EXPECT_FALSE(e.s.editor().text.buffer.TextModified);
   e.s.Keys("cd /old/ *<Enter>");
   EXPECT_TRUE(Contains(e.Message(), "    4 Changes were made.")) << e.Message();
   EXPECT_FALSE(Contains(e.Message(), "segment")) << e.Message();
@@ -362,7 +362,7 @@ TEST(Change, AChangeThatRunsOutOfRoomStopsBeforeTheReplacementThatDoesNotFit) {
   // 1000 lines of 60 bytes and a line feed: the whole file is in the buffer
   std::vector<std::string> lines(1000, "e" + std::string(59, 'x'));
   Edit e(lines);
-  const uint16_t free_before = e.s.editor().state.text.buffer.free_space;
+  const uint16_t free_before = e.s.editor().text.buffer.free_space;
   const int fit = free_before / 9;
   ASSERT_LT(fit, 1000);
   e.s.Keys("cf /e/EEEEEEEEEE/ *<Enter>");
@@ -370,7 +370,7 @@ TEST(Change, AChangeThatRunsOutOfRoomStopsBeforeTheReplacementThatDoesNotFit) {
   EXPECT_TRUE(Contains(e.Message(), "ERROR: " + std::string(5 - count.size(), ' ') + count +
                                         " Changes were made. Text buffer is FULL."))
       << e.Message();
-  EXPECT_EQ(e.s.editor().state.text.buffer.free_space, free_before - fit * 9);
+  EXPECT_EQ(e.s.editor().text.buffer.free_space, free_before - fit * 9);
   // below the minimum now: the change keys go off, and a change is refused
   EXPECT_FALSE(KeyEnabled(e.s.editor(), 10));
   e.s.Keys("<Left>cd<Enter>");
@@ -398,7 +398,7 @@ TEST(Change, AReadOnlyTextRefusesChangesButNotSearches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Edit e({"a a"}, "cf /q/r/<Enter>");
-    e.s.editor().state.profile.SetFileOption(file_option::kReadOnly, true);
+    e.s.editor().profile.SetFileOption(file_option::kReadOnly, true);
     UpdateChangeKeys(e.s.editor());
     EXPECT_FALSE(KeyEnabled(e.s.editor(), 10));
     EXPECT_TRUE(KeyEnabled(e.s.editor(), 9));
@@ -407,10 +407,10 @@ TEST(Change, AReadOnlyTextRefusesChangesButNotSearches) {
       EXPECT_EQ(e.Message(), c.message) << e.s.Screen();
     }
     EXPECT_FALSE(Contains(e.Message(), "Changes")) << e.Message();
-    const TextBuffer& buf = e.s.editor().state.text.buffer;
+    const TextBuffer& buf = e.s.editor().text.buffer;
     EXPECT_FALSE(buf.TextModified);
     EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), "a a\n");
-    const SearchState& stored = e.s.editor().state.commands.search;
+    const SearchState& stored = e.s.editor().commands.search;
     if (c.keys[0] == 's') {
       EXPECT_EQ(e.text().CursorRow, 2);
       EXPECT_TRUE(e.Highlighted(2, 1, 1)) << e.s.Screen();
@@ -418,7 +418,7 @@ TEST(Change, AReadOnlyTextRefusesChangesButNotSearches) {
       EXPECT_EQ(stored.search_argument[0], 'q');
       EXPECT_TRUE(stored.ChangeDefined);
     }
-    e.s.editor().state.profile.SetFileOption(file_option::kReadOnly, false);
+    e.s.editor().profile.SetFileOption(file_option::kReadOnly, false);
     e.s.Keys("quit<Enter>");
   }
 }
@@ -429,7 +429,7 @@ TEST(Change, AnEmptyTextIsRefused) {
     // the one line deleted with D: the text is empty and the command line back
     Edit e({"a"}, "sf /a/<Enter><F2><F3>d<Enter>");
     ASSERT_EQ(e.text().buffer.text_end, kTextStart) << e.s.Screen();
-    ASSERT_EQ(e.s.editor().state.edit_mode, EditMode::Command) << e.s.Screen();
+    ASSERT_EQ(e.s.editor().session.edit_mode, EditMode::Command) << e.s.Screen();
     e.s.Keys(keys);
     EXPECT_EQ(e.Message(), "ERROR: Text buffer is EMPTY. Request cancelled.") << e.s.Screen();
     EXPECT_EQ(e.text().buffer.text_end, kTextStart);
@@ -442,12 +442,12 @@ TEST(Change, InputModeTurnsTheSearchAndChangeKeysOff) {
   ASSERT_TRUE(KeyEnabled(e.s.editor(), 9));
   ASSERT_TRUE(KeyEnabled(e.s.editor(), 10));
   e.s.Keys("<F5>");
-  ASSERT_EQ(e.s.editor().state.edit_mode, EditMode::Input) << e.s.Screen();
+  ASSERT_EQ(e.s.editor().session.edit_mode, EditMode::Input) << e.s.Screen();
   for (int key : {9, 23, 24, 25, 26, 10, 27, 28, 29, 30}) {
     EXPECT_FALSE(KeyEnabled(e.s.editor(), key)) << key;
   }
   e.s.Keys("<Enter>");
-  ASSERT_NE(e.s.editor().state.edit_mode, EditMode::Input) << e.s.Screen();
+  ASSERT_NE(e.s.editor().session.edit_mode, EditMode::Input) << e.s.Screen();
   EXPECT_TRUE(KeyEnabled(e.s.editor(), 9));
   EXPECT_TRUE(KeyEnabled(e.s.editor(), 10));
 }

@@ -46,13 +46,13 @@ class Undo : public ::testing::Test {
   }
 
   Session& s() { return *session_; }
-  EditorState& state() { return s().editor().state; }
+  Editor& state() { return s().editor(); }
   std::string Text() {
     return s().Text();
   }
   std::pair<int, int> Place() { return {state().text.CursorRow, state().text.CursorColumn}; }
   bool Modified() { return state().text.buffer.TextModified; }
-  EditMode Mode() { return state().edit_mode; }
+  EditMode Mode() { return state().session.edit_mode; }
   std::string Message() { return s().RowTrimmed(25); }
   // a right margin, and paragraphs filled
   void SetRightMargin(int margin) {

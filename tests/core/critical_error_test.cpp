@@ -107,7 +107,7 @@ TEST(CriticalError, AnErrorDuringTheCommandLineStartSetsTheDisplayUpFirst) {
     // A: and B: exist without directories: drives with no diskette
     s.SetEnv("SCRIVON_DRIVES", "C=" + s.dir());
     s.Start({"A:notes.txt"});
-    ASSERT_NE(s.editor().state.screen.video, nullptr) << "the display was set up for the box";
+    ASSERT_NE(s.editor().screen.video, nullptr) << "the display was set up for the box";
     const std::string box = BoxRow("Reading", "A:NOTES.TXT   ", '2', "Drive Not Ready");
     EXPECT_EQ(s.Row(24), box) << s.Screen();
     EXPECT_EQ(s.RowTrimmed(25), kReplyLine);
@@ -134,7 +134,7 @@ class HandlerTest : public ::testing::Test {
     process_.start_directory = dir_.path();
     EXPECT_TRUE(SetUpDisplay(ed_));
     ResetWindow(ed_);
-    ed_.state.edit_mode = EditMode::Command;
+    ed_.session.edit_mode = EditMode::Command;
   }
 
   // runs the handler until it waits for a reply, hands the moment to
@@ -197,25 +197,25 @@ TEST_F(HandlerTest, TheAreaTheTypeAndTheRecordedError) {
        DeviceAnswer::Retry, 0},
   };
   for (const Case& c : cases) {
-    ed_.state.ActiveFile = c.active;
-    ed_.state.LastDeviceError = 0;
+    ed_.files.ActiveFile = c.active;
+    ed_.files.LastDeviceError = 0;
     const DeviceAnswer answer =
         Run(c.error, c.reply, [&] { EXPECT_EQ(Row(24), c.row) << c.error.code; });
     EXPECT_EQ(answer, c.answer) << c.error.code;
-    EXPECT_EQ(ed_.state.LastDeviceError, c.recorded) << c.error.code;
+    EXPECT_EQ(ed_.files.LastDeviceError, c.recorded) << c.error.code;
     // COMMAND mode: the command line is back on row 24
     EXPECT_EQ(Row(24).substr(0, 7), "COMMAND") << c.error.code;
   }
 }
 
 TEST_F(HandlerTest, NobodyAtTheKeyboardGivesUpAtOnce) {
-  ed_.state.Unattended = true;
+  ed_.files.Unattended = true;
   DeviceError error;
   error.writing = true;
   error.code = device_error::kWriteFault;
   console_.EndOfKeys();
   EXPECT_EQ(HandleCriticalError(ed_, error), DeviceAnswer::GiveUp);
-  EXPECT_EQ(ed_.state.LastDeviceError, 0x070A);
+  EXPECT_EQ(ed_.files.LastDeviceError, 0x070A);
 }
 
 }  // namespace

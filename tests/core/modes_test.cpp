@@ -15,10 +15,10 @@ constexpr const char* kInsertPrefix = "INSERT\x10\x10";
 constexpr const char* kDots = ".......\xBA";
 constexpr const char* kReadOnly = "ERROR: Input file is READ ONLY, cannot modify.";
 
-EditMode Mode(Session& s) { return s.editor().state.edit_mode; }
+EditMode Mode(Session& s) { return s.editor().session.edit_mode; }
 
 std::string Text(Session& s) {
-  const TextBuffer& buf = s.editor().state.text.buffer;
+  const TextBuffer& buf = s.editor().text.buffer;
   return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
 }
 
@@ -44,7 +44,7 @@ TEST(InputMode, ANewFileOpensBelowTheStartBarAndAnUntouchedEnterLeavesIt) {
   EXPECT_EQ(Mode(s), EditMode::Command);
   EXPECT_TRUE(ShowsEndBar(s, 2)) << s.Screen();
   EXPECT_EQ(Text(s), "");
-  EXPECT_EQ(s.editor().state.text.CursorRow, 1);
+  EXPECT_EQ(s.editor().text.CursorRow, 1);
 }
 
 TEST(InputMode, EndsInTheModeInsertWasPressedIn) {
@@ -96,7 +96,7 @@ TEST(InputMode, KeysThatLeaveTheLine) {
   // Up: back to the text one row up; the typed line stays
   s.Keys("<Up>");
   EXPECT_EQ(Mode(s), EditMode::Text);
-  EXPECT_EQ(s.editor().state.text.CursorRow, 2);
+  EXPECT_EQ(s.editor().text.CursorRow, 2);
   EXPECT_EQ(s.Cells(3, 1, 11), std::string(kDots) + "XYZ");
   EXPECT_EQ(s.Cells(4, 9, 11), "two");
 
@@ -124,7 +124,7 @@ TEST(Modes, ReadOnlySendsTextLineAndInputToTheCommandLine) {
   s.WriteFile("a.txt", "one\r\n");
   s.Start({"a.txt"});
   ASSERT_EQ(Mode(s), EditMode::Text);
-  s.editor().state.profile.SetFileOption(file_option::kReadOnly, true);
+  s.editor().profile.SetFileOption(file_option::kReadOnly, true);
   for (const Case& c : cases) {
     s.Keys(c.key);
     EXPECT_EQ(Mode(s), EditMode::Command) << c.key;
@@ -212,7 +212,7 @@ TEST(KeyFunctions, ScreenSwitchesToTheOtherDisplayAndBack) {
     s.console().SetSecondAdapter(true);
     s.WriteFile("a.txt", "one\r\n");
     s.Start({"a.txt"});
-    s.editor().state.profile.SetEditOption(edit_option::kDisableColor, c.disable_color);
+    s.editor().profile.SetEditOption(edit_option::kDisableColor, c.disable_color);
     s.Keys("<F1>");
     ASSERT_EQ(s.Cells(25, 30, 36), "5SCREEN") << s.Screen();
     s.Keys("<F5>");
@@ -243,7 +243,7 @@ TEST(Modes, BelowTheMinimumTextAndInputSendTheUserToTheCommandLine) {
   s.SetEnv("SCRIVON_MEMORY_KB", "8");  // an 8 KB buffer
   s.WriteFile("a.txt", "one\r\n");
   s.Start({"a.txt"});
-  const TextBuffer& buf = s.editor().state.text.buffer;
+  const TextBuffer& buf = s.editor().text.buffer;
   ASSERT_EQ(buf.size, 8192) << s.Screen();
   s.Keys("<Down><F5>");
   const std::string line(200, 'x');

@@ -128,7 +128,7 @@ std::string TrimEnd(std::string s) {
 // its position in the text, or rows that do not follow one another; empty
 // when the window matches the text
 std::string WindowFault(Editor& ed) {
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   int expected = -1;
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
@@ -159,7 +159,7 @@ struct ShownLines {
 
 ShownLines Shown(Editor& ed) {
   ShownLines shown;
-  const TextBuffer& buf = ed.state.text.buffer;
+  const TextBuffer& buf = ed.text.buffer;
   std::string pending;
   bool continuing = false;
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
@@ -246,14 +246,14 @@ bool RunSequence(unsigned long seed, unsigned long index) {
     std::string action = RandomAction(rng);
     // an empty text keeps the cursor on the command line: only commands and
     // INSERT there, never letters
-    const bool on_command_line = s.editor().state.edit_mode == EditMode::Command ||
-                                 s.editor().state.text.buffer.text_end == 0;
+    const bool on_command_line = s.editor().session.edit_mode == EditMode::Command ||
+                                 s.editor().text.buffer.text_end == 0;
     if (on_command_line && action.rfind("<F2>", 0) != 0) {
       action = "<F5>";
     }
     // letters in a prefix field are a line command: one of the list (not
     // PRINT, which waits for the printer)
-    if (s.editor().state.edit_mode == EditMode::Line && action[0] != '<') {
+    if (s.editor().session.edit_mode == EditMode::Line && action[0] != '<') {
       action = LineCommandAction(rng);
     }
     typed += action;
@@ -268,19 +268,19 @@ bool RunSequence(unsigned long seed, unsigned long index) {
       return false;
     }
     // back to the first key set (UNDELE, or a key set changed by the keys)
-    for (int k = 0; k < 4 && s.editor().state.ui.CurrentKeySet != 0 && !s.Finished(); ++k) {
+    for (int k = 0; k < 4 && s.editor().ui.CurrentKeySet != 0 && !s.Finished(); ++k) {
       typed += "<F1>";
       s.Keys("<F1>");
     }
     // off the command line, so that typed letters are never a command
-    if (!s.Finished() && s.editor().state.edit_mode == EditMode::Command) {
+    if (!s.Finished() && s.editor().session.edit_mode == EditMode::Command) {
       typed += "<F2>";
       s.Keys("<F2>");
     }
   }
   // out of INPUT and line mode, onto the command line
   for (int i = 0; i < 8 && !s.Finished(); ++i) {
-    const EditMode mode = s.editor().state.edit_mode;
+    const EditMode mode = s.editor().session.edit_mode;
     if (mode == EditMode::Command) break;
     const std::string key = mode == EditMode::Input ? "<Enter>" : "<F2>";
     typed += key;

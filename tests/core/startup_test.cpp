@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 
 namespace scrivon::testing {
 namespace {
@@ -69,8 +69,8 @@ TEST(StartUp, EditSettingNamesTheTableDrive) {
     if (c.dos1) s.SetEnv("SCRIVON_DOS", "1");
     s.WriteFile("a.txt", "text\n");
     s.Start({"a.txt"});
-    EXPECT_EQ(s.editor().state.TableDrive, c.table_drive);
-    EXPECT_EQ(s.editor().state.DosVersion == 0, c.dos1);
+    EXPECT_EQ(s.editor().files.TableDrive, c.table_drive);
+    EXPECT_EQ(s.editor().files.DosVersion == 0, c.dos1);
   }
 }
 

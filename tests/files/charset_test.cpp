@@ -122,7 +122,7 @@ TEST(Charset, EndWritesAFileBackByteForByteInTheSetItWasReadIn) {
       SetMode(s, mode);
       s.WriteFile("a.txt", file);
       s.Start({"a.txt"});
-      EXPECT_EQ(s.editor().state.text.buffer.charset, utf8 ? Charset::Utf8 : Charset::Cp437);
+      EXPECT_EQ(s.editor().text.buffer.charset, utf8 ? Charset::Utf8 : Charset::Cp437);
       // the screen shows the text's bytes
       const std::string first = "000 " + sample.line;
       const std::string shown = (utf8 ? TextOf(first) : first).substr(0, 72);
@@ -148,9 +148,9 @@ TEST(Charset, PutAndGetCarryTheTextAcrossSegmentsWhole) {
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("a.txt", file);
     s.Start({"a.txt"});
-    ASSERT_FALSE(s.editor().state.files.Input().Has(FileSlot::AtEnd));
+    ASSERT_FALSE(s.editor().files.Input().Has(FileSlot::AtEnd));
     s.Keys("<F2>put 100<Enter>get<Enter>put 250<Enter>get<Enter>");
-    EXPECT_EQ(s.editor().state.text.buffer.charset, sample.utf8 ? Charset::Utf8 : Charset::Cp437);
+    EXPECT_EQ(s.editor().text.buffer.charset, sample.utf8 ? Charset::Utf8 : Charset::Cp437);
     s.Keys("end<Enter>y");
     ASSERT_TRUE(s.Finished()) << s.Screen();
     EXPECT_TRUE(s.ReadFile("a.txt") == file);
@@ -215,7 +215,7 @@ TEST(Charset, ANewFileFollowsTheSettingAndTheLocale) {
     Session s;
     SetMode(s, mode);
     s.Start({"new.txt"});
-    EXPECT_EQ(s.editor().state.text.buffer.charset, mode.utf8 ? Charset::Utf8 : Charset::Cp437);
+    EXPECT_EQ(s.editor().text.buffer.charset, mode.utf8 ? Charset::Utf8 : Charset::Cp437);
     // INPUT mode, then the command line
     s.Keys("hello<Enter><Enter>files<Enter>");
     EXPECT_EQ(s.RowTrimmed(25).find("ST\x1a U8") != std::string::npos, mode.utf8)
@@ -238,7 +238,7 @@ TEST(Charset, ALineOfBoxDrawingThreeTimesItsLengthInTheFileIsSavedOnceWhenTheDis
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("notes.txt", file);
     s.Start({"notes.txt"});
-    ASSERT_EQ(s.editor().state.text.buffer.charset, Charset::Utf8);
+    ASSERT_EQ(s.editor().text.buffer.charset, Charset::Utf8);
     s.Keys("<Down>X<F2>");
     s.editor().dos.SetFaultPlan(FaultPlan().SpaceLeft(3, space));
     s.Keys("end<Enter>");
@@ -321,7 +321,7 @@ TEST(DroppedBytes, ALoneCrInALaterSegmentIsToldWhenThatSegmentIsRead) {
   EXPECT_EQ(s.RowTrimmed(25), "File size exceeds buffer. First segment read.") << s.Screen();
   // GET by GET, the warning comes with the segment that holds line 900
   const auto holds_line_900 = [&s] {
-    const TextBuffer& buf = s.editor().state.text.buffer;
+    const TextBuffer& buf = s.editor().text.buffer;
     const std::string text(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
     return text.find("line 900 ") != std::string::npos;
   };
@@ -364,7 +364,7 @@ TEST_F(CharsetOnSlots, ARewriteInPlaceOfAUtf8FileComesBackWhole) {
   SetUpTextBuffer(ed(), 8192, 4);
   WriteHostFile(CPath("in.txt"), file);
   Name(SlotId::Input, "IN.TXT");
-  ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
+  ed().profile.SetFileOption(file_option::kEditInPlace, true);
   ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
   ReadInputLines(ed(), kAllLines);
   ASSERT_EQ(buffer().charset, Charset::Utf8);

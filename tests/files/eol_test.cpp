@@ -12,7 +12,7 @@
 #include "files/file_slot.h"
 #include "files/file_test_fixture.h"
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "text/text_buffer.h"
 
 namespace scrivon::testing {
@@ -160,7 +160,7 @@ TEST(LineEnds, AutoGoesByTheFirstSegmentAloneAndTheEndMarkByTheLastByte) {
     s.SetEnv("SCRIVON_EOL", "auto");
     s.WriteFile("a.txt", c.file);
     s.Start({"a.txt"});
-    ASSERT_FALSE(s.editor().state.files.Input().Has(FileSlot::AtEnd)) << "one segment only";
+    ASSERT_FALSE(s.editor().files.Input().Has(FileSlot::AtEnd)) << "one segment only";
     s.Keys("<Down>X<F2>end<Enter>");
     ASSERT_TRUE(s.Finished()) << s.Screen();
     std::string expected = Numbered(1, 800, c.eol);
@@ -214,7 +214,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
     ChooseLineEnds(ed(), c.setting);
     WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from) + (c.marked ? "\x1a" : ""));
     Name(SlotId::Input, "IN.TXT");
-    ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
+    ed().profile.SetFileOption(file_option::kEditInPlace, true);
     ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
     ReadInputLines(ed(), kAllLines);
     ASSERT_TRUE(WriteRestOfFile(ed()));

@@ -24,7 +24,7 @@ inline std::string Lines(int count, int first = 1) {
 
 // the session's buffer with CR LF line ends
 inline std::string BufferText(Session& s) {
-  const TextBuffer& buf = s.editor().state.text.buffer;
+  const TextBuffer& buf = s.editor().text.buffer;
   std::string out;
   for (uint16_t i = 0; i < buf.text_end; ++i) {
     if (buf.bytes[i] == '\n') out += '\r';

@@ -26,7 +26,7 @@ class FileTest : public ::testing::Test {
   // keys are pushed before the calls that wait for them; a wait for a key
   // that is not there ends the test at once, unless `keys_may_follow`
   explicit FileTest(bool keys_may_follow = false) {
-    ed_.state.DosVersion = 0x0B02;
+    ed_.files.DosVersion = 0x0B02;
     SetUpTextBuffer(ed_, kMaxBufferSize, 4);
     // the DOS format (CR LF and one end mark), unless a test chooses another
     ChooseLineEnds(ed_, "crlf");
@@ -34,8 +34,8 @@ class FileTest : public ::testing::Test {
   }
 
   Editor& ed() { return ed_; }
-  TextBuffer& buffer() { return ed_.state.text.buffer; }
-  FileSlot& Slot(SlotId id) { return ed_.state.files.Slot(id); }
+  TextBuffer& buffer() { return ed_.text.buffer; }
+  FileSlot& Slot(SlotId id) { return ed_.files.Slot(id); }
 
   std::string CPath(const std::string& name) const { return dirs_.c + "/" + name; }
   std::string BPath(const std::string& name) const { return dirs_.b + "/" + name; }
@@ -57,7 +57,7 @@ class FileTest : public ::testing::Test {
   }
 
   std::string Text() const {
-    const TextBuffer& buf = ed_.state.text.buffer;
+    const TextBuffer& buf = ed_.text.buffer;
     return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
   }
 

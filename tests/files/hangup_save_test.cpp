@@ -12,7 +12,7 @@
 #include "files/file_slot.h"
 #include "files/file_test_fixture.h"
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "platform/fault_plan.h"
 #include "text/text_buffer.h"
 
@@ -134,14 +134,14 @@ TEST_F(HangUpInPlace, TheRewriteInPlaceIsSavedWhole) {
   SetUpTextBuffer(ed(), 8192, 4);
   WriteHostFile(CPath("in.txt"), text);
   Name(SlotId::Input, "IN.TXT");
-  ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
+  ed().profile.SetFileOption(file_option::kEditInPlace, true);
   ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
   ReadInputLines(ed(), kAllLines);
   ASSERT_TRUE(WriteOutputLines(ed(), std::nullopt));
   ReadInputLines(ed(), kAllLines);
   ASSERT_TRUE(WriteOutputLines(ed(), std::nullopt));
   ASSERT_NE(Slot(SlotId::Input).WritePosition, 0u);
-  ed().state.edit_mode = EditMode::Command;
+  ed().session.edit_mode = EditMode::Command;
 
   const HangUpSave saved = SaveOnHangUp(ed());
   EXPECT_EQ(saved.result, HangUpResult::Saved);
@@ -157,9 +157,9 @@ TEST_F(HangUpInPlace, OutsideAnEditSessionNothingIsSaved) {
   Name(SlotId::Input, "IN.TXT");
   SetText("changed\n");
   buffer().TextModified = true;
-  ed().state.edit_mode = EditMode::Options;
+  ed().session.edit_mode = EditMode::Options;
   EXPECT_EQ(SaveOnHangUp(ed()).result, HangUpResult::NothingToSave);
-  EXPECT_TRUE(ed().state.Unattended);
+  EXPECT_TRUE(ed().files.Unattended);
   EXPECT_FALSE(HostFileExists(CPath("in.sav")));
 }
 

@@ -84,19 +84,19 @@ class GatedConsole : public VirtualConsole {
 class PrintTest : public ::testing::Test {
  protected:
   explicit PrintTest(bool keys_may_follow = false) {
-    ed_.state.DosVersion = 0x0B02;
+    ed_.files.DosVersion = 0x0B02;
     SetUpTextBuffer(ed_, kMaxBufferSize, 4);
     SetUpDisplay(ed_);
     AssignEditingKeys(ed_);
-    ed_.state.edit_mode = EditMode::Command;
+    ed_.session.edit_mode = EditMode::Command;
     // the text is all there is: a new file
-    ed_.state.files.Input().flags = FileSlot::Assigned | FileSlot::NewFile;
+    ed_.files.Input().flags = FileSlot::Assigned | FileSlot::NewFile;
     if (!keys_may_follow) console_.EndOfKeys();
   }
 
   Editor& ed() { return ed_; }
-  PrintState& print() { return ed_.state.files.print; }
-  Profile& profile() { return ed_.state.profile; }
+  PrintState& print() { return ed_.files.print; }
+  Profile& profile() { return ed_.profile; }
 
   void Layout(uint8_t lines_per_page, uint8_t top, uint8_t bottom) {
     profile().SetByte(profile_offset::kLinesPerPage, lines_per_page);
@@ -106,7 +106,7 @@ class PrintTest : public ::testing::Test {
   void Unit(uint16_t unit) { profile().SetWord(profile_offset::kPrinterUnit, unit); }
 
   void SetText(const std::string& content) {
-    TextBuffer& buf = ed_.state.text.buffer;
+    TextBuffer& buf = ed_.text.buffer;
     std::copy(content.begin(), content.end(), buf.bytes.begin());
     buf.text_end = static_cast<uint16_t>(content.size());
     buf.free_space = static_cast<uint16_t>(buf.size - content.size());
@@ -295,8 +295,8 @@ TEST_P(PrintPages, SendsTheExpectedBytes) {
   Command(c.command);
   EXPECT_EQ(Escaped(Printed()), Escaped(c.expected));
   // the print has finished
-  EXPECT_EQ(ed().state.edit_mode, EditMode::Command);
-  EXPECT_EQ(ed().state.ui.CurrentKeySet, 0);
+  EXPECT_EQ(ed().session.edit_mode, EditMode::Command);
+  EXPECT_EQ(ed().ui.CurrentKeySet, 0);
   EXPECT_TRUE(FunctionEnabled(ed(), FunctionId::Prints));
   EXPECT_FALSE(FunctionEnabled(ed(), FunctionId::Stop));
   EXPECT_FALSE(print().printing_with_tags);
@@ -334,12 +334,12 @@ TEST_F(PrintTest, ParametersAreChecked) {
 TEST_F(PrintTest, CancelEndsThePageAndRestoresTheKeys) {
   Layout(66, 0, 4);
   SetText(Lines("L", 1, 3));
-  ed().state.ui.CurrentKeySet = 1;
+  ed().ui.CurrentKeySet = 1;
   PushKeys("<Enter><F9>");
   Command("PRINT");
   EXPECT_EQ(Escaped(Printed()),
             Escaped(kReady + kDefaults + kDefaults + AsPrinted("L", 1, 1) + kDefaults + kFormFeed));
-  EXPECT_EQ(ed().state.ui.CurrentKeySet, 1);
+  EXPECT_EQ(ed().ui.CurrentKeySet, 1);
   EXPECT_TRUE(FunctionEnabled(ed(), FunctionId::Keys3));
   EXPECT_FALSE(FunctionEnabled(ed(), FunctionId::CancelPrint));
 }
@@ -373,7 +373,7 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   }
   WriteHostFile(dir_.Path("in.txt"), file);
   auto name = [&](SlotId id, const char* n) {
-    FileSlot& slot = ed().state.files.Slot(id);
+    FileSlot& slot = ed().files.Slot(id);
     slot = FileSlot{};
     dos_.ParseFileName(n, slot.fcb);
     slot.flags = FileSlot::Assigned;
@@ -384,7 +384,7 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   ASSERT_TRUE(CreateSlot(ed(), SlotId::Output));
   ASSERT_TRUE(CloseBetweenSegments(ed(), SlotId::Output));
   ReadInputLines(ed(), kAllLines);
-  ASSERT_FALSE(ed().state.files.Input().Has(FileSlot::AtEnd));
+  ASSERT_FALSE(ed().files.Input().Has(FileSlot::AtEnd));
   FillRows(ed(), 1, kTextRows, kTextStart);
   Layout(0, 0, 0);  // one endless page
   profile().SetByte(profile_offset::kFormsLength, 127);
@@ -397,7 +397,7 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   EXPECT_TRUE(Printed() == pages + kDefaults + kFormFeed);
   // what was printed before the last segment has gone to the output
   const std::string out = ReadHostFile(dir_.Path("out.txt"));
-  const TextBuffer& buf = ed().state.text.buffer;
+  const TextBuffer& buf = ed().text.buffer;
   std::string rest;
   for (uint16_t i = 0; i < buf.text_end; ++i) {
     if (buf.bytes[i] == '\n') rest.push_back('\r');
@@ -414,7 +414,7 @@ TEST_F(PrintTest, LineCommandPrintsEndThePageNearItsBottom) {
           "B\x19\n" +
           Lines("L", 8, 10));
   PushKeys("<Enter>");
-  PrintLines(ed(), kTextStart, static_cast<TextPos>(ed().state.text.buffer.text_end - 1));
+  PrintLines(ed(), kTextStart, static_cast<TextPos>(ed().text.buffer.text_end - 1));
   // outside PRINT tags print as they stand
   EXPECT_EQ(Escaped(Printed()), Escaped(kReady + AsPrinted("L", 1, 6) +
                                         "\x18"
@@ -440,9 +440,9 @@ TEST(PrintLineCommands, PAndPpPrintTheirRange) {
     Session s;
     s.WriteFile("a.txt", "line 1\r\nline 2\r\nline 3\r\nline 4\r\nline 5\r\n");
     s.Start({"a.txt"});
-    s.editor().state.profile.SetEditOption(edit_option::kAutoScroll, false);
+    s.editor().profile.SetEditOption(edit_option::kAutoScroll, false);
     s.Keys("<Left>");
-    ASSERT_EQ(s.editor().state.edit_mode, EditMode::Line) << s.Screen();
+    ASSERT_EQ(s.editor().session.edit_mode, EditMode::Line) << s.Screen();
     s.Keys(c.keys);
     const std::string printed = s.FileExists("lpt1.prn") ? s.ReadFile("lpt1.prn") : "";
     EXPECT_EQ(Escaped(printed), Escaped(kReady + c.lines)) << c.name << "\n" << s.Screen();
@@ -517,7 +517,7 @@ TEST_F(PrintDialogTest, OutOfPaperAnsweredWithCancelEndsThePrint) {
   // each sequence of the run meets the full printer once
   PushKeys("C<Enter>" + Times(60, "C"));
   Command("PRINT");
-  EXPECT_EQ(ed().state.edit_mode, EditMode::Command);
+  EXPECT_EQ(ed().session.edit_mode, EditMode::Command);
   EXPECT_FALSE(print().printing_with_tags);
 }
 

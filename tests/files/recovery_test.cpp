@@ -13,7 +13,7 @@
 #include "files/file_test_fixture.h"
 #include "files/hangup_save.h"
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "platform/dos.h"
 #include "platform/fault_plan.h"
 #include "screen/screen_driver.h"
@@ -202,8 +202,8 @@ TEST_F(RecoveryTest, InPlaceRewritingContinuesThroughOutputOnTheOtherDrive) {
   const std::string text = Lines(100);
   WriteHostFile(CPath("in.txt"), text);
   Name(SlotId::Input, "IN.TXT");
-  ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
-  ed().state.profile.SetFileOption(file_option::kBackupFile, true);
+  ed().profile.SetFileOption(file_option::kEditInPlace, true);
+  ed().profile.SetFileOption(file_option::kBackupFile, true);
   ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
   ASSERT_EQ(ReadInputLines(ed(), kAllLines), kAllLines - 100);
   ASSERT_TRUE(Slot(SlotId::Input).Has(FileSlot::AtEnd));
@@ -215,8 +215,8 @@ TEST_F(RecoveryTest, InPlaceRewritingContinuesThroughOutputOnTheOtherDrive) {
   dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 4096));
   PushKeys("1b");
   EXPECT_TRUE(WriteRestOfFile(ed()));
-  EXPECT_FALSE(ed().state.profile.FileOption(file_option::kEditInPlace));
-  EXPECT_FALSE(ed().state.profile.FileOption(file_option::kBackupFile));
+  EXPECT_FALSE(ed().profile.FileOption(file_option::kEditInPlace));
+  EXPECT_FALSE(ed().profile.FileOption(file_option::kBackupFile));
   EXPECT_EQ(WriteTarget(ed()), SlotId::Output);
   ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
   ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Output));

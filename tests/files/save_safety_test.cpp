@@ -47,8 +47,8 @@ struct stat Stat(const std::string& path) {
 void StartOn(Session& s, bool backup, std::vector<std::string> arguments = {"notes.txt"}) {
   s.SetEnv("SCRIVON_EOL", "crlf");
   s.Start(arguments);
-  ASSERT_EQ(s.editor().state.edit_mode, EditMode::Text) << s.Screen();
-  s.editor().state.profile.SetFileOption(file_option::kBackupFile, backup);
+  ASSERT_EQ(s.editor().session.edit_mode, EditMode::Text) << s.Screen();
+  s.editor().profile.SetFileOption(file_option::kBackupFile, backup);
 }
 
 TEST(SaveSafety, ThePermissionBitsStay) {
@@ -412,7 +412,7 @@ TEST(SaveSafety, AnInputChangedInPlaceIsAskedAboutBeforeGetAndEnd) {
               "Input file CHANGED by another program. Continue?  {Y or N}")
         << s.Screen();
     s.Keys("N");
-    EXPECT_EQ(s.editor().state.edit_mode, EditMode::Command) << s.Screen();
+    EXPECT_EQ(s.editor().session.edit_mode, EditMode::Command) << s.Screen();
     if (c.whole) {
       s.Keys("end<Enter>Y");
       EXPECT_EQ(s.Finish(), 0) << s.Screen();

@@ -6,7 +6,7 @@
 
 #include "files/file_slot.h"
 #include "files/file_test_fixture.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "screen/screen_driver.h"
 #include "text/text_buffer.h"
 
@@ -23,7 +23,7 @@ class SegmentsTest : public FileTest {
     WriteHostFile(CPath("in.txt"), bytes);
     Name(SlotId::Input, "IN.TXT");
     if (in_place) {
-      ed().state.profile.SetFileOption(file_option::kEditInPlace, true);
+      ed().profile.SetFileOption(file_option::kEditInPlace, true);
       ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
     } else {
       ASSERT_TRUE(OpenSlot(ed(), SlotId::Input));
@@ -180,7 +180,7 @@ TEST_F(SegmentsTest, BannerShowsWhileReading) {
   ReadInputLines(ed(), kAllLines);
   // the banner gives way to the key labels at the end of the read, and it
   // never counts as a message that holds the row
-  EXPECT_EQ(ed().state.BottomLineFlags & 0x80, 0);
+  EXPECT_EQ(ed().screen.BottomLineFlags & 0x80, 0);
   EXPECT_EQ(Row(25).find("READING"), std::string::npos);
 }
 
@@ -300,7 +300,7 @@ class InPlaceTest : public SegmentsTest {
   template <class Edit>
   bool Rewrite(const std::string& file, uint16_t first, Edit edit) {
     SetUpTextBuffer(ed(), 8192, 4);
-    ed().state.files.WriterCaughtUp = false;
+    ed().files.WriterCaughtUp = false;
     Input(file, true);
     buffer().ReadLimit = first;
     ReadInputLines(ed(), kAllLines);
@@ -385,7 +385,7 @@ TEST_F(InPlaceTest, GrowthUpToTheBufferSizeNeverOverwritesUnreadInput) {
             std::string(in.WriteBlock.begin(), in.WriteBlock.begin() + in.write_pointer) +
             WithCrLf(Text() + unread);
         EXPECT_EQ(held, expected);
-        ed().state.BottomLineFlags = 0;
+        ed().screen.BottomLineFlags = 0;
       }
       ResetSlot(ed(), SlotId::Input);
     }
@@ -466,7 +466,7 @@ TEST_F(SegmentsTest, AReadGivenUpFailsQuietlyAndTheNextReadContinues) {
   ReadInputLines(ed(), kAllLines);
   EXPECT_FALSE(InputAtEnd());
   EXPECT_EQ(Row(25).find("ERROR"), std::string::npos);
-  EXPECT_EQ(ed().state.LastDeviceError, 0);
+  EXPECT_EQ(ed().files.LastDeviceError, 0);
   const std::string first = Text();
   EXPECT_EQ(first.back(), '\n');
   EXPECT_EQ(text.substr(0, first.size()), first) << "no line is broken where the read failed";

@@ -147,7 +147,7 @@ std::string Session::Shown(int row) const {
 }
 
 std::string Session::Text() {
-  const TextBuffer& buf = editor().state.text.buffer;
+  const TextBuffer& buf = editor().text.buffer;
   return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
 }
 

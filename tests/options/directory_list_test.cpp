@@ -194,7 +194,7 @@ TEST_F(DirectoryListTest, FilesKeyNeedsAPattern) {
   EXPECT_EQ(s.Attr(25, 1), 0x4F) << "the ERROR: label";
   EXPECT_EQ(s.Attr(25, 8), 0x17) << "the text";
   EXPECT_EQ(s.Row(2), text_row) << "the text stays on the screen";
-  EXPECT_EQ(s.editor().state.options.showing, OptionScreen::Leave);
+  EXPECT_EQ(s.editor().options.showing, OptionScreen::Leave);
   // back to key set 0; DIR sets the pattern and shows its list, RETURN
   // leaves it; from then on FILES shows the list of that pattern
   s.Keys("<F1><F1><F1><F2>dir *.dat<Enter>");

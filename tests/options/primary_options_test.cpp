@@ -12,7 +12,7 @@
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "screen/function_keys.h"
 
 namespace scrivon::testing {
@@ -35,12 +35,12 @@ class PrimaryOptionsTest : public ::testing::Test {
   }
   // the message showing on row 25, or nothing while the key labels show
   std::string Message() {
-    const bool showing = (s_.editor().state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
+    const bool showing = (s_.editor().screen.BottomLineFlags & bottom_line::kMessageShowing) != 0;
     return showing ? s_.RowTrimmed(25) : std::string();
   }
   int CursorRow() { return s_.Cursor() ? s_.Cursor()->first : 0; }
-  const Profile& profile() { return s_.editor().state.profile; }
-  const FilesState& files() { return s_.editor().state.files; }
+  const Profile& profile() { return s_.editor().profile; }
+  const FilesState& files() { return s_.editor().files; }
   // the text of a 15-character file field
   std::string Field(int row) {
     std::string t = s_.Cells(row, kFieldColumn, kFieldColumn + 14);
@@ -69,7 +69,7 @@ TEST_F(PrimaryOptionsTest, EmptyInputIsNewAndThenNeedsAnOutput) {
   EXPECT_EQ(Field(kProfileRow), "$TXT$$$$.PRF") << "the default profile from the output";
   EXPECT_EQ(s_.Cells(kProfileRow, 43, 78), "Profile will be created if modified.");
   s_.Keys("<F9>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Input) << s_.Screen();
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Input) << s_.Screen();
   EXPECT_TRUE(s_.FileExists("memo.txt"));
   EXPECT_FALSE(s_.FileExists("$txt$$$$.prf")) << "nothing changed: no profile written";
 }
@@ -84,7 +84,7 @@ TEST_F(PrimaryOptionsTest, ExistingInputIsWrittenThroughTmpAndReplacedAtEnd) {
   s_.Keys("<Enter>");
   EXPECT_TRUE(files().Output().Has(FileSlot::InterimOutput));
   s_.Keys("<F9>");
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   EXPECT_TRUE(s_.FileExists("letter.tmp"));
   EXPECT_EQ(s_.Row(2).substr(8, 9), "Dear Sir,") << s_.Screen();
 
@@ -93,7 +93,7 @@ TEST_F(PrimaryOptionsTest, ExistingInputIsWrittenThroughTmpAndReplacedAtEnd) {
   EXPECT_EQ(s_.ReadFile("letter.txt"), "Xear Sir,\r\nthank you.\r\n\x1A");
   // Re-Cycle brings the screen back with the file just written named
   EXPECT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
-  EXPECT_EQ(s_.editor().state.OptionsEntry, 2);
+  EXPECT_EQ(s_.editor().options.OptionsEntry, 2);
   EXPECT_EQ(Field(kInputRow), "C:LETTER.TXT");
   EXPECT_EQ(s_.Cells(kProfileRow, 43, 73), "Options set from prior session.");
 }
@@ -104,7 +104,7 @@ TEST_F(PrimaryOptionsTest, TheInputWithADriveLetterIsStillTheSameFile) {
   s_.Keys("letter.txt<Enter><End>c:letter.txt<Enter>");
   EXPECT_TRUE(files().Output().Has(FileSlot::InterimOutput));
   s_.Keys("<F9>");
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   EXPECT_TRUE(s_.FileExists("letter.tmp"));
   EXPECT_EQ(s_.ReadFile("letter.txt"), kLetter) << "the input is not created over";
 }
@@ -116,7 +116,7 @@ TEST_F(PrimaryOptionsTest, AnotherExistingOutputIsOverwrittenOnlyWhenTheUserSays
   s_.Keys("letter.txt<Enter><End>other.txt<Enter><F9>");
   EXPECT_EQ(s_.RowTrimmed(25), "Output file already exists. Want to OVER WRITE?  {Y or N} \x10");
   s_.Keys("n");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Options);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Options);
   EXPECT_FALSE(files().Output().Has(FileSlot::Assigned));
   EXPECT_EQ(s_.ReadFile("other.txt"), "keep\r\n");
 }
@@ -147,11 +147,11 @@ TEST_F(PrimaryOptionsTest, AnExistingInputWithoutOutputNeedsReadOnly) {
   EXPECT_FALSE(files().Output().Has(FileSlot::Assigned));
   s_.Tones();
   s_.Keys("<F9>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Options);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Options);
   EXPECT_FALSE(s_.Tones().empty()) << "EDIT is refused";
 
   s_.Keys("<F4>Y<Enter><F3><F9>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Command) << s_.Screen();
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Command) << s_.Screen();
   EXPECT_FALSE(s_.FileExists("letter.tmp"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(PrimaryOptionsTest, InputNamesThatAreRefused) {
         s.Cells(kInputRow, kFieldColumn, kFieldColumn + 14).substr(0, std::string(c.typed).size()),
         c.typed)
         << "the field keeps the text typed";
-    EXPECT_FALSE(s.editor().state.files.Input().Has(FileSlot::Assigned)) << c.typed;
+    EXPECT_FALSE(s.editor().files.Input().Has(FileSlot::Assigned)) << c.typed;
   }
 }
 
@@ -227,7 +227,7 @@ TEST_F(PrimaryOptionsTest, TheInputsProfileIsReadAndAChangedOneWrittenAtEdit) {
 
   // HZ Scroll Inc changed on the Profile Options screen
   s_.Keys("<Enter><F4><Left><Down><Down><End>30<Enter><F3><F9>");
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   const std::string written = s_.ReadFile("$txt$$$$.prf");
   ASSERT_EQ(written.size(), kProfileOptionsSize);
   EXPECT_EQ(static_cast<uint8_t>(written[profile_offset::kVtScrollInc]), 7);
@@ -240,7 +240,7 @@ TEST_F(PrimaryOptionsTest, EditInPlaceOpensTheInputAndCreatesNoOutput) {
   s_.Keys("<F4><Enter>Y<Enter><F3>letter.txt<Enter><Enter>");
   ASSERT_TRUE(profile().FileOption(file_option::kEditInPlace)) << "kept with the input's own name";
   s_.Keys("<F9>");
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   EXPECT_TRUE(files().Input().Has(FileSlot::KeptOpen));
   EXPECT_EQ(std::string(files().Output().fcb.extension, 3), "TMP")
       << "a disk-full recovery never writes over the input's own name";
@@ -255,7 +255,7 @@ TEST_F(PrimaryOptionsTest, BackupFileKeepsAnOldBakUntilEnd) {
   s_.Keys("<F4><Enter><Enter>Y<Enter><F3>letter.txt<Enter><Enter>");
   ASSERT_TRUE(profile().FileOption(file_option::kBackupFile));
   s_.Keys("<F9>");
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   EXPECT_EQ(s_.ReadFile("letter.bak"), "old\r\n");
   s_.Keys("<F2>quit<Enter>");
   EXPECT_EQ(s_.ReadFile("letter.bak"), "old\r\n");
@@ -268,7 +268,7 @@ TEST_F(PrimaryOptionsTest, AForeignTmpIsKeptWhenEditingStarts) {
   s_.WriteFile("letter.tmp", "the only copy\r\n");
   StartScreen();
   s_.Keys("<F3>letter.txt<Enter><Enter><F9>");
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   EXPECT_EQ(s_.RowTrimmed(25), "Earlier file LETTER.TMP kept as LETTER.SAV.") << s_.Screen();
   EXPECT_EQ(s_.ReadFile("letter.sav"), "the only copy\r\n");
   s_.Keys("<F2>quit<Enter>");
@@ -279,7 +279,7 @@ TEST_F(PrimaryOptionsTest, AForeignTmpIsKeptWhenEditingStarts) {
 TEST_F(PrimaryOptionsTest, ReCycleAfterACommandLineStartComesHere) {
   s_.WriteFile("letter.txt", kLetter);
   s_.Start({"letter.txt"});
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   // Re-Cycle on from MENUS (Left Margin, then up to Re-Cycle)
   s_.Keys("<F1><F7><Up><Up><Up>Y<Enter><F10>");
   ASSERT_TRUE(profile().FileOption(file_option::kReCycle));
@@ -301,7 +301,7 @@ TEST_F(PrimaryOptionsTest, ReCycledSessionSpellsDerivedNamesAfterTheInput) {
   s_.SetEnv("SCRIVON_EOL", "crlf");
   s_.WriteFile("a.txt", kLetter);
   s_.Start({"a.txt"});
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   // MENUS: Re-Cycle on
   s_.Keys("<F1><F7><Up><Up><Up>Y<Enter><F10>");
   ASSERT_TRUE(profile().FileOption(file_option::kReCycle)) << s_.Screen();
@@ -311,7 +311,7 @@ TEST_F(PrimaryOptionsTest, ReCycledSessionSpellsDerivedNamesAfterTheInput) {
   // OPTION: Backup File on; then back and EDIT
   s_.Keys("<Enter><Enter><F4><Down><Down>Y<Enter><F3><F9>");
   ASSERT_TRUE(profile().FileOption(file_option::kBackupFile)) << s_.Screen();
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   auto names = [&] {
     std::vector<std::string> found;
     for (const auto& e : std::filesystem::directory_iterator(s_.dir()))
@@ -329,9 +329,9 @@ TEST_F(PrimaryOptionsTest, ScreenSwitchesTheDisplayAndDrawsTheScreenAgain) {
   s_.console().SetSecondAdapter(true);
   StartScreen();
   EXPECT_EQ(s_.Cells(25, 10, 15), "SCREEN") << s_.Screen();
-  const DisplayKind before = s_.editor().state.screen.CurrentDisplay;
+  const DisplayKind before = s_.editor().screen.CurrentDisplay;
   s_.Keys("<F2>");
-  EXPECT_NE(s_.editor().state.screen.CurrentDisplay, before);
+  EXPECT_NE(s_.editor().screen.CurrentDisplay, before);
   EXPECT_EQ(s_.Cells(5, 32, 48), " Primary Options ") << s_.Screen();
   EXPECT_EQ(s_.Cells(25, 10, 15), "SCREEN");
 }

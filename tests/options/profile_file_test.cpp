@@ -7,7 +7,7 @@
 
 #include "files/file_test_fixture.h"
 #include "files/table_root.h"
-#include "options/profile.h"
+#include "state/profile.h"
 
 namespace scrivon::testing {
 namespace {
@@ -16,8 +16,8 @@ class ProfileFileTest : public FileTest {
  protected:
   explicit ProfileFileTest(bool keys_may_follow = false) : FileTest(keys_may_follow) {}
 
-  Profile& profile() { return ed().state.profile; }
-  ProfileSlot& profile_slot() { return ed().state.files.profile_slot; }
+  Profile& profile() { return ed().profile; }
+  ProfileSlot& profile_slot() { return ed().files.profile_slot; }
 
   // the profile slot names the input's default profile
   void NameProfileOf(std::string_view input) {
@@ -50,7 +50,7 @@ class ProfileFileTest : public FileTest {
   }
 
   bool NoMacroBytes() const {
-    const Profile& p = ed_.state.profile;
+    const Profile& p = ed_.profile;
     return std::all_of(p.bytes.begin() + profile_offset::kMacros, p.bytes.end(),
                        [](uint8_t b) { return b == 0; });
   }
@@ -188,7 +188,7 @@ TEST_F(ProfileFileTest, MacrosOnlyNeedAFullProfile) {
 // the TableDrive's root
 
 TEST_F(ProfileFileTest, FoundInTheTableDrivesRootButWrittenWhereFirstTried) {
-  ed().state.TableDrive = 2;
+  ed().files.TableDrive = 2;
   EnterBWork();
   WriteHostFile(BPath("$TXT$$$$.PRF"), Image(5, kProfileOptionsSize));
   NameProfileOf("memo.txt");
@@ -208,7 +208,7 @@ TEST_F(ProfileFileTest, FoundInTheTableDrivesRootButWrittenWhereFirstTried) {
 }
 
 TEST_F(ProfileFileTest, FoundNowhereIsCreatedOnTheTableDrive) {
-  ed().state.TableDrive = 2;
+  ed().files.TableDrive = 2;
   EnterBWork();
   NameProfileOf("memo.txt");
   EXPECT_FALSE(ReadProfile(ed()));
@@ -220,8 +220,8 @@ TEST_F(ProfileFileTest, FoundNowhereIsCreatedOnTheTableDrive) {
 }
 
 TEST_F(ProfileFileTest, UnderDos1TheRootIsNotLookedIn) {
-  ed().state.DosVersion = 0;
-  ed().state.TableDrive = 2;
+  ed().files.DosVersion = 0;
+  ed().files.TableDrive = 2;
   EnterBWork();
   WriteHostFile(BPath("$TXT$$$$.PRF"), Image(5, kProfileOptionsSize));
   NameProfileOf("memo.txt");

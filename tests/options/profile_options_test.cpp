@@ -8,7 +8,7 @@
 
 #include "core/editor.h"
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "text/text_state.h"
 
 namespace scrivon::testing {
@@ -26,7 +26,7 @@ constexpr const char* kToGraphicTable = "<C-Home><Up>";
 
 // the message showing on row 25, or nothing while the key labels show
 std::string MessageOf(Session& s) {
-  const bool showing = (s.editor().state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
+  const bool showing = (s.editor().screen.BottomLineFlags & bottom_line::kMessageShowing) != 0;
   return showing ? s.RowTrimmed(25) : std::string();
 }
 
@@ -42,7 +42,7 @@ class ProfileOptionsTest : public ::testing::Test {
   }
   std::string Message() { return MessageOf(s_); }
   std::pair<int, int> Cursor() { return s_.Cursor().value_or(std::make_pair(0, 0)); }
-  const Profile& profile() { return s_.editor().state.profile; }
+  const Profile& profile() { return s_.editor().profile; }
 
   Session s_;
 };
@@ -107,7 +107,7 @@ TEST_F(ProfileOptionsTest, ReadOnlyEditInPlaceAndBackupFileExcludeEachOther) {
 TEST_F(ProfileOptionsTest, DuringASessionReadInputIsFrozenButReCycleIsNot) {
   s_.WriteFile("letter.txt", kLetter);
   s_.Start({"letter.txt"});
-  ASSERT_EQ(s_.editor().state.edit_mode, EditMode::Text) << s_.Screen();
+  ASSERT_EQ(s_.editor().session.edit_mode, EditMode::Text) << s_.Screen();
   s_.Keys("<F1><F7>");
   ASSERT_EQ(s_.Cells(5, 32, 48), " Profile Options ") << s_.Screen();
   EXPECT_EQ(Cursor(), std::make_pair(17, 22)) << "the cursor starts on Left Margin";
@@ -125,7 +125,7 @@ TEST_F(ProfileOptionsTest, DuringASessionReadInputIsFrozenButReCycleIsNot) {
 
   // RETURN goes back to the text
   s_.Keys("<F10>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Text);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Text);
   EXPECT_NE(s_.Row(2).find("Dear Sir,"), std::string::npos) << s_.Screen();
 }
 
@@ -156,7 +156,7 @@ TEST_F(ProfileOptionsTest, ARightMarginTooCloseToTheLeftOneBecomesZero) {
   EXPECT_EQ(Message(), "ERROR: Left & Right margins OVERLAP.");
   EXPECT_EQ(profile().RightMargin(), 0);
   EXPECT_EQ(s_.Cells(18, 22, 24), "0  ");
-  EXPECT_TRUE(s_.editor().state.options.ReformatWanted);
+  EXPECT_TRUE(s_.editor().options.ReformatWanted);
   s_.Keys("<Up><End>15<Enter>");
   EXPECT_EQ(profile().RightMargin(), 15);
   s_.Keys("<Up><End>4<Enter>");
@@ -167,7 +167,7 @@ TEST_F(ProfileOptionsTest, ARightMarginTooCloseToTheLeftOneBecomesZero) {
 TEST_F(ProfileOptionsTest, ReserveRefusesTwoAndErasedBecomesFour) {
   StartScreen(kToReserve);
   ASSERT_EQ(Cursor(), std::make_pair(14, 22));
-  const TextBuffer& buffer = s_.editor().state.text.buffer;
+  const TextBuffer& buffer = s_.editor().text.buffer;
   s_.Keys("<End>2<Enter>");
   EXPECT_EQ(Message(), "ERROR: INVALID buffer reserve value.");
   EXPECT_EQ(profile().ReserveKb(), 4);
@@ -222,7 +222,7 @@ TEST_F(ProfileOptionsTest, OneCharacterFieldsKeepTheCursorOnAnError) {
     s.Keys(std::string("<F4>") + c.keys);
     const auto before = s.Cursor();
     s.Keys(c.typed);
-    EXPECT_EQ(s.editor().state.profile.Byte(c.offset), c.stored) << c.keys << c.typed;
+    EXPECT_EQ(s.editor().profile.Byte(c.offset), c.stored) << c.keys << c.typed;
     EXPECT_EQ(MessageOf(s), c.message) << c.typed;
     if (*c.message != '\0') {
       EXPECT_EQ(s.Cursor(), before) << c.typed;

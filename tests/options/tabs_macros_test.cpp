@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "options/profile.h"
+#include "state/profile.h"
 #include "options/profile_file.h"
 #include "screen/tones.h"
 #include "text/tab_fill.h"
@@ -41,7 +41,7 @@ class OptionScreensTest : public ::testing::Test {
     s.Keys("<F1><F7><F6>");
     ASSERT_NE(s.Row(3).find(" Data Macro Definitions "), std::string::npos) << s.Screen();
   }
-  Profile& profile() { return s.editor().state.profile; }
+  Profile& profile() { return s.editor().profile; }
   TabFill Table() {
     TabFill table{};
     const auto t = profile().TabFillTable();
@@ -99,7 +99,7 @@ TEST_F(OptionScreensTest, MarksAreReadWhereverTheRowIsScrolled) {
   EXPECT_FALSE(IsTabStop(table, 9));
   EXPECT_EQ(table[0], 98);
   // Enter put the screen back unscrolled
-  EXPECT_EQ(s.editor().state.text.ScrollOffset, 0);
+  EXPECT_EQ(s.editor().text.ScrollOffset, 0);
   EXPECT_EQ(s.Cells(9, kFieldColumn, kFieldColumn + 4), "----+");
 }
 
@@ -115,7 +115,7 @@ TEST_F(OptionScreensTest, WideFieldsScrollByTheHorizontalIncrement) {
   s.Keys(Repeat("<Right>", 73));
   EXPECT_EQ(Cursor(), (std::pair{10, 80}));
   s.Keys("<Right>");
-  EXPECT_EQ(s.editor().state.text.ScrollOffset, 20);
+  EXPECT_EQ(s.editor().text.ScrollOffset, 20);
   EXPECT_EQ(Cursor(), (std::pair{10, kFieldColumn + 75 - 1 - 20}));
   EXPECT_EQ(s.Cells(9, kFieldColumn, 80), std::string(kColumnRuler.substr(20, 74)));
   EXPECT_EQ(s.Cells(14, kFieldColumn, 80), std::string(kColumnRuler.substr(20, 74)));
@@ -123,7 +123,7 @@ TEST_F(OptionScreensTest, WideFieldsScrollByTheHorizontalIncrement) {
 
   // Down leaves the field: the screen is unscrolled, the cursor in INPUT MASK
   s.Keys("<Down>");
-  EXPECT_EQ(s.editor().state.text.ScrollOffset, 0);
+  EXPECT_EQ(s.editor().text.ScrollOffset, 0);
   EXPECT_EQ(s.Cells(9, kFieldColumn, kFieldColumn + 10), "----+---010");
   EXPECT_EQ(Cursor().first, 15);
 }
@@ -135,15 +135,15 @@ TEST_F(OptionScreensTest, ScrollingStopsAtTheFieldsLastColumn) {
   // Ctrl-Home at the right edge scrolls: 72, 144, then the limit 181 (the
   // stops field's 255 columns, 74 of them visible)
   s.Keys(Repeat("<C-Home>", 3));
-  EXPECT_EQ(s.editor().state.text.ScrollOffset, 181);
+  EXPECT_EQ(s.editor().text.ScrollOffset, 181);
   EXPECT_EQ(s.Cells(9, kFieldColumn, 79), std::string(kColumnRuler.substr(181, 73)));
   s.Tones();
   s.Keys("<C-Home>");
   EXPECT_EQ(s.Tones(), std::vector<ToneRecord>{kRefusal});
-  EXPECT_EQ(s.editor().state.text.ScrollOffset, 181);
+  EXPECT_EQ(s.editor().text.ScrollOffset, 181);
   // leaving the screens gives the text its own offset back
   s.Keys("<F10>");
-  EXPECT_EQ(s.editor().state.text.ScrollOffset, 0);
+  EXPECT_EQ(s.editor().text.ScrollOffset, 0);
 }
 
 TEST_F(OptionScreensTest, InputMaskOfOneCharacterHasLengthTwo) {

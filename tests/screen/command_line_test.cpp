@@ -15,8 +15,8 @@ namespace {
 
 class CommandLineTest : public ScreenTest {
  protected:
-  LineRecord& Field() { return ed().state.text.command_field; }
-  int Position() const { return ed_.state.ui.history_position; }
+  LineRecord& Field() { return ed().text.command_field; }
+  int Position() const { return ed_.ui.history_position; }
 
   // the field's characters up to its line feed
   std::string FieldText() {
@@ -52,7 +52,7 @@ class CommandLineTest : public ScreenTest {
 };
 
 TEST_F(CommandLineTest, TheCommandLineCarriesPromptAndStatusFields) {
-  Profile& p = ed().state.profile;
+  Profile& p = ed().profile;
   p.SetByte(profile_offset::kEditOptions,
             edit_option::kWordWrapping | edit_option::kAutoIndent | edit_option::kUpperCase);
   p.SetByte(profile_offset::kVtScrollInc, 5);
@@ -76,8 +76,8 @@ TEST_F(CommandLineTest, TheCommandLineCarriesPromptAndStatusFields) {
   for (const Span& s : spans) {
     for (int c = s.first; c <= s.last; ++c) EXPECT_EQ(AttrAt(24, c), Attr(s.attr)) << c;
   }
-  EXPECT_EQ(ed().state.ui.first_visible_column, 1);
-  EXPECT_EQ(ed().state.ui.last_visible_column, 72);
+  EXPECT_EQ(ed().ui.first_visible_column, 1);
+  EXPECT_EQ(ed().ui.last_visible_column, 72);
 }
 
 TEST_F(CommandLineTest, FreeSpaceAtOrBelowTheMinimumBlinks) {
@@ -88,12 +88,12 @@ TEST_F(CommandLineTest, FreeSpaceAtOrBelowTheMinimumBlinks) {
   EXPECT_EQ(AttrAt(24, 75), Attr(0));
 
   // the text buffer's own refresh reaches the field too
-  ed().state.text.buffer.free_space = 9;
+  ed().text.buffer.free_space = 9;
   ShowFreeSpace(ed());
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24, 76, 80), "    9");
   EXPECT_EQ(AttrAt(24, 80), Attr(7));
-  ed().state.text.buffer.free_space = 60000;
+  ed().text.buffer.free_space = 60000;
   ShowFreeSpace(ed());
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24, 76, 80), "60000");
@@ -101,15 +101,15 @@ TEST_F(CommandLineTest, FreeSpaceAtOrBelowTheMinimumBlinks) {
 }
 
 TEST_F(CommandLineTest, TheVisibleColumnsFollowTheScrollOffset) {
-  ed().state.text.ScrollOffset = 20;
+  ed().text.ScrollOffset = 20;
   SetVisibleColumnsField(ed());
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24, 65, 71), " 21: 92");
-  EXPECT_EQ(ed().state.ui.first_visible_column, 21);
-  EXPECT_EQ(ed().state.ui.last_visible_column, 92);
-  ed().state.text.ScrollOffset = 182;
+  EXPECT_EQ(ed().ui.first_visible_column, 21);
+  EXPECT_EQ(ed().ui.last_visible_column, 92);
+  ed().text.ScrollOffset = 182;
   SetVisibleColumnsField(ed());
-  EXPECT_EQ(ed().state.ui.last_visible_column, 254);
+  EXPECT_EQ(ed().ui.last_visible_column, 254);
 }
 
 TEST_F(CommandLineTest, FiveCommandsKeepTheLastFourAndKeyUpShowsTheOldest) {

@@ -15,8 +15,8 @@ namespace {
 class FunctionKeysTest : public ScreenTest {
  protected:
   void StartSession(bool read_only = false, bool second_display = false) {
-    ed().state.profile.SetFileOption(file_option::kReadOnly, read_only);
-    ed().state.screen.SecondDisplay = second_display;
+    ed().profile.SetFileOption(file_option::kReadOnly, read_only);
+    ed().screen.SecondDisplay = second_display;
     AssignEditingKeys(ed());
     ShowKeySet(ed(), 0);
     RestoreRow25(ed());
@@ -48,14 +48,14 @@ TEST_F(FunctionKeysTest, KeysStepsThroughTheFourEditingSets) {
       "01 KEYS 2 SWAP 3 LINE 4 VIEW 5INSERT6DELETE7      8      9      0      ",
   };
   for (const char* expected : sets) {
-    const int key = ed().state.ui.CurrentKeySet * 10 + 1;
+    const int key = ed().ui.CurrentKeySet * 10 + 1;
     EXPECT_TRUE(RunKey(ed(), key));
     EXPECT_EQ(Text(25, 1, 71), expected);
   }
   // from the option screens' set the next one is set 0
   ShowKeySet(ed(), 5);
   NextKeySet(ed());
-  EXPECT_EQ(ed().state.ui.CurrentKeySet, 0);
+  EXPECT_EQ(ed().ui.CurrentKeySet, 0);
 }
 
 TEST_F(FunctionKeysTest, F1FromSetThreeShowsSetZeroThroughTheKeyboard) {
@@ -66,7 +66,7 @@ TEST_F(FunctionKeysTest, F1FromSetThreeShowsSetZeroThroughTheKeyboard) {
   ASSERT_TRUE(k.IsFunctionKey());
   EXPECT_EQ(k.KeyNumber(), 31);
   RunKey(ed(), k.KeyNumber());
-  EXPECT_EQ(ed().state.ui.CurrentKeySet, 0);
+  EXPECT_EQ(ed().ui.CurrentKeySet, 0);
   EXPECT_EQ(Text(25, 1, 8), "01 KEYS ");
 }
 
@@ -169,7 +169,7 @@ TEST_F(FunctionKeysTest, OptionScreenKeysAreAssignedDisabled) {
     EXPECT_EQ(SlotFunction(ed(), 53 + i), expected[i]);
     EXPECT_FALSE(KeyEnabled(ed(), 53 + i));
   }
-  ed().state.screen.SecondDisplay = true;
+  ed().screen.SecondDisplay = true;
   AssignOptionScreenKeys(ed());
   EXPECT_EQ(SlotFunction(ed(), 52), FunctionId::OptionScreen);
 

@@ -17,8 +17,8 @@ using namespace std::literals;
 class KeyboardTest : public ScreenTest {
  protected:
   KeyboardTest() {
-    ed().state.profile.SetEditOption(edit_option::kExtendAscii, false);
-    ed().state.profile.SetEditOption(edit_option::kUpperCase, false);
+    ed().profile.SetEditOption(edit_option::kExtendAscii, false);
+    ed().profile.SetEditOption(edit_option::kUpperCase, false);
   }
 
   // the next key delivered; the test fails rather than hang when none is
@@ -32,8 +32,8 @@ class KeyboardTest : public ScreenTest {
   }
 
   void DefineMacro(int index, uint8_t kind) {
-    ed().state.profile.Macro(index)[0] = static_cast<uint8_t>(data_macro::kDefined | kind);
-    ed().state.profile.SetWord(profile_offset::kMacroCount, 1);
+    ed().profile.Macro(index)[0] = static_cast<uint8_t>(data_macro::kDefined | kind);
+    ed().profile.SetWord(profile_offset::kMacroCount, 1);
   }
 };
 
@@ -116,7 +116,7 @@ TEST_F(KeyboardTest, KeysWithoutMeaningAreRefusedAndNeverReturned) {
 }
 
 TEST_F(KeyboardTest, ExtendAsciiAdmitsTheUpperHalfButNever0xFF) {
-  ed().state.profile.SetEditOption(edit_option::kExtendAscii, true);
+  ed().profile.SetEditOption(edit_option::kExtendAscii, true);
   Keys("<x80><xFE><xFF>z");
   EXPECT_EQ(Next().character, 0x80);
   EXPECT_EQ(Next().character, 0xFE);
@@ -125,7 +125,7 @@ TEST_F(KeyboardTest, ExtendAsciiAdmitsTheUpperHalfButNever0xFF) {
 }
 
 TEST_F(KeyboardTest, UpperCaseTurnsOnlyLettersIntoCapitals) {
-  ed().state.profile.SetEditOption(edit_option::kUpperCase, true);
+  ed().profile.SetEditOption(edit_option::kUpperCase, true);
   Keys("aZ1{");
   EXPECT_EQ(Next().character, 'A');
   EXPECT_EQ(Next().character, 'Z');
@@ -134,8 +134,8 @@ TEST_F(KeyboardTest, UpperCaseTurnsOnlyLettersIntoCapitals) {
 }
 
 TEST_F(KeyboardTest, InsWithScrollLockIsRefusedButTheToggleAndShapeFollow) {
-  const ScanLines insert = ed().state.screen.video->insert_shape;
-  const ScanLines overtype = ed().state.screen.video->overtype_shape;
+  const ScanLines insert = ed().screen.video->insert_shape;
+  const ScanLines overtype = ed().screen.video->overtype_shape;
   Toggle(shift_state::kScrollLock);
   Keys("<Ins>z");
   ExpectKey(Next(), Key::Character('z'));
@@ -155,11 +155,11 @@ TEST_F(KeyboardTest, InsReturnsKeyInsertWithTheToggleAlreadySeen) {
   Keys("<Ins>");
   ExpectKey(Next(), Code(KeyCode::KeyInsert));
   EXPECT_TRUE(InsertOn(ed()));
-  EXPECT_EQ(ed().state.screen.shape, CursorShape::Insert);
+  EXPECT_EQ(ed().screen.shape, CursorShape::Insert);
   Keys("<Ins>");
   Next();
   EXPECT_FALSE(InsertOn(ed()));
-  EXPECT_EQ(ed().state.screen.shape, CursorShape::Overtype);
+  EXPECT_EQ(ed().screen.shape, CursorShape::Overtype);
 }
 
 TEST_F(KeyboardTest, FunctionKeysAddressTheCurrentKeySet) {
@@ -216,7 +216,7 @@ TEST_F(KeyboardTest, DataMacroKeysNeedLoadedAndDefinedMacros) {
     SCOPED_TRACE(c.key);
     Keys(c.key);
     ExpectKey(Next(), Code(c.code));
-    EXPECT_EQ(ed().state.ui.selected_macro, c.index);
+    EXPECT_EQ(ed().ui.selected_macro, c.index);
   }
   EXPECT_TRUE(Tones().empty());
 }
@@ -224,7 +224,7 @@ TEST_F(KeyboardTest, DataMacroKeysNeedLoadedAndDefinedMacros) {
 TEST_F(KeyboardTest, RedirectedKeysComeFromStandardInputUntil0x1A) {
   AssignKey(ed(), 1, FunctionId::Keys0);
   EnableKey(ed(), 1);
-  ed().state.RedirectedKeys = 1;
+  ed().ui.RedirectedKeys = 1;
   console_.PushStandardInput(
       "a\x1bY\x1b"
       "e\x1bp"
@@ -241,19 +241,19 @@ TEST_F(KeyboardTest, RedirectedKeysComeFromStandardInputUntil0x1A) {
   ExpectKey(Next(), Code(KeyCode::KeyInsert));
   ExpectKey(Next(), Code(KeyCode::KeyUp));
   EXPECT_EQ(Next().character, 'b');
-  EXPECT_NE(ed().state.RedirectedKeys, 0);
+  EXPECT_NE(ed().ui.RedirectedKeys, 0);
   ExpectKey(Next(), Code(KeyCode::KeyUndo));  // from the keyboard
-  EXPECT_EQ(ed().state.RedirectedKeys, 0);
+  EXPECT_EQ(ed().ui.RedirectedKeys, 0);
   EXPECT_EQ(Next().character, 'c');
 }
 
 TEST_F(KeyboardTest, TheEndOfStandardInputHandsOverToTheKeyboard) {
-  ed().state.RedirectedKeys = 1;
+  ed().ui.RedirectedKeys = 1;
   console_.PushStandardInput("x");
   Keys("y");
   EXPECT_EQ(Next().character, 'x');
   EXPECT_EQ(Next().character, 'y');
-  EXPECT_EQ(ed().state.RedirectedKeys, 0);
+  EXPECT_EQ(ed().ui.RedirectedKeys, 0);
 }
 
 TEST_F(KeyboardTest, AKeyClearsAShowingMessageAndStillActs) {
@@ -285,10 +285,10 @@ TEST_F(KeyboardTest, ToggleChangesAreDrawnAtOnceEvenOverAMessage) {
   EXPECT_EQ(DriverCursorColumn(ed()), 9);
 
   // not drawn while an operation keeps the letters off row 25
-  ed().state.BottomLineFlags |= bottom_line::kStateLettersOff;
+  ed().screen.BottomLineFlags |= bottom_line::kStateLettersOff;
   NumAndScrollLockOff(ed());
   EXPECT_EQ(Text(25, 77, 80), "CN  ");
-  ed().state.BottomLineFlags &= static_cast<uint8_t>(~bottom_line::kStateLettersOff);
+  ed().screen.BottomLineFlags &= static_cast<uint8_t>(~bottom_line::kStateLettersOff);
   ClearMessage(ed());
   EXPECT_EQ(Text(25, 77, 80), "C   ");
 }

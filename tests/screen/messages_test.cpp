@@ -87,12 +87,12 @@ TEST_F(MessagesTest, ErrorAndInfoDropTypeAheadEvenWhenNotShown) {
     SCOPED_TRACE(c.name);
     ClearMessage(ed());
     if (c.message_already_showing) QuietMessage(ed(), "First.\n");
-    ed().state.RedirectedKeys = c.redirected ? 1 : 0;
+    ed().ui.RedirectedKeys = c.redirected ? 1 : 0;
     const int before = console_.DiscardRequests();
     c.show(ed(), "Text.\n");
     EXPECT_EQ(console_.DiscardRequests() == before, c.keys_kept);
   }
-  ed().state.RedirectedKeys = 0;
+  ed().ui.RedirectedKeys = 0;
 }
 
 TEST_F(MessagesTest, AMessageLongerThanTheRowIsCutAtColumn80) {
@@ -122,9 +122,9 @@ TEST_F(MessagesTest, ABannerDroppedForAShowingMessageLeavesThatMessageInCharge) 
 
 TEST_F(MessagesTest, AMessageBeforeAnyDisplaySetsTheDisplayUp) {
   Editor fresh(console_, dos_, printers_, process_);
-  ASSERT_EQ(fresh.state.screen.video, nullptr);
+  ASSERT_EQ(fresh.screen.video, nullptr);
   ErrorMessage(fresh, "Early.\n");
-  EXPECT_NE(fresh.state.screen.video, nullptr);
+  EXPECT_NE(fresh.screen.video, nullptr);
   EXPECT_EQ(Text(25, 1, 13), "ERROR: Early.");
 }
 

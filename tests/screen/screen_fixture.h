@@ -40,7 +40,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   Editor& ed() { return ed_; }
-  EditorState& state() { return ed_.state; }
+  Editor& state() { return ed_; }
 
   void Keys(std::string_view script) {
     auto keys = ParseKeyScript(script);
@@ -65,7 +65,7 @@ class ScreenTest : public ::testing::Test {
   uint8_t Attr(uint8_t index) const { return AttributeByte(ed_, index); }
 
   bool MessageShowing() const {
-    return (ed_.state.BottomLineFlags & bottom_line::kMessageShowing) != 0;
+    return (ed_.screen.BottomLineFlags & bottom_line::kMessageShowing) != 0;
   }
 
   TempDir dir_;

@@ -43,7 +43,7 @@ TEST(ScreenSession, RedirectedEscapePairIsF1AndEndOfFileHandsOverToTheKeyboard) 
       "ignored");
   s.Start({"t.txt", "/R"});
   EXPECT_EQ(s.Cells(25, 1, 8), "11 KEYS ") << s.Screen();
-  EXPECT_EQ(s.editor().state.RedirectedKeys, 0);
+  EXPECT_EQ(s.editor().ui.RedirectedKeys, 0);
   s.Keys("<F1>");
   EXPECT_EQ(s.Cells(25, 1, 8), "21 KEYS ") << s.Screen();
 }
@@ -125,7 +125,7 @@ TEST(ScreenSession, DisplaySettingChoosesTheKindAndItsAttributes) {
     if (c.setting) s.SetEnv("SCRIVON_DISPLAY", c.setting);
     s.WriteFile("t.txt", "one\n");
     s.Start({"t.txt"});
-    EXPECT_EQ(s.editor().state.screen.CurrentDisplay, c.kind);
+    EXPECT_EQ(s.editor().screen.CurrentDisplay, c.kind);
     EXPECT_EQ(s.Cells(2, 9, 11), "one");
     EXPECT_EQ(s.Attr(2, 9), c.text) << s.Screen();
     EXPECT_EQ(s.Attr(1, 40), c.bar);
@@ -144,17 +144,17 @@ TEST(ScreenSession, DualDisplayOffersScreenAndSwitches) {
   s.SetEnv("SCRIVON_DISPLAY", "dual");
   s.WriteFile("t.txt", "one\ntwo\n");
   s.Start({"t.txt"});
-  ASSERT_EQ(s.editor().state.screen.CurrentDisplay, DisplayKind::Colour80);
+  ASSERT_EQ(s.editor().screen.CurrentDisplay, DisplayKind::Colour80);
   s.Keys("<Down><F1>");
   EXPECT_EQ(s.Cells(25, 30, 36), "5SCREEN") << s.Screen();
   s.Keys("<F5>");
-  EXPECT_EQ(s.editor().state.screen.CurrentDisplay, DisplayKind::Monochrome);
+  EXPECT_EQ(s.editor().screen.CurrentDisplay, DisplayKind::Monochrome);
   EXPECT_EQ(s.Cells(3, 9, 11), "two") << s.Screen();
   EXPECT_EQ(s.Attr(3, 9), 0x07);
   EXPECT_EQ(s.Attr(1, 40), 0x78);
   EXPECT_EQ(s.Cells(25, 1, 8), "01 KEYS ");
   s.Keys("<F1><F5>");
-  EXPECT_EQ(s.editor().state.screen.CurrentDisplay, DisplayKind::Colour80);
+  EXPECT_EQ(s.editor().screen.CurrentDisplay, DisplayKind::Colour80);
   EXPECT_EQ(s.Attr(3, 9), 0x17) << s.Screen();
   EXPECT_EQ(s.Attr(1, 40), 0x4F);
 }
@@ -178,15 +178,15 @@ TEST(ScreenSession, TogglesShowAtOnceWhileTheKeyboardWaits) {
   // Down scrolls by the scroll increment (12 rows); the cursor stays on row 1
   s.Keys("<Down>");
   EXPECT_EQ(s.Cells(1, 9, 16), "line 12 ") << s.Screen();
-  EXPECT_EQ(s.editor().state.text.CursorRow, 1);
+  EXPECT_EQ(s.editor().text.CursorRow, 1);
   s.Keys("<F12>");
   EXPECT_EQ(s.Cells(25, 77, 80), "    ") << s.Screen();
   s.Keys("<Down>");
-  EXPECT_EQ(s.editor().state.text.CursorRow, 2) << "Scroll Lock off: Down moves";
+  EXPECT_EQ(s.editor().text.CursorRow, 2) << "Scroll Lock off: Down moves";
   EXPECT_EQ(s.Cells(1, 9, 16), "line 12 ");
   // a toggle typed after a key counts from the next key on
   s.Keys("<Down><F12>");
-  EXPECT_EQ(s.editor().state.text.CursorRow, 3) << s.Screen();
+  EXPECT_EQ(s.editor().text.CursorRow, 3) << s.Screen();
   EXPECT_EQ(s.Cells(25, 77, 80), "  S ");
   s.Keys("<Ins>");
   EXPECT_EQ(s.Cells(25, 77, 80), "  SI");

@@ -30,7 +30,7 @@ class MotionTest : public TextTest {
   MotionTest() {
     QueryDisplay(ed());
     InstallRecordDrawing(ed());
-    ed().state.edit_mode = EditMode::Text;
+    ed().session.edit_mode = EditMode::Text;
   }
 
   // the window filled from line `first` (0: from the start, the START bar
@@ -47,7 +47,7 @@ class MotionTest : public TextTest {
     console_.TakeTones();
   }
 
-  Profile& profile() { return ed().state.profile; }
+  Profile& profile() { return ed().profile; }
   void SetAutoScroll(bool on) { profile().SetEditOption(edit_option::kAutoScroll, on); }
 
   // what row r holds: START, END, SCALE, nothing, or the line's text
@@ -63,7 +63,7 @@ class MotionTest : public TextTest {
 
   // runs a command as typed on the command line
   void Command(std::string_view typed) {
-    ed().state.edit_mode = EditMode::Command;
+    ed().session.edit_mode = EditMode::Command;
     std::fill(command_.begin(), command_.end(), uint8_t{0});
     std::copy(typed.begin(), typed.end(), command_.begin());
     RunCommandLine(ed(), command_.data(), static_cast<uint16_t>(typed.size()));
@@ -209,8 +209,8 @@ TEST_F(MotionTest, HorizontalScrollStopsAtTheLastColumns) {
     EXPECT_EQ(OneShortLowTone(), c.tone);
     if (!c.tone) {
       // the WI status field follows
-      EXPECT_EQ(ed().state.ui.first_visible_column, c.offset_after + 1);
-      EXPECT_EQ(ed().state.ui.last_visible_column, c.offset_after + c.width - 8);
+      EXPECT_EQ(ed().ui.first_visible_column, c.offset_after + 1);
+      EXPECT_EQ(ed().ui.last_visible_column, c.offset_after + c.width - 8);
     }
   }
 }
@@ -337,13 +337,13 @@ TEST_F(MotionTest, EdgesOfTheVisibleColumns) {
   SetAutoScroll(false);
   text().ScrollOffset = 40;
   LeftEdge(ed());
-  EXPECT_EQ(ed().state.edit_mode, EditMode::Line);
+  EXPECT_EQ(ed().session.edit_mode, EditMode::Line);
   EXPECT_EQ(text().ScrollOffset, 40);
 
-  ed().state.edit_mode = EditMode::Text;
+  ed().session.edit_mode = EditMode::Text;
   SetAutoScroll(true);
   LeftEdge(ed());
-  EXPECT_EQ(ed().state.edit_mode, EditMode::Text);
+  EXPECT_EQ(ed().session.edit_mode, EditMode::Text);
   EXPECT_EQ(text().ScrollOffset, 20);
   RightEdge(ed());
   EXPECT_EQ(text().ScrollOffset, 40);
@@ -488,7 +488,7 @@ TEST_F(MotionTest, ScrollBackInViewModeCountsShownLines) {
     if (i % 2 == 0) content += "\x18tag\x19\n";
   }
   SetText(content);
-  ed().state.ViewDisplay = 1;
+  ed().session.ViewDisplay = 1;
   ResetWindow(ed());
   const TextPos line30 = *FindForward(ed(), kTextStart, "line 30\n");
   ASSERT_TRUE(FillRows(ed(), 1, kTextRows, line30));
@@ -508,20 +508,20 @@ class MotionKeys : public ::testing::Test {
     s_.Start({"motion.txt"});
     s_.Tones();
   }
-  TextState& text() { return s_.editor().state.text; }
+  TextState& text() { return s_.editor().text; }
   Session s_;
 };
 
 TEST_F(MotionKeys, LeftAtColumn1GoesToThePrefixAndRightComesBack) {
   Start(Numbered(50, "\r\n"));
-  s_.editor().state.profile.SetEditOption(edit_option::kAutoScroll, false);
+  s_.editor().profile.SetEditOption(edit_option::kAutoScroll, false);
   s_.Keys("<Down><Down><Left>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Line);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Line);
   ASSERT_TRUE(s_.Cursor().has_value());
   EXPECT_EQ(*s_.Cursor(), std::make_pair(3, 1));
   // Ctrl-Home in the prefix field ends at once with KeyRight
   s_.Keys("<C-Home>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Text);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Text);
   EXPECT_EQ(*s_.Cursor(), std::make_pair(3, 9));
 }
 
@@ -535,12 +535,12 @@ TEST_F(MotionKeys, LeftWhenScrolledScrollsWithAutoScroll) {
   // the cursor is on the first visible column
   s_.Keys("<F12><Left>");
   EXPECT_EQ(text().ScrollOffset, 20);
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Text);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Text);
   s_.Keys("<Home><Left>");
   EXPECT_EQ(text().ScrollOffset, 0);
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Text);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Text);
   s_.Keys("<Home><Left>");
-  EXPECT_EQ(s_.editor().state.edit_mode, EditMode::Line);
+  EXPECT_EQ(s_.editor().session.edit_mode, EditMode::Line);
 }
 
 TEST_F(MotionKeys, DownOnRow24ScrollsOrWraps) {
@@ -554,7 +554,7 @@ TEST_F(MotionKeys, DownOnRow24ScrollsOrWraps) {
   EXPECT_EQ(s_.Cells(13, 9, 15), "line 24");
   EXPECT_EQ(s_.Cursor()->first, 13);
 
-  s_.editor().state.profile.SetEditOption(edit_option::kAutoScroll, false);
+  s_.editor().profile.SetEditOption(edit_option::kAutoScroll, false);
   s_.Keys(downs.substr(0, 11 * 6));
   ASSERT_EQ(text().CursorRow, 24);
   s_.Keys("<Down>");
@@ -564,7 +564,7 @@ TEST_F(MotionKeys, DownOnRow24ScrollsOrWraps) {
 
 TEST_F(MotionKeys, EnterFollowsTheIndentation) {
   Start("top\r\n    inner\r\nlast\r\n");
-  s_.editor().state.profile.SetEditOption(edit_option::kAutoIndent, true);
+  s_.editor().profile.SetEditOption(edit_option::kAutoIndent, true);
   s_.Keys("<Down><Enter>");
   EXPECT_EQ(*s_.Cursor(), std::make_pair(3, 13));
   s_.Keys("<Enter>");

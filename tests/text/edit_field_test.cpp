@@ -48,7 +48,7 @@ class EditTest : public TextTest {
   }
 
   void DefineMacroA(std::string_view phrase) {
-    Profile& p = ed().state.profile;
+    Profile& p = ed().profile;
     uint8_t* m = p.Macro(0);
     m[0] = data_macro::kDefined | data_macro::kPhrase;
     m[1] = static_cast<uint8_t>(phrase.size());
@@ -412,7 +412,7 @@ TEST_F(EditTest, LeftAtColumnOneEndsButBackspaceDoesNot) {
 }
 
 TEST_F(EditTest, TypedCellsKeepTheirTagAndMarginAttributes) {
-  ed().state.profile.SetByte(profile_offset::kRightMargin, 12);
+  ed().profile.SetByte(profile_offset::kRightMargin, 12);
   Show(
       "ab\x18t\x19"
       "cd\n");

@@ -17,11 +17,11 @@ namespace {
 constexpr const char* kInsertPrefix = "INSERT\x10\x10";
 
 std::string Text(Session& s) {
-  const TextBuffer& buf = s.editor().state.text.buffer;
+  const TextBuffer& buf = s.editor().text.buffer;
   return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
 }
 
-EditMode Mode(Session& s) { return s.editor().state.edit_mode; }
+EditMode Mode(Session& s) { return s.editor().session.edit_mode; }
 
 // "L1\r\n" .. "Ln\r\n"
 std::string NumberedLines(int n) {
@@ -98,11 +98,11 @@ TEST(DeleteLine, RowsMoveUpAndRowTwentyFourIsRefilled) {
     s.WriteFile("a.txt", NumberedLines(c.lines));
     s.Start({"a.txt"});
     s.Keys(c.to_row);
-    ASSERT_EQ(s.editor().state.text.CursorRow, c.row) << c.to_row;
+    ASSERT_EQ(s.editor().text.CursorRow, c.row) << c.to_row;
     s.Keys("<F6>");
     const int deleted = c.row - 1;
     EXPECT_EQ(Text(s), NumberedText(1, deleted - 1) + NumberedText(deleted + 1, c.lines));
-    EXPECT_EQ(s.editor().state.text.CursorRow, c.row);
+    EXPECT_EQ(s.editor().text.CursorRow, c.row);
     if (c.row23 == "END") {
       EXPECT_TRUE(ShowsEndBar(s, 23)) << s.Screen();
     } else {
@@ -112,7 +112,7 @@ TEST(DeleteLine, RowsMoveUpAndRowTwentyFourIsRefilled) {
       EXPECT_TRUE(ShowsEndBar(s, 24)) << s.Screen();
     } else {
       EXPECT_EQ(Shown(s, 24), c.row24) << s.Screen();
-      EXPECT_EQ(s.editor().state.text.RowTable[23].line == nullptr, c.row24.empty());
+      EXPECT_EQ(s.editor().text.RowTable[23].line == nullptr, c.row24.empty());
     }
   }
 }
@@ -171,8 +171,8 @@ TEST(SplitLine, AtTheCursor) {
     s.Keys("<F7>");
     EXPECT_EQ(Text(s), c.expected) << c.line;
     // the cursor keeps its row and column
-    EXPECT_EQ(s.editor().state.text.CursorRow, 2) << c.line;
-    EXPECT_EQ(s.editor().state.text.CursorColumn, c.rights + 1) << c.line;
+    EXPECT_EQ(s.editor().text.CursorRow, 2) << c.line;
+    EXPECT_EQ(s.editor().text.CursorColumn, c.rights + 1) << c.line;
     if (*c.message != 0) {
       EXPECT_EQ(Message(s), c.message);
     } else {
@@ -186,7 +186,7 @@ TEST(SplitLine, AtTheCursor) {
 // puts the Right Margin, Left Margin and Word Wrapping into the options of a
 // session that waits for a key
 void SetMargins(Session& s, int left, int right, bool word_wrapping) {
-  Profile& p = s.editor().state.profile;
+  Profile& p = s.editor().profile;
   p.SetByte(profile_offset::kLeftMargin, static_cast<uint8_t>(left));
   p.SetByte(profile_offset::kRightMargin, static_cast<uint8_t>(right));
   p.SetEditOption(edit_option::kWordWrapping, word_wrapping);
@@ -244,7 +244,7 @@ TEST(InputLines, AMaskOnlyLineIsRemovedByEnter) {
   Session s;
   s.WriteFile("a.txt", "one\r\n");
   s.Start({"a.txt"});
-  Profile& p = s.editor().state.profile;
+  Profile& p = s.editor().profile;
   p.SetEditOption(edit_option::kMaskInput, true);
   const std::string mask = "Name:  Tel:";
   std::copy(mask.begin(), mask.end(), p.MaskText().begin());
@@ -268,12 +268,12 @@ TEST(InputLines, AutoIndentStartsAtTheIndentationAbove) {
   Session s;
   s.WriteFile("a.txt", "    indented\r\n");
   s.Start({"a.txt"});
-  s.editor().state.profile.SetEditOption(edit_option::kAutoIndent, true);
+  s.editor().profile.SetEditOption(edit_option::kAutoIndent, true);
   s.Keys("<Down><F5>");
-  EXPECT_EQ(s.editor().state.text.CursorColumn, 5);
+  EXPECT_EQ(s.editor().text.CursorColumn, 5);
   EXPECT_EQ(s.Cursor(), std::make_pair(3, 13));
   s.Keys("x<Enter>");
-  EXPECT_EQ(s.editor().state.text.CursorColumn, 5);
+  EXPECT_EQ(s.editor().text.CursorColumn, 5);
   s.Keys("<Enter>");
   EXPECT_EQ(Text(s), "    indented\n    x\n");
 }
@@ -309,7 +309,7 @@ class LineOperationsTest : public TextTest {
     SetText(content);
     ResetWindow(ed());
     ASSERT_TRUE(FillRows(ed(), 1, kTextRows, kTextStart));
-    ed().state.edit_mode = EditMode::Text;
+    ed().session.edit_mode = EditMode::Text;
   }
   std::string MessageRow() {
     std::string row;
@@ -347,7 +347,7 @@ TEST_F(LineOperationsTest, TheOldestSavedRecordGoesBackToItsPool) {
   text().CursorRow = 2;
   const int free_before = FreeRecordCount(ed(), RecordPoolKind::Line);
   for (int i = 0; i < 6; ++i) DeleteLine(ed());
-  EXPECT_EQ(ed().state.saved_lines.count, kSavedLineCount);
+  EXPECT_EQ(ed().saved_lines.count, kSavedLineCount);
   // six lines left the window, five are kept; no row was refilled
   EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Line), free_before + 1);
   EXPECT_EQ(Text(), "7\n");

@@ -70,7 +70,7 @@ TEST_F(DisplayTest, CommandLineTakesRowTwentyFour) {
   std::string content;
   for (int i = 0; i < 30; ++i) content += "line " + std::to_string(i) + "\n";
   Show(content);
-  ed().state.edit_mode = EditMode::Command;
+  ed().session.edit_mode = EditMode::Command;
   text().CursorRow = 24;
   DrawRows(ed(), 1, 24);
   EXPECT_EQ(Cells(24, 1, 7), "COMMAND");
@@ -95,7 +95,7 @@ TEST_F(DisplayTest, TagsInAttributeTwoAndHiddenInView) {
   const uint8_t expected[] = {0, 0, 2, 2, 2, 0, 0};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(Attr(2, 9 + i), Index(expected[i])) << "column " << 9 + i;
 
-  ed().state.ViewDisplay = 1;
+  ed().session.ViewDisplay = 1;
   DrawRows(ed(), 1, 24);
   EXPECT_EQ(Cells(2, 9, 16), "ABCD    ");
   for (int c = 9; c <= 12; ++c) EXPECT_EQ(Attr(2, c), Index(0)) << c;
@@ -108,7 +108,7 @@ TEST_F(DisplayTest, ViewModeShowsByteTwoAsABlank) {
   EXPECT_EQ(Cells(2, 9, 11),
             "a\x02"
             "b");
-  ed().state.ViewDisplay = 1;
+  ed().session.ViewDisplay = 1;
   DrawRows(ed(), 1, 24);
   EXPECT_EQ(Cells(2, 9, 11), "a b");
 }
@@ -125,11 +125,11 @@ TEST_F(DisplayTest, ViewModeScrollingDoesNotCountTagBytes) {
   // 60 visible characters before the tag, 20 after it
   const std::string line = Pattern(60) + "\x18hidden\x19" + std::string(20, 'z');
   Show(line + "\n");
-  ed().state.ViewDisplay = 1;
+  ed().session.ViewDisplay = 1;
   Scroll(60);
   EXPECT_EQ(Cells(2, 9, 28), std::string(20, 'z'));
   // outside VIEW mode the tag's bytes are columns like any other
-  ed().state.ViewDisplay = 0;
+  ed().session.ViewDisplay = 0;
   DrawRows(ed(), 1, 24);
   EXPECT_EQ(Cells(2, 9, 16), "\x18hidden\x19");
   EXPECT_EQ(Attr(2, 9), Index(2));
@@ -145,7 +145,7 @@ TEST_F(DisplayTest, ScrolledOffTagOpenerSetsTheLeftEdgeAttribute) {
 }
 
 TEST_F(DisplayTest, RightMarginStripeOnEveryTextRow) {
-  ed().state.profile.SetByte(profile_offset::kRightMargin, 60);
+  ed().profile.SetByte(profile_offset::kRightMargin, 60);
   Show(Pattern(100) + "\nshort\n\n");
   for (int row : {2, 3, 4}) {
     EXPECT_EQ(Attr(row, 68), Index(4)) << "row " << row;

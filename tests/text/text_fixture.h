@@ -24,8 +24,8 @@ class TextTest : public ::testing::Test {
   TextTest() : ed_(console_, dos_, printers_, process_) {}
 
   Editor& ed() { return ed_; }
-  TextState& text() { return ed_.state.text; }
-  TextBuffer& buffer() { return ed_.state.text.buffer; }
+  TextState& text() { return ed_.text; }
+  TextBuffer& buffer() { return ed_.text.buffer; }
 
   // the buffer holds exactly `content`
   void SetText(std::string_view content) {
@@ -38,7 +38,7 @@ class TextTest : public ::testing::Test {
   }
 
   std::string Text() const {
-    const TextBuffer& buf = ed_.state.text.buffer;
+    const TextBuffer& buf = ed_.text.buffer;
     return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
   }
 

@@ -135,7 +135,7 @@ TEST(WideLine, DeletePastTheEndOfALineOneColumnShortKeepsItsLineEnd) {
   s.Start({"w.txt"});
   s.Keys("<Down><Down>");
   for (int i = 0; i < 260; ++i) s.Keys("<Right>");
-  ASSERT_EQ(s.editor().state.text.CursorColumn, 254);
+  ASSERT_EQ(s.editor().text.CursorColumn, 254);
   s.Keys("<Del>");
   const LineRecord& record = *RowAt(s.editor(), 3).line;
   EXPECT_FALSE(IsCutRecord(record));

@@ -77,7 +77,7 @@ TEST_F(WindowTest, TabsExpandFromTheTable) {
   stops[4] = stops[10] = 'x';
   TabFill table;
   DeriveTabFill(std::span(reinterpret_cast<const uint8_t*>(stops.data()), stops.size()), table);
-  std::copy(table.begin(), table.end(), ed().state.profile.TabFillTable().begin());
+  std::copy(table.begin(), table.end(), ed().profile.TabFillTable().begin());
   Fill("\tA\tB\n");
   const LineRecord& rec = *Line(2);
   EXPECT_EQ(rec.At(1), kTab);
@@ -346,7 +346,7 @@ TEST_F(WindowTest, ViewModePassesOverLinesOfOnlyTags) {
       {"close byte alone is text", "\x19\nshown\n", "\x19"},
       {"text ends while skipping", "\x18x\x19\n", nullptr},
   };
-  ed().state.ViewDisplay = 1;
+  ed().session.ViewDisplay = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetText(c.content);

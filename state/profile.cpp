@@ -1,4 +1,4 @@
-#include "options/profile.h"
+#include "state/profile.h"
 
 namespace scrivon {
 

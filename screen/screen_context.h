@@ -1,0 +1,36 @@
+// What the screen layer works on: the machine's services, the records every
+// layer reads (the session's modes and the options record), and the screen's
+// own records. Each layer above extends it with its own records; the editor
+// in core is the whole of them.
+#pragma once
+
+#include "screen/screen_state.h"
+#include "screen/screen_ui_state.h"
+#include "state/profile.h"
+#include "state/session_state.h"
+
+namespace scrivon {
+
+class Console;
+class Dos;
+class PrinterPorts;
+struct ProcessContext;
+
+struct ScreenContext {
+  ScreenContext(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc)
+      : console(c), dos(d), printers(p), process(pc) {}
+  ScreenContext(const ScreenContext&) = delete;
+  ScreenContext& operator=(const ScreenContext&) = delete;
+
+  Console& console;
+  Dos& dos;
+  PrinterPorts& printers;
+  const ProcessContext& process;
+
+  SessionState session;
+  Profile profile;
+  ScreenState screen;
+  ScreenUiState ui;
+};
+
+}  // namespace scrivon
