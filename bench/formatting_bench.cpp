@@ -35,7 +35,7 @@ struct BenchEditor : BenchHost {
     SetUpDisplay(ed);
     TextBuffer& buf = ed.text.buffer;
     FillBuffer(kProse, buf.size - MinimumFree - 6144u);
-    ShowFreeSpace(ed);
+    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     original = buf.bytes;
     original_end = buf.text_end;
     Profile& p = ed.profile;
@@ -49,7 +49,7 @@ struct BenchEditor : BenchHost {
     std::copy_n(original.begin(), original_end, buf.bytes.begin());
     buf.text_end = original_end;
     buf.free_space = static_cast<uint16_t>(buf.size - original_end);
-    ShowFreeSpace(ed);
+    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ed.screen.BottomLineFlags = 0;
   }
 };

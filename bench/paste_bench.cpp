@@ -22,7 +22,7 @@ struct BenchEditor : BenchHost {
 
   BenchEditor() {
     SetUpDisplay(ed);
-    ed.text.buffer.charset = Charset::Utf8;
+    ed.session.charset = Charset::Utf8;
     for (int i = 0; i < 1000; ++i)
       paste +=
           "Caf\xc3\xa9 au lait, cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
@@ -39,7 +39,7 @@ struct BenchEditor : BenchHost {
     std::copy(text.begin(), text.end(), buf.bytes.begin());
     buf.text_end = static_cast<uint16_t>(text.size());
     buf.free_space = static_cast<uint16_t>(buf.size - text.size());
-    ShowFreeSpace(ed);
+    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ReleaseRows(ed, 1, kTextRows);
     FillRows(ed, 1, kTextRows, kTextStart);
     ed.text.CursorRow = 1;

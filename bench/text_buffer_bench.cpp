@@ -18,7 +18,7 @@ struct BenchEditor : BenchHost {
     const std::string line = std::string(59, 'x') + "\n";
     const std::string_view lines[] = {line};
     FillBuffer(lines, ed.text.buffer.size - free_bytes);
-    ShowFreeSpace(ed);
+    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ResetWindow(ed);
     FillRows(ed, 1, 24, kTextStart);
   }
@@ -48,7 +48,8 @@ BENCHMARK(BM_CommitWindow24ChangedRows);
 void BM_SkipLinesForwardAcross64K(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(0);
   const Editor& ed = bench->ed;
-  for (auto _ : state) benchmark::DoNotOptimize(SkipLinesForward(ed, kTextStart, 100000));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SkipLinesForward(ed.text.buffer, kTextStart, 100000));
   state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
 BENCHMARK(BM_SkipLinesForwardAcross64K);
@@ -57,7 +58,7 @@ void BM_SkipLinesBackAcross64K(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(0);
   const Editor& ed = bench->ed;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SkipLinesBack(ed, ed.text.buffer.text_end, 100000));
+    benchmark::DoNotOptimize(SkipLinesBack(ed.text.buffer, ed.text.buffer.text_end, 100000));
   }
   state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
@@ -69,7 +70,7 @@ void BM_FindForwardMissingAcross64K(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(0);
   const Editor& ed = bench->ed;
   const std::string_view needle = state.range(0) == 0 ? "xxxxy" : "zebra";
-  for (auto _ : state) benchmark::DoNotOptimize(FindForward(ed, kTextStart, needle));
+  for (auto _ : state) benchmark::DoNotOptimize(FindForward(ed.text.buffer, kTextStart, needle));
   state.SetBytesProcessed(state.iterations() * ed.text.buffer.text_end);
 }
 BENCHMARK(BM_FindForwardMissingAcross64K)->Arg(0)->Arg(1);

@@ -30,7 +30,7 @@ struct BenchEditor : BenchHost {
     SetUpDisplay(ed);
     TextBuffer& buf = ed.text.buffer;
     FillBuffer(kSampleLines, buf.size - free_bytes);
-    ShowFreeSpace(ed);
+    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ResetWindow(ed);
     FillRows(ed, 1, kTextRows, kTextStart);
     ed.session.edit_mode = EditMode::Text;
@@ -110,8 +110,7 @@ void BM_UndoChangeEveryE(benchmark::State& state) {
     bench->ClearMessage();
     state.ResumeTiming();
   }
-  state.counters["step_bytes"] =
-      NextUndo(ed.undo).old_length + NextUndo(ed.undo).new_length;
+  state.counters["step_bytes"] = NextUndo(ed.undo).old_length + NextUndo(ed.undo).new_length;
 }
 BENCHMARK(BM_UndoChangeEveryE)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,6 @@
 #include "commands/command_parse.h"
 
-#include "core/editor.h"
+#include "commands/commands_context.h"
 #include "files/file_slot.h"
 #include "platform/dos.h"
 #include "screen/messages.h"
@@ -53,7 +53,7 @@ std::optional<uint16_t> ParseDecimal(const uint8_t* text, uint16_t length) {
   return static_cast<uint16_t>(value);
 }
 
-std::optional<Count> ParseCount(Editor& ed, const Word& word) {
+std::optional<Count> ParseCount(CommandsContext& ed, const Word& word) {
   static constexpr Template kInvalid = "INVALID count value.\n";
   const uint8_t* p = word.start;
   uint16_t n = word.length;
@@ -83,7 +83,7 @@ std::optional<Count> ParseCount(Editor& ed, const Word& word) {
   return count;
 }
 
-std::optional<Count> ParsePositiveCount(Editor& ed, const Word& word) {
+std::optional<Count> ParsePositiveCount(CommandsContext& ed, const Word& word) {
   auto count = ParseCount(ed, word);
   if (count && count->negative()) {
     ErrorMessage(ed, "POSITIVE value is required.\n");
@@ -92,7 +92,7 @@ std::optional<Count> ParsePositiveCount(Editor& ed, const Word& word) {
   return count;
 }
 
-bool ParseFileName(Editor& ed, const Word& word, FileSlot& slot) {
+bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot) {
   // the name keeps the spelling typed, for a file created under it
   const ParsedName parsed = ed.dos.ParseFileName(word.view(), slot.fcb, TypedSpelling::Keep);
   if (parsed.result == ParseResult::InvalidDrive) {

@@ -11,7 +11,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 struct FileSlot;
 
 inline constexpr uint8_t kBlankDelimiter = 0x20;
@@ -52,10 +52,10 @@ struct Count {
 };
 
 // a count: [+|-] then digits or "*"; "INVALID count value." on failure
-std::optional<Count> ParseCount(Editor& ed, const Word& word);
+std::optional<Count> ParseCount(CommandsContext& ed, const Word& word);
 // as ParseCount, and a negative count is refused with "POSITIVE value is
 // required."
-std::optional<Count> ParsePositiveCount(Editor& ed, const Word& word);
+std::optional<Count> ParsePositiveCount(CommandsContext& ed, const Word& word);
 // 1 to 5 digits; values above 65535 are refused
 std::optional<uint16_t> ParseDecimal(const uint8_t* text, uint16_t length);
 inline std::optional<uint16_t> ParseDecimal(const Word& word) {
@@ -65,6 +65,6 @@ inline std::optional<uint16_t> ParseDecimal(const Word& word) {
 // a file name into the slot's drive, name and extension by the DOS rules;
 // "INVALID disk drive specified.", "File name must be UNIQUE." (a wild
 // card) or "INVALID file name specified." (no name) on failure
-bool ParseFileName(Editor& ed, const Word& word, FileSlot& slot);
+bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot);
 
 }  // namespace scrivon

@@ -14,6 +14,9 @@ struct CommandsState {
   SearchState search;
   // justified lines take their blanks from the right side first (alternates)
   bool justify_from_right = false;
+  // a margin changed on the option screens, or a change replaced text: the
+  // editor offers to re-format
+  bool ReformatWanted = false;
 };
 
 }  // namespace scrivon

@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "commands/command_parse.h"
+#include "commands/commands_context.h"
 #include "commands/line_commands.h"
-#include "core/editor.h"
 #include "files/file_slot.h"
-#include "options/directory_list.h"
 #include "platform/dos.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -47,27 +46,25 @@ constexpr Template kExtractExists =
     "Extract file already exists. Want to OVER WRITE?  {Y or N} \x10 \n";
 constexpr Template kExtractNotOpen = "Extract file is NOT open.\n";
 constexpr Template kLineNumber = "Current line is: XXXXX\n";
-constexpr Template kInvalidDrive = "INVALID disk drive specified.\n";
-constexpr Template kInvalidName = "INVALID file name specified.\n";
 
-bool FileOption(const Editor& ed, uint8_t bit) { return ed.profile.FileOption(bit); }
-bool ReadOnly(const Editor& ed) { return FileOption(ed, file_option::kReadOnly); }
-bool EditInPlace(const Editor& ed) { return FileOption(ed, file_option::kEditInPlace); }
+bool FileOption(const CommandsContext& ed, uint8_t bit) { return ed.profile.FileOption(bit); }
+bool ReadOnly(const CommandsContext& ed) { return FileOption(ed, file_option::kReadOnly); }
+bool EditInPlace(const CommandsContext& ed) { return FileOption(ed, file_option::kEditInPlace); }
 
-bool& TextModified(Editor& ed) { return ed.text.buffer.TextModified; }
-const ParamList& Words(const Editor& ed) { return ed.commands.words; }
-FileSlot& Slot(Editor& ed, SlotId id) { return ed.files.Slot(id); }
+bool& TextModified(CommandsContext& ed) { return ed.text.buffer.TextModified; }
+const ParamList& Words(const CommandsContext& ed) { return ed.commands.words; }
+FileSlot& Slot(CommandsContext& ed, SlotId id) { return ed.files.Slot(id); }
 
 // a window whose changes do not fit the free space cannot be stored; the
 // rows keep them, and the command stops rather than work on a text that
 // lacks them
-bool Commit(Editor& ed) {
+bool Commit(CommandsContext& ed) {
   if (CommitWindow(ed)) return true;
   ErrorMessage(ed, kBelowMinimumMessage);
   return false;
 }
 
-void RebuildTextArea(Editor& ed, TextPos p) {
+void RebuildTextArea(CommandsContext& ed, TextPos p) {
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, p);
   DrawRows(ed, 1, kTextRows);
@@ -75,13 +72,13 @@ void RebuildTextArea(Editor& ed, TextPos p) {
 
 // the extract file gets its end mark and the slot is emptied of flags;
 // whether it was reopened and closed
-bool CloseExtract(Editor& ed) {
+bool CloseExtract(CommandsContext& ed) {
   const bool closed = EnsureOpen(ed, SlotId::Extract) && CloseWithEndMark(ed, SlotId::Extract);
   Slot(ed, SlotId::Extract).flags = 0;
   return closed;
 }
 
-void EndFiles(Editor& ed) {
+void EndFiles(CommandsContext& ed) {
   CancelAllLineCommands(ed);
   CloseSlot(ed, SlotId::Auxiliary);
   if (Slot(ed, SlotId::Extract).Has(FileSlot::Assigned)) CloseExtract(ed);
@@ -93,7 +90,7 @@ struct LineCount {
   CountWord kind = CountWord::None;
   uint16_t lines = kAllLines;
 };
-LineCount ReadLineCount(Editor& ed) {
+LineCount ReadLineCount(CommandsContext& ed) {
   const ParamList& words = Words(ed);
   if (words.count < 2) return {};
   if (words.count > 2) {
@@ -113,7 +110,7 @@ bool Told(DosResult r) { return r == DosResult::DeviceError; }
 // the end of END when the output went to NAME.TMP: the new text takes the
 // name of the file it replaces (the input, or the file its link leads to),
 // the old one kept as BAK or let go, the name never empty meanwhile
-void ReplaceInput(Editor& ed) {
+void ReplaceInput(CommandsContext& ed) {
   FileSlot& out = Slot(ed, SlotId::Output);
   // another program may have changed the file while END was writing
   const bool go_on = ConfirmInputUnchanged(ed);
@@ -173,7 +170,7 @@ struct FilesLine {
 
 }  // namespace
 
-void EndCommand(Editor& ed) {
+void EndCommand(CommandsContext& ed) {
   if (ReadOnly(ed)) {
     ErrorMessage(ed, kReadOnlyEnd);
     return;
@@ -208,7 +205,7 @@ void EndCommand(Editor& ed) {
   ed.session.edit_mode = EditMode::Options;
 }
 
-void QuitCommand(Editor& ed) {
+void QuitCommand(CommandsContext& ed) {
   // changes that could not be stored still count as changes
   const bool modified = !CommitWindow(ed) || TextModified(ed);
   const FileSlot& in = Slot(ed, SlotId::Input);
@@ -217,8 +214,7 @@ void QuitCommand(Editor& ed) {
       ErrorMessage(ed, kQuitNoLonger);
       return;
     }
-    const bool new_and_empty =
-        in.Has(FileSlot::NewFile) && ed.text.buffer.text_end == kTextStart;
+    const bool new_and_empty = in.Has(FileSlot::NewFile) && ed.text.buffer.text_end == kTextStart;
     if (modified && !new_and_empty && !AskYesNo(ed, kQuitAnyway)) return;
   }
   EndFiles(ed);
@@ -233,7 +229,7 @@ void QuitCommand(Editor& ed) {
   ed.session.edit_mode = EditMode::Options;
 }
 
-void GetCommand(Editor& ed) {
+void GetCommand(CommandsContext& ed) {
   const FileSlot& in = Slot(ed, SlotId::Input);
   if (in.Has(FileSlot::NewFile)) {
     ErrorMessage(ed, kInputNew);
@@ -268,7 +264,7 @@ void GetCommand(Editor& ed) {
   }
 }
 
-bool PutLines(Editor& ed) {
+bool PutLines(CommandsContext& ed) {
   FilesState& files = ed.files;
   TextState& text = ed.text;
   const bool read_only = ReadOnly(ed);
@@ -289,7 +285,7 @@ bool PutLines(Editor& ed) {
   if (words.count < 2) {
     const LineRecord* line = RowAt(ed, text.CursorRow).line;
     if (IsTextLine(line)) {
-      end = SkipLinesForward(ed, line->text_position, 1).position;
+      end = SkipLinesForward(ed.text.buffer, line->text_position, 1).position;
     } else if (line != &text.EndOfTextBar) {
       ErrorMessage(ed, kNotAllowedMessage);
       return false;
@@ -297,11 +293,12 @@ bool PutLines(Editor& ed) {
   } else {
     const LineCount count = ReadLineCount(ed);
     if (count.kind == CountWord::Bad) return false;
-    if (count.lines != kAllLines) end = SkipLinesForward(ed, kTextStart, count.lines).position;
+    if (count.lines != kAllLines)
+      end = SkipLinesForward(ed.text.buffer, kTextStart, count.lines).position;
   }
 
   if (read_only) {
-    CloseGap(ed, end, static_cast<uint16_t>(end - kTextStart));
+    CloseGap(ed.text.buffer, end, static_cast<uint16_t>(end - kTextStart));
     ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, end)) {
     TextModified(ed) = false;
@@ -319,9 +316,9 @@ bool PutLines(Editor& ed) {
   return true;
 }
 
-void PutCommand(Editor& ed) { PutLines(ed); }
+void PutCommand(CommandsContext& ed) { PutLines(ed); }
 
-void NextCommand(Editor& ed) {
+void NextCommand(CommandsContext& ed) {
   FilesState& files = ed.files;
   // NEXT reads on: a changed input is asked about before anything is put
   const FileSlot& in = files.Input();
@@ -337,7 +334,7 @@ void NextCommand(Editor& ed) {
   files.NextInProgress = false;
 }
 
-void ExtractOpenCommand(Editor& ed) {
+void ExtractOpenCommand(CommandsContext& ed) {
   FileSlot& extract = Slot(ed, SlotId::Extract);
   if (extract.Has(FileSlot::Assigned)) {
     if (!AskYesNo(ed, kExtractOpen)) return;
@@ -369,7 +366,7 @@ void ExtractOpenCommand(Editor& ed) {
   ShortHighTone(ed);
 }
 
-void ExtractCloseCommand(Editor& ed) {
+void ExtractCloseCommand(CommandsContext& ed) {
   if (!Slot(ed, SlotId::Extract).Has(FileSlot::Assigned)) {
     ErrorMessage(ed, kExtractNotOpen);
     return;
@@ -377,7 +374,7 @@ void ExtractCloseCommand(Editor& ed) {
   if (CloseExtract(ed)) ShortHighTone(ed);
 }
 
-void FilesCommand(Editor& ed) {
+void FilesCommand(CommandsContext& ed) {
   const FilesState& files = ed.files;
   const FileSlot& in = files.Input();
   const FileSlot& out = files.Output();
@@ -404,7 +401,7 @@ void FilesCommand(Editor& ed) {
     if (read_only) state("R/O ");
   }
   // the text is read and written as UTF-8 (a new file's too)
-  if (ed.text.buffer.charset == Charset::Utf8) state("U8");
+  if (ed.session.charset == Charset::Utf8) state("U8");
   line.Field("ST", {states, n});
 
   if (new_file) {
@@ -426,7 +423,7 @@ void FilesCommand(Editor& ed) {
   InfoMessage(ed, {line.bytes.data(), line.size});
 }
 
-void LineNumberCommand(Editor& ed) {
+void LineNumberCommand(CommandsContext& ed) {
   if (!Commit(ed)) return;
   const LineRecord* line = RowAt(ed, ed.text.CursorRow).line;
   if (!IsTextLine(line)) {
@@ -440,34 +437,12 @@ void LineNumberCommand(Editor& ed) {
   InfoMessage(ed, message.text());
 }
 
-void DirectoryCommand(Editor& ed) {
-  FilesState& files = ed.files;
-  const ParamList& words = Words(ed);
-  if (words.count == 2) {
-    const ParsedName parsed = ed.dos.ParseFileName(words[2].view(), files.search_pattern);
-    if (parsed.result == ParseResult::InvalidDrive || files.search_pattern.name[0] == ' ') {
-      ErrorMessage(ed, parsed.result == ParseResult::InvalidDrive ? kInvalidDrive : kInvalidName);
-      files.search_pattern_set = false;
-      return;
-    }
-  } else if (!files.search_pattern_set) {
-    files.search_pattern = FileControlBlock{};
-    DosName every;
-    every.fill('?');
-    files.search_pattern.SetName(every);
-  }
-  files.search_pattern_set = true;
-  ShowDirectoryList(ed);
-  DrawRows(ed, 1, kTextRows);
-  RestoreRow25(ed);
-}
-
-int EndKey(Editor& ed) {
+int EndKey(CommandsContext& ed) {
   EndCommand(ed);
   return 0;
 }
 
-int QuitKey(Editor& ed) {
+int QuitKey(CommandsContext& ed) {
   QuitCommand(ed);
   return 0;
 }

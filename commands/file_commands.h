@@ -6,34 +6,32 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 // saves the text (the rest of the input copied through the buffer, the TMP
 // output renamed into place, the input kept as BAK or deleted) and ends the
 // session
-void EndCommand(Editor& ed);
+void EndCommand(CommandsContext& ed);
 // ends the session without saving, after asking when the text changed
-void QuitCommand(Editor& ed);
+void QuitCommand(CommandsContext& ed);
 // GET [count]: more lines of the input appended to the text
-void GetCommand(Editor& ed);
+void GetCommand(CommandsContext& ed);
 // PUT [count]: the first lines written to the output and dropped from the
 // buffer; false when nothing was put (refused, or a word was wrong)
-bool PutLines(Editor& ed);
-void PutCommand(Editor& ed);
+bool PutLines(CommandsContext& ed);
+void PutCommand(CommandsContext& ed);
 // NEXT [count]: PUT, then GET, the window from the new start of the text
-void NextCommand(Editor& ed);
+void NextCommand(CommandsContext& ed);
 // EOPEN name / ECLOSE: the extract file that line commands write to
-void ExtractOpenCommand(Editor& ed);
-void ExtractCloseCommand(Editor& ed);
+void ExtractOpenCommand(CommandsContext& ed);
+void ExtractCloseCommand(CommandsContext& ed);
 // the file names and states on the message line
-void FilesCommand(Editor& ed);
+void FilesCommand(CommandsContext& ed);
 // the number of the cursor line within the buffer
-void LineNumberCommand(Editor& ed);
-// DIR [pattern]: the directory list for the pattern (kept for later DIRs)
-void DirectoryCommand(Editor& ed);
+void LineNumberCommand(CommandsContext& ed);
 
 // the END and QUIT key functions; result 0
-int EndKey(Editor& ed);
-int QuitKey(Editor& ed);
+int EndKey(CommandsContext& ed);
+int QuitKey(CommandsContext& ed);
 
 }  // namespace scrivon

@@ -3,11 +3,12 @@
 // and the questions that offer to re-format all text.
 #include <span>
 
+#include "commands/commands_context.h"
 #include "commands/formatting.h"
 #include "commands/line_command_state.h"
-#include "core/editor.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/number_field.h"
 #include "text/key_functions.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
@@ -19,18 +20,18 @@ namespace {
 constexpr Template kChangesPrompt = "      Changes were made. Re-format all text? {Y or N} \x10 \n";
 constexpr Template kMarginsPrompt = "Margins changed. Re-format all text? {Y or N} \x10 \n";
 
-bool AutoFormatOn(const Editor& ed) {
+bool AutoFormatOn(const CommandsContext& ed) {
   return ed.profile.EditOption(edit_option::kAutoFormat);
 }
 
-bool Commit(Editor& ed) {
+bool Commit(CommandsContext& ed) {
   if (CommitWindow(ed)) return true;
   ErrorMessage(ed, kBelowMinimumMessage);
   return false;
 }
 
 // rows `first_row` to 24 filled again from line start p
-void RebuildRows(Editor& ed, ScreenRow first_row, TextPos p) {
+void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
   const int count = kTextRows - first_row + 1;
   ReleaseRows(ed, first_row, count);
   FillRows(ed, first_row, count, p);
@@ -38,7 +39,7 @@ void RebuildRows(Editor& ed, ScreenRow first_row, TextPos p) {
 }
 
 // the row showing the line that starts at p; 0 when none does
-ScreenRow RowShowing(Editor& ed, TextPos p) {
+ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && line->text_position == p) return r;
@@ -47,7 +48,7 @@ ScreenRow RowShowing(Editor& ed, TextPos p) {
 }
 
 // the first text line the window shows, or text end when it shows none
-TextPos FirstShownLine(Editor& ed) {
+TextPos FirstShownLine(CommandsContext& ed) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line)) return line->text_position;
@@ -55,11 +56,11 @@ TextPos FirstShownLine(Editor& ed) {
   return ed.text.buffer.text_end;
 }
 
-TextPos LineBefore(const Editor& ed, TextPos line) {
-  return line == kTextStart ? kTextStart : SkipLinesBack(ed, line, 1).position;
+TextPos LineBefore(const CommandsContext& ed, TextPos line) {
+  return line == kTextStart ? kTextStart : SkipLinesBack(ed.text.buffer, line, 1).position;
 }
 
-TextPos LineStart(const Editor& ed, TextPos p) {
+TextPos LineStart(const CommandsContext& ed, TextPos p) {
   const uint8_t* bytes = ed.text.buffer.bytes.data();
   while (p > kTextStart && bytes[p - 1] != kLineFeed) --p;
   return p;
@@ -67,7 +68,7 @@ TextPos LineStart(const Editor& ed, TextPos p) {
 
 }  // namespace
 
-int ReformatParagraph(Editor& ed) {
+int ReformatParagraph(CommandsContext& ed) {
   TextState& t = ed.text;
   if (Commit(ed)) {
     const LineRecord* line = RowAt(ed, t.CursorRow).line;
@@ -83,7 +84,7 @@ int ReformatParagraph(Editor& ed) {
   return 0;
 }
 
-void AutoFormatRange(Editor& ed, TextPos first, TextPos last) {
+void AutoFormatRange(CommandsContext& ed, TextPos first, TextPos last) {
   TextBuffer& buf = ed.text.buffer;
   if (!Commit(ed) || buf.text_end == kTextStart) return;
   first = LineBefore(ed, LineStart(ed, std::min(first, buf.text_end)));
@@ -104,7 +105,7 @@ void AutoFormatRange(Editor& ed, TextPos first, TextPos last) {
   }
 }
 
-void AutoFormatAfterEdit(Editor& ed) {
+void AutoFormatAfterEdit(CommandsContext& ed) {
   TextState& t = ed.text;
   const ScreenRow row = t.CursorRow;
   if (!IsTextLine(RowAt(ed, row).line) || !Commit(ed)) return;
@@ -119,13 +120,13 @@ void AutoFormatAfterEdit(Editor& ed) {
     RebuildRows(ed, 1, kTextStart);
   } else if (row == 1) {
     // the edited line, now the second line of what was formatted
-    RebuildRows(ed, 1, SkipLinesForward(ed, first, 1).position);
+    RebuildRows(ed, 1, SkipLinesForward(ed.text.buffer, first, 1).position);
   } else {
     RebuildRows(ed, row - 1, first);
   }
 }
 
-void AutoFormatAfterInput(Editor& ed) {
+void AutoFormatAfterInput(CommandsContext& ed) {
   InputLines& in = ed.input_lines;
   // the lines are taken once, whether re-formatted or not
   const bool typed = in.any_line;
@@ -133,8 +134,8 @@ void AutoFormatAfterInput(Editor& ed) {
   if (AutoFormatOn(ed) && typed) AutoFormatRange(ed, in.first_line, in.latest_line);
 }
 
-void ReformatPrompt(Editor& ed, std::string_view prompt) {
-  bool& wanted = ed.options.ReformatWanted;
+void ReformatPrompt(CommandsContext& ed, std::string_view prompt) {
+  bool& wanted = ed.commands.ReformatWanted;
   if (AutoFormatOn(ed) && wanted && AskYesNo(ed, prompt) && Commit(ed)) {
     const TextBuffer& buf = ed.text.buffer;
     if (buf.text_end != kTextStart) {
@@ -148,14 +149,14 @@ void ReformatPrompt(Editor& ed, std::string_view prompt) {
   wanted = false;
 }
 
-void ReformatAfterChange(Editor& ed) {
+void ReformatAfterChange(CommandsContext& ed) {
   // a change that replaced text always offers it
-  ed.options.ReformatWanted = true;
+  ed.commands.ReformatWanted = true;
   MessageBuffer prompt(kChangesPrompt);
   FormatNumber5(ed.commands.search.ChangedCount, std::span<uint8_t, 5>(prompt.bytes, 5));
   ReformatPrompt(ed, prompt.text());
 }
 
-void ReformatAfterMargins(Editor& ed) { ReformatPrompt(ed, kMarginsPrompt); }
+void ReformatAfterMargins(CommandsContext& ed) { ReformatPrompt(ed, kMarginsPrompt); }
 
 }  // namespace scrivon

@@ -10,9 +10,10 @@
 #include <optional>
 #include <span>
 
+#include "commands/commands_context.h"
 #include "commands/line_command_state.h"
-#include "core/editor.h"
 #include "screen/messages.h"
+#include "screen/number_field.h"
 #include "text/text_buffer.h"
 #include "text/undo.h"
 
@@ -119,7 +120,7 @@ LineShape ShapeOf(const Profile& profile, const uint8_t* bytes, int p, int end) 
 
 class FormatRun {
  public:
-  FormatRun(Editor& ed, TextPos first, TextPos last, FormatKind kind, TextPos* follow)
+  FormatRun(CommandsContext& ed, TextPos first, TextPos last, FormatKind kind, TextPos* follow)
       : ed_(ed),
         buf_(ed.text.buffer),
         profile_(ed.profile),
@@ -166,7 +167,7 @@ class FormatRun {
   bool WriteBackLine();
   bool StartsParagraph(TextPos line) const;
 
-  Editor& ed_;
+  CommandsContext& ed_;
   TextBuffer& buf_;
   const Profile& profile_;
   uint8_t* bytes_;
@@ -201,7 +202,7 @@ class FormatRun {
 // take the paragraph indent for its first line
 bool FormatRun::StartsParagraph(TextPos line) const {
   if (line == kTextStart) return true;
-  const TextPos before = SkipLinesBack(ed_, line, 1).position;
+  const TextPos before = SkipLinesBack(ed_.text.buffer, line, 1).position;
   const LineShape shape = ShapeOf(profile_, bytes_, before, line);
   return shape.Blank() || shape.TagOnly();
 }
@@ -494,12 +495,12 @@ bool FormatRun::WriteBackLine() {
   const int replaced = input_ - out_position_;
   const auto at = static_cast<TextPos>(input_);
   if (length > replaced) {
-    if (!OpenGap(ed_, at, static_cast<uint16_t>(length - replaced))) {
+    if (!OpenGap(ed_.text.buffer, at, static_cast<uint16_t>(length - replaced))) {
       short_of_space_ = true;
       return false;
     }
   } else if (length < replaced) {
-    CloseGap(ed_, at, static_cast<uint16_t>(replaced - length));
+    CloseGap(ed_.text.buffer, at, static_cast<uint16_t>(replaced - length));
   }
   const int delta = length - replaced;
   if (follow_ != nullptr) {
@@ -521,26 +522,20 @@ bool FormatRun::WriteBackLine() {
   return true;
 }
 
-bool EndsParagraph(const Editor& ed, TextPos line) {
+bool EndsParagraph(const CommandsContext& ed, TextPos line) {
   const TextBuffer& buf = ed.text.buffer;
   const LineShape shape = ShapeOf(ed.profile, buf.bytes.data(), line, buf.text_end);
   return shape.Blank() || shape.TagOnly() || shape.first_mode.has_value();
 }
 
-TextPos LineStartOf(const Editor& ed, TextPos p) {
-  const uint8_t* bytes = ed.text.buffer.bytes.data();
-  while (p > kTextStart && bytes[p - 1] != kLineFeed) --p;
-  return p;
-}
-
 }  // namespace
 
-TextPos ParagraphEnd(const Editor& ed, TextPos p) {
+TextPos ParagraphEnd(const CommandsContext& ed, TextPos p) {
   const TextBuffer& buf = ed.text.buffer;
   if (buf.text_end == kTextStart) return kTextStart;
   const auto last = static_cast<TextPos>(buf.text_end - 1);
   if (p >= buf.text_end) return last;
-  TextPos line = LineStartOf(ed, p);
+  TextPos line = LineStartOf(ed.text.buffer, p);
   for (;;) {
     const void* lf = std::memchr(buf.bytes.data() + line, kLineFeed, buf.text_end - line);
     if (lf == nullptr) return last;
@@ -550,16 +545,17 @@ TextPos ParagraphEnd(const Editor& ed, TextPos p) {
   }
 }
 
-TextPos ParagraphStart(const Editor& ed, TextPos p) {
+TextPos ParagraphStart(const CommandsContext& ed, TextPos p) {
   const TextBuffer& buf = ed.text.buffer;
-  TextPos line = LineStartOf(ed, std::min<TextPos>(p, buf.text_end));
+  TextPos line = LineStartOf(ed.text.buffer, std::min<TextPos>(p, buf.text_end));
   while (line > kTextStart && (line >= buf.text_end || !EndsParagraph(ed, line))) {
-    line = SkipLinesBack(ed, line, 1).position;
+    line = SkipLinesBack(ed.text.buffer, line, 1).position;
   }
   return line;
 }
 
-uint8_t FormatRange(Editor& ed, TextPos first, TextPos last, FormatKind kind, TextPos* follow) {
+uint8_t FormatRange(CommandsContext& ed, TextPos first, TextPos last, FormatKind kind,
+                    TextPos* follow) {
   TextBuffer& buf = ed.text.buffer;
   if (ed.profile.RightMargin() == 0) {
     ErrorMessage(ed, kNoRightMargin);

@@ -10,7 +10,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 // how a run formats its lines
 enum class FormatKind : uint8_t {
@@ -29,10 +29,10 @@ enum class ParagraphMode : uint8_t { Fill, Justify, Centre, None };
 // a line start that moves with the text: a line that was rewritten takes it
 // to the start of the line that replaced it. The caller commits the window
 // first and rebuilds the rows after.
-uint8_t FormatRange(Editor& ed, TextPos first, TextPos last, FormatKind kind,
+uint8_t FormatRange(CommandsContext& ed, TextPos first, TextPos last, FormatKind kind,
                     TextPos* follow = nullptr);
 // the line commands' name for it
-inline uint8_t FormatLines(Editor& ed, TextPos first, TextPos last, FormatKind kind) {
+inline uint8_t FormatLines(CommandsContext& ed, TextPos first, TextPos last, FormatKind kind) {
   return FormatRange(ed, first, last, kind);
 }
 
@@ -41,28 +41,28 @@ inline uint8_t FormatLines(Editor& ed, TextPos first, TextPos last, FormatKind k
 // p: the line feed of the last line before the next line that ends a
 // paragraph (or of the text's last line). The start: the nearest line at or
 // above it that ends a paragraph, or text start.
-TextPos ParagraphEnd(const Editor& ed, TextPos p);
-TextPos ParagraphStart(const Editor& ed, TextPos p);
+TextPos ParagraphEnd(const CommandsContext& ed, TextPos p);
+TextPos ParagraphStart(const CommandsContext& ed, TextPos p);
 
 // the REFORM key: the paragraph at the cursor re-formatted, then key set 0
-int ReformatParagraph(Editor& ed);
+int ReformatParagraph(CommandsContext& ed);
 // re-formats from the line before the line holding `first` to the end of the
 // paragraph of the line holding `last`, and rebuilds the rows from there
-void AutoFormatRange(Editor& ed, TextPos first, TextPos last);
+void AutoFormatRange(CommandsContext& ed, TextPos first, TextPos last);
 // Enter ended the editing of a changed line in the text (Auto Format on):
 // the line above it to the end of its paragraph
-void AutoFormatAfterEdit(Editor& ed);
+void AutoFormatAfterEdit(CommandsContext& ed);
 // INPUT mode ended: the lines typed in it, when Auto Format is on
-void AutoFormatAfterInput(Editor& ed);
+void AutoFormatAfterInput(CommandsContext& ed);
 
 // with Auto Format on and ReformatWanted set, asks the question until Y or
 // N and on Y re-formats the whole text and shows its top; ReformatWanted is
 // cleared in every case
-void ReformatPrompt(Editor& ed, std::string_view prompt);
+void ReformatPrompt(CommandsContext& ed, std::string_view prompt);
 // after a change (Auto Format on): "Re-format all text?" with the number of
 // changes (SearchState::ChangedCount) in the first five characters
-void ReformatAfterChange(Editor& ed);
+void ReformatAfterChange(CommandsContext& ed);
 // after the option screens (MENUS, FILES): when a margin changed there
-void ReformatAfterMargins(Editor& ed);
+void ReformatAfterMargins(CommandsContext& ed);
 
 }  // namespace scrivon

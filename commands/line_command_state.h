@@ -11,7 +11,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 // bits of a LineCommandTable row's flags
 namespace line_command_flag {
@@ -29,7 +29,7 @@ inline constexpr uint8_t kRebuild = 0x40;    // the text area is filled again
 }  // namespace line_answer
 
 // a handler reads the frame in the line-command state and answers
-using LineCommandHandler = uint8_t (*)(Editor& ed);
+using LineCommandHandler = uint8_t (*)(CommandsContext& ed);
 
 struct LineCommandAction {
   uint8_t flags = 0;

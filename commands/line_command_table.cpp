@@ -5,9 +5,9 @@
 #include <array>
 #include <cstring>
 
+#include "commands/commands_context.h"
 #include "commands/formatting.h"
 #include "commands/line_commands.h"
-#include "core/editor.h"
 #include "files/file_slot.h"
 #include "files/print.h"
 #include "screen/message_texts.h"
@@ -31,16 +31,16 @@ constexpr Template kSpaceShortage = "Formatting terminated by buffer space short
 // a gathered line must stay below 255 bytes with its line feed
 constexpr uint16_t kGatherLimit = 255;
 
-LineOp& Op(Editor& ed) { return ed.commands.line_commands.op; }
-TextBuffer& Buffer(Editor& ed) { return ed.text.buffer; }
+LineOp& Op(CommandsContext& ed) { return ed.commands.line_commands.op; }
+TextBuffer& Buffer(CommandsContext& ed) { return ed.text.buffer; }
 
 // the range copied to the destination. When the destination lies before the
 // range, the range and the entries on it move up with the gap.
-bool CopyRange(Editor& ed) {
+bool CopyRange(CommandsContext& ed) {
   LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
   if (buf.BelowMinimum || buf.free_space - MinimumFree < op.length ||
-      !OpenGap(ed, op.destination, op.length)) {
+      !OpenGap(ed.text.buffer, op.destination, op.length)) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return false;
   }
@@ -63,13 +63,13 @@ bool CopyRange(Editor& ed) {
   return true;
 }
 
-uint8_t CopyLines(Editor& ed) {
+uint8_t CopyLines(CommandsContext& ed) {
   if (!CopyRange(ed)) return kCancelAll;
   return kCancelAll | kRebuild;
 }
 
 // the source stays pending for the next A or B
-uint8_t RepeatCopyLines(Editor& ed) {
+uint8_t RepeatCopyLines(CommandsContext& ed) {
   PendingCommands& p = ed.commands.line_commands.pending;
   p.flags |= pf::kRepeatCopy;
   const bool copied = CopyRange(ed);
@@ -79,25 +79,25 @@ uint8_t RepeatCopyLines(Editor& ed) {
   return kRebuild;
 }
 
-uint8_t MoveLines(Editor& ed) {
+uint8_t MoveLines(CommandsContext& ed) {
   if (!CopyRange(ed)) return kCancelAll;
   LineOp& op = Op(ed);
-  CloseGap(ed, static_cast<TextPos>(op.last + 1), op.length);
+  CloseGap(ed.text.buffer, static_cast<TextPos>(op.last + 1), op.length);
   op.anchor_position =
       op.DestinationBefore ? op.destination : static_cast<TextPos>(op.destination - op.length);
   return kCancelAll | kRebuild;
 }
 
-uint8_t DeleteLines(Editor& ed) {
+uint8_t DeleteLines(CommandsContext& ed) {
   LineOp& op = Op(ed);
-  CloseGap(ed, static_cast<TextPos>(op.last + 1), op.length);
+  CloseGap(ed.text.buffer, static_cast<TextPos>(op.last + 1), op.length);
   Buffer(ed).TextModified = true;
   op.anchor_position = op.first;
   return kCancelAll | kRebuild;
 }
 
 // the lines go to the end of the extract file, each line feed as CR LF
-uint8_t ExtractLines(Editor& ed) {
+uint8_t ExtractLines(CommandsContext& ed) {
   const LineOp& op = Op(ed);
   FileSlot& slot = ed.files.Slot(SlotId::Extract);
   if (!slot.Has(FileSlot::Assigned)) {
@@ -119,7 +119,7 @@ uint8_t ExtractLines(Editor& ed) {
 }
 
 // every line feed but the last becomes a blank
-uint8_t GatherLines(Editor& ed) {
+uint8_t GatherLines(CommandsContext& ed) {
   const LineOp& op = Op(ed);
   if (op.length >= kGatherLimit) {
     ErrorMessage(ed, kGatherTooLong);
@@ -132,7 +132,7 @@ uint8_t GatherLines(Editor& ed) {
   return kCancelAll | kRebuild;
 }
 
-uint8_t ConvertCase(Editor& ed, uint8_t from, uint8_t to) {
+uint8_t ConvertCase(CommandsContext& ed, uint8_t from, uint8_t to) {
   const LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
   for (int p = op.first; p <= op.last; ++p) {
@@ -144,13 +144,13 @@ uint8_t ConvertCase(Editor& ed, uint8_t from, uint8_t to) {
   return kCancelAll | kRebuild;
 }
 
-uint8_t LowerCase(Editor& ed) { return ConvertCase(ed, 'A', 'a'); }
-uint8_t UpperCase(Editor& ed) { return ConvertCase(ed, 'a', 'A'); }
+uint8_t LowerCase(CommandsContext& ed) { return ConvertCase(ed, 'A', 'a'); }
+uint8_t UpperCase(CommandsContext& ed) { return ConvertCase(ed, 'a', 'A'); }
 
 // the line from `start` to its line feed at `end` with each tab replaced by
 // the blanks up to the next tab stop; false when it has no tab or would
 // pass the last column (the line is then left as it is)
-bool ExpandLine(const Editor& ed, TextPos start, TextPos end,
+bool ExpandLine(const CommandsContext& ed, TextPos start, TextPos end,
                 std::array<uint8_t, kLineColumns>& out, int& length) {
   const TextBuffer& buf = ed.text.buffer;
   const auto fill = ed.profile.TabFillTable();
@@ -171,7 +171,7 @@ bool ExpandLine(const Editor& ed, TextPos start, TextPos end,
   return any_tab;
 }
 
-uint8_t ExpandTabs(Editor& ed) {
+uint8_t ExpandTabs(CommandsContext& ed) {
   LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
   std::array<uint8_t, kLineColumns> out{};
@@ -184,7 +184,7 @@ uint8_t ExpandTabs(Editor& ed) {
     int length = 0;
     if (ExpandLine(ed, static_cast<TextPos>(line), static_cast<TextPos>(line_feed), out, length)) {
       const auto growth = static_cast<uint16_t>(length - (line_feed - line));
-      if (growth > 0 && !OpenGap(ed, static_cast<TextPos>(line_feed), growth)) {
+      if (growth > 0 && !OpenGap(ed.text.buffer, static_cast<TextPos>(line_feed), growth)) {
         ErrorMessage(ed, kSpaceShortage);
         break;
       }
@@ -204,26 +204,26 @@ uint8_t ExpandTabs(Editor& ed) {
   return kCancelAll | kRebuild;
 }
 
-uint8_t PrintRange(Editor& ed) {
+uint8_t PrintRange(CommandsContext& ed) {
   const LineOp& op = Op(ed);
   PrintLines(ed, op.first, op.last);
   return kCancelAll;
 }
 
-uint8_t ShowColumns(Editor& ed) {
+uint8_t ShowColumns(CommandsContext& ed) {
   ShowScale(ed);
   return kCancelAll;
 }
 
-uint8_t Format(Editor& ed, FormatKind kind) {
+uint8_t Format(CommandsContext& ed, FormatKind kind) {
   const LineOp& op = Op(ed);
   return FormatLines(ed, op.first, op.last, kind);
 }
 
-uint8_t FillFormat(Editor& ed) { return Format(ed, FormatKind::Fill); }
-uint8_t JustifyFormat(Editor& ed) { return Format(ed, FormatKind::Justify); }
-uint8_t CentreFormat(Editor& ed) { return Format(ed, FormatKind::Centre); }
-uint8_t ModeFormat(Editor& ed) { return Format(ed, FormatKind::FormatMode); }
+uint8_t FillFormat(CommandsContext& ed) { return Format(ed, FormatKind::Fill); }
+uint8_t JustifyFormat(CommandsContext& ed) { return Format(ed, FormatKind::Justify); }
+uint8_t CentreFormat(CommandsContext& ed) { return Format(ed, FormatKind::Centre); }
+uint8_t ModeFormat(CommandsContext& ed) { return Format(ed, FormatKind::FormatMode); }
 
 constexpr uint8_t kDestinationRow = lf::kDestination;
 constexpr uint8_t kSingleRow = lf::kSingle | lf::kCountAllowed;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "commands/command_parse.h"
-#include "core/editor.h"
+#include "commands/commands_context.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -33,9 +33,9 @@ constexpr Template kBlockOverlap = "Block sub-commands OVERLAP.\n";
 constexpr uint8_t kSlotBits = pf::kSourceSlot | pf::kEndSlot | pf::kDestinationSlot;
 constexpr uint8_t kDoubleBar = 0xBA;
 
-LineCommandState& State(Editor& ed) { return ed.commands.line_commands; }
-PendingCommands& Pending(Editor& ed) { return State(ed).pending; }
-TextPos TextEnd(const Editor& ed) { return ed.text.buffer.text_end; }
+LineCommandState& State(CommandsContext& ed) { return ed.commands.line_commands; }
+PendingCommands& Pending(CommandsContext& ed) { return State(ed).pending; }
+TextPos TextEnd(const CommandsContext& ed) { return ed.text.buffer.text_end; }
 
 LineCommandEntry& SlotEntry(PendingCommands& p, uint8_t slot) {
   if (slot == pf::kSourceSlot) return p.source;
@@ -48,7 +48,7 @@ uint8_t Flags(const LineCommandEntry& e) { return e.command.handler.flags; }
 // the entry stands beside the line the record shows: a text line by its
 // start, the END bar by the text end, the START bar when it was typed there
 // (it has the first line's position, but shows where it was typed)
-bool Holds(const Editor& ed, const LineCommandEntry& e, const LineRecord& line) {
+bool Holds(const CommandsContext& ed, const LineCommandEntry& e, const LineRecord& line) {
   if (line.Is(RecordKind::StartBar)) return e.on_start_bar;
   if (e.on_start_bar) return false;
   if (line.Is(RecordKind::EndBar)) return e.position == TextEnd(ed);
@@ -57,7 +57,7 @@ bool Holds(const Editor& ed, const LineCommandEntry& e, const LineRecord& line) 
 
 // the row's prefix field as the pending entries have it now: the text of an
 // entry on its line in attribute 5, or the dots
-void RefreshPrefix(Editor& ed, ScreenRow r) {
+void RefreshPrefix(CommandsContext& ed, ScreenRow r) {
   Row& row = RowAt(ed, r);
   if (row.line == nullptr || row.prefix == nullptr) return;
   LineRecord& prefix = *row.prefix;
@@ -79,7 +79,7 @@ void RefreshPrefix(Editor& ed, ScreenRow r) {
 }
 
 // every row that shows the entry's text gets its prefix field refreshed
-void RefreshRowsOf(Editor& ed, const LineCommandEntry& e) {
+void RefreshRowsOf(CommandsContext& ed, const LineCommandEntry& e) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
@@ -87,7 +87,7 @@ void RefreshRowsOf(Editor& ed, const LineCommandEntry& e) {
   }
 }
 
-void CancelSlot(Editor& ed, uint8_t slot) {
+void CancelSlot(CommandsContext& ed, uint8_t slot) {
   PendingCommands& p = Pending(ed);
   if (!p.Has(slot)) return;
   const LineCommandEntry gone = SlotEntry(p, slot);
@@ -122,19 +122,13 @@ TextPos LineEnd(const TextBuffer& buf, TextPos p) {
   return static_cast<TextPos>(static_cast<const uint8_t*>(found) - buf.bytes.data());
 }
 
-// the start of the line that holds p
-TextPos LineStartOf(const TextBuffer& buf, TextPos p) {
-  while (p > kTextStart && buf.bytes[p - 1] != kLineFeed) --p;
-  return p;
-}
-
 bool CountStart(uint8_t c) { return (c >= '0' && c <= '9') || c == '*' || c == '-' || c == '+'; }
 
 uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
 
 // the work entry's line from the cursor row: false when the row holds no
 // line or the scale line
-bool FillEntryLine(Editor& ed, LineCommandEntry& e) {
+bool FillEntryLine(CommandsContext& ed, LineCommandEntry& e) {
   const TextBuffer& buf = ed.text.buffer;
   const LineRecord* line = RowAt(ed, e.row).line;
   if (line == nullptr) return false;
@@ -166,7 +160,7 @@ void Store(PendingCommands& p, uint8_t slot, const LineCommandEntry& e) {
 
 // the accepted text goes back into the field, which the cancel of an entry
 // on the same line may have reset
-void ShowAccepted(Editor& ed, LineRecord& prefix, const LineCommandEntry& e) {
+void ShowAccepted(CommandsContext& ed, LineRecord& prefix, const LineCommandEntry& e) {
   std::fill_n(prefix.data.begin(), prefix.FieldBytes(), 0);
   int n = 0;
   while (n < kPrefixColumns && e.text[n] != 0) {
@@ -180,7 +174,7 @@ void ShowAccepted(Editor& ed, LineRecord& prefix, const LineCommandEntry& e) {
 }
 
 // the row of the rebuilt window that shows the position
-ScreenRow RowShowing(Editor& ed, TextPos p, ScreenRow fallback) {
+ScreenRow RowShowing(CommandsContext& ed, TextPos p, ScreenRow fallback) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
@@ -193,11 +187,11 @@ ScreenRow RowShowing(Editor& ed, TextPos p, ScreenRow fallback) {
 // the text area from the anchor: the anchor's line on the anchor's row, the
 // cursor on the row above it so that the key that ended the entry moves on
 // to it
-void Rebuild(Editor& ed, const LineOp& op) {
+void Rebuild(CommandsContext& ed, const LineOp& op) {
   TextState& t = ed.text;
   const TextPos anchor = std::min(op.anchor_position, t.buffer.text_end);
   const ScreenRow anchor_row = std::clamp(op.anchor_row, 1, kTextRows);
-  const TextPos top = SkipLinesBack(ed, anchor, anchor_row - 1).position;
+  const TextPos top = SkipLinesBack(ed.text.buffer, anchor, anchor_row - 1).position;
   FillRows(ed, 1, kTextRows, top);
   DrawRows(ed, 1, kTextRows);
   const ScreenRow shown = RowShowing(ed, anchor, anchor_row);
@@ -207,18 +201,18 @@ void Rebuild(Editor& ed, const LineOp& op) {
 
 // an entry keeps its place through line edits only; a change of the text by
 // another route may have left it off the start of a line
-bool EntryInText(const Editor& ed, const LineCommandEntry& e) {
+bool EntryInText(const CommandsContext& ed, const LineCommandEntry& e) {
   return e.position <= TextEnd(ed) && IsLineStart(ed.text.buffer, e.position);
 }
 
-bool Fail(Editor& ed, Template message) {
+bool Fail(CommandsContext& ed, Template message) {
   ErrorMessage(ed, message);
   return false;
 }
 
 // fills the frame from the pending entries; false (after its message) when
 // the entries do not make a range
-bool FillFrame(Editor& ed, LineOp& op) {
+bool FillFrame(CommandsContext& ed, LineOp& op) {
   const PendingCommands& p = Pending(ed);
   const TextBuffer& buf = ed.text.buffer;
   const TextPos end = buf.text_end;
@@ -238,11 +232,13 @@ bool FillFrame(Editor& ed, LineOp& op) {
     op.first = src.position;
     if (op.first >= end) return Fail(ed, kPastEnd);
     op.last = all ? static_cast<TextPos>(end - 1)
-                  : static_cast<TextPos>(SkipLinesForward(ed, op.first, src.count).position - 1);
+                  : static_cast<TextPos>(
+                        SkipLinesForward(ed.text.buffer, op.first, src.count).position - 1);
   } else {
     if (src.position == kTextStart) return Fail(ed, kPastStart);
     op.last = src.position >= end ? static_cast<TextPos>(end - 1) : LineEnd(buf, src.position);
-    op.first = all ? kTextStart : SkipLinesBack(ed, src.position, src.count - 1).position;
+    op.first =
+        all ? kTextStart : SkipLinesBack(ed.text.buffer, src.position, src.count - 1).position;
   }
   op.count = src.count;
   op.handler = src.command.handler.handler;
@@ -271,7 +267,7 @@ bool FillFrame(Editor& ed, LineOp& op) {
 
 // runs the complete command; an error before its handler leaves every entry
 // pending
-void Execute(Editor& ed) {
+void Execute(CommandsContext& ed) {
   PendingCommands& p = Pending(ed);
   if (!CommitWindow(ed)) {
     ErrorMessage(ed, kBelowMinimumMessage);
@@ -297,7 +293,7 @@ void Execute(Editor& ed) {
 
 }  // namespace
 
-bool CollectLineCommand(Editor& ed, LineRecord& prefix) {
+bool CollectLineCommand(CommandsContext& ed, LineRecord& prefix) {
   TextState& t = ed.text;
   PendingCommands& p = Pending(ed);
   LineCommandEntry& work = State(ed).work;
@@ -398,13 +394,13 @@ bool CollectLineCommand(Editor& ed, LineRecord& prefix) {
   return true;
 }
 
-void CancelAllPending(Editor& ed) {
+void CancelAllPending(CommandsContext& ed) {
   CancelSlot(ed, pf::kEndSlot);
   CancelSlot(ed, pf::kSourceSlot);
   CancelSlot(ed, pf::kDestinationSlot);
 }
 
-void CancelPendingOnLine(Editor& ed, const LineRecord& line) {
+void CancelPendingOnLine(CommandsContext& ed, const LineRecord& line) {
   PendingCommands& p = Pending(ed);
   for (uint8_t slot : {pf::kEndSlot, pf::kSourceSlot, pf::kDestinationSlot}) {
     if (!p.Has(slot)) continue;
@@ -413,14 +409,14 @@ void CancelPendingOnLine(Editor& ed, const LineRecord& line) {
   }
 }
 
-void CancelPendingDestination(Editor& ed) { CancelSlot(ed, pf::kDestinationSlot); }
+void CancelPendingDestination(CommandsContext& ed) { CancelSlot(ed, pf::kDestinationSlot); }
 
-bool PendingOnRow(Editor& ed, ScreenRow row) {
+bool PendingOnRow(CommandsContext& ed, ScreenRow row) {
   const LineRecord* line = RowAt(ed, row).line;
   return line != nullptr && !PendingEntryText(ed, *line).empty();
 }
 
-std::string_view PendingEntryText(Editor& ed, const LineRecord& line) {
+std::string_view PendingEntryText(CommandsContext& ed, const LineRecord& line) {
   PendingCommands& p = Pending(ed);
   for (uint8_t slot : {pf::kSourceSlot, pf::kEndSlot, pf::kDestinationSlot}) {
     if (!p.Has(slot)) continue;
@@ -434,7 +430,7 @@ std::string_view PendingEntryText(Editor& ed, const LineRecord& line) {
   return {};
 }
 
-void ShiftPending(Editor& ed, TextPos pos, int delta, bool line_inserted) {
+void ShiftPending(CommandsContext& ed, TextPos pos, int delta, bool line_inserted) {
   PendingCommands& p = Pending(ed);
   for (uint8_t slot : {pf::kSourceSlot, pf::kEndSlot, pf::kDestinationSlot}) {
     if (!p.Has(slot)) continue;
@@ -447,11 +443,31 @@ void ShiftPending(Editor& ed, TextPos pos, int delta, bool line_inserted) {
   }
 }
 
-int CancelLinesKey(Editor& ed) {
+int CancelLinesKey(CommandsContext& ed) {
   CancelAllPending(ed);
   ShowKeySet(ed, 0);
   RestoreRow25(ed);
   return 0;
+}
+
+namespace {
+
+// the text layer reaches the entries through these; its context is always
+// the editor's, which carries the commands
+void ShiftForText(TextContext& ed, TextPos pos, int delta, bool line_inserted) {
+  ShiftPending(static_cast<CommandsContext&>(ed), pos, delta, line_inserted);
+}
+void CancelForText(TextContext& ed, const LineRecord& line) {
+  CancelPendingOnLine(static_cast<CommandsContext&>(ed), line);
+}
+std::string_view PendingTextForText(TextContext& ed, const LineRecord& line) {
+  return PendingEntryText(static_cast<CommandsContext&>(ed), line);
+}
+
+}  // namespace
+
+void InstallLineCommandHooks(CommandsContext& ed) {
+  ed.text.line_commands = {&ShiftForText, &CancelForText, &PendingTextForText};
 }
 
 }  // namespace scrivon

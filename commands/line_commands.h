@@ -11,7 +11,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 // the line commands in the order their abbreviations are tried
 std::span<const LineCommandRow> LineCommandTable();
@@ -21,31 +21,35 @@ std::span<const LineCommandRow> LineCommandTable();
 // runs the command once it is complete. False when it was rejected (after
 // its message) or the field was empty or erased; the caller then puts the
 // dots back. After true the prefix record may have been released.
-bool CollectLineCommand(Editor& ed, LineRecord& prefix);
+bool CollectLineCommand(CommandsContext& ed, LineRecord& prefix);
 
 // every pending entry cancelled (END and QUIT, the CANCEL key, after a
 // command ran)
-void CancelAllPending(Editor& ed);
+void CancelAllPending(CommandsContext& ed);
 // the entries typed beside line, if any (the line is being deleted, or its
 // prefix retyped)
-void CancelPendingOnLine(Editor& ed, const LineRecord& line);
+void CancelPendingOnLine(CommandsContext& ed, const LineRecord& line);
 // only the destination entry (CR and CCR keep their source)
-void CancelPendingDestination(Editor& ed);
+void CancelPendingDestination(CommandsContext& ed);
 // whether an entry is pending on the line of the row
-bool PendingOnRow(Editor& ed, ScreenRow row);
+bool PendingOnRow(CommandsContext& ed, ScreenRow row);
 // the text of the entry pending on line as it was typed; empty when none
-std::string_view PendingEntryText(Editor& ed, const LineRecord& line);
+std::string_view PendingEntryText(CommandsContext& ed, const LineRecord& line);
 // a line that now starts at pos changed its size by delta: entries on later
 // lines move along (with line_inserted, a new line went in at pos, and an
 // entry at pos moves as well)
-void ShiftPending(Editor& ed, TextPos pos, int delta, bool line_inserted = false);
+void ShiftPending(CommandsContext& ed, TextPos pos, int delta, bool line_inserted = false);
+
+// gives the text the hooks through which a change of its lines reaches the
+// entries
+void InstallLineCommandHooks(CommandsContext& ed);
 
 // the CANCEL key function: every entry cancelled, key set 0; result 0
-int CancelLinesKey(Editor& ed);
+int CancelLinesKey(CommandsContext& ed);
 
 // the names the session and line operations call
-inline void CancelAllLineCommands(Editor& ed) { CancelAllPending(ed); }
-inline void CancelLineCommandOn(Editor& ed, const LineRecord& line) {
+inline void CancelAllLineCommands(CommandsContext& ed) { CancelAllPending(ed); }
+inline void CancelLineCommandOn(CommandsContext& ed, const LineRecord& line) {
   CancelPendingOnLine(ed, line);
 }
 

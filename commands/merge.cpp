@@ -10,14 +10,14 @@
 #include <optional>
 
 #include "commands/command_parse.h"
+#include "commands/commands_context.h"
 #include "commands/formatting.h"
-#include "core/critical_error.h"
-#include "core/editor.h"
+#include "files/device_errors.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
+#include "files/profile_file.h"
 #include "files/table_root.h"
 #include "files/text_encoding.h"
-#include "options/profile_file.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/tones.h"
@@ -41,10 +41,10 @@ constexpr uint8_t kEndMark = 0x1A;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint32_t kMaxMergeSize = 65536;
 
-FileSlot& Auxiliary(Editor& ed) { return ed.files.Auxiliary(); }
+FileSlot& Auxiliary(CommandsContext& ed) { return ed.files.Auxiliary(); }
 
 // the word count of MERGE and MLOAD: the verb and one name
-bool OneName(Editor& ed) {
+bool OneName(CommandsContext& ed) {
   const uint16_t count = ed.commands.words.count;
   if (count < 2) {
     ErrorMessage(ed, kNameRequired);
@@ -59,7 +59,7 @@ bool OneName(Editor& ed) {
 
 // after the cursor line; before the first line on the START bar, after the
 // last on the END bar. The column ruler gives way first.
-std::optional<TextPos> InsertionPosition(Editor& ed) {
+std::optional<TextPos> InsertionPosition(CommandsContext& ed) {
   TextState& t = ed.text;
   if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
   const LineRecord* line = RowAt(ed, t.CursorRow).line;
@@ -83,7 +83,7 @@ struct Copied {
 // the AUXILIARY file into dest[0 .. room), read in `charset`: NUL and CR
 // dropped, 0xFF as a blank, lines longer than 254 characters split, a line
 // end after the last line; up to the file's end or an end mark
-Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room, Charset charset) {
+Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset charset) {
   FileSlot& slot = Auxiliary(ed);
   Copied c;
   int line_length = 0;
@@ -172,15 +172,15 @@ Copied CopyFile(Editor& ed, uint8_t* dest, uint16_t room, Charset charset) {
 }
 
 // rows `first_row` to 24 filled again from p
-void RebuildRows(Editor& ed, ScreenRow first_row, TextPos p) {
+void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
   const int count = kTextRows - first_row + 1;
   ReleaseRows(ed, first_row, count);
   FillRows(ed, first_row, count, p);
   DrawRows(ed, first_row, count);
 }
 
-void CommonMerge(Editor& ed, const Word& name) {
-  Editor& s = ed;
+void CommonMerge(CommandsContext& ed, const Word& name) {
+  CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   FileSlot& slot = Auxiliary(ed);
@@ -218,18 +218,19 @@ void CommonMerge(Editor& ed, const Word& name) {
   // the merged file is read in a character set of its own
   const Charset charset = SurveyCharset(ed, slot);
   const uint16_t room = buf.free_space;
-  OpenGap(ed, insert, room);
+  OpenGap(ed.text.buffer, insert, room);
   const Copied copied = CopyFile(ed, buf.bytes.data() + insert, room, charset);
   CloseSlot(ed, SlotId::Auxiliary);
   if (copied.end != CopyEnd::Copied) {
-    CloseGap(ed, static_cast<TextPos>(insert + room), room);
+    CloseGap(ed.text.buffer, static_cast<TextPos>(insert + room), room);
     // a read given up has been told in the critical-error box
     if (copied.end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
     // a stop signal: the text as it was before the MERGE
     StopIfSignalled(ed);
     return;
   }
-  CloseGap(ed, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored));
+  CloseGap(ed.text.buffer, static_cast<TextPos>(insert + room),
+           static_cast<uint16_t>(room - copied.stored));
   buf.TextModified = true;
   // pending line commands and the mark below keep naming their lines
   ShiftMarks(ed, insert, copied.stored, true);
@@ -260,8 +261,8 @@ void CommonMerge(Editor& ed, const Word& name) {
 
 }  // namespace
 
-void MergeCommand(Editor& ed) {
-  const Editor& s = ed;
+void MergeCommand(CommandsContext& ed) {
+  const CommandsContext& s = ed;
   if (!CommitWindow(ed)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
@@ -278,7 +279,7 @@ void MergeCommand(Editor& ed) {
   CommonMerge(ed, s.commands.words[2]);
 }
 
-void MergeFile(Editor& ed, std::string_view name) {
+void MergeFile(CommandsContext& ed, std::string_view name) {
   // the rows hold the line being edited: it goes into the text before the
   // text moves under it
   if (!CommitWindow(ed)) {
@@ -291,7 +292,7 @@ void MergeFile(Editor& ed, std::string_view name) {
   CommonMerge(ed, Word{text.data(), length});
 }
 
-int KeyMergeFileMacro(Editor& ed) {
+int KeyMergeFileMacro(CommandsContext& ed) {
   const Profile& profile = ed.profile;
   const int macro = ed.ui.selected_macro;
   if (macro >= kDataMacroCount) return 0;
@@ -300,7 +301,7 @@ int KeyMergeFileMacro(Editor& ed) {
   return 0;
 }
 
-void MacroLoadCommand(Editor& ed) {
+void MacroLoadCommand(CommandsContext& ed) {
   ResetSlot(ed, SlotId::Auxiliary);
   if (!OneName(ed)) return;
   FileSlot& slot = Auxiliary(ed);

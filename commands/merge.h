@@ -7,18 +7,18 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 // MERGE name
-void MergeCommand(Editor& ed);
+void MergeCommand(CommandsContext& ed);
 // MLOAD name (the extension is always PRF)
-void MacroLoadCommand(Editor& ed);
+void MacroLoadCommand(CommandsContext& ed);
 
 // the file that `name` gives merged after the cursor line, as MERGE does
 // after its own checks
-void MergeFile(Editor& ed, std::string_view name);
+void MergeFile(CommandsContext& ed, std::string_view name);
 // the Text mode's KeyFileMacro: the file named by the data macro of the key
 // just pressed; result 0
-int KeyMergeFileMacro(Editor& ed);
+int KeyMergeFileMacro(CommandsContext& ed);
 
 }  // namespace scrivon

@@ -5,14 +5,14 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
-void TopCommand(Editor& ed);
-void BottomCommand(Editor& ed);
-void UpCommand(Editor& ed);
-void DownCommand(Editor& ed);
-void LeftCommand(Editor& ed);
-void RightCommand(Editor& ed);
-void ColumnCommand(Editor& ed);
+void TopCommand(CommandsContext& ed);
+void BottomCommand(CommandsContext& ed);
+void UpCommand(CommandsContext& ed);
+void DownCommand(CommandsContext& ed);
+void LeftCommand(CommandsContext& ed);
+void RightCommand(CommandsContext& ed);
+void ColumnCommand(CommandsContext& ed);
 
 }  // namespace scrivon

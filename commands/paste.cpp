@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "commands/commands_context.h"
 #include "commands/formatting.h"
-#include "core/editor.h"
 #include "platform/console.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -88,7 +88,7 @@ Layout LayOut(const CutLine& cut, PastedTextReader& reader, Put put) {
 }
 
 // the pasted text for this text; false (told) when it cannot go in
-bool ReadPaste(Editor& ed, const CutLine& cut, Layout& layout) {
+bool ReadPaste(CommandsContext& ed, const CutLine& cut, Layout& layout) {
   const ConsoleText& text = ed.console.KeyText();
   // an empty paste is nothing to do
   if (text.size == 0 && !text.overflowed) return false;
@@ -106,7 +106,7 @@ bool ReadPaste(Editor& ed, const CutLine& cut, Layout& layout) {
 }
 
 // writes the laid-out bytes from p; the room is there
-void WritePaste(Editor& ed, const CutLine& cut, TextPos p, uint32_t count) {
+void WritePaste(CommandsContext& ed, const CutLine& cut, TextPos p, uint32_t count) {
   uint8_t* dest = ed.text.buffer.bytes.data() + p;
   PastedTextReader reader(ed, ed.console.KeyText().View());
   LayOut(cut, reader, [dest, count](uint32_t at, uint8_t b) {
@@ -115,14 +115,14 @@ void WritePaste(Editor& ed, const CutLine& cut, TextPos p, uint32_t count) {
 }
 
 // the line start at or before q
-TextPos LineStartOf(const Editor& ed, TextPos q) {
+TextPos LineStartOf(const CommandsContext& ed, TextPos q) {
   const uint8_t* bytes = ed.text.buffer.bytes.data();
   while (q > kTextStart && bytes[q - 1] != kLineFeed) --q;
   return q;
 }
 
 // where the window starts: the START bar, or the first line it shows
-TextPos WindowTop(Editor& ed) {
+TextPos WindowTop(CommandsContext& ed) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line == &ed.text.ScaleLine) continue;
@@ -135,7 +135,7 @@ TextPos WindowTop(Editor& ed) {
 
 // the row that shows the line starting at p (the END bar for text end); 0
 // if none
-ScreenRow RowShowing(Editor& ed, TextPos p) {
+ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   const bool end = p == ed.text.buffer.text_end;
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
@@ -147,19 +147,19 @@ ScreenRow RowShowing(Editor& ed, TextPos p) {
   return 0;
 }
 
-void Refill(Editor& ed, TextPos top) {
+void Refill(CommandsContext& ed, TextPos top) {
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, top);
 }
 
 // every row filled again from the window's old top, or, when the line at p
 // then lies below the window, so that it shows on the last rows; its row
-ScreenRow RefillShowing(Editor& ed, TextPos top, TextPos p) {
+ScreenRow RefillShowing(CommandsContext& ed, TextPos top, TextPos p) {
   Refill(ed, top);
   if (const ScreenRow row = RowShowing(ed, p)) return row;
-  LineSkip back = SkipLinesBack(ed, p, kTextRows - 1);
+  LineSkip back = SkipLinesBack(ed.text.buffer, p, kTextRows - 1);
   // from the text start the START bar takes a row too
-  if (back.position == kTextStart) back = SkipLinesBack(ed, p, kTextRows - 2);
+  if (back.position == kTextStart) back = SkipLinesBack(ed.text.buffer, p, kTextRows - 2);
   Refill(ed, back.position);
   return RowShowing(ed, p);
 }
@@ -178,7 +178,7 @@ LineColumn ColumnOfByte(const LineRecord& record, uint32_t offset) {
 
 // the cursor column scrolled into the visible columns; the rows are drawn
 // once either way
-void ShowCursorColumn(Editor& ed) {
+void ShowCursorColumn(CommandsContext& ed) {
   TextState& t = ed.text;
   const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   const int before = t.ScrollOffset;
@@ -187,7 +187,7 @@ void ShowCursorColumn(Editor& ed) {
     ScrollLeft(ed, step);
     if (t.ScrollOffset == was) break;
   }
-  while (t.CursorColumn > t.ScrollOffset + t.ScreenWidth - kPrefixColumns &&
+  while (t.CursorColumn > t.ScrollOffset + ed.screen.ScreenWidth - kPrefixColumns &&
          t.ScrollOffset < MaxScrollOffset(ed)) {
     const int was = t.ScrollOffset;
     ScrollRight(ed, step);
@@ -197,7 +197,7 @@ void ShowCursorColumn(Editor& ed) {
 }
 
 // the columns n bytes take in a line that expands its tabs
-int Width(const Editor& ed, const uint8_t* bytes, int n) {
+int Width(const CommandsContext& ed, const uint8_t* bytes, int n) {
   const auto fills = ed.profile.TabFillTable();
   int width = 0;
   for (int i = 0; i < n; ++i) {
@@ -206,7 +206,7 @@ int Width(const Editor& ed, const uint8_t* bytes, int n) {
   return width;
 }
 
-void WarnSplits(Editor& ed, uint16_t splits) {
+void WarnSplits(CommandsContext& ed, uint16_t splits) {
   if (splits == 0) return;
   MessageBuffer warning(kSplitWarningMessage);
   warning.FillNumber(splits);
@@ -215,7 +215,7 @@ void WarnSplits(Editor& ed, uint16_t splits) {
 
 // the stored line at `start` cut at byte `at` of it, with `pad` blanks
 // before the cut
-void CutStoredLine(const Editor& ed, TextPos start, int at, int pad, CutLine& cut) {
+void CutStoredLine(const CommandsContext& ed, TextPos start, int at, int pad, CutLine& cut) {
   const TextBuffer& buf = ed.text.buffer;
   int end = start;
   while (end < buf.text_end && buf.bytes[end] != kLineFeed) ++end;
@@ -245,8 +245,8 @@ RecordCut CutAt(const LineRecord& record, LineColumn column) {
 
 }  // namespace
 
-int KeyPasteText(Editor& ed) {
-  Editor& s = ed;
+int KeyPasteText(CommandsContext& ed) {
+  CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   if (s.profile.FileOption(file_option::kReadOnly)) {
@@ -286,7 +286,7 @@ int KeyPasteText(Editor& ed) {
     return 0;
   }
   const TextPos top = WindowTop(ed);
-  OpenGap(ed, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth));
+  OpenGap(ed.text.buffer, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth));
   WritePaste(ed, cut, start, layout.size);
   NoteChange(buf);
   buf.TextModified = true;
@@ -311,8 +311,8 @@ int KeyPasteText(Editor& ed) {
   return 0;
 }
 
-int KeyPasteInput(Editor& ed) {
-  Editor& s = ed;
+int KeyPasteInput(CommandsContext& ed) {
+  CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   InputLines& in = s.input_lines;
@@ -347,7 +347,7 @@ int KeyPasteInput(Editor& ed) {
   const TextPos top = WindowTop(ed);
   RowAt(ed, in.row) = Row{};
   ReleaseRows(ed, 1, kTextRows);
-  OpenGap(ed, position, static_cast<uint16_t>(layout.size));
+  OpenGap(ed.text.buffer, position, static_cast<uint16_t>(layout.size));
   WritePaste(ed, cut, position, layout.size);
 
   // the last line goes back out of the text into the input line when the
@@ -364,7 +364,7 @@ int KeyPasteInput(Editor& ed) {
   if (keep) {
     std::copy_n(last, last_size, record.data.begin());
     stored = layout.last_line;
-    CloseGap(ed, static_cast<TextPos>(position + layout.size),
+    CloseGap(ed.text.buffer, static_cast<TextPos>(position + layout.size),
              static_cast<uint16_t>(layout.size - stored));
   }
   NoteChange(buf);

@@ -7,12 +7,12 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 // the Text mode's KeyPaste; result 0
-int KeyPasteText(Editor& ed);
+int KeyPasteText(CommandsContext& ed);
 // INPUT mode's KeyPaste: INPUT goes on with the last pasted line as its
 // line; result 1 (the line is edited again)
-int KeyPasteInput(Editor& ed);
+int KeyPasteInput(CommandsContext& ed);
 
 }  // namespace scrivon

@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "commands/command_parse.h"
+#include "commands/commands_context.h"
 #include "commands/formatting.h"
-#include "core/editor.h"
 #include "files/file_slot.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/number_field.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
 #include "text/cursor_motion.h"
@@ -60,12 +61,10 @@ constexpr ScreenRow kLastMatchRow = kTextRows - 1;
 constexpr std::array<int, 5> kSearchKeys = {9, 23, 24, 25, 26};
 constexpr std::array<int, 5> kChangeKeys = {10, 27, 28, 29, 30};
 
-SearchState& Search(Editor& ed) { return ed.commands.search; }
-const SearchState& Search(const Editor& ed) { return ed.commands.search; }
-TextPos TextEnd(const Editor& ed) { return ed.text.buffer.text_end; }
-bool ReadOnly(const Editor& ed) {
-  return ed.profile.FileOption(file_option::kReadOnly);
-}
+SearchState& Search(CommandsContext& ed) { return ed.commands.search; }
+const SearchState& Search(const CommandsContext& ed) { return ed.commands.search; }
+TextPos TextEnd(const CommandsContext& ed) { return ed.text.buffer.text_end; }
+bool ReadOnly(const CommandsContext& ed) { return ed.profile.FileOption(file_option::kReadOnly); }
 
 std::span<const uint8_t> SearchArgument(const SearchState& s) {
   return {s.search_argument.data(), s.search_length};
@@ -74,8 +73,8 @@ std::span<const uint8_t> SearchArgument(const SearchState& s) {
 // ---------------------------------------------------------------------------
 // messages
 
-void ShowResult(Editor& ed, std::string_view text, std::optional<uint16_t> number, bool notice,
-                bool error = false) {
+void ShowResult(CommandsContext& ed, std::string_view text, std::optional<uint16_t> number,
+                bool notice, bool error = false) {
   std::array<char, 96> message{};
   size_t n = text.copy(message.data(), message.size() - 1);
   // the line end becomes a blank, and the notice goes on after it
@@ -95,7 +94,7 @@ void ShowResult(Editor& ed, std::string_view text, std::optional<uint16_t> numbe
 
 // the whole file is in the buffer: the input was new or has been read to
 // its end, and nothing has gone to the output yet (or nothing will)
-bool WholeFileInBuffer(const Editor& ed) {
+bool WholeFileInBuffer(const CommandsContext& ed) {
   const FileSlot& in = ed.files.Input();
   const FileSlot& out = ed.files.Output();
   const bool all_read = in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd);
@@ -106,7 +105,7 @@ bool WholeFileInBuffer(const Editor& ed) {
 // ---------------------------------------------------------------------------
 // keys
 
-void SetKeys(Editor& ed, std::span<const int> keys, bool on) {
+void SetKeys(CommandsContext& ed, std::span<const int> keys, bool on) {
   for (int key : keys) {
     if (SlotFunction(ed, key) == FunctionId::Count || KeyEnabled(ed, key) == on) continue;
     if (on) {
@@ -117,26 +116,18 @@ void SetKeys(Editor& ed, std::span<const int> keys, bool on) {
   }
 }
 
-bool ChangeKeysAllowed(const Editor& ed) {
+bool ChangeKeysAllowed(const CommandsContext& ed) {
   const SearchState& s = Search(ed);
-  return s.SearchDefined && s.ChangeDefined && !ed.text.buffer.BelowMinimum &&
-         !ReadOnly(ed) && ed.session.edit_mode != EditMode::Input;
+  return s.SearchDefined && s.ChangeDefined && !ed.text.buffer.BelowMinimum && !ReadOnly(ed) &&
+         ed.session.edit_mode != EditMode::Input;
 }
 
 // ---------------------------------------------------------------------------
 // positions and columns
 
-TextPos LineStartOf(const Editor& ed, TextPos q) {
-  const uint8_t* bytes = ed.text.buffer.bytes.data();
-  for (TextPos at = q; at > kTextStart; --at) {
-    if (bytes[at - 1] == kLineFeed) return at;
-  }
-  return kTextStart;
-}
-
 // the display column after a byte in column `column` (tabs widened to the
 // next stop; beyond the table a tab takes one column)
-int NextColumn(const Editor& ed, int column, uint8_t b) {
+int NextColumn(const CommandsContext& ed, int column, uint8_t b) {
   if (b == kTab && column <= kLineColumns) {
     return column + 1 + ed.profile.TabFillTable()[column - 1];
   }
@@ -145,7 +136,7 @@ int NextColumn(const Editor& ed, int column, uint8_t b) {
 
 // a candidate counts only inside the boundaries: the stored ones, or the
 // Left Bound and Right Bound options
-bool InBounds(const Editor& ed, TextPos q) {
+bool InBounds(const CommandsContext& ed, TextPos q) {
   const SearchState& s = Search(ed);
   const int left = s.BoundariesGiven ? s.left_boundary : ed.profile.LeftBound();
   const int right = s.BoundariesGiven ? s.right_boundary : ed.profile.RightBound();
@@ -154,7 +145,8 @@ bool InBounds(const Editor& ed, TextPos q) {
   if (!check_left && !check_right) return true;
   const uint8_t* bytes = ed.text.buffer.bytes.data();
   int column = 1;
-  for (TextPos at = LineStartOf(ed, q); at < q; ++at) column = NextColumn(ed, column, bytes[at]);
+  for (TextPos at = LineStartOf(ed.text.buffer, q); at < q; ++at)
+    column = NextColumn(ed, column, bytes[at]);
   if (check_left && column < left) return false;
   if (!check_right) return true;
   for (TextPos at = q; at + 1 < q + s.search_length; ++at) {
@@ -163,7 +155,7 @@ bool InBounds(const Editor& ed, TextPos q) {
   return column <= right;
 }
 
-bool MatchesAt(const Editor& ed, TextPos q, std::span<const uint8_t> arg) {
+bool MatchesAt(const CommandsContext& ed, TextPos q, std::span<const uint8_t> arg) {
   const TextBuffer& buf = ed.text.buffer;
   return q + arg.size() <= buf.text_end &&
          std::memcmp(buf.bytes.data() + q, arg.data(), arg.size()) == 0;
@@ -171,7 +163,7 @@ bool MatchesAt(const Editor& ed, TextPos q, std::span<const uint8_t> arg) {
 
 // from the origin in the run's direction: each occurrence inside the
 // boundaries counts; the count-th is the result (never with count_all)
-std::optional<TextPos> Scan(Editor& ed, int origin, bool count_all) {
+std::optional<TextPos> Scan(CommandsContext& ed, int origin, bool count_all) {
   SearchState& s = Search(ed);
   const std::span<const uint8_t> arg = SearchArgument(s);
   const bool down = s.direction == SearchDirection::Down;
@@ -180,13 +172,13 @@ std::optional<TextPos> Scan(Editor& ed, int origin, bool count_all) {
     std::optional<TextPos> q;
     if (down) {
       if (at >= TextEnd(ed)) return std::nullopt;
-      q = FindForward(ed, static_cast<TextPos>(at), arg);
+      q = FindForward(ed.text.buffer, static_cast<TextPos>(at), arg);
     } else if (at == kTextStart) {
       // the finder tries nothing from text start; the first byte is a
       // candidate all the same
       if (MatchesAt(ed, kTextStart, arg)) q = kTextStart;
     } else if (at > kTextStart) {
-      q = FindBackward(ed, static_cast<TextPos>(at), arg);
+      q = FindBackward(ed.text.buffer, static_cast<TextPos>(at), arg);
     }
     if (!q) return std::nullopt;
     if (InBounds(ed, *q)) {
@@ -211,7 +203,7 @@ TextPos PositionInRecord(const LineRecord& record, LineColumn column) {
 }
 
 // the row among 1..last whose line record holds position q; 0 if none
-ScreenRow RowShowing(Editor& ed, TextPos q, ScreenRow last) {
+ScreenRow RowShowing(CommandsContext& ed, TextPos q, ScreenRow last) {
   for (ScreenRow r = 1; r <= last; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && line->text_position <= q &&
@@ -222,20 +214,21 @@ ScreenRow RowShowing(Editor& ed, TextPos q, ScreenRow last) {
   return 0;
 }
 
-void Refill(Editor& ed, TextPos top) {
+void Refill(CommandsContext& ed, TextPos top) {
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, top);
 }
 
 // the window from 12 lines above q's line, or from the start when fewer
 // precede it
-void RefillAround(Editor& ed, TextPos q) {
-  const LineSkip back = SkipLinesBack(ed, LineStartOf(ed, q), kLinesAboveMatch);
+void RefillAround(CommandsContext& ed, TextPos q) {
+  const LineSkip back =
+      SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), kLinesAboveMatch);
   Refill(ed, back.limit_reached ? kTextStart : back.position);
 }
 
 // the cursor column brought into the window, a scroll step at a time
-void ScrollToColumn(Editor& ed, LineColumn column) {
+void ScrollToColumn(CommandsContext& ed, LineColumn column) {
   TextState& t = ed.text;
   const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   while (column < t.ScrollOffset + 1) {
@@ -243,7 +236,7 @@ void ScrollToColumn(Editor& ed, LineColumn column) {
     ScrollLeft(ed, step);
     if (t.ScrollOffset == before) break;
   }
-  while (column > t.ScrollOffset + t.ScreenWidth - kPrefixColumns) {
+  while (column > t.ScrollOffset + ed.screen.ScreenWidth - kPrefixColumns) {
     const int before = t.ScrollOffset;
     ScrollRight(ed, step);
     if (t.ScrollOffset == before) break;
@@ -252,7 +245,7 @@ void ScrollToColumn(Editor& ed, LineColumn column) {
 
 // `length` text bytes from `column` of the row's record in the highlight
 // attribute (a tab with its fill)
-void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColumn column,
+void DrawHighlight(CommandsContext& ed, const LineRecord& record, ScreenRow row, LineColumn column,
                    int length) {
   if (ed.session.ViewDisplay != 0) return;
   if (row == kTextRows && ed.session.edit_mode == EditMode::Command) return;
@@ -265,7 +258,7 @@ void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColu
       ++taken;
     }
     const int screen_column = FieldScreenColumn(ed, record, c);
-    if (screen_column < record.screen_column || screen_column > ed.text.ScreenWidth) continue;
+    if (screen_column < record.screen_column || screen_column > ed.screen.ScreenWidth) continue;
     SetCursor(ed, row, screen_column);
     PutCell(ed, (b == kTab || b == kTabFill) ? kBlank : b, attr::kUnused);
   }
@@ -273,7 +266,7 @@ void DrawHighlight(Editor& ed, const LineRecord& record, ScreenRow row, LineColu
 
 // the cursor on q in `row`, scrolled into view, the current-row highlight
 // moved there and `length` bytes shown in attribute 6
-void PutCursorOnMatch(Editor& ed, ScreenRow row, TextPos q, int length) {
+void PutCursorOnMatch(CommandsContext& ed, ScreenRow row, TextPos q, int length) {
   TextState& t = ed.text;
   const LineRecord& record = *RowAt(ed, row).line;
   const LineColumn column = ColumnInRecord(record, q - record.text_position);
@@ -284,7 +277,7 @@ void PutCursorOnMatch(Editor& ed, ScreenRow row, TextPos q, int length) {
   if (length > 0) DrawHighlight(ed, record, row, column, length);
 }
 
-void ShowMatch(Editor& ed, TextPos q) {
+void ShowMatch(CommandsContext& ed, TextPos q) {
   ScreenRow row = RowShowing(ed, q, kLastMatchRow);
   if (row == 0) {
     RefillAround(ed, q);
@@ -297,7 +290,7 @@ void ShowMatch(Editor& ed, TextPos q) {
 }
 
 // where the search from the cursor starts; nothing when the run is refused
-std::optional<int> CursorOrigin(Editor& ed) {
+std::optional<int> CursorOrigin(CommandsContext& ed) {
   TextState& t = ed.text;
   SearchState& s = Search(ed);
   const bool down = s.direction == SearchDirection::Down;
@@ -321,7 +314,7 @@ std::optional<int> CursorOrigin(Editor& ed) {
   if (!down && on_end_bar) return TextEnd(ed) - 1;
   // a search repeated on its own match goes on to the next one
   if (!s.InsideChange && s.LastMatchRecorded && IsTextLine(line) && p == s.last_match &&
-      LineStartOf(ed, p) == s.last_match_line) {
+      LineStartOf(ed.text.buffer, p) == s.last_match_line) {
     return down ? p + 1 : p - 1;
   }
   return p;
@@ -337,7 +330,7 @@ struct WindowTrack {
   int end = -1;                        // after the last text line shown
   bool start_bar_on_top = false;
 
-  explicit WindowTrack(Editor& ed) {
+  explicit WindowTrack(CommandsContext& ed) {
     start.fill(-1);
     for (ScreenRow r = 1; r <= kTextRows; ++r) {
       const LineRecord* line = RowAt(ed, r).line;
@@ -385,25 +378,27 @@ struct WindowTrack {
 };
 
 // the replacement at q; false (nothing changed) when it does not fit
-bool Replace(Editor& ed, TextPos q) {
+bool Replace(CommandsContext& ed, TextPos q) {
   const SearchState& s = Search(ed);
   const int old_length = s.search_length;
   const int new_length = s.change_length;
   const TextPos after = static_cast<TextPos>(q + old_length);
   if (new_length > old_length) {
-    if (!OpenGap(ed, after, static_cast<uint16_t>(new_length - old_length))) return false;
+    if (!OpenGap(ed.text.buffer, after, static_cast<uint16_t>(new_length - old_length)))
+      return false;
   } else if (new_length < old_length) {
-    CloseGap(ed, after, static_cast<uint16_t>(old_length - new_length));
+    CloseGap(ed.text.buffer, after, static_cast<uint16_t>(old_length - new_length));
   }
   std::copy_n(s.change_argument.begin(), new_length, ed.text.buffer.bytes.begin() + q);
   NoteChange(ed.text.buffer);
-  if (new_length != old_length) ShiftMarks(ed, LineStartOf(ed, q), new_length - old_length);
+  if (new_length != old_length)
+    ShiftMarks(ed, LineStartOf(ed.text.buffer, q), new_length - old_length);
   return true;
 }
 
 // the window rebuilt round the last replacement: on the row that showed its
 // line when it was shown, else with 12 lines above it
-void ShowLastChange(Editor& ed, const WindowTrack& track, TextPos q) {
+void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
   const ScreenRow was = track.RowOf(q, kLastMatchRow);
   ScreenRow row = 0;
   if (was != 0) {
@@ -414,7 +409,7 @@ void ShowLastChange(Editor& ed, const WindowTrack& track, TextPos q) {
     if (row != was) {
       // the window's top no longer gives the same rows (a line grew past
       // one row, or a static line is gone): count back from the line
-      const LineSkip back = SkipLinesBack(ed, LineStartOf(ed, q), was - 1);
+      const LineSkip back = SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), was - 1);
       Refill(ed, back.limit_reached ? kTextStart : back.position);
       row = RowShowing(ed, q, kLastMatchRow);
     }
@@ -427,7 +422,7 @@ void ShowLastChange(Editor& ed, const WindowTrack& track, TextPos q) {
   if (row != 0) PutCursorOnMatch(ed, row, q, Search(ed).change_length);
 }
 
-void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
+void RunChange(CommandsContext& ed, SearchDirection direction, StartMode start, uint16_t count) {
   SearchState& s = Search(ed);
   TextState& t = ed.text;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
@@ -486,7 +481,7 @@ void RunChange(Editor& ed, SearchDirection direction, StartMode start, uint16_t 
 // the commands
 
 // the end of the command line's field that word lies in
-uint8_t* FieldEnd(Editor& ed, const Word& verb, const Word& word) {
+uint8_t* FieldEnd(CommandsContext& ed, const Word& verb, const Word& word) {
   uint8_t* field = ed.text.command_field.data.data();
   if (word.start >= field && word.start < field + kCommandFieldLength) {
     return field + kCommandFieldLength;
@@ -524,7 +519,7 @@ bool IsBlankAndCount(const Word& word) {
 
 // the arguments, count and boundaries after the verb; nothing when they are
 // refused (the user has been told)
-std::optional<ParsedCommand> ParseArguments(Editor& ed, bool change) {
+std::optional<ParsedCommand> ParseArguments(CommandsContext& ed, bool change) {
   const ParamList& words = ed.commands.words;
   ParamList& args = Search(ed).arguments;
   uint8_t* const field_end = FieldEnd(ed, words[1], words[2]);
@@ -601,7 +596,7 @@ std::optional<ParsedCommand> ParseArguments(Editor& ed, bool change) {
   return parsed;
 }
 
-void RunCommand(Editor& ed, bool change, SearchDirection direction, StartMode start) {
+void RunCommand(CommandsContext& ed, bool change, SearchDirection direction, StartMode start) {
   SearchState& s = Search(ed);
   if (change && ReadOnly(ed)) {
     ErrorMessage(ed, kReadOnlyMessage);
@@ -646,7 +641,7 @@ void RunCommand(Editor& ed, bool change, SearchDirection direction, StartMode st
   if (parsed->count != 0) ChangeText(ed, direction, start, parsed->count);
 }
 
-int RunSearchKey(Editor& ed, SearchDirection direction, StartMode start) {
+int RunSearchKey(CommandsContext& ed, SearchDirection direction, StartMode start) {
   if (!Search(ed).SearchDefined) {
     ShortLowTone(ed);
     return 0;
@@ -655,7 +650,7 @@ int RunSearchKey(Editor& ed, SearchDirection direction, StartMode start) {
   return 0;
 }
 
-int RunChangeKey(Editor& ed, SearchDirection direction, StartMode start) {
+int RunChangeKey(CommandsContext& ed, SearchDirection direction, StartMode start) {
   if (!Search(ed).SearchDefined || !Search(ed).ChangeDefined) {
     ShortLowTone(ed);
     return 0;
@@ -669,7 +664,8 @@ constexpr SearchDirection kUp = SearchDirection::Up;
 
 }  // namespace
 
-SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
+SearchOutcome SearchText(CommandsContext& ed, SearchDirection direction, StartMode start,
+                         uint16_t count) {
   SearchState& s = Search(ed);
   TextState& t = ed.text;
   s.direction = direction;
@@ -714,14 +710,14 @@ SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start,
     }
     return SearchOutcome::NotFound;
   }
-  s.last_match_line = LineStartOf(ed, *q);
+  s.last_match_line = LineStartOf(ed.text.buffer, *q);
   s.last_match = *q;
   s.LastMatchRecorded = true;
   if (!s.InsideChange) ShowMatch(ed, *q);
   return SearchOutcome::Found;
 }
 
-void ChangeText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count) {
+void ChangeText(CommandsContext& ed, SearchDirection direction, StartMode start, uint16_t count) {
   SearchState& s = Search(ed);
   s.segment_notice = !WholeFileInBuffer(ed);
   DrawRows(ed, ed.text.CursorRow, 1);
@@ -731,32 +727,56 @@ void ChangeText(Editor& ed, SearchDirection direction, StartMode start, uint16_t
   s.InsideChange = false;
 }
 
-void SearchDownCommand(Editor& ed) { RunCommand(ed, false, kDown, StartMode::FromCursor); }
-void SearchUpCommand(Editor& ed) { RunCommand(ed, false, kUp, StartMode::FromCursor); }
-void SearchFirstCommand(Editor& ed) { RunCommand(ed, false, kDown, StartMode::FromFirstLine); }
-void SearchLastCommand(Editor& ed) { RunCommand(ed, false, kUp, StartMode::FromLastLine); }
-void ChangeDownCommand(Editor& ed) { RunCommand(ed, true, kDown, StartMode::FromCursor); }
-void ChangeUpCommand(Editor& ed) { RunCommand(ed, true, kUp, StartMode::FromCursor); }
-void ChangeFirstCommand(Editor& ed) { RunCommand(ed, true, kDown, StartMode::FromFirstLine); }
-void ChangeLastCommand(Editor& ed) { RunCommand(ed, true, kUp, StartMode::FromLastLine); }
+void SearchDownCommand(CommandsContext& ed) { RunCommand(ed, false, kDown, StartMode::FromCursor); }
+void SearchUpCommand(CommandsContext& ed) { RunCommand(ed, false, kUp, StartMode::FromCursor); }
+void SearchFirstCommand(CommandsContext& ed) {
+  RunCommand(ed, false, kDown, StartMode::FromFirstLine);
+}
+void SearchLastCommand(CommandsContext& ed) { RunCommand(ed, false, kUp, StartMode::FromLastLine); }
+void ChangeDownCommand(CommandsContext& ed) { RunCommand(ed, true, kDown, StartMode::FromCursor); }
+void ChangeUpCommand(CommandsContext& ed) { RunCommand(ed, true, kUp, StartMode::FromCursor); }
+void ChangeFirstCommand(CommandsContext& ed) {
+  RunCommand(ed, true, kDown, StartMode::FromFirstLine);
+}
+void ChangeLastCommand(CommandsContext& ed) { RunCommand(ed, true, kUp, StartMode::FromLastLine); }
 
-int SearchDownKey(Editor& ed) { return RunSearchKey(ed, kDown, StartMode::FromCursor); }
-int SearchUpKey(Editor& ed) { return RunSearchKey(ed, kUp, StartMode::FromCursor); }
-int SearchFirstKey(Editor& ed) { return RunSearchKey(ed, kDown, StartMode::FromFirstLine); }
-int SearchLastKey(Editor& ed) { return RunSearchKey(ed, kUp, StartMode::FromLastLine); }
-int ChangeDownKey(Editor& ed) { return RunChangeKey(ed, kDown, StartMode::FromCursor); }
-int ChangeUpKey(Editor& ed) { return RunChangeKey(ed, kUp, StartMode::FromCursor); }
-int ChangeFirstKey(Editor& ed) { return RunChangeKey(ed, kDown, StartMode::FromFirstLine); }
-int ChangeLastKey(Editor& ed) { return RunChangeKey(ed, kUp, StartMode::FromLastLine); }
+int SearchDownKey(CommandsContext& ed) { return RunSearchKey(ed, kDown, StartMode::FromCursor); }
+int SearchUpKey(CommandsContext& ed) { return RunSearchKey(ed, kUp, StartMode::FromCursor); }
+int SearchFirstKey(CommandsContext& ed) {
+  return RunSearchKey(ed, kDown, StartMode::FromFirstLine);
+}
+int SearchLastKey(CommandsContext& ed) { return RunSearchKey(ed, kUp, StartMode::FromLastLine); }
+int ChangeDownKey(CommandsContext& ed) { return RunChangeKey(ed, kDown, StartMode::FromCursor); }
+int ChangeUpKey(CommandsContext& ed) { return RunChangeKey(ed, kUp, StartMode::FromCursor); }
+int ChangeFirstKey(CommandsContext& ed) {
+  return RunChangeKey(ed, kDown, StartMode::FromFirstLine);
+}
+int ChangeLastKey(CommandsContext& ed) { return RunChangeKey(ed, kUp, StartMode::FromLastLine); }
 
-void UpdateChangeKeys(Editor& ed) { SetKeys(ed, kChangeKeys, ChangeKeysAllowed(ed)); }
+void UpdateChangeKeys(CommandsContext& ed) {
+  Search(ed).change_keys_seen = ed.text.buffer.changes;
+  SetKeys(ed, kChangeKeys, ChangeKeysAllowed(ed));
+}
 
-void EnableDefinedSearchKeys(Editor& ed) {
+namespace {
+
+// the change keys follow BelowMinimum: set again once the text changed; the
+// screen's context is always the editor's, which carries the commands
+void RefreshChangeKeys(ScreenContext& screen) {
+  auto& ed = static_cast<CommandsContext&>(screen);
+  if (Search(ed).change_keys_seen != ed.text.buffer.changes) UpdateChangeKeys(ed);
+}
+
+}  // namespace
+
+void InstallChangeKeyRefresh(CommandsContext& ed) { ed.ui.refresh_keys = &RefreshChangeKeys; }
+
+void EnableDefinedSearchKeys(CommandsContext& ed) {
   if (Search(ed).SearchDefined) SetKeys(ed, kSearchKeys, true);
   UpdateChangeKeys(ed);
 }
 
-void DisableSearchAndChangeKeys(Editor& ed) {
+void DisableSearchAndChangeKeys(CommandsContext& ed) {
   SetKeys(ed, kSearchKeys, false);
   SetKeys(ed, kChangeKeys, false);
 }

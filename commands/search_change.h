@@ -10,7 +10,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
 enum class SearchOutcome : uint8_t {
   Found,
@@ -23,42 +23,46 @@ enum class SearchOutcome : uint8_t {
 // finds the count-th occurrence of the search argument and shows it, or with
 // a count of kCountAll reports how many there are; Continue is for
 // ChangeText only
-SearchOutcome SearchText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count);
+SearchOutcome SearchText(CommandsContext& ed, SearchDirection direction, StartMode start,
+                         uint16_t count);
 // replaces count occurrences (all with kCountAll) by the change argument and
 // shows the last replacement. A replacement that no longer fits the buffer
 // is not made: the change stops there and says how many were made.
-void ChangeText(Editor& ed, SearchDirection direction, StartMode start, uint16_t count);
+void ChangeText(CommandsContext& ed, SearchDirection direction, StartMode start, uint16_t count);
 
 // command handlers (SD, SU, SF, SL and CD, CU, CF, CL with their long names)
-void SearchDownCommand(Editor& ed);
-void SearchUpCommand(Editor& ed);
-void SearchFirstCommand(Editor& ed);
-void SearchLastCommand(Editor& ed);
-void ChangeDownCommand(Editor& ed);
-void ChangeUpCommand(Editor& ed);
-void ChangeFirstCommand(Editor& ed);
-void ChangeLastCommand(Editor& ed);
+void SearchDownCommand(CommandsContext& ed);
+void SearchUpCommand(CommandsContext& ed);
+void SearchFirstCommand(CommandsContext& ed);
+void SearchLastCommand(CommandsContext& ed);
+void ChangeDownCommand(CommandsContext& ed);
+void ChangeUpCommand(CommandsContext& ed);
+void ChangeFirstCommand(CommandsContext& ed);
+void ChangeLastCommand(CommandsContext& ed);
 
 // function-key functions "SRCH D" .. "CHNG L": the same with a count of 1;
 // result 0
-int SearchDownKey(Editor& ed);
-int SearchUpKey(Editor& ed);
-int SearchFirstKey(Editor& ed);
-int SearchLastKey(Editor& ed);
-int ChangeDownKey(Editor& ed);
-int ChangeUpKey(Editor& ed);
-int ChangeFirstKey(Editor& ed);
-int ChangeLastKey(Editor& ed);
+int SearchDownKey(CommandsContext& ed);
+int SearchUpKey(CommandsContext& ed);
+int SearchFirstKey(CommandsContext& ed);
+int SearchLastKey(CommandsContext& ed);
+int ChangeDownKey(CommandsContext& ed);
+int ChangeUpKey(CommandsContext& ed);
+int ChangeFirstKey(CommandsContext& ed);
+int ChangeLastKey(CommandsContext& ed);
 
 // the change keys (10, 27 to 30) enabled when a search and a change argument
 // are defined, the buffer is not below its minimum, the file is not read-only
 // and the mode is not Input; disabled otherwise
-void UpdateChangeKeys(Editor& ed);
+void UpdateChangeKeys(CommandsContext& ed);
+// has the screen set the change keys again, before it reads a key or draws
+// the labels, whenever the text changed since they were set
+void InstallChangeKeyRefresh(CommandsContext& ed);
 // the search keys (9, 23 to 26) when a search argument is defined, then the
 // change keys as UpdateChangeKeys decides: at the start of an edit session
 // and when INPUT mode ends
-void EnableDefinedSearchKeys(Editor& ed);
+void EnableDefinedSearchKeys(CommandsContext& ed);
 // both groups off: when INPUT mode starts
-void DisableSearchAndChangeKeys(Editor& ed);
+void DisableSearchAndChangeKeys(CommandsContext& ed);
 
 }  // namespace scrivon

@@ -56,6 +56,8 @@ struct SearchState {
 
   // the arguments split out of the command line
   ParamList arguments;
+  // the text buffer's change count the change keys were last set for
+  uint32_t change_keys_seen = 0;
 };
 
 }  // namespace scrivon

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "commands/command_parse.h"
+#include "commands/commands_context.h"
 #include "commands/line_commands.h"
-#include "core/editor.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/cursor_motion.h"
@@ -25,15 +25,9 @@ constexpr int kLinesAboveChange = 12;
 
 enum class Way : bool { Back, Again };
 
-// the line start of the line holding q
-TextPos LineStartOf(const TextBuffer& buf, TextPos q) {
-  while (q > kTextStart && buf.bytes[q - 1] != kLineFeed) --q;
-  return q;
-}
-
 // where the window begins: text start under the START bar, else its first
 // text line; nothing when it shows no line
-std::optional<TextPos> WindowTop(Editor& ed) {
+std::optional<TextPos> WindowTop(CommandsContext& ed) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
@@ -43,13 +37,13 @@ std::optional<TextPos> WindowTop(Editor& ed) {
   return std::nullopt;
 }
 
-void Refill(Editor& ed, TextPos top) {
+void Refill(CommandsContext& ed, TextPos top) {
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, top);
 }
 
 // the row holding q (the END bar's row for text end); 0 when none does
-ScreenRow RowShowing(Editor& ed, TextPos q) {
+ScreenRow RowShowing(CommandsContext& ed, TextPos q) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
@@ -63,7 +57,7 @@ ScreenRow RowShowing(Editor& ed, TextPos q) {
 }
 
 // the cursor column brought into the visible columns
-void ScrollToColumn(Editor& ed, LineColumn column) {
+void ScrollToColumn(CommandsContext& ed, LineColumn column) {
   TextState& t = ed.text;
   const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   while (column < t.ScrollOffset + 1 && t.ScrollOffset > 0) {
@@ -71,7 +65,7 @@ void ScrollToColumn(Editor& ed, LineColumn column) {
     ScrollLeft(ed, std::min(step, t.ScrollOffset));
     if (t.ScrollOffset == before) break;
   }
-  while (column > t.ScrollOffset + t.ScreenWidth - kPrefixColumns) {
+  while (column > t.ScrollOffset + ed.screen.ScreenWidth - kPrefixColumns) {
     const int before = t.ScrollOffset;
     ScrollRight(ed, step);
     if (t.ScrollOffset == before) break;
@@ -81,7 +75,7 @@ void ScrollToColumn(Editor& ed, LineColumn column) {
 // the window on the change at q with the cursor on it: the window keeps its
 // top when nothing above it changed and q is still in it, else q's line
 // comes 12 lines down
-void ShowChange(Editor& ed, std::optional<TextPos> top, TextPos q) {
+void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
   TextState& t = ed.text;
   ScreenRow row = 0;
   if (top) {
@@ -89,7 +83,8 @@ void ShowChange(Editor& ed, std::optional<TextPos> top, TextPos q) {
     row = RowShowing(ed, q);
   }
   if (row == 0) {
-    const LineSkip back = SkipLinesBack(ed, LineStartOf(t.buffer, q), kLinesAboveChange);
+    const LineSkip back =
+        SkipLinesBack(ed.text.buffer, LineStartOf(t.buffer, q), kLinesAboveChange);
     Refill(ed, back.limit_reached ? kTextStart : back.position);
     row = RowShowing(ed, q);
   }
@@ -104,7 +99,7 @@ void ShowChange(Editor& ed, std::optional<TextPos> top, TextPos q) {
   HighlightCurrentRow(ed);
 }
 
-void Run(Editor& ed, Way way, int n) {
+void Run(CommandsContext& ed, Way way, int n) {
   TextBuffer& buf = ed.text.buffer;
   UndoHistory& history = ed.undo;
   if (ed.profile.FileOption(file_option::kReadOnly)) {
@@ -145,7 +140,7 @@ void Run(Editor& ed, Way way, int n) {
 
 // the count word of UNDO and REDO: 1 without one, every step for "*" (and
 // for 0, as elsewhere); nothing after its message
-std::optional<int> StepCount(Editor& ed) {
+std::optional<int> StepCount(CommandsContext& ed) {
   const ParamList& words = ed.commands.words;
   if (words.count < 2) return 1;
   if (words.count > 2) {
@@ -160,15 +155,15 @@ std::optional<int> StepCount(Editor& ed) {
 
 }  // namespace
 
-void UndoCommand(Editor& ed) {
+void UndoCommand(CommandsContext& ed) {
   if (const std::optional<int> n = StepCount(ed)) Run(ed, Way::Back, *n);
 }
 
-void RedoCommand(Editor& ed) {
+void RedoCommand(CommandsContext& ed) {
   if (const std::optional<int> n = StepCount(ed)) Run(ed, Way::Again, *n);
 }
 
-int KeyUndo(Editor& ed) {
+int KeyUndo(CommandsContext& ed) {
   Run(ed, Way::Back, 1);
   return 0;
 }

@@ -6,11 +6,11 @@
 
 namespace scrivon {
 
-struct Editor;
+struct CommandsContext;
 
-void UndoCommand(Editor& ed);
-void RedoCommand(Editor& ed);
+void UndoCommand(CommandsContext& ed);
+void RedoCommand(CommandsContext& ed);
 // Ctrl-Z: UNDO of one step; result 0
-int KeyUndo(Editor& ed);
+int KeyUndo(CommandsContext& ed);
 
 }  // namespace scrivon

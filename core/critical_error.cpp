@@ -6,10 +6,10 @@
 
 #include "core/editor.h"
 #include "platform/console.h"
-#include "screen/command_line.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
+#include "text/command_line.h"
 #include "text/text_display.h"
 #include "text/text_state.h"
 
@@ -153,17 +153,6 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
     SetCursor(ed, cursor_row, std::min(cursor_column, kScreenColumns));
   }
   return reply == 'R' ? DeviceAnswer::Retry : DeviceAnswer::GiveUp;
-}
-
-void ActivateFile(Editor& ed, const FileControlBlock& fcb) {
-  ed.files.ActiveFile = &fcb;
-  ed.files.LastDeviceError = 0;
-}
-
-bool RequestGivenUp(Editor& ed) {
-  const bool given_up = ed.dos.LastDeviceError() != 0 || ed.files.LastDeviceError != 0;
-  ed.files.LastDeviceError = 0;
-  return given_up;
 }
 
 }  // namespace scrivon

@@ -7,8 +7,9 @@
 #include "commands/merge.h"
 #include "commands/paste.h"
 #include "commands/undo_commands.h"
+#include "core/editor.h"
 #include "core/input_mode.h"
-#include "screen/command_line.h"
+#include "text/command_line.h"
 #include "text/cursor_motion.h"
 #include "text/edit_field.h"
 
@@ -22,13 +23,13 @@ struct Entry {
 
 // the scroll and mark keys that move the window in every mode but INPUT
 constexpr Entry kWindowKeys[] = {
-    {KeyCode::KeyScrollLeft, KeyScrollLeft},
-    {KeyCode::KeyScrollRight, KeyScrollRight},
-    {KeyCode::KeyScrollUp, KeyScrollUp},
-    {KeyCode::KeyScrollDown, KeyScrollDown},
+    {KeyCode::KeyScrollLeft, AsKeyOperation<KeyScrollLeft>},
+    {KeyCode::KeyScrollRight, AsKeyOperation<KeyScrollRight>},
+    {KeyCode::KeyScrollUp, AsKeyOperation<KeyScrollUp>},
+    {KeyCode::KeyScrollDown, AsKeyOperation<KeyScrollDown>},
     {KeyCode::KeyTop, AsKeyOperation<ShowTop>},
     {KeyCode::KeyBottom, AsKeyOperation<ShowBottom>},
-    {KeyCode::KeyMark, KeySetMark},
+    {KeyCode::KeyMark, AsKeyOperation<KeySetMark>},
     {KeyCode::KeyToMark, AsKeyOperation<GoToMark>},
 };
 
@@ -52,40 +53,40 @@ constexpr DispatchTable kText = MakeTable(
         {KeyCode::KeyUp, AsKeyOperation<RowUp>},
         {KeyCode::KeyDown, AsKeyOperation<RowDown>},
         {KeyCode::KeyCtrlEnd, AsKeyOperation<DiscardLineChanges>},
-        {KeyCode::KeyFileMacro, KeyMergeFileMacro},
-        {KeyCode::KeyUndo, KeyUndo},
-        {KeyCode::KeyPaste, KeyPasteText},
+        {KeyCode::KeyFileMacro, AsKeyOperation<KeyMergeFileMacro>},
+        {KeyCode::KeyUndo, AsKeyOperation<KeyUndo>},
+        {KeyCode::KeyPaste, AsKeyOperation<KeyPasteText>},
     },
     kWindowKeys);
 
 constexpr DispatchTable kInput = MakeTable({
-    {KeyCode::KeyEnter, KeyEndInputLine},
-    {KeyCode::KeyLeft, KeyInputScrollLeft},
-    {KeyCode::KeyRight, KeyInputScrollRight},
-    {KeyCode::KeyUp, KeyInputRowUp},
-    {KeyCode::KeyDown, KeyInputRowDown},
-    {KeyCode::KeyScrollLeft, KeyInputScrollLeft},
-    {KeyCode::KeyScrollRight, KeyInputScrollRight},
-    {KeyCode::KeyUndo, KeyInputUndo},
-    {KeyCode::KeyPaste, KeyPasteInput},
+    {KeyCode::KeyEnter, AsKeyOperation<KeyEndInputLine>},
+    {KeyCode::KeyLeft, AsKeyOperation<KeyInputScrollLeft>},
+    {KeyCode::KeyRight, AsKeyOperation<KeyInputScrollRight>},
+    {KeyCode::KeyUp, AsKeyOperation<KeyInputRowUp>},
+    {KeyCode::KeyDown, AsKeyOperation<KeyInputRowDown>},
+    {KeyCode::KeyScrollLeft, AsKeyOperation<KeyInputScrollLeft>},
+    {KeyCode::KeyScrollRight, AsKeyOperation<KeyInputScrollRight>},
+    {KeyCode::KeyUndo, AsKeyOperation<KeyInputUndo>},
+    {KeyCode::KeyPaste, AsKeyOperation<KeyPasteInput>},
 });
 
 constexpr DispatchTable kLine = MakeTable(
     {
         {KeyCode::KeyEnter, AsKeyOperation<NextLine>},
         {KeyCode::KeyLeft, kNone},
-        {KeyCode::KeyRight, KeyBackToText},
+        {KeyCode::KeyRight, AsKeyOperation<KeyBackToText>},
         {KeyCode::KeyUp, AsKeyOperation<RowUp>},
         {KeyCode::KeyDown, AsKeyOperation<RowDown>},
-        {KeyCode::KeyUndo, KeyUndo},
+        {KeyCode::KeyUndo, AsKeyOperation<KeyUndo>},
     },
     kWindowKeys);
 
 constexpr DispatchTable kCommand = MakeTable(
     {
-        {KeyCode::KeyUp, OlderCommand},
-        {KeyCode::KeyDown, NewerCommand},
-        {KeyCode::KeyUndo, KeyUndo},
+        {KeyCode::KeyUp, AsKeyOperation<OlderCommand>},
+        {KeyCode::KeyDown, AsKeyOperation<NewerCommand>},
+        {KeyCode::KeyUndo, AsKeyOperation<KeyUndo>},
     },
     kWindowKeys);
 

@@ -10,7 +10,8 @@
 namespace scrivon {
 
 struct Editor : OptionsContext {
-  using OptionsContext::OptionsContext;
+  // the tables the layers run from are installed here
+  Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc);
 
   // the BIOS equipment word as found at entry, put back at exit
   uint16_t saved_equipment_word = 0;

@@ -1,16 +1,16 @@
 #include "core/input_handlers.h"
 
-#include "commands/command_table.h"
 #include "commands/formatting.h"
 #include "commands/line_commands.h"
+#include "core/command_table.h"
 #include "core/dispatch_tables.h"
 #include "core/editor.h"
-#include "screen/command_line.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
+#include "text/command_line.h"
 #include "text/edit_field.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
@@ -25,9 +25,7 @@ constexpr int kReformKey = 19;
 
 bool TextEmpty(const Editor& ed) { return ed.text.buffer.text_end == kTextStart; }
 
-bool ReadOnly(const Editor& ed) {
-  return ed.profile.FileOption(file_option::kReadOnly);
-}
+bool ReadOnly(const Editor& ed) { return ed.profile.FileOption(file_option::kReadOnly); }
 
 // the row's record is a fixed pseudo-line: a bar or the scale line
 bool IsPseudoLine(const LineRecord& record) { return record.IsStatic(); }
@@ -65,7 +63,7 @@ void RefreshViewWindow(Editor& ed) {
       found = true;
     }
   }
-  if (!found) start = SkipLinesBack(ed, t.buffer.text_end, 23).position;
+  if (!found) start = SkipLinesBack(ed.text.buffer, t.buffer.text_end, 23).position;
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, start);
   DrawRows(ed, 1, kTextRows);

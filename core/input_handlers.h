@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <type_traits>
 
 #include "screen/keyboard.h"
 
@@ -13,11 +14,16 @@ struct Editor;
 // an operation reached through a dispatch table: 0 normally, 1 when the
 // handler is to start editing its line again
 using KeyOperation = int (*)(Editor& ed);
-// an operation that needs nothing back, as a table entry with result 0
-template <void (*Operation)(Editor&)>
+// a layer's operation as a table entry: it takes the editor as its layer's
+// context; one that answers nothing has result 0
+template <auto Operation>
 int AsKeyOperation(Editor& ed) {
-  Operation(ed);
-  return 0;
+  if constexpr (std::is_void_v<decltype(Operation(ed))>) {
+    Operation(ed);
+    return 0;
+  } else {
+    return Operation(ed);
+  }
 }
 
 // indexed by the key codes below the function keys

@@ -11,14 +11,17 @@
 #include "files/printer_output.h"
 #include "files/session_files.h"
 #include "options/option_screens.h"
+#include "options/primary_options.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
-#include "screen/command_line.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
+#include "text/buffer_memory.h"
+#include "text/command_line.h"
+#include "text/tab_fill.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
 #include "text/undo.h"
@@ -26,6 +29,28 @@
 
 namespace scrivon {
 namespace {
+
+// returns with edit_mode Text (start editing), Exit or Terminated
+void RunOptionScreens(Editor& ed) {
+  Editor& s = ed;
+  if (s.options.OptionsEntry != 2) {
+    FirstVisitStartUp(ed);
+    if (s.session.edit_mode == EditMode::Text) {
+      NumAndScrollLockOff(ed);
+      InsertOff(ed);
+      return;
+    }
+    if (s.session.edit_mode == EditMode::Terminated) return;
+    std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
+    SetUpDisplay(ed);
+    ShowTitleScreen(ed);
+    PreparePrimaryOptions(ed);
+  } else {
+    AllocateTextBuffer(ed);
+    PrepareReturnToPrimary(ed);
+  }
+  RunPrimaryOptions(ed);
+}
 
 DeviceAnswer CriticalError(void* context, const DeviceError& error) {
   return HandleCriticalError(*static_cast<Editor*>(context), error);
@@ -58,7 +83,8 @@ void SessionLoop(Editor& ed) {
     s.session.edit_mode = EditMode::Options;
     s.screen.BottomLineFlags = 0;
     RunOptionScreens(ed);
-    if (s.session.edit_mode == EditMode::Exit || s.session.edit_mode == EditMode::Terminated) return;
+    if (s.session.edit_mode == EditMode::Exit || s.session.edit_mode == EditMode::Terminated)
+      return;
     const uint8_t verify = s.profile.WriteVerify();
     if (verify == 1 || verify == 2) ed.dos.SetVerify(verify == 2);
     ResetWindow(ed);

@@ -9,13 +9,14 @@
 #include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
+#include "files/profile_file.h"
 #include "files/session_files.h"
-#include "options/profile_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process_context.h"
 #include "screen/function_keys.h"
 #include "screen/screen_driver.h"
+#include "text/buffer_memory.h"
 #include "text/tab_fill.h"
 #include "text/text_buffer.h"
 
@@ -41,8 +42,6 @@ void Fatal(Editor& ed, const char* message) {
 }
 
 // the bytes the memory leaves for the text buffer
-unsigned BufferMemory(const Editor& ed) { return ed.process.MemoryKb() * 1024u; }
-
 bool SameName(const FileControlBlock& a, const FileControlBlock& b) {
   return a.drive == b.drive && std::memcmp(a.name, b.name, 8) == 0 &&
          std::memcmp(a.extension, b.extension, 3) == 0;
@@ -175,8 +174,7 @@ void PrepareInterimOutput(Editor& ed) {
 bool OpenFiles(Editor& ed) {
   // a read-only input is opened when it is read
   if (ed.profile.FileOption(file_option::kReadOnly)) return true;
-  if (ed.profile.FileOption(file_option::kEditInPlace))
-    return OpenSlotInPlace(ed, SlotId::Input);
+  if (ed.profile.FileOption(file_option::kEditInPlace)) return OpenSlotInPlace(ed, SlotId::Input);
   if (!CreateSlot(ed, SlotId::Output)) return false;
   CloseSlot(ed, SlotId::Output);
   return true;
@@ -205,15 +203,6 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
       ed.files.TableDrive = static_cast<uint8_t>(drive - 'A' + 1);
     if (i < value.size() && value[i] == ';') ++i;
   }
-}
-
-void AllocateTextBuffer(Editor& ed) {
-  const unsigned memory = BufferMemory(ed);
-  const auto size = static_cast<uint16_t>(std::min<unsigned>(memory, kMaxBufferSize));
-  const uint8_t reserve =
-      static_cast<uint8_t>(std::min<unsigned>(ed.profile.ReserveKb(), 255));
-  const uint8_t in_effect = SetUpTextBuffer(ed, size, reserve);
-  ed.profile.SetWord(profile_offset::kReserveKb, in_effect);
 }
 
 void FirstVisitStartUp(Editor& ed) {

@@ -18,8 +18,4 @@ void ReadDosVersionAndEnvironment(Editor& ed);
 // written).
 void FirstVisitStartUp(Editor& ed);
 
-// the text buffer taken from the memory there is; run again on every return
-// to the option screens
-void AllocateTextBuffer(Editor& ed);
-
 }  // namespace scrivon

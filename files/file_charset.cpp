@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/editor.h"
+#include "files/files_context.h"
 #include "files/text_encoding.h"
 #include "platform/process_context.h"
 
@@ -38,7 +38,7 @@ bool Utf8Allowed(const FilesState& files) {
 }
 
 // the last byte of the open file is a 0x1A
-bool EndsWithEndMark(const Editor& ed, const FileSlot& slot) {
+bool EndsWithEndMark(const FilesContext& ed, const FileSlot& slot) {
   if (slot.fcb.file_size == 0) return false;
   uint8_t last = 0;
   return ed.dos.Look(slot.fcb, slot.fcb.file_size - 1, &last, 1) == 1 && last == kEndMark;
@@ -46,7 +46,7 @@ bool EndsWithEndMark(const Editor& ed, const FileSlot& slot) {
 
 }  // namespace
 
-void ChooseCharsets(Editor& ed, std::string_view setting) {
+void ChooseCharsets(FilesContext& ed, std::string_view setting) {
   FilesState& files = ed.files;
   files.charset_setting = SameWord(setting, "utf8")    ? CharsetSetting::Utf8
                           : SameWord(setting, "cp437") ? CharsetSetting::Cp437
@@ -54,7 +54,7 @@ void ChooseCharsets(Editor& ed, std::string_view setting) {
   files.utf8_locale = Utf8Locale(ed.process);
 }
 
-Charset SurveyCharset(Editor& ed, const FileSlot& slot) {
+Charset SurveyCharset(FilesContext& ed, const FileSlot& slot) {
   FilesState& files = ed.files;
   if (!Utf8Allowed(files)) return Charset::Cp437;
   Utf8Survey survey;
@@ -68,25 +68,23 @@ Charset SurveyCharset(Editor& ed, const FileSlot& slot) {
   return survey.Finish() ? Charset::Utf8 : Charset::Cp437;
 }
 
-void SurveyInput(Editor& ed) {
+void SurveyInput(FilesContext& ed) {
   FilesState& files = ed.files;
   FileSlot& slot = files.Input();
   slot.surveyed = true;
   slot.charset = SurveyCharset(ed, slot);
-  ed.text.buffer.charset = slot.charset;
+  ed.session.charset = slot.charset;
   if (files.line_ends_follow_input) files.end_mark = EndsWithEndMark(ed, slot);
 }
 
-void ChooseTextCharset(Editor& ed) {
+void ChooseTextCharset(FilesContext& ed) {
   FilesState& files = ed.files;
   FileSlot& in = files.Input();
-  TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile)) {
-    buf.charset = Utf8Allowed(files) ? Charset::Utf8 : Charset::Cp437;
+    ed.session.charset = Utf8Allowed(files) ? Charset::Utf8 : Charset::Cp437;
   } else if (in.surveyed) {
-    buf.charset = in.charset;
-  } else if (!ed.profile.FileOption(file_option::kReadInput) &&
-             EnsureOpen(ed, SlotId::Input)) {
+    ed.session.charset = in.charset;
+  } else if (!ed.profile.FileOption(file_option::kReadInput) && EnsureOpen(ed, SlotId::Input)) {
     SurveyInput(ed);
     if (!in.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
   }

@@ -6,25 +6,26 @@
 #include <string_view>
 
 #include "files/file_slot.h"
+#include "state/session_state.h"
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 // SCRIVON_CHARSET ("auto", also when empty or unknown, "utf8" or "cp437")
 // and whether the locale (LC_ALL, LC_CTYPE, LANG) is a UTF-8 one
-void ChooseCharsets(Editor& ed, std::string_view setting);
+void ChooseCharsets(FilesContext& ed, std::string_view setting);
 // the character set of the open file of `slot`, by a pass over the whole
 // file (a fixed block at a time): UTF-8 when the setting and the locale
 // allow it, the file is valid UTF-8 and its reading comes back exactly
-Charset SurveyCharset(Editor& ed, const FileSlot& slot);
+Charset SurveyCharset(FilesContext& ed, const FileSlot& slot);
 // the survey of the open INPUT file before its first segment: its
 // character set becomes the text's, and under SCRIVON_EOL=auto its last
 // byte decides the end mark of the files written
-void SurveyInput(Editor& ed);
+void SurveyInput(FilesContext& ed);
 // the text's character set as an edit session starts: a new file's follows
 // the setting and the locale; an input that is not read at once (Read Input
 // off) is surveyed now, one that is at its first read
-void ChooseTextCharset(Editor& ed);
+void ChooseTextCharset(FilesContext& ed);
 
 }  // namespace scrivon

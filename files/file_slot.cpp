@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/critical_error.h"
-#include "core/editor.h"
+#include "files/device_errors.h"
+#include "files/files_context.h"
 #include "files/recovery.h"
 #include "platform/console.h"
 #include "screen/message_texts.h"
@@ -26,12 +26,12 @@ constexpr Template kInputReplaced =
 
 constexpr uint8_t kEndMark = 0x1A;
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
+FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 
 // the slot's file named for the critical-error box
-void Activate(Editor& ed, const FileSlot& slot) { ActivateFile(ed, slot.fcb); }
+void Activate(FilesContext& ed, const FileSlot& slot) { ActivateFile(ed, slot.fcb); }
 
-void DriveError(Editor& ed, const FileSlot& slot, Template message) {
+void DriveError(FilesContext& ed, const FileSlot& slot, Template message) {
   MessageBuffer text(message);
   text.Fill("Drive  ", "Drive "s + DriveLetter(ed, slot));
   ErrorMessage(ed, text.text());
@@ -42,7 +42,7 @@ void EmptyWriteBlock(FileSlot& slot) {
   slot.WriteBlock.fill(kEndMark);
 }
 
-bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
+bool OpenOrCreate(FilesContext& ed, SlotId id, bool create) {
   FileSlot& slot = SlotOf(ed, id);
   if (!slot.Has(FileSlot::Assigned) || slot.Has(FileSlot::IsOpen)) return false;
   slot.fcb.ResetTransfer();
@@ -89,7 +89,7 @@ bool OpenOrCreate(Editor& ed, SlotId id, bool create) {
 
 // one block write of the WriteBlock at WritePosition, the disk-full dialog
 // included; `id` becomes the slot the text continues in
-bool WriteBlockOut(Editor& ed, SlotId& id) {
+bool WriteBlockOut(FilesContext& ed, SlotId& id) {
   for (;;) {
     FileSlot& slot = SlotOf(ed, id);
     slot.fcb.random_record = slot.WritePosition;
@@ -124,7 +124,7 @@ bool WriteBlockOut(Editor& ed, SlotId& id) {
 }
 
 // FlushWriteBlock; `id` becomes the slot the text continues in
-bool FlushAndFollow(Editor& ed, SlotId& id) {
+bool FlushAndFollow(FilesContext& ed, SlotId& id) {
   FileSlot& slot = SlotOf(ed, id);
   if (slot.write_pointer == 0) return true;
   // rewriting in place: a block that would reach the input not yet read
@@ -144,7 +144,7 @@ bool FlushAndFollow(Editor& ed, SlotId& id) {
 
 }  // namespace
 
-void ChooseLineEnds(Editor& ed, std::string_view setting) {
+void ChooseLineEnds(FilesContext& ed, std::string_view setting) {
   FilesState& files = ed.files;
   const auto is = [setting](std::string_view word) {
     return std::equal(setting.begin(), setting.end(), word.begin(), word.end(),
@@ -161,14 +161,14 @@ bool HoldsUnreadInput(const FileSlot& slot) {
          !slot.Has(FileSlot::AtEnd);
 }
 
-char DriveLetter(const Editor& ed, const FileSlot& slot) {
+char DriveLetter(const FilesContext& ed, const FileSlot& slot) {
   const uint8_t drive = slot.fcb.drive != 0 ? slot.fcb.drive : ed.dos.CurrentDrive() + 1;
   return static_cast<char>('A' + drive - 1);
 }
 
-bool OpenSlot(Editor& ed, SlotId id) { return OpenOrCreate(ed, id, false); }
+bool OpenSlot(FilesContext& ed, SlotId id) { return OpenOrCreate(ed, id, false); }
 
-bool OpenSlotInPlace(Editor& ed, SlotId id) {
+bool OpenSlotInPlace(FilesContext& ed, SlotId id) {
   FileSlot& slot = SlotOf(ed, id);
   if (!slot.Has(FileSlot::Assigned) || slot.Has(FileSlot::IsOpen)) return false;
   slot.Set(FileSlot::KeptOpen);
@@ -177,9 +177,9 @@ bool OpenSlotInPlace(Editor& ed, SlotId id) {
   return false;
 }
 
-bool CreateSlot(Editor& ed, SlotId id) { return OpenOrCreate(ed, id, true); }
+bool CreateSlot(FilesContext& ed, SlotId id) { return OpenOrCreate(ed, id, true); }
 
-void CloseSlot(Editor& ed, SlotId id) {
+void CloseSlot(FilesContext& ed, SlotId id) {
   FileSlot& slot = SlotOf(ed, id);
   const bool open = slot.Has(FileSlot::IsOpen) || ed.dos.IsOpen(slot.fcb);
   slot.Clear(FileSlot::IsOpen);
@@ -189,7 +189,7 @@ void CloseSlot(Editor& ed, SlotId id) {
   RequestGivenUp(ed);
 }
 
-bool EnsureOpen(Editor& ed, SlotId id) {
+bool EnsureOpen(FilesContext& ed, SlotId id) {
   FileSlot& slot = SlotOf(ed, id);
   if (slot.Has(FileSlot::IsOpen) && ed.dos.IsOpen(slot.fcb)) return true;
   // a read slot past its last block needs no file
@@ -211,7 +211,7 @@ bool EnsureOpen(Editor& ed, SlotId id) {
   }
 }
 
-bool CloseBetweenSegments(Editor& ed, SlotId id) {
+bool CloseBetweenSegments(FilesContext& ed, SlotId id) {
   if (!FlushWriteBlock(ed, id)) return false;
   FileSlot& slot = SlotOf(ed, id);
   if (!slot.Has(FileSlot::KeptOpen)) {
@@ -225,7 +225,7 @@ bool CloseBetweenSegments(Editor& ed, SlotId id) {
   return false;
 }
 
-bool CloseWithEndMark(Editor& ed, SlotId id) {
+bool CloseWithEndMark(FilesContext& ed, SlotId id) {
   if (!SlotOf(ed, id).Has(FileSlot::IsOpen)) return true;
   // a block held back would cover input not yet read: only a caller that
   // ends an in-place rewrite before the input's end gets there, and nothing
@@ -274,7 +274,7 @@ bool CloseWithEndMark(Editor& ed, SlotId id) {
   return false;
 }
 
-BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
+BlockLoad LoadReadBlock(FilesContext& ed, SlotId id) {
   FileSlot& slot = SlotOf(ed, id);
   slot.Clear(FileSlot::BlockLoaded);
   if (slot.Has(FileSlot::LastBlock)) {
@@ -312,22 +312,22 @@ BlockLoad LoadReadBlock(Editor& ed, SlotId id) {
   return BlockLoad::Loaded;
 }
 
-bool FlushWriteBlock(Editor& ed, SlotId id) { return FlushAndFollow(ed, id); }
+bool FlushWriteBlock(FilesContext& ed, SlotId id) { return FlushAndFollow(ed, id); }
 
-bool StopPending(Editor& ed) { return !ed.files.Unattended && ed.console.StopSignal() != 0; }
+bool StopPending(FilesContext& ed) { return !ed.files.Unattended && ed.console.StopSignal() != 0; }
 
-void StopIfSignalled(Editor& ed) {
+void StopIfSignalled(FilesContext& ed) {
   if (StopPending(ed)) throw TerminalSignalled(ed.console.StopSignal());
 }
 
-void ResetSlot(Editor& ed, SlotId id) {
+void ResetSlot(FilesContext& ed, SlotId id) {
   CloseSlot(ed, id);
   ed.dos.Forget(SlotOf(ed, id).fcb);
   if (id == SlotId::Output) ed.files.OutputCreated = false;
   SlotOf(ed, id) = FileSlot{};
 }
 
-bool ConfirmInputUnchanged(Editor& ed) {
+bool ConfirmInputUnchanged(FilesContext& ed) {
   FileSlot& in = SlotOf(ed, SlotId::Input);
   if (!in.Has(FileSlot::Assigned) || in.Has(FileSlot::NewFile)) return true;
   Activate(ed, in);

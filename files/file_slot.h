@@ -10,12 +10,13 @@
 #include <string_view>
 
 #include "platform/dos.h"
+#include "state/session_state.h"
 #include "text/line_record.h"
 #include "text/text_state.h"
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 inline constexpr uint16_t kBlockSize = 512;
 // as many lines as fit
@@ -85,26 +86,26 @@ struct ProfileSlot {
 
 // opens the existing file: fails at once (quietly) unless the slot is
 // Assigned and not IsOpen; "Requested file NOT found." when it is missing
-bool OpenSlot(Editor& ed, SlotId id);
+bool OpenSlot(FilesContext& ed, SlotId id);
 // INPUT for rewriting in place: sets KeptOpen, then opens as OpenSlot
-bool OpenSlotInPlace(Editor& ed, SlotId id);
+bool OpenSlotInPlace(FilesContext& ed, SlotId id);
 // creates the file, emptying one of that name; "Diskette Directory on Drive
 // X is FULL!!" when the directory is full
-bool CreateSlot(Editor& ed, SlotId id);
+bool CreateSlot(FilesContext& ed, SlotId id);
 // closes the file if it is open, without flushing; flags other than IsOpen
 // and the positions stay
-void CloseSlot(Editor& ed, SlotId id);
+void CloseSlot(FilesContext& ed, SlotId id);
 // makes sure the file is open before a transfer, reopening it by its
 // control block with the positions kept; the reopen dialog on failure. A
 // read slot at LastBlock or AtEnd needs no file and succeeds at once.
-bool EnsureOpen(Editor& ed, SlotId id);
+bool EnsureOpen(FilesContext& ed, SlotId id);
 // flushes the WriteBlock (nothing when empty), then closes unless KeptOpen
-bool CloseBetweenSegments(Editor& ed, SlotId id);
+bool CloseBetweenSegments(FilesContext& ed, SlotId id);
 // one 0x1A after the last byte written (when the files written get one),
 // flush, the length cut to the end of the new text when KeptOpen, close;
 // all of IsOpen, BlockLoaded, LastBlock and KeptOpen cleared. Does nothing
 // and succeeds unless IsOpen.
-bool CloseWithEndMark(Editor& ed, SlotId id);
+bool CloseWithEndMark(FilesContext& ed, SlotId id);
 
 enum class BlockLoad : uint8_t { Loaded, EndOfFile, Failed };
 // fills the ReadBlock from ReadPosition, after the bytes it still holds not
@@ -112,64 +113,64 @@ enum class BlockLoad : uint8_t { Loaded, EndOfFile, Failed };
 // more is to come; Failed (the read was given up in the critical-error box)
 // leaves the positions and the bytes not taken as they were, so a later
 // read tries the same block
-BlockLoad LoadReadBlock(Editor& ed, SlotId id);
+BlockLoad LoadReadBlock(FilesContext& ed, SlotId id);
 // writes the WriteBlock at WritePosition. An in-place block that would reach
 // input not yet read is held back and sets WriterCaughtUp (success).
-bool FlushWriteBlock(Editor& ed, SlotId id);
+bool FlushWriteBlock(FilesContext& ed, SlotId id);
 
 // ---------------------------------------------------------------------------
 // segments
 
 // appends up to `count` lines (kAllLines: as many as fit below ReadLimit)
 // from the INPUT file at text end; returns the count not read
-uint16_t ReadInputLines(Editor& ed, uint16_t count);
+uint16_t ReadInputLines(FilesContext& ed, uint16_t count);
 // writes the lines from text start up to `end` (text end when none; a line
 // start) to the output, or into the input itself under Edit-in-Place, and
 // removes them from the buffer. In place, it stops early at a line end when
 // the writer has caught up with the input not yet read (WriterCaughtUp).
-bool WriteOutputLines(Editor& ed, std::optional<TextPos> end);
+bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end);
 // the slot written to: INPUT under Edit-in-Place, else OUTPUT
-SlotId WriteTarget(const Editor& ed);
+SlotId WriteTarget(const FilesContext& ed);
 // END's copy of the rest of the file: ReadLimit to buffer size - 508, then
 // write and read until the input is new or at its end. False when a write
 // (or the reading that in-place writing waits for) failed; the lines not
 // written are still in the buffer. OUTPUT is closed between segments as
 // usual: EnsureOpen it before CloseWithEndMark.
-bool WriteRestOfFile(Editor& ed);
+bool WriteRestOfFile(FilesContext& ed);
 
 // appends the text from..to (whole lines) to a written slot's WriteBlock,
 // each line feed as the files written end their lines, flushing whenever
 // the block is full; the text is not changed. Callers EnsureOpen first and
 // CloseBetweenSegments after.
-bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to);
+bool AppendTextToSlot(FilesContext& ed, SlotId id, TextPos from, TextPos to);
 
 // the line ends of the files written, from the SCRIVON_EOL setting: "crlf"
 // (CR LF and a final 0x1A), "lf" (LF, no end mark), or "auto", also when
 // empty or unknown (LF until the first segment of the input shows a CR; an
 // end mark when the input's last byte is one)
-void ChooseLineEnds(Editor& ed, std::string_view setting);
+void ChooseLineEnds(FilesContext& ed, std::string_view setting);
 
 // a stop asked for by SIGTERM, SIGHUP or SIGINT while the way out has not
 // begun. The long transfers (reading and writing segments, MERGE, PRINT)
 // look between lines, end their piece of work there with the text, the
 // blocks and the files consistent, and then call StopIfSignalled, which
 // throws TerminalSignalled: the way out that saves the edit.
-bool StopPending(Editor& ed);
-void StopIfSignalled(Editor& ed);
+bool StopPending(FilesContext& ed);
+void StopIfSignalled(FilesContext& ed);
 
 // a slot read and rewritten in place whose file still holds bytes not yet
 // read: no block may be written over them
 bool HoldsUnreadInput(const FileSlot& slot);
 // the letter of the slot's drive (the default drive for drive code 0)
-char DriveLetter(const Editor& ed, const FileSlot& slot);
+char DriveLetter(const FilesContext& ed, const FileSlot& slot);
 // closes the file if it is open, then clears the slot's name, flags and
 // positions (a file command's reset to unassigned)
-void ResetSlot(Editor& ed, SlotId id);
+void ResetSlot(FilesContext& ed, SlotId id);
 
 // the input file as the session holds it, compared with what its name
 // leads to now: when another program changed or replaced it, the user is
 // asked whether to go on (with the text from the file held). False for N.
 // A name that has gone, a new input and a run with nobody to ask go on.
-bool ConfirmInputUnchanged(Editor& ed);
+bool ConfirmInputUnchanged(FilesContext& ed);
 
 }  // namespace scrivon

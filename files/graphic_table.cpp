@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/editor.h"
 #include "files/file_slot.h"
+#include "files/files_context.h"
 #include "files/print_state.h"
 #include "files/table_root.h"
 #include "platform/dos.h"
@@ -20,13 +20,13 @@ constexpr Template kInvalid = "Graphic Table is INVALID, NOT loaded. Press any k
 constexpr std::string_view kSignature = "$GRAFTB$";
 constexpr uint16_t kIdentifier = 8;
 
-bool GivenUp(const Editor& ed) {
+bool GivenUp(const FilesContext& ed) {
   return ed.dos.LastDeviceError() != 0 || ed.files.LastDeviceError != 0;
 }
 
 }  // namespace
 
-bool OpenTableInRoot(Editor& ed, std::string_view name) {
+bool OpenTableInRoot(FilesContext& ed, std::string_view name) {
   FileSlot& aux = ed.files.Auxiliary();
   aux = FileSlot{};
   aux.fcb.drive = ed.files.TableDrive;
@@ -47,7 +47,7 @@ bool OpenTableInRoot(Editor& ed, std::string_view name) {
   return true;
 }
 
-void CloseTableInRoot(Editor& ed) {
+void CloseTableInRoot(FilesContext& ed) {
   FileSlot& aux = ed.files.Auxiliary();
   ed.files.LastDeviceError = 0;
   ed.files.ActiveFile = &aux.fcb;
@@ -56,7 +56,7 @@ void CloseTableInRoot(Editor& ed) {
   LeaveRoot(ed);
 }
 
-void LoadGraphicTable(Editor& ed) {
+void LoadGraphicTable(FilesContext& ed) {
   const uint8_t id = ed.profile.Byte(profile_offset::kGraphicTable);
   if (id == ' ' || id == 0) return;
   char name[8];

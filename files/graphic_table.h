@@ -8,18 +8,18 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 // "Requested Graphic Table NOT found. Press any key." when the file cannot
 // be opened; "Graphic Table is INVALID, NOT loaded. Press any key." when its
 // signature or identifier is wrong. A blank option keeps the table in force.
-void LoadGraphicTable(Editor& ed);
+void LoadGraphicTable(FilesContext& ed);
 
 // the AUXILIARY slot names `name` (up to 8 characters) with extension PRF on
 // the table drive and opens it in that drive's root directory. False when it
 // cannot be opened, with the user's directory back in place.
-bool OpenTableInRoot(Editor& ed, std::string_view name);
+bool OpenTableInRoot(FilesContext& ed, std::string_view name);
 // closes the AUXILIARY slot's file and goes back to the user's directory
-void CloseTableInRoot(Editor& ed);
+void CloseTableInRoot(FilesContext& ed);
 
 }  // namespace scrivon

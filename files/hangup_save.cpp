@@ -13,9 +13,9 @@
 #include <array>
 #include <optional>
 
-#include "core/critical_error.h"
-#include "core/editor.h"
+#include "files/device_errors.h"
 #include "files/file_slot.h"
+#include "files/files_context.h"
 #include "platform/console.h"
 #include "text/text_buffer.h"
 #include "text/window.h"
@@ -25,9 +25,9 @@ namespace {
 
 constexpr uint8_t kEndMark = 0x1A;
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
+FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 
-bool InEditSession(const Editor& ed) {
+bool InEditSession(const FilesContext& ed) {
   switch (ed.session.edit_mode) {
     case EditMode::Text:
     case EditMode::Input:
@@ -38,14 +38,14 @@ bool InEditSession(const Editor& ed) {
   }
 }
 
-bool WindowChanged(const Editor& ed) {
+bool WindowChanged(const FilesContext& ed) {
   for (const Row& row : ed.text.RowTable) {
     if (IsTextLine(row.line) && row.line->IsChanged()) return true;
   }
   return false;
 }
 
-bool TextDiffersFromFiles(const Editor& ed) {
+bool TextDiffersFromFiles(const FilesContext& ed) {
   if (ed.text.buffer.TextModified || WindowChanged(ed)) return true;
   // a rewrite in place has begun: the input file alone no longer holds it
   const FileSlot& input = ed.files.Input();
@@ -54,7 +54,7 @@ bool TextDiffersFromFiles(const Editor& ed) {
 
 // the new file, as NAME.SAV or the next free name, on the drive of `model`
 // or else on the default drive
-bool CreateSaveFile(Editor& ed, const FileControlBlock& model, FileControlBlock& file) {
+bool CreateSaveFile(FilesContext& ed, const FileControlBlock& model, FileControlBlock& file) {
   const uint8_t home = model.drive != 0 ? model.drive : ed.dos.CurrentDrive() + 1;
   const uint8_t fallback = ed.dos.CurrentDrive() + 1;
   const int drive_count = home == fallback ? 1 : 2;
@@ -83,7 +83,7 @@ bool CreateSaveFile(Editor& ed, const FileControlBlock& model, FileControlBlock&
 
 // copies the first `length` bytes of `source` (by name) into the open file;
 // returns the bytes copied
-uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock& file,
+uint32_t CopyPrefix(FilesContext& ed, const FileControlBlock& source, FileControlBlock& file,
                     uint32_t length, std::array<uint8_t, kBlockSize>& area) {
   if (length == 0) return 0;
   FileControlBlock from;
@@ -116,7 +116,7 @@ uint32_t CopyPrefix(Editor& ed, const FileControlBlock& source, FileControlBlock
 
 // the window's changes go into the buffer; when they do not fit, the text
 // in front of the window is written out first to make room
-bool CommitAll(Editor& ed) {
+bool CommitAll(FilesContext& ed) {
   TextState& text = ed.text;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (CommitWindow(ed)) return true;
@@ -141,7 +141,7 @@ bool CommitAll(Editor& ed) {
 }
 
 // END's copy of the rest of the file, into the OUTPUT slot
-bool WriteEverything(Editor& ed) {
+bool WriteEverything(FilesContext& ed) {
   TextBuffer& buf = ed.text.buffer;
   const FileSlot& input = ed.files.Input();
   buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
@@ -186,8 +186,8 @@ void SaveExtension(int attempt, char extension[3]) {
   }
 }
 
-HangUpSave SaveOnHangUp(Editor& ed) {
-  Editor& s = ed;
+HangUpSave SaveOnHangUp(FilesContext& ed) {
+  FilesContext& s = ed;
   s.files.Unattended = true;
   HangUpSave outcome;
   if (!InEditSession(ed) || s.profile.FileOption(file_option::kReadOnly)) return outcome;

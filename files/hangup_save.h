@@ -9,7 +9,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 enum class HangUpResult : uint8_t {
   NothingToSave,  // no edit session, read only, or the files hold the text
@@ -34,6 +34,6 @@ void SaveExtension(int attempt, char extension[3]);
 // over an existing file: the text written so far by PUT, the block not yet
 // written, the buffer with the lines being edited, and the input not yet
 // read, then the end mark.
-HangUpSave SaveOnHangUp(Editor& ed);
+HangUpSave SaveOnHangUp(FilesContext& ed);
 
 }  // namespace scrivon

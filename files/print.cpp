@@ -4,9 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/command_parse.h"
-#include "core/editor.h"
 #include "files/file_slot.h"
+#include "files/files_context.h"
 #include "files/print_state.h"
 #include "files/print_tags.h"
 #include "files/printer_output.h"
@@ -17,6 +16,7 @@
 #include "screen/keyboard.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/number_field.h"
 #include "screen/tones.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
@@ -30,10 +30,6 @@ namespace {
 using namespace std::literals;
 namespace pt = printer_table;
 
-constexpr Template kBadCopies = "No. of copies is INVALID.\n"sv;
-constexpr Template kBadStart = "Starting page number is INVALID.\n"sv;
-constexpr Template kBadEnd = "Ending page number is INVALID.\n"sv;
-constexpr Template kEndBelowStart = "Ending page number must be \xF2 starting page number.\n"sv;
 constexpr Template kNoText = "There is NO text to print.\n"sv;
 
 constexpr int kPrintKeySet = 3;
@@ -41,7 +37,7 @@ constexpr int kKeysPerSet = 10;
 // the text area scrolls by this many lines to follow the printing
 constexpr int kFollowStep = 12;
 
-PrintState& Print(Editor& ed) { return ed.files.print; }
+PrintState& Print(FilesContext& ed) { return ed.files.print; }
 
 bool PastEndPage(const PrintState& p) {
   return !p.Has(print_flag::kSkipping) && p.page_number > p.end_page;
@@ -59,7 +55,7 @@ void RebuildPageNumberText(PrintState& p) {
 
 // one title line: the page number in its field, its modes, its text and a
 // new line
-void SendTitleLine(Editor& ed, TitleLine& line) {
+void SendTitleLine(FilesContext& ed, TitleLine& line) {
   PrintState& p = Print(ed);
   std::copy_n(p.page_number_text.begin(), line.number_width,
               line.text.begin() + line.number_position);
@@ -68,7 +64,7 @@ void SendTitleLine(Editor& ed, TitleLine& line) {
   SendNewLine(ed);
 }
 
-void PrintHeader(Editor& ed) {
+void PrintHeader(FilesContext& ed) {
   RunningTitle& header = Print(ed).header;
   if (!header.Active()) return;
   for (int i = 0; i < 2; ++i) {
@@ -82,7 +78,7 @@ void PrintHeader(Editor& ed) {
   }
 }
 
-void PrintFooter(Editor& ed) {
+void PrintFooter(FilesContext& ed) {
   PrintState& p = Print(ed);
   RunningTitle& footer = p.footer;
   if (!footer.Active()) return;
@@ -98,7 +94,7 @@ void PrintFooter(Editor& ed) {
 // ---------------------------------------------------------------------------
 // the text area during printing
 
-ScreenRow RowShowing(Editor& ed, TextPos line) {
+ScreenRow RowShowing(FilesContext& ed, TextPos line) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* record = RowAt(ed, r).line;
     if (IsTextLine(record) && record->text_position == line) return r;
@@ -106,17 +102,17 @@ ScreenRow RowShowing(Editor& ed, TextPos line) {
   return 0;
 }
 
-void RefillWindow(Editor& ed, TextPos top) {
+void RefillWindow(FilesContext& ed, TextPos top) {
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, top);
   DrawRows(ed, 1, kTextRows);
 }
 
 // the line being printed is shown, with the cursor row on it
-void FollowPrinting(Editor& ed, TextPos line) {
+void FollowPrinting(FilesContext& ed, TextPos line) {
   ScreenRow row = RowShowing(ed, line);
   if (row == 0) {
-    RefillWindow(ed, SkipLinesBack(ed, line, kFollowStep).position);
+    RefillWindow(ed, SkipLinesBack(ed.text.buffer, line, kFollowStep).position);
     row = RowShowing(ed, line);
   }
   ed.text.CursorRow = row != 0 ? row : 1;
@@ -128,13 +124,13 @@ void FollowPrinting(Editor& ed, TextPos line) {
 
 // the key number of an F1-F10 press in the current key set; 0 for any
 // other key
-int PolledKeyNumber(const Editor& ed, KeyPress raw) {
+int PolledKeyNumber(const FilesContext& ed, KeyPress raw) {
   if (raw.character != 0 || raw.scan < scan::kF1 || raw.scan >= scan::kF1 + kKeysPerSet) return 0;
   return raw.scan - scan::kF1 + 1 + kKeysPerSet * ed.ui.CurrentKeySet;
 }
 
 // true when the key ran a printing function
-bool HandlePolledKey(Editor& ed, KeyPress raw) {
+bool HandlePolledKey(FilesContext& ed, KeyPress raw) {
   ClearMessage(ed);
   const int key_number = PolledKeyNumber(ed, raw);
   if (key_number == 0 || !KeyEnabled(ed, key_number)) {
@@ -148,7 +144,7 @@ bool HandlePolledKey(Editor& ed, KeyPress raw) {
 
 // the keys typed while the last line printed; true when the print is to be
 // cancelled
-bool PollKeyboard(Editor& ed) {
+bool PollKeyboard(FilesContext& ed) {
   while (WatchToggles(ed)) {
     if (HandlePolledKey(ed, ed.console.ReadKey())) break;
   }
@@ -158,7 +154,7 @@ bool PollKeyboard(Editor& ed) {
 // ---------------------------------------------------------------------------
 // PRINT
 
-void SetPrintingKeys(Editor& ed, bool printing) {
+void SetPrintingKeys(FilesContext& ed, bool printing) {
   for (FunctionId f :
        {FunctionId::Keys3, FunctionId::Prints, FunctionId::Space, FunctionId::Eject}) {
     if (printing) {
@@ -180,7 +176,7 @@ void SetPrintingKeys(Editor& ed, bool printing) {
   }
 }
 
-void StartCopy(Editor& ed) {
+void StartCopy(FilesContext& ed) {
   PrintState& p = Print(ed);
   ed.session.edit_mode = EditMode::Text;
   p.header = RunningTitle{};
@@ -196,13 +192,13 @@ void StartCopy(Editor& ed) {
 
 // the buffer written out (dropped in a read-only session) and the next
 // segment of the input read; false when there is none or it cannot be had
-bool NextSegment(Editor& ed) {
+bool NextSegment(FilesContext& ed) {
   const FileSlot& in = ed.files.Input();
   TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) return false;
   ReleaseRows(ed, 1, kTextRows);
   if (ed.profile.FileOption(file_option::kReadOnly)) {
-    CloseGap(ed, buf.text_end, buf.text_end);
+    CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
     ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, std::nullopt) || buf.text_end != kTextStart) {
     // lines that stayed (the writer caught up with the input in place)
@@ -221,7 +217,7 @@ bool NextSegment(Editor& ed) {
 
 enum class CopyEnd : uint8_t { PageLimit, EndOfText, Cancel };
 
-CopyEnd PrintCopy(Editor& ed) {
+CopyEnd PrintCopy(FilesContext& ed) {
   PrintState& p = Print(ed);
   const TextBuffer& buf = ed.text.buffer;
   for (;;) {
@@ -232,7 +228,7 @@ CopyEnd PrintCopy(Editor& ed) {
     }
     const LoadResult loaded = LoadLine(ed, p.current_line);
     if (loaded.status != LoadStatus::Loaded) return CopyEnd::EndOfText;
-    p.next_line = SkipLinesForward(ed, p.current_line, 1).position;
+    p.next_line = SkipLinesForward(ed.text.buffer, p.current_line, 1).position;
     FollowPrinting(ed, p.current_line);
     if (p.Has(print_flag::kPageStartPending) && !IsTagOnlyLine(*loaded.record)) {
       p.Clear(print_flag::kPageStartPending);
@@ -246,7 +242,7 @@ CopyEnd PrintCopy(Editor& ed) {
   }
 }
 
-void FinishPrint(Editor& ed) {
+void FinishPrint(FilesContext& ed) {
   PrintState& p = Print(ed);
   p.Clear(print_flag::kSkipping | print_flag::kPageStartPending);
   p.header = RunningTitle{};
@@ -265,7 +261,7 @@ void FinishPrint(Editor& ed) {
   RestoreRow25(ed);
 }
 
-void RunPrint(Editor& ed) {
+void RunPrint(FilesContext& ed) {
   PrintState& p = Print(ed);
   for (;;) {
     StartCopy(ed);
@@ -298,7 +294,7 @@ int RecordEnd(const LineRecord& record) {
   return end;
 }
 
-bool PrintLineBytes(Editor& ed, const LineRecord& record) {
+bool PrintLineBytes(FilesContext& ed, const LineRecord& record) {
   PrintState& p = Print(ed);
   const int end = RecordEnd(record);
   int i = 0;
@@ -338,43 +334,7 @@ bool PrintLineBytes(Editor& ed, const LineRecord& record) {
 
 }  // namespace
 
-void PrintCommand(Editor& ed) {
-  const ParamList& words = ed.commands.words;
-  if (words.count > 4) {
-    ErrorMessage(ed, kTooManyParametersMessage);
-    return;
-  }
-  uint8_t copies = 1;
-  uint16_t start = 0;
-  uint16_t end = 65535;
-  if (words.count >= 2) {
-    const std::optional<uint16_t> n = ParseDecimal(words[2]);
-    if (!n || *n < 1 || *n > 255) {
-      ErrorMessage(ed, kBadCopies);
-      return;
-    }
-    copies = static_cast<uint8_t>(*n);
-  }
-  if (words.count >= 3) {
-    const std::optional<uint16_t> n = ParseDecimal(words[3]);
-    if (!n) {
-      ErrorMessage(ed, kBadStart);
-      return;
-    }
-    start = *n;
-  }
-  if (words.count >= 4) {
-    const std::optional<uint16_t> n = ParseDecimal(words[4]);
-    if (!n) {
-      ErrorMessage(ed, kBadEnd);
-      return;
-    }
-    if (*n < start) {
-      ErrorMessage(ed, kEndBelowStart);
-      return;
-    }
-    end = *n;
-  }
+void PrintText(FilesContext& ed, uint8_t copies, uint16_t start, uint16_t end) {
   if (ed.text.buffer.text_end == kTextStart) {
     ErrorMessage(ed, kNoText);
     return;
@@ -397,13 +357,13 @@ void PrintCommand(Editor& ed) {
   FinishPrint(ed);
 }
 
-void PrintLines(Editor& ed, TextPos from, TextPos to) {
+void PrintLines(FilesContext& ed, TextPos from, TextPos to) {
   const TextBuffer& buf = ed.text.buffer;
   TextPos line = from;
   while (line <= to && line < buf.text_end) {
     const LoadResult loaded = LoadLine(ed, line);
     if (loaded.status != LoadStatus::Loaded) return;
-    const TextPos next = SkipLinesForward(ed, line, 1).position;
+    const TextPos next = SkipLinesForward(ed.text.buffer, line, 1).position;
     const bool printed = PrintLine(ed, *loaded.record);
     FreeRecord(ed, loaded.record);
     if (!printed || next <= line) return;
@@ -411,7 +371,7 @@ void PrintLines(Editor& ed, TextPos from, TextPos to) {
   }
 }
 
-bool PrintLine(Editor& ed, const LineRecord& record) {
+bool PrintLine(FilesContext& ed, const LineRecord& record) {
   PrintState& p = Print(ed);
   if (!p.Has(print_flag::kPrinterReady)) MakeReady(ed, false);
   p.column_count = 0;
@@ -421,7 +381,7 @@ bool PrintLine(Editor& ed, const LineRecord& record) {
   return printed;
 }
 
-void EndPage(Editor& ed) {
+void EndPage(FilesContext& ed) {
   PrintState& p = Print(ed);
   const bool nested = p.changing_page;
   p.changing_page = true;
@@ -453,7 +413,7 @@ void EndPage(Editor& ed) {
   p.changing_page = nested;
 }
 
-void AdvanceLine(Editor& ed) {
+void AdvanceLine(FilesContext& ed) {
   PrintState& p = Print(ed);
   uint16_t advance = p.line_advance;
   if (p.Has(print_flag::kBoxLine)) {
@@ -469,7 +429,7 @@ void AdvanceLine(Editor& ed) {
   if (!p.changing_page) EndPage(ed);
 }
 
-void ComputePageBody(Editor& ed) {
+void ComputePageBody(FilesContext& ed) {
   PrintState& p = Print(ed);
   const Profile& profile = ed.profile;
   const PrinterTable& t = p.table;
@@ -511,7 +471,7 @@ bool IsTagOnlyLine(const LineRecord& record) {
 // ---------------------------------------------------------------------------
 // the printing function keys
 
-int PrintScreenKey(Editor& ed) {
+int PrintScreenKey(FilesContext& ed) {
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && !PrintLine(ed, *line)) break;
@@ -519,14 +479,14 @@ int PrintScreenKey(Editor& ed) {
   return 0;
 }
 
-int SpaceKey(Editor& ed) {
+int SpaceKey(FilesContext& ed) {
   if (!Print(ed).Has(print_flag::kFormsReady)) MakeReady(ed, false);
   SendNewLine(ed);
   AdvanceLine(ed);
   return 0;
 }
 
-int EjectKey(Editor& ed) {
+int EjectKey(FilesContext& ed) {
   PrintState& p = Print(ed);
   if (!p.Has(print_flag::kFormsReady)) MakeReady(ed, false);
   SendFormFeed(ed);
@@ -535,7 +495,7 @@ int EjectKey(Editor& ed) {
   return 0;
 }
 
-int StopKey(Editor& ed) {
+int StopKey(FilesContext& ed) {
   PrintState& p = Print(ed);
   p.control = PrintControl::Stopped;
   DisableFunction(ed, FunctionId::Stop);
@@ -553,17 +513,17 @@ int StopKey(Editor& ed) {
   return 0;
 }
 
-int StartKey(Editor& ed) {
+int StartKey(FilesContext& ed) {
   Print(ed).control = PrintControl::Running;
   return 0;
 }
 
-int CancelPrintKey(Editor& ed) {
+int CancelPrintKey(FilesContext& ed) {
   Print(ed).control = PrintControl::Cancelled;
   return 0;
 }
 
-int ResetKey(Editor& ed) {
+int ResetKey(FilesContext& ed) {
   PrintState& p = Print(ed);
   const PageSnapshot snapshot = p.snapshot;
   // the page is laid out again with the titles it began with

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/editor.h"
+#include "files/files_context.h"
 #include "files/print.h"
 #include "files/print_state.h"
 #include "files/printer_output.h"
@@ -25,7 +25,7 @@ using namespace std::literals;
 
 using TagText = std::span<const uint8_t>;
 // a tag's work; false when the printing was cancelled
-using TagHandler = bool (*)(Editor& ed, TagText argument);
+using TagHandler = bool (*)(FilesContext& ed, TagText argument);
 
 constexpr std::string_view kTagError = "<< TAG ERROR >>";
 constexpr Template kEnterData =
@@ -39,7 +39,7 @@ constexpr int kDataRow = 24;
 constexpr uint8_t kMaxTitleMargin = 10;
 constexpr uint16_t kMaxNumberWidth = 5;
 
-PrintState& Print(Editor& ed) { return ed.files.print; }
+PrintState& Print(FilesContext& ed) { return ed.files.print; }
 
 bool BlankLike(uint8_t b) { return b == kBlank || b == kTab || b == kTabFill; }
 
@@ -59,7 +59,7 @@ std::optional<uint16_t> TagNumber(TagText text) {
   return static_cast<uint16_t>(value);
 }
 
-bool SendText(Editor& ed, TagText text) {
+bool SendText(FilesContext& ed, TagText text) {
   PrintState& p = Print(ed);
   for (uint8_t b : text) {
     if (!SendCharacter(ed, b)) return false;
@@ -68,29 +68,29 @@ bool SendText(Editor& ed, TagText text) {
   return true;
 }
 
-bool TagError(Editor& ed, TagText) {
+bool TagError(FilesContext& ed, TagText) {
   PrintState& p = Print(ed);
   p.column_count = static_cast<uint16_t>(p.column_count + kTagError.size());
   return SendBytes(ed, reinterpret_cast<const uint8_t*>(kTagError.data()),
                    static_cast<uint16_t>(kTagError.size()));
 }
 
-bool NoEffect(Editor&, TagText) { return true; }
+bool NoEffect(FilesContext&, TagText) { return true; }
 
 template <uint8_t Bit>
-bool ModeTag(Editor& ed, TagText) {
+bool ModeTag(FilesContext& ed, TagText) {
   ToggleMode(ed, Bit);
   return true;
 }
 
 template <uint8_t Type>
-bool TypeTag(Editor& ed, TagText) {
+bool TypeTag(FilesContext& ed, TagText) {
   SetCharacterType(ed, Type);
   return true;
 }
 
 // L digit, or LV units
-bool LinesTag(Editor& ed, TagText argument) {
+bool LinesTag(FilesContext& ed, TagText argument) {
   if (!argument.empty() && ToUpperCase(argument[0]) == 'V') {
     const std::optional<uint16_t> units = TagNumber(argument.subspan(1));
     if (units && *units <= 255) SetSpacing(ed, static_cast<uint8_t>(*units));
@@ -102,7 +102,7 @@ bool LinesTag(Editor& ed, TagText argument) {
 }
 
 // the page body follows the footer, and what is left of the page with it
-void FooterChanged(Editor& ed) {
+void FooterChanged(FilesContext& ed) {
   PrintState& p = Print(ed);
   const int32_t before = p.page_body;
   ComputePageBody(ed);
@@ -110,7 +110,7 @@ void FooterChanged(Editor& ed) {
   p.units_left = static_cast<uint16_t>(std::clamp<int32_t>(left, 0, 0xFFFF));
 }
 
-void DefineTitleLine(Editor& ed, RunningTitle& title, int n, TagText text) {
+void DefineTitleLine(FilesContext& ed, RunningTitle& title, int n, TagText text) {
   const PrintState& p = Print(ed);
   TitleLine& line = title.lines[n];
   line = TitleLine{};
@@ -136,7 +136,7 @@ void DefineTitleLine(Editor& ed, RunningTitle& title, int n, TagText text) {
 
 // H1, H2, HM, H+, H- and the same for F
 template <bool Footer>
-bool TitleTag(Editor& ed, TagText argument) {
+bool TitleTag(FilesContext& ed, TagText argument) {
   PrintState& p = Print(ed);
   RunningTitle& title = Footer ? p.footer : p.header;
   if (argument.empty()) return TagError(ed, argument);
@@ -161,7 +161,7 @@ bool TitleTag(Editor& ed, TagText argument) {
 
 // P: a new page now; P n: unless n line advances are left; PN n: the page
 // number
-bool PageTag(Editor& ed, TagText argument) {
+bool PageTag(FilesContext& ed, TagText argument) {
   PrintState& p = Print(ed);
   if (!argument.empty() && ToUpperCase(argument[0]) == 'N') {
     if (const std::optional<uint16_t> n = TagNumber(argument.subspan(1))) p.page_number = *n;
@@ -173,7 +173,7 @@ bool PageTag(Editor& ed, TagText argument) {
 }
 
 // K: the prompt on row 24, the data typed on row 25 and printed
-bool DataTag(Editor& ed, TagText prompt) {
+bool DataTag(FilesContext& ed, TagText prompt) {
   PrintState& p = Print(ed);
   SetCursor(ed, kDataRow, 1);
   ClearRow(ed);
@@ -206,16 +206,16 @@ bool DataTag(Editor& ed, TagText prompt) {
   return SendText(ed, {field.data.data(), static_cast<size_t>(length)});
 }
 
-bool OverprintTag(Editor& ed, TagText text) {
+bool OverprintTag(FilesContext& ed, TagText text) {
   return Overprint(ed, text.data(), static_cast<uint16_t>(text.size()));
 }
 
-bool BlanksTag(Editor& ed, TagText) {
+bool BlanksTag(FilesContext& ed, TagText) {
   static constexpr uint8_t kThree[] = {kBlank, kBlank, kBlank};
   return SendText(ed, kThree);
 }
 
-bool GraphicTag(Editor& ed, TagText) { return ToggleGraphicPrinting(ed); }
+bool GraphicTag(FilesContext& ed, TagText) { return ToggleGraphicPrinting(ed); }
 
 struct TagRow {
   uint8_t letter;
@@ -264,7 +264,7 @@ TagHandler HandlerOf(uint8_t letter) {
 
 }  // namespace
 
-TagRun RunTag(Editor& ed, std::span<const uint8_t> line) {
+TagRun RunTag(FilesContext& ed, std::span<const uint8_t> line) {
   size_t close = 1;
   while (close < line.size() && line[close] != kTagClose) ++close;
   TagRun run;

@@ -8,7 +8,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 struct TagRun {
   bool sent = true;  // false: the printing was cancelled
@@ -17,6 +17,6 @@ struct TagRun {
 
 // the tag that starts at the 0x18 in `line` (the rest of the line, without
 // its line feed); an unknown letter prints "<< TAG ERROR >>"
-TagRun RunTag(Editor& ed, std::span<const uint8_t> line);
+TagRun RunTag(FilesContext& ed, std::span<const uint8_t> line);
 
 }  // namespace scrivon

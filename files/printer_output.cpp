@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/editor.h"
+#include "files/files_context.h"
 #include "files/print.h"
 #include "files/print_state.h"
 #include "files/printer_table.h"
@@ -39,8 +39,8 @@ constexpr uint16_t kPatternsOffset = 17;
 constexpr uint16_t kOtherPattern = 21;
 constexpr uint16_t kDoubleDensity = 23;
 
-PrintState& Print(Editor& ed) { return ed.files.print; }
-const PrintState& Print(const Editor& ed) { return ed.files.print; }
+PrintState& Print(FilesContext& ed) { return ed.files.print; }
+const PrintState& Print(const FilesContext& ed) { return ed.files.print; }
 
 uint16_t TableWord(const PrinterTable& t, uint16_t at) {
   return static_cast<uint16_t>(t[at] | t[at + 1] << 8);
@@ -50,14 +50,14 @@ uint16_t GraphicWord(const PrintState& p, uint16_t at) {
   return static_cast<uint16_t>(p.GraphicTable[at] | p.GraphicTable[at + 1] << 8);
 }
 
-int Unit(const Editor& ed) { return static_cast<int>(ed.profile.PrinterUnit()); }
+int Unit(const FilesContext& ed) { return static_cast<int>(ed.profile.PrinterUnit()); }
 
 bool Failed(uint8_t status) {
   return (status & (printer_status::kTimeOut | printer_status::kOutOfPaper)) != 0;
 }
 
 // true to send the byte again
-bool AskRetry(Editor& ed, uint8_t status) {
+bool AskRetry(FilesContext& ed, uint8_t status) {
   LongLowTone(ed);
   const Template question = (status & printer_status::kOutOfPaper) != 0 ? kOutOfPaper : kTimeOut;
   for (;;) {
@@ -68,7 +68,7 @@ bool AskRetry(Editor& ed, uint8_t status) {
 }
 
 // one byte to the printer, through the error dialog
-bool Output(Editor& ed, uint8_t byte) {
+bool Output(FilesContext& ed, uint8_t byte) {
   for (;;) {
     const uint8_t status = ed.printers.PrintCharacter(Unit(ed), byte);
     if (!Failed(status)) return true;
@@ -81,7 +81,7 @@ bool Suppressed(const PrintState& p) {
 }
 
 // the pattern bytes of one graphic character, within the area
-bool SendPattern(Editor& ed, uint8_t character, uint16_t size) {
+bool SendPattern(FilesContext& ed, uint8_t character, uint16_t size) {
   const PrintState& p = Print(ed);
   const uint16_t list = GraphicWord(p, kListOffset);
   const uint16_t listed = GraphicWord(p, kListCount);
@@ -102,7 +102,7 @@ bool SendPattern(Editor& ed, uint8_t character, uint16_t size) {
 
 }  // namespace
 
-bool SendCharacter(Editor& ed, uint8_t byte) {
+bool SendCharacter(FilesContext& ed, uint8_t byte) {
   PrintState& p = Print(ed);
   if (byte == kTab || byte == kTabFill || byte == kBlankByte) byte = kBlank;
   if (Suppressed(p)) return true;
@@ -114,7 +114,7 @@ bool SendCharacter(Editor& ed, uint8_t byte) {
   return Output(ed, byte);
 }
 
-bool SendBytes(Editor& ed, const uint8_t* bytes, uint16_t count) {
+bool SendBytes(FilesContext& ed, const uint8_t* bytes, uint16_t count) {
   if (Print(ed).Has(print_flag::kSkipping)) return true;
   for (uint16_t i = 0; i < count; ++i) {
     if (!Output(ed, bytes[i])) return false;
@@ -122,7 +122,7 @@ bool SendBytes(Editor& ed, const uint8_t* bytes, uint16_t count) {
   return true;
 }
 
-bool SendSlot(Editor& ed, uint16_t offset) {
+bool SendSlot(FilesContext& ed, uint16_t offset) {
   const PrinterTable& t = Print(ed).table;
   if (offset >= kPrinterTableSize) return true;
   // a length from a table file never reaches beyond the table
@@ -131,10 +131,10 @@ bool SendSlot(Editor& ed, uint16_t offset) {
   return SendBytes(ed, t.data() + offset + 1, count);
 }
 
-bool SendNewLine(Editor& ed) { return SendSlot(ed, pt::kNewLine); }
-bool SendFormFeed(Editor& ed) { return SendSlot(ed, pt::kFormFeed); }
+bool SendNewLine(FilesContext& ed) { return SendSlot(ed, pt::kNewLine); }
+bool SendFormFeed(FilesContext& ed) { return SendSlot(ed, pt::kFormFeed); }
 
-uint16_t LineAdvance(const Editor& ed, const PrinterModes& modes) {
+uint16_t LineAdvance(const FilesContext& ed, const PrinterModes& modes) {
   const PrinterTable& t = Print(ed).table;
   const uint16_t units = t[pt::kUnitsPerInch];
   if (modes.lines_per_inch != 0) return static_cast<uint16_t>(units / modes.lines_per_inch);
@@ -142,12 +142,12 @@ uint16_t LineAdvance(const Editor& ed, const PrinterModes& modes) {
   return static_cast<uint16_t>(units / std::max<uint8_t>(t[pt::kLinesPerInch], 1));
 }
 
-void RecomputeLineAdvance(Editor& ed) {
+void RecomputeLineAdvance(FilesContext& ed) {
   PrintState& p = Print(ed);
   p.line_advance = LineAdvance(ed, p.current);
 }
 
-void MakeReady(Editor& ed, bool force) {
+void MakeReady(FilesContext& ed, bool force) {
   PrintState& p = Print(ed);
   if (force || !p.Has(print_flag::kFormsReady)) {
     SendSlot(ed, pt::kFormsReady);
@@ -168,7 +168,7 @@ void MakeReady(Editor& ed, bool force) {
   p.Set(print_flag::kPrinterReady);
 }
 
-bool Overprint(Editor& ed, const uint8_t* text, uint16_t count) {
+bool Overprint(FilesContext& ed, const uint8_t* text, uint16_t count) {
   PrintState& p = Print(ed);
   const uint8_t backspace = p.table[pt::kBackspace];
   if (backspace != 0) {
@@ -188,16 +188,16 @@ bool Overprint(Editor& ed, const uint8_t* text, uint16_t count) {
   return true;
 }
 
-bool GraphicPrintingAvailable(const Editor& ed) {
+bool GraphicPrintingAvailable(const FilesContext& ed) {
   const PrintState& p = Print(ed);
   return p.graphic_table_loaded != 0 && TableWord(p.table, pt::kGraphicLine) != 0;
 }
 
-bool GraphicPrintingOn(const Editor& ed) {
+bool GraphicPrintingOn(const FilesContext& ed) {
   return (Print(ed).current.graphic & kGraphicPrinting) != 0 && GraphicPrintingAvailable(ed);
 }
 
-bool ToggleGraphicPrinting(Editor& ed) {
+bool ToggleGraphicPrinting(FilesContext& ed) {
   PrintState& p = Print(ed);
   if (!GraphicPrintingAvailable(ed)) return true;
   if ((p.current.graphic & kGraphicPrinting) == 0) {
@@ -210,7 +210,7 @@ bool ToggleGraphicPrinting(Editor& ed) {
   return sent;
 }
 
-bool CollectGraphicCharacter(Editor& ed, uint8_t byte, uint16_t column) {
+bool CollectGraphicCharacter(FilesContext& ed, uint8_t byte, uint16_t column) {
   PrintState& p = Print(ed);
   if (Suppressed(p)) return true;
   GraphicCollection& g = p.graphic;
@@ -221,7 +221,7 @@ bool CollectGraphicCharacter(Editor& ed, uint8_t byte, uint16_t column) {
   return true;
 }
 
-bool FlushGraphicCharacters(Editor& ed) {
+bool FlushGraphicCharacters(FilesContext& ed) {
   PrintState& p = Print(ed);
   GraphicCollection& g = p.graphic;
   if (g.count == 0) return true;
@@ -241,7 +241,7 @@ bool FlushGraphicCharacters(Editor& ed) {
   return true;
 }
 
-void ResetPrinterAtExit(Editor& ed) {
+void ResetPrinterAtExit(FilesContext& ed) {
   if (Print(ed).Has(print_flag::kPrinterReady)) ed.printers.InitialisePrinter(Unit(ed));
 }
 

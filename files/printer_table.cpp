@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/editor.h"
+#include "files/files_context.h"
 #include "files/graphic_table.h"
 #include "files/print_state.h"
 #include "files/printer_output.h"
@@ -39,25 +39,25 @@ constexpr uint8_t kOptionModeFlags = printer_mode::kDoubleSpace | printer_mode::
                                      printer_mode::kBoldFace | printer_mode::kUnidirect |
                                      printer_mode::kAltCharSet;
 
-PrintState& Print(Editor& ed) { return ed.files.print; }
+PrintState& Print(FilesContext& ed) { return ed.files.print; }
 
-void SendCharTypeOn(Editor& ed, uint8_t type) {
+void SendCharTypeOn(FilesContext& ed, uint8_t type) {
   if (type < kCharTypesWithSlots) SendSlot(ed, static_cast<uint16_t>(pt::kCharTypeOn + 16 * type));
 }
 
-void SendCharTypeOff(Editor& ed, uint8_t type) {
+void SendCharTypeOff(FilesContext& ed, uint8_t type) {
   if (type < kCharTypesWithSlots) {
     SendSlot(ed, static_cast<uint16_t>(pt::kCharTypeOff + 16 * type));
   }
 }
 
-void SendLinesPerInch(Editor& ed, uint8_t index) {
+void SendLinesPerInch(FilesContext& ed, uint8_t index) {
   if (index < kLinesPerInchSettings) {
     SendSlot(ed, static_cast<uint16_t>(pt::kLinesPerInchSlots + 8 * index));
   }
 }
 
-void SendSpacing(Editor& ed, uint8_t units) {
+void SendSpacing(FilesContext& ed, uint8_t units) {
   Print(ed).table[pt::kLineSpacingValue] = units;
   SendSlot(ed, pt::kLineSpacing);
 }
@@ -69,7 +69,7 @@ bool ValidHeader(const uint8_t* head) {
 
 }  // namespace
 
-void LoadPrinterTable(Editor& ed) {
+void LoadPrinterTable(FilesContext& ed) {
   if (!OpenTableInRoot(ed, "$PRINTER")) return;
   FileControlBlock& fcb = ed.files.Auxiliary().fcb;
   // read aside: only a whole table replaces the one in force
@@ -89,12 +89,12 @@ void LoadPrinterTable(Editor& ed) {
   }
 }
 
-std::string_view PrinterName(const Editor& ed) {
+std::string_view PrinterName(const FilesContext& ed) {
   const PrinterTable& t = ed.files.print.table;
   return {reinterpret_cast<const char*>(t.data() + pt::kName), 8};
 }
 
-PrinterModes OptionModes(const Editor& ed) {
+PrinterModes OptionModes(const FilesContext& ed) {
   const Profile& profile = ed.profile;
   PrinterModes modes;
   modes.flags = profile.Byte(profile_offset::kPrinterModes) & kOptionModeFlags;
@@ -107,7 +107,7 @@ PrinterModes OptionModes(const Editor& ed) {
   return modes;
 }
 
-void ApplyModes(Editor& ed, const PrinterModes& modes) {
+void ApplyModes(FilesContext& ed, const PrinterModes& modes) {
   PrintState& p = Print(ed);
   // the target may be one of the records this changes
   const PrinterModes target = modes;
@@ -128,17 +128,17 @@ void ApplyModes(Editor& ed, const PrinterModes& modes) {
   RecomputeLineAdvance(ed);
 }
 
-void SaveAndApplyDefaultModes(Editor& ed) {
+void SaveAndApplyDefaultModes(FilesContext& ed) {
   PrintState& p = Print(ed);
   p.saved = p.current;
   ApplyModes(ed, p.defaults);
 }
 
-void RestoreSavedModes(Editor& ed) { ApplyModes(ed, Print(ed).saved); }
+void RestoreSavedModes(FilesContext& ed) { ApplyModes(ed, Print(ed).saved); }
 
-void ApplyDefaultModes(Editor& ed) { ApplyModes(ed, Print(ed).defaults); }
+void ApplyDefaultModes(FilesContext& ed) { ApplyModes(ed, Print(ed).defaults); }
 
-void ToggleMode(Editor& ed, uint8_t bit) {
+void ToggleMode(FilesContext& ed, uint8_t bit) {
   PrintState& p = Print(ed);
   for (const ModeRow& row : kModeRows) {
     if (row.bit != bit) continue;
@@ -148,7 +148,7 @@ void ToggleMode(Editor& ed, uint8_t bit) {
   }
 }
 
-void SetCharacterType(Editor& ed, uint8_t type) {
+void SetCharacterType(FilesContext& ed, uint8_t type) {
   PrintState& p = Print(ed);
   if (p.current.char_type == type) {
     p.current.char_type = 0;
@@ -159,7 +159,7 @@ void SetCharacterType(Editor& ed, uint8_t type) {
   }
 }
 
-void SetLinesPerInch(Editor& ed, uint8_t index) {
+void SetLinesPerInch(FilesContext& ed, uint8_t index) {
   PrintState& p = Print(ed);
   if (index >= kLinesPerInchSettings) index = 0;
   p.current.lines_per_inch = index;
@@ -168,7 +168,7 @@ void SetLinesPerInch(Editor& ed, uint8_t index) {
   RecomputeLineAdvance(ed);
 }
 
-void SetSpacing(Editor& ed, uint8_t units) {
+void SetSpacing(FilesContext& ed, uint8_t units) {
   PrintState& p = Print(ed);
   p.current.spacing = units;
   p.current.lines_per_inch = 0;

@@ -10,7 +10,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 struct PrinterModes;
 
 inline constexpr uint16_t kPrinterTableSize = 616;
@@ -180,27 +180,27 @@ static_assert(kBuiltInPrinterTable[kPrinterTableSize - 1] == ' ');
 // built-in table when its signature and length are right; "Printer Table is
 // INVALID, default used. Press any key." when they are not; nothing when
 // there is no such file
-void LoadPrinterTable(Editor& ed);
+void LoadPrinterTable(FilesContext& ed);
 // the 8-character printer name of the table in force
-std::string_view PrinterName(const Editor& ed);
+std::string_view PrinterName(const FilesContext& ed);
 
 // the modes record of the PRINTER MODES options
-PrinterModes OptionModes(const Editor& ed);
+PrinterModes OptionModes(const FilesContext& ed);
 // sends what puts the printer into the modes: the character type pair, the
 // lines-per-inch or line-spacing sequence, and every mode on or off; the
 // current modes become them
-void ApplyModes(Editor& ed, const PrinterModes& modes);
+void ApplyModes(FilesContext& ed, const PrinterModes& modes);
 // the current modes kept aside, then the defaults applied
-void SaveAndApplyDefaultModes(Editor& ed);
-void RestoreSavedModes(Editor& ed);
-void ApplyDefaultModes(Editor& ed);
+void SaveAndApplyDefaultModes(FilesContext& ed);
+void RestoreSavedModes(FilesContext& ed);
+void ApplyDefaultModes(FilesContext& ed);
 // one mode bit flipped, with its on or off sequence
-void ToggleMode(Editor& ed, uint8_t bit);
+void ToggleMode(FilesContext& ed, uint8_t bit);
 // the type (1 to 6) switched on, or off again when it is the current one
-void SetCharacterType(Editor& ed, uint8_t type);
+void SetCharacterType(FilesContext& ed, uint8_t type);
 // a lines-per-inch setting (0 to 10), spacing cleared
-void SetLinesPerInch(Editor& ed, uint8_t index);
+void SetLinesPerInch(FilesContext& ed, uint8_t index);
 // a line spacing in printer units, lines-per-inch setting 0
-void SetSpacing(Editor& ed, uint8_t units);
+void SetSpacing(FilesContext& ed, uint8_t units);
 
 }  // namespace scrivon

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/critical_error.h"
-#include "core/editor.h"
+#include "files/device_errors.h"
+#include "files/files_context.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
@@ -70,9 +70,9 @@ constexpr uint8_t kChoiceChangeBit = 2;
 constexpr uint8_t kChoiceQuitBit = 4;
 constexpr char kLastDiskLetter = 'D';
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
+FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 
-void DrawAt(Editor& ed, int row, int column, Template text) {
+void DrawAt(FilesContext& ed, int row, int column, Template text) {
   SetCursor(ed, row, 1);
   ClearRow(ed);
   SetCursor(ed, row, column);
@@ -80,20 +80,20 @@ void DrawAt(Editor& ed, int row, int column, Template text) {
 }
 
 // the panel's template with the drive letter in the place of its X
-void DrawWithDrive(Editor& ed, int row, int column, Template text, char letter) {
+void DrawWithDrive(FilesContext& ed, int row, int column, Template text, char letter) {
   MessageBuffer filled(text);
   filled.Fill("X", std::string_view(&letter, 1));
   DrawAt(ed, row, column, filled.text());
 }
 
-void RedrawTextArea(Editor& ed) {
+void RedrawTextArea(FilesContext& ed) {
   ClearMessage(ed);
   DrawRows(ed, 1, kTextRows);
   RestoreRow25(ed);
 }
 
 // a message that waits for a key of any kind
-void ShowAndWait(Editor& ed, Template message, bool error) {
+void ShowAndWait(FilesContext& ed, Template message, bool error) {
   ClearMessage(ed);
   if (error) {
     ErrorMessage(ed, message);
@@ -116,7 +116,7 @@ struct Probe {
 };
 
 // which host file the block's name leads to, without disturbing the block
-Probe IdentityByName(Editor& ed, const FileControlBlock& named) {
+Probe IdentityByName(FilesContext& ed, const FileControlBlock& named) {
   FileControlBlock probe;
   probe.drive = named.drive;
   probe.SetName(named.Name());
@@ -135,7 +135,7 @@ Probe IdentityByName(Editor& ed, const FileControlBlock& named) {
   return found;
 }
 
-std::optional<FileIdentity> IdentityOfSlot(Editor& ed, const FileSlot& slot) {
+std::optional<FileIdentity> IdentityOfSlot(FilesContext& ed, const FileSlot& slot) {
   if (ed.dos.IsOpen(slot.fcb)) return ed.dos.Identity(slot.fcb);
   if (!slot.Has(FileSlot::Assigned) || slot.Has(FileSlot::NewFile)) return std::nullopt;
   const Probe probe = IdentityByName(ed, slot.fcb);
@@ -145,7 +145,7 @@ std::optional<FileIdentity> IdentityOfSlot(Editor& ed, const FileSlot& slot) {
 // step 1: the file keeps the whole blocks written before the one that
 // failed (a part of that block may have gone out before the disk filled);
 // a file that still holds unread input is left as it is
-void CloseFullFile(Editor& ed, FileSlot& slot) {
+void CloseFullFile(FilesContext& ed, FileSlot& slot) {
   if (ed.dos.IsOpen(slot.fcb)) {
     if (!HoldsUnreadInput(slot)) {
       slot.fcb.random_record = slot.WritePosition;
@@ -160,7 +160,7 @@ void CloseFullFile(Editor& ed, FileSlot& slot) {
   slot.Clear(FileSlot::IsOpen);
 }
 
-uint8_t OfferedChoices(const Editor& ed, const FileSlot& slot, SlotId id) {
+uint8_t OfferedChoices(const FilesContext& ed, const FileSlot& slot, SlotId id) {
   uint8_t offered = kChoiceSwitchBit | kChoiceChangeBit | kChoiceQuitBit;
   const FileSlot& input = ed.files.Input();
   const bool input_on_drive =
@@ -170,7 +170,7 @@ uint8_t OfferedChoices(const Editor& ed, const FileSlot& slot, SlotId id) {
   return offered;
 }
 
-void DrawPanel(Editor& ed, char letter, uint8_t offered) {
+void DrawPanel(FilesContext& ed, char letter, uint8_t offered) {
   DrawAt(ed, 19, 1, kSeparatorBar);
   DrawWithDrive(ed, 20, 5, kDiskFull, letter);
   DrawAt(ed, 21, 5, kSelect);
@@ -187,7 +187,7 @@ void DrawPanel(Editor& ed, char letter, uint8_t offered) {
   DrawAt(ed, 24, 10, kChoiceQuit);
 }
 
-uint8_t AskChoice(Editor& ed, uint8_t offered) {
+uint8_t AskChoice(FilesContext& ed, uint8_t offered) {
   for (;;) {
     const uint8_t reply = AskReply(ed, kAskAction);
     if (reply >= '1' && reply <= '3' && (offered & (1 << (reply - '1'))) != 0) return reply;
@@ -195,7 +195,7 @@ uint8_t AskChoice(Editor& ed, uint8_t offered) {
 }
 
 // a drive A to D that exists, other than the present one
-uint8_t AskDrive(Editor& ed, char present) {
+uint8_t AskDrive(FilesContext& ed, char present) {
   for (;;) {
     const uint8_t reply = AskReply(ed, kAskDrive);
     if (reply < 'A' || reply > kLastDiskLetter || reply == present) continue;
@@ -208,7 +208,7 @@ uint8_t AskDrive(Editor& ed, char present) {
 enum class Created : uint8_t { Done, DirectoryFull, Refused, Failed };
 
 // step 8, with the look-up in front of it
-Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
+Created CreateNewFile(FilesContext& ed, FileSlot& slot, const FileSlot& written,
                       const std::optional<FileIdentity>& written_id,
                       const std::optional<FileIdentity>& input_id, uint8_t old_flags) {
   const Probe probe = IdentityByName(ed, slot.fcb);
@@ -250,7 +250,7 @@ Created CreateNewFile(Editor& ed, FileSlot& slot, const FileSlot& written,
 
 }  // namespace
 
-bool DiskFullRecovery(Editor& ed, SlotId id) {
+bool DiskFullRecovery(FilesContext& ed, SlotId id) {
   if (ed.files.Unattended) return false;
   FileSlot& failed = SlotOf(ed, id);
   const uint8_t old_flags = failed.flags;
@@ -318,7 +318,7 @@ bool DiskFullRecovery(Editor& ed, SlotId id) {
   return result;
 }
 
-ReopenReply ReopenDialog(Editor& ed, SlotId id) {
+ReopenReply ReopenDialog(FilesContext& ed, SlotId id) {
   if (ed.files.Unattended) return ReopenReply::Proceed;
   const FileSlot& slot = SlotOf(ed, id);
   const std::string_view label = id == SlotId::Input    ? "INPUT  "sv

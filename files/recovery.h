@@ -9,7 +9,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 // a block write to INPUT (rewritten in place) or OUTPUT met a full disk.
 // Success: a new file has been created and is open, with WritePosition 0,
@@ -17,10 +17,10 @@ struct Editor;
 // there) or in the slot itself for OUTPUT; FlushWriteBlock then writes the
 // block again at its start. Failure: the user chose to terminate, or a
 // device error occurred.
-bool DiskFullRecovery(Editor& ed, SlotId id);
+bool DiskFullRecovery(FilesContext& ed, SlotId id);
 
 enum class ReopenReply : uint8_t { Retry, Proceed };
 // the slot's file could not be opened again; positions are kept either way
-ReopenReply ReopenDialog(Editor& ed, SlotId id);
+ReopenReply ReopenDialog(FilesContext& ed, SlotId id);
 
 }  // namespace scrivon

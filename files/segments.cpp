@@ -21,9 +21,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/editor.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
+#include "files/files_context.h"
 #include "files/text_encoding.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -115,7 +115,7 @@ enum class ReadMode : uint8_t {
   IntoReserve  // past ReadLimit, until one more block has come in
 };
 
-FileSlot& SlotOf(Editor& ed, SlotId id) { return ed.files.Slot(id); }
+FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 
 uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - buf.text_end); }
 
@@ -124,13 +124,13 @@ bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
   return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
 }
 
-void ShowSplitWarning(Editor& ed, uint16_t splits) {
+void ShowSplitWarning(FilesContext& ed, uint16_t splits) {
   MessageBuffer text(kSplitWarning);
   text.FillNumber(splits);
   AskReply(ed, text.text());
 }
 
-uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
+uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   FilesState& files = ed.files;
   FileSlot& slot = files.Input();
   TextBuffer& buf = ed.text.buffer;
@@ -316,8 +316,7 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
   } else {
     slot.Clear(FileSlot::BlockLoaded);
   }
-  buf.free_space = Room(buf);
-  ShowFreeSpace(ed);
+  SetFreeSpace(buf, Room(buf));
   // text read in is no change that could be taken back
   ForgetUndoHistory(ed);
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
@@ -337,7 +336,7 @@ uint16_t ReadLines(Editor& ed, uint16_t count, ReadMode mode) {
 // full; false when that flush failed (the byte stays in the block). With
 // `follow` the slot may change on the way: a disk-full recovery of an
 // in-place rewrite moves the text on to OUTPUT.
-bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored) {
+bool PutByte(FilesContext& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored) {
   FileSlot& slot = SlotOf(ed, id);
   // a block held back in place has no room until more input is read
   if (slot.write_pointer >= kBlockSize) return false;
@@ -351,7 +350,7 @@ bool PutByte(Editor& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored
 
 // copies bytes[0..count) into the WriteBlock, flushing it whenever it is
 // full; `stored` counts the bytes put
-bool PutBytes(Editor& ed, SlotId& id, const uint8_t* bytes, size_t count, bool follow,
+bool PutBytes(FilesContext& ed, SlotId& id, const uint8_t* bytes, size_t count, bool follow,
               uint16_t& stored) {
   while (count != 0) {
     FileSlot& slot = SlotOf(ed, id);
@@ -378,10 +377,11 @@ constexpr size_t kEncodedPiece = kLineCounter - 1;
 // or LF as the files written end their lines, and in a UTF-8 text each byte
 // from 0x80 up in its file form; `stored` counts the bytes put. The text of
 // a line goes across in one piece, or in two where it fills the block.
-bool CopyText(Editor& ed, SlotId& id, TextPos from, TextPos to, bool follow, uint16_t& stored) {
+bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follow,
+              uint16_t& stored) {
   const TextBuffer& buf = ed.text.buffer;
   const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
-  const bool utf8 = buf.charset == Charset::Utf8;
+  const bool utf8 = ed.session.charset == Charset::Utf8;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   stored = 0;
   TextPos p = from;
@@ -416,16 +416,17 @@ struct FileText {
   size_t size = 0;
 };
 
-FileText FileForm(const TextBuffer& buf, TextPos from, TextPos to, uint8_t* encoded) {
+FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, uint8_t* encoded) {
   const uint8_t* at = buf.bytes.data() + from;
   const size_t count = to - from;
-  if (buf.charset != Charset::Utf8 || AsciiRun(at, count) == count) return {at, count};
+  if (!utf8 || AsciiRun(at, count) == count) return {at, count};
   return {encoded, WriteFileText(at, count, encoded)};
 }
 
 // the text of a line and, when `ends_line`, its line end into the
 // WriteBlock, as CopyText puts them
-bool PutLine(Editor& ed, SlotId& id, FileText text, bool ends_line, bool follow, uint16_t& stored) {
+bool PutLine(FilesContext& ed, SlotId& id, FileText text, bool ends_line, bool follow,
+             uint16_t& stored) {
   const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
   FileSlot& slot = SlotOf(ed, id);
   const size_t line_bytes = text.size + (ends_line ? (crlf ? 2 : 1) : 0);
@@ -457,17 +458,17 @@ TextPos NextLine(const TextBuffer& buf, TextPos p) {
 
 }  // namespace
 
-SlotId WriteTarget(const Editor& ed) {
-  const bool in_place = ed.profile.FileOption(file_option::kEditInPlace) &&
-                        !ed.files.Input().Has(FileSlot::NewFile);
+SlotId WriteTarget(const FilesContext& ed) {
+  const bool in_place =
+      ed.profile.FileOption(file_option::kEditInPlace) && !ed.files.Input().Has(FileSlot::NewFile);
   return in_place ? SlotId::Input : SlotId::Output;
 }
 
-uint16_t ReadInputLines(Editor& ed, uint16_t count) {
+uint16_t ReadInputLines(FilesContext& ed, uint16_t count) {
   return ReadLines(ed, count, ReadMode::Normal);
 }
 
-bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
+bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   FilesState& files = ed.files;
   TextBuffer& buf = ed.text.buffer;
   SlotId id = WriteTarget(ed);
@@ -489,9 +490,10 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
     const TextPos text_end = ends_line ? static_cast<TextPos>(next - 1) : next;
     // a line is at most kEncodedPiece bytes; a longer one goes in pieces
     const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
-    const FileText text = one_piece
-                              ? FileForm(buf, written, text_end, encoded.data())
-                              : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
+    const FileText text =
+        one_piece
+            ? FileForm(buf, ed.session.charset == Charset::Utf8, written, text_end, encoded.data())
+            : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
     const unsigned line_bytes = static_cast<unsigned>(text.size) + (ends_line ? 1 + cr : 0);
     uint16_t stored = 0;
     bool copied = false;
@@ -523,7 +525,7 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
       FileSlot& failed = SlotOf(ed, WriteTarget(ed));
       failed.write_pointer =
           static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
-      if (written != kTextStart) CloseGap(ed, written, written);
+      if (written != kTextStart) CloseGap(ed.text.buffer, written, written);
       throw;
     }
     if (!copied) {
@@ -540,7 +542,7 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
     written = next;
     if (files.WriterCaughtUp) break;
   }
-  if (written != kTextStart) CloseGap(ed, written, written);
+  if (written != kTextStart) CloseGap(ed.text.buffer, written, written);
   // the lines written out cannot come back
   ForgetUndoHistory(ed);
   if (ok) {
@@ -553,12 +555,12 @@ bool WriteOutputLines(Editor& ed, std::optional<TextPos> end) {
   return ok;
 }
 
-bool AppendTextToSlot(Editor& ed, SlotId id, TextPos from, TextPos to) {
+bool AppendTextToSlot(FilesContext& ed, SlotId id, TextPos from, TextPos to) {
   uint16_t stored = 0;
   return CopyText(ed, id, from, to, false, stored);
 }
 
-bool WriteRestOfFile(Editor& ed) {
+bool WriteRestOfFile(FilesContext& ed) {
   FilesState& files = ed.files;
   TextBuffer& buf = ed.text.buffer;
   const FileSlot& input = files.Input();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/critical_error.h"
-#include "core/editor.h"
+#include "files/device_errors.h"
 #include "files/file_slot.h"
+#include "files/files_context.h"
 #include "files/hangup_save.h"
 #include "platform/dos.h"
 
@@ -25,7 +25,7 @@ constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
 }  // namespace
 
-NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb) {
+NamedFile ExamineNamedFile(FilesContext& ed, const FileControlBlock& fcb) {
   HostFacts facts;
   ActivateFile(ed, fcb);
   const DosResult r = ed.dos.Examine(fcb, facts);
@@ -35,7 +35,7 @@ NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb) {
   return NamedFile::Usable;
 }
 
-void ApplyInputAccess(Editor& ed) {
+void ApplyInputAccess(FilesContext& ed) {
   FilesState& files = ed.files;
   Profile& profile = ed.profile;
   HostFacts facts;
@@ -61,7 +61,7 @@ void ApplyInputAccess(Editor& ed) {
   }
 }
 
-void UseInterimName(Editor& ed) {
+void UseInterimName(FilesContext& ed) {
   FilesState& files = ed.files;
   FileSlot& out = files.Output();
   const FileSlot& in = files.Input();
@@ -88,7 +88,7 @@ void UseInterimName(Editor& ed) {
   std::memcpy(out.fcb.extension, "TMP", 3);
 }
 
-std::string KeepForeignInterim(Editor& ed) {
+std::string KeepForeignInterim(FilesContext& ed) {
   FileSlot& out = ed.files.Output();
   HostFacts facts;
   ActivateFile(ed, out.fcb);
@@ -112,7 +112,7 @@ std::string KeepForeignInterim(Editor& ed) {
   return {};
 }
 
-std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed) {
+std::optional<CreatedOutputFile> CreatedOutput(const FilesContext& ed) {
   const FilesState& files = ed.files;
   const FileSlot& out = files.Output();
   if (!files.OutputCreated) return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed) {
   return created;
 }
 
-void RemoveFile(Editor& ed, FileControlBlock fcb) {
+void RemoveFile(FilesContext& ed, FileControlBlock fcb) {
   const bool unattended = ed.files.Unattended;
   // nobody answers a dialog any more
   ed.files.Unattended = true;
@@ -134,7 +134,7 @@ void RemoveFile(Editor& ed, FileControlBlock fcb) {
   ed.files.Unattended = unattended;
 }
 
-void RemoveEmptyOutput(Editor& ed) {
+void RemoveEmptyOutput(FilesContext& ed) {
   const std::optional<CreatedOutputFile> created = CreatedOutput(ed);
   ed.files.OutputCreated = false;
   if (!created || created->written) return;
@@ -142,14 +142,14 @@ void RemoveEmptyOutput(Editor& ed) {
   RemoveFile(ed, created->name);
 }
 
-void SetStartNotice(Editor& ed, std::string_view notice) {
+void SetStartNotice(FilesContext& ed, std::string_view notice) {
   FilesState& files = ed.files;
   const size_t n = std::min(notice.size(), files.start_notice.size());
   std::copy_n(notice.begin(), n, files.start_notice.begin());
   files.start_notice_size = static_cast<uint8_t>(n);
 }
 
-std::string_view TakeStartNotice(Editor& ed) {
+std::string_view TakeStartNotice(FilesContext& ed) {
   FilesState& files = ed.files;
   const std::string_view notice(files.start_notice.data(), files.start_notice_size);
   files.start_notice_size = 0;

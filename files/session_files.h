@@ -14,7 +14,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 
 enum class NamedFile : uint8_t {
   Usable,       // a regular file, or nothing of that name
@@ -23,27 +23,27 @@ enum class NamedFile : uint8_t {
   DeviceError,  // given up in the critical-error box
 };
 // a file named for a session, before anything is created
-NamedFile ExamineNamedFile(Editor& ed, const FileControlBlock& fcb);
+NamedFile ExamineNamedFile(FilesContext& ed, const FileControlBlock& fcb);
 
 // for an input that the output is to replace: the user may not write it,
 // so the session is Read Only; or only its directory refuses, so the file
 // is edited in place (no TMP, no BAK). The reason is told when the session
 // starts.
-void ApplyInputAccess(Editor& ed);
+void ApplyInputAccess(FilesContext& ed);
 
 // OUTPUT becomes NAME.TMP beside the input's file (the file a symbolic link
 // leads to, under its own name), spelled after it; the slot keeps the
 // extension of the name it replaces at END
-void UseInterimName(Editor& ed);
+void UseInterimName(FilesContext& ed);
 
 // an existing NAME.TMP (the only copy an earlier crash may have left) is
 // renamed to the first free name of the SAV series before the run creates
 // its own; the line telling so, empty when there was none
-std::string KeepForeignInterim(Editor& ed);
+std::string KeepForeignInterim(FilesContext& ed);
 
 // a run that ends without saving (keys ran out, a fatal start-up): the
 // output this run created goes again while nothing has been written to it
-void RemoveEmptyOutput(Editor& ed);
+void RemoveEmptyOutput(FilesContext& ed);
 // the same in two steps, for an end that saves the text elsewhere first
 // (the hang-up save takes the OUTPUT slot over): the name of the output this
 // run created and whether anything has gone into it, taken before; nothing
@@ -52,12 +52,12 @@ struct CreatedOutputFile {
   FileControlBlock name;
   bool written = false;
 };
-std::optional<CreatedOutputFile> CreatedOutput(const Editor& ed);
-void RemoveFile(Editor& ed, FileControlBlock fcb);
+std::optional<CreatedOutputFile> CreatedOutput(const FilesContext& ed);
+void RemoveFile(FilesContext& ed, FileControlBlock fcb);
 
 // the notice for the start of the session, a message ended by a line feed
 // (cut to the message line); taken once, empty when none
-void SetStartNotice(Editor& ed, std::string_view notice);
-std::string_view TakeStartNotice(Editor& ed);
+void SetStartNotice(FilesContext& ed, std::string_view notice);
+std::string_view TakeStartNotice(FilesContext& ed);
 
 }  // namespace scrivon

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/editor.h"
+#include "files/files_context.h"
 #include "platform/dos.h"
 
 namespace scrivon {
 
-void EnterRoot(Editor& ed, const FileControlBlock& fcb) {
+void EnterRoot(FilesContext& ed, const FileControlBlock& fcb) {
   ed.files.saved_directory[0] = '\0';
   if (ed.files.DosVersion == 0) return;
   const uint8_t drive =
@@ -30,7 +30,7 @@ void EnterRoot(Editor& ed, const FileControlBlock& fcb) {
   ed.files.LastDeviceError = 0;
 }
 
-void LeaveRoot(Editor& ed) {
+void LeaveRoot(FilesContext& ed) {
   auto& saved = ed.files.saved_directory;
   if (saved[0] == '\0') return;
   ed.dos.ChangeDirectory(std::string_view(saved.data(), std::strlen(saved.data())));
@@ -38,7 +38,7 @@ void LeaveRoot(Editor& ed) {
   saved[0] = '\0';
 }
 
-bool OpenTableFile(Editor& ed, FileControlBlock& fcb, TableFileLookup& lookup) {
+bool OpenTableFile(FilesContext& ed, FileControlBlock& fcb, TableFileLookup& lookup) {
   lookup = TableFileLookup{};
   ed.files.ActiveFile = &fcb;
   ed.files.LastDeviceError = 0;
@@ -63,7 +63,7 @@ bool OpenTableFile(Editor& ed, FileControlBlock& fcb, TableFileLookup& lookup) {
   return false;
 }
 
-void CloseTableFile(Editor& ed, FileControlBlock& fcb, const TableFileLookup& lookup) {
+void CloseTableFile(FilesContext& ed, FileControlBlock& fcb, const TableFileLookup& lookup) {
   ed.files.ActiveFile = &fcb;
   ed.dos.Close(fcb);
   ed.files.LastDeviceError = 0;

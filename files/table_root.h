@@ -7,15 +7,15 @@
 
 namespace scrivon {
 
-struct Editor;
+struct FilesContext;
 struct FileControlBlock;
 
 // under DOS 2: remembers the current directory of the block's drive (drive 0
 // meaning the current drive) and, if it is not the root, changes to the
 // root of that drive. Under DOS 1.x nothing happens.
-void EnterRoot(Editor& ed, const FileControlBlock& fcb);
+void EnterRoot(FilesContext& ed, const FileControlBlock& fcb);
 // if a directory was remembered, changes back to it and forgets it
-void LeaveRoot(Editor& ed);
+void LeaveRoot(FilesContext& ed);
 
 // how OpenTableFile found the file
 struct TableFileLookup {
@@ -26,9 +26,9 @@ struct TableFileLookup {
 // opens the file by its block as given (its drive's current directory); if
 // that fails, on the TableDrive (0: the default drive) in its root. When
 // both fail the block keeps the TableDrive. Record size 1.
-bool OpenTableFile(Editor& ed, FileControlBlock& fcb, TableFileLookup& lookup);
+bool OpenTableFile(FilesContext& ed, FileControlBlock& fcb, TableFileLookup& lookup);
 // closes the file; after a TableDrive find, leaves the root and puts the
 // block's own drive back
-void CloseTableFile(Editor& ed, FileControlBlock& fcb, const TableFileLookup& lookup);
+void CloseTableFile(FilesContext& ed, FileControlBlock& fcb, const TableFileLookup& lookup);
 
 }  // namespace scrivon

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/command_parse.h"
-#include "commands/command_table.h"
 #include "commands/line_commands.h"
+#include "core/command_table.h"
 #include "files/file_slot.h"
 #include "fuzz/fuzz_support.h"
 #include "screen/keyboard.h"

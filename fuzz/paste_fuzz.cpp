@@ -23,7 +23,7 @@ constexpr std::string_view kKeys[] = {
 };
 
 void OnStart(Editor& ed, void* context) {
-  if (*static_cast<const bool*>(context)) ed.text.buffer.charset = Charset::Utf8;
+  if (*static_cast<const bool*>(context)) ed.session.charset = Charset::Utf8;
 }
 
 }  // namespace

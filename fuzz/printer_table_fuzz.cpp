@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "core/command_table.h"
 #include "files/file_slot.h"
 #include "files/printer_output.h"
 #include "files/printer_table.h"
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzEditor env;
   Editor& ed = env.ed();
   ed.files.DosVersion = 0x0B02;
-  SetUpTextBuffer(ed, kMaxBufferSize, 4);
+  SetUpTextBuffer(ed.text.buffer, kMaxBufferSize, 4);
   SetUpDisplay(ed);
   AssignEditingKeys(ed);
   ed.session.edit_mode = EditMode::Command;

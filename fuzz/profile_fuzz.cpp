@@ -9,8 +9,8 @@
 
 #include "core/program.h"
 #include "fuzz/fuzz_support.h"
-#include "state/profile.h"
 #include "platform/pc_keys.h"
+#include "state/profile.h"
 
 using namespace scrivon;
 

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzEditor env;
   Editor& ed = env.ed();
   ed.files.DosVersion = 0x0B02;
-  SetUpTextBuffer(ed, 8192, 4);
+  SetUpTextBuffer(ed.text.buffer, 8192, 4);
   FileSlot& slot = ed.files.Input();
   env.dos.ParseFileName("IN.TXT", slot.fcb);
   slot.flags = FileSlot::Assigned;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (buf.text_end == 0 && !slot.Has(FileSlot::AtEnd)) __builtin_trap();
     got.append(reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end);
     // the segment goes, as PUT would take it
-    CloseGap(ed, buf.text_end, buf.text_end);
+    CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
   }
   CloseSlot(ed, SlotId::Input);
   if (got != Expected(data, size)) __builtin_trap();

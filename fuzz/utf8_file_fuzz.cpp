@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzEditor env;
   Editor& ed = env.ed();
   ed.files.DosVersion = 0x0B02;
-  SetUpTextBuffer(ed, 8192, 4);
+  SetUpTextBuffer(ed.text.buffer, 8192, 4);
   ChooseLineEnds(ed, "lf");
   ChooseCharsets(ed, "utf8");
   FileSlot& in = ed.files.Input();
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseSlot(ed, SlotId::Input);
 
   const std::optional<std::string> expected = model::Utf8Reading(file);
-  const bool utf8 = ed.text.buffer.charset == Charset::Utf8;
+  const bool utf8 = ed.session.charset == Charset::Utf8;
   if (utf8 != expected.has_value()) __builtin_trap();
   if (!utf8) return 0;
   // lines longer than 254 cells are split; but for those line ends the

@@ -4,17 +4,21 @@
 #include <array>
 #include <string_view>
 
-#include "core/editor.h"
 #include "options/option_screen.h"
+#include "options/options_context.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
 #include "screen/tones.h"
+#include "text/text_display.h"
 
 namespace scrivon {
 namespace {
+
+constexpr Template kInvalidDrive = "INVALID disk drive specified.\n";
+constexpr Template kInvalidName = "INVALID file name specified.\n";
 
 constexpr int kLinesPerColumn = kDirectoryListLines / 2;
 constexpr int kFirstListRow = 6;
@@ -60,7 +64,7 @@ void SetText(ListLine& line, std::string_view text) {
 // blank lines, the START bar on the first page, then one entry a line from
 // those not shown on earlier pages, and the END bar after the last one. The
 // directory is searched afresh for every page.
-void BuildPage(Editor& ed, int page, DirectoryPage& out) {
+void BuildPage(OptionsContext& ed, int page, DirectoryPage& out) {
   out = DirectoryPage{};
   for (ListLine& line : out.lines) SetText(line, {});
   int line = 0;
@@ -86,7 +90,7 @@ void BuildPage(Editor& ed, int page, DirectoryPage& out) {
   }
 }
 
-void DrawPage(Editor& ed, const DirectoryPage& page) {
+void DrawPage(OptionsContext& ed, const DirectoryPage& page) {
   for (int i = 0; i < kDirectoryListLines; ++i) {
     const int row = kFirstListRow + i % kLinesPerColumn;
     const int column = i < kLinesPerColumn ? 1 : kRightColumn;
@@ -98,7 +102,7 @@ void DrawPage(Editor& ed, const DirectoryPage& page) {
 
 // the title box with the pattern in its bottom edge, the headings and the
 // separator bar
-void DrawFrame(Editor& ed) {
+void DrawFrame(OptionsContext& ed) {
   MessageBuffer caption(kCaption);
   caption.FillFileName(ed.files.search_pattern);
   const RowText bottom = BoxBottom(caption.text());
@@ -114,7 +118,7 @@ void DrawFrame(Editor& ed) {
 
 // shows the page; a search that failed on a device error is told and
 // waits for a key
-void ShowPage(Editor& ed, int page, DirectoryPage& out) {
+void ShowPage(OptionsContext& ed, int page, DirectoryPage& out) {
   BuildPage(ed, page, out);
   DrawPage(ed, out);
   if (out.io_error) {
@@ -165,7 +169,7 @@ void FormatDirectoryLine(const DirectoryEntry& entry,
   time[5] = hour < 12 ? 'a' : 'p';
 }
 
-void ShowDirectoryList(Editor& ed) {
+void ShowDirectoryList(OptionsContext& ed) {
   if (ed.options.showing != OptionScreen::DirectoryList) {
     RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
     return;
@@ -186,6 +190,28 @@ void ShowDirectoryList(Editor& ed) {
       ShortLowTone(ed);
     }
   }
+}
+
+void DirectoryCommand(OptionsContext& ed) {
+  FilesState& files = ed.files;
+  const ParamList& words = ed.commands.words;
+  if (words.count == 2) {
+    const ParsedName parsed = ed.dos.ParseFileName(words[2].view(), files.search_pattern);
+    if (parsed.result == ParseResult::InvalidDrive || files.search_pattern.name[0] == ' ') {
+      ErrorMessage(ed, parsed.result == ParseResult::InvalidDrive ? kInvalidDrive : kInvalidName);
+      files.search_pattern_set = false;
+      return;
+    }
+  } else if (!files.search_pattern_set) {
+    files.search_pattern = FileControlBlock{};
+    DosName every;
+    every.fill('?');
+    files.search_pattern.SetName(every);
+  }
+  files.search_pattern_set = true;
+  ShowDirectoryList(ed);
+  DrawRows(ed, 1, kTextRows);
+  RestoreRow25(ed);
 }
 
 }  // namespace scrivon

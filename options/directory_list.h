@@ -7,7 +7,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct OptionsContext;
 struct DirectoryEntry;
 
 inline constexpr int kDirectoryListLines = 36;
@@ -17,7 +17,10 @@ inline constexpr int kDirectoryLineWidth = 39;
 // Page Up, until a key function switches screens. Called from outside the
 // option screens (DIR), it runs them from the list screen, so that the keys
 // of that screen are offered, until the user leaves them.
-void ShowDirectoryList(Editor& ed);
+void ShowDirectoryList(OptionsContext& ed);
+
+// DIR [pattern]: the directory list for the pattern (kept for later DIRs)
+void DirectoryCommand(OptionsContext& ed);
 
 // one list line: name, extension, size, date and (unless the stored time is
 // 0) the time, 39 characters

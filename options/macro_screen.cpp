@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "core/editor.h"
 #include "options/option_screen.h"
+#include "options/options_context.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
@@ -73,7 +73,7 @@ constexpr std::array<OptionField, 2 * kDataMacroCount> MakeFields() {
 
 constexpr std::array<OptionField, 2 * kDataMacroCount> kMacroFields = MakeFields();
 
-LineRecord& MacroRecord(Editor& ed, int field) {
+LineRecord& MacroRecord(OptionsContext& ed, int field) {
   MacroScreenState& s = ed.options.macros;
   const auto m = static_cast<size_t>(MacroOf(field));
   return IsDataField(field) ? s.data_fields[m] : s.type_fields[m];
@@ -93,7 +93,7 @@ void SetMacroLength(Profile& profile, int macro, uint16_t length) {
 
 // P for a phrase, F for any other kind (the keyboard takes it as a file
 // name), nothing when not defined
-void LoadType(Editor& ed, int macro) {
+void LoadType(OptionsContext& ed, int macro) {
   const Profile& profile = ed.profile;
   std::string_view text;
   if (Defined(profile, macro)) {
@@ -103,7 +103,7 @@ void LoadType(Editor& ed, int macro) {
   SetFieldText(ed.options.macros.type_fields[static_cast<size_t>(macro)], text);
 }
 
-void LoadData(Editor& ed, int macro) {
+void LoadData(OptionsContext& ed, int macro) {
   const Profile& profile = ed.profile;
   const int length = std::min<int>(profile.MacroLength(macro), kDataMacroDataSize);
   const auto* data = reinterpret_cast<const char*>(profile.MacroData(macro));
@@ -111,7 +111,7 @@ void LoadData(Editor& ed, int macro) {
                std::string_view(data, static_cast<size_t>(length)));
 }
 
-void InitRecords(Editor& ed) {
+void InitRecords(OptionsContext& ed) {
   MacroScreenState& s = ed.options.macros;
   for (int m = 0; m < kDataMacroCount; ++m) {
     LineRecord& type = s.type_fields[static_cast<size_t>(m)];
@@ -124,24 +124,23 @@ void InitRecords(Editor& ed) {
   }
 }
 
-void Redraw(Editor& ed, const LineRecord& record, int macro, uint8_t width) {
+void Redraw(OptionsContext& ed, const LineRecord& record, int macro, uint8_t width) {
   SetCursor(ed, RowOf(macro), record.screen_column);
   for (int i = 0; i < width; ++i) PutCell(ed, ' ', record.attribute);
   DrawField(ed, record, RowOf(macro));
 }
 
-void RedrawType(Editor& ed, int macro) {
+void RedrawType(OptionsContext& ed, int macro) {
   LoadType(ed, macro);
   Redraw(ed, ed.options.macros.type_fields[static_cast<size_t>(macro)], macro, 1);
 }
 
-void RedrawData(Editor& ed, int macro) {
+void RedrawData(OptionsContext& ed, int macro) {
   LoadData(ed, macro);
-  Redraw(ed, ed.options.macros.data_fields[static_cast<size_t>(macro)], macro,
-         kDataMacroDataSize);
+  Redraw(ed, ed.options.macros.data_fields[static_cast<size_t>(macro)], macro, kDataMacroDataSize);
 }
 
-void DrawMacroScreen(Editor& ed) {
+void DrawMacroScreen(OptionsContext& ed) {
   const MacroScreenState& s = ed.options.macros;
   constexpr size_t kFixedItems = 6;
   std::array<ScreenItem, kFixedItems + 3 * kDataMacroCount> items{};
@@ -165,7 +164,7 @@ void DrawMacroScreen(Editor& ed) {
 
 }  // namespace
 
-uint16_t CountDefinedMacros(const Editor& ed) {
+uint16_t CountDefinedMacros(const OptionsContext& ed) {
   uint16_t count = 0;
   for (int m = 0; m < kDataMacroCount; ++m) {
     if (Defined(ed.profile, m)) ++count;
@@ -173,7 +172,7 @@ uint16_t CountDefinedMacros(const Editor& ed) {
   return count;
 }
 
-bool ValidateMacroType(Editor& ed, const FieldEdit& edit) {
+bool ValidateMacroType(OptionsContext& ed, const FieldEdit& edit) {
   const int macro = MacroOf(edit.index);
   Profile& profile = ed.profile;
   uint8_t* m = profile.Macro(macro);
@@ -199,7 +198,7 @@ bool ValidateMacroType(Editor& ed, const FieldEdit& edit) {
   return true;
 }
 
-bool ValidateMacroData(Editor& ed, const FieldEdit& edit) {
+bool ValidateMacroData(OptionsContext& ed, const FieldEdit& edit) {
   const int macro = MacroOf(edit.index);
   Profile& profile = ed.profile;
   if (!edit.erased) {
@@ -227,7 +226,7 @@ bool ValidateMacroData(Editor& ed, const FieldEdit& edit) {
   return true;
 }
 
-void RunMacroScreen(Editor& ed) {
+void RunMacroScreen(OptionsContext& ed) {
   InitRecords(ed);
   DrawMacroScreen(ed);
   RunFieldEditor(ed, kMacroScreen, TypeField(0));

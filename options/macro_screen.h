@@ -9,7 +9,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct OptionsContext;
 struct FieldEdit;
 
 // the screen's records, one type and one data field per macro (A to Z, 1 to
@@ -22,14 +22,14 @@ struct MacroScreenState {
 // shows the screen with every macro's type and data and edits its fields
 // until a key function switches screens; MacroCount then counts the macros
 // defined
-void RunMacroScreen(Editor& ed);
+void RunMacroScreen(OptionsContext& ed);
 
 // the macros defined in the options record
-uint16_t CountDefinedMacros(const Editor& ed);
+uint16_t CountDefinedMacros(const OptionsContext& ed);
 
 // the validators; edit.index is 2 m for the type field of macro m and
 // 2 m + 1 for its data field
-bool ValidateMacroType(Editor& ed, const FieldEdit& edit);
-bool ValidateMacroData(Editor& ed, const FieldEdit& edit);
+bool ValidateMacroType(OptionsContext& ed, const FieldEdit& edit);
+bool ValidateMacroData(OptionsContext& ed, const FieldEdit& edit);
 
 }  // namespace scrivon

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/editor.h"
 #include "options/directory_list.h"
 #include "options/macro_screen.h"
+#include "options/options_context.h"
 #include "options/primary_options.h"
 #include "options/profile_options.h"
 #include "options/tabs_mask_screen.h"
@@ -60,9 +60,9 @@ constexpr ScreenKeys kScreenKeys[] = {
      Keys({kOption, kTabs, kMacros, kReturn})},
 };
 
-OptionScreensState& Options(Editor& ed) { return ed.options; }
+OptionScreensState& Options(OptionsContext& ed) { return ed.options; }
 
-void EnableScreenKeys(Editor& ed, OptionScreen screen) {
+void EnableScreenKeys(OptionsContext& ed, OptionScreen screen) {
   // the second display is only known once the display is set up, after the
   // option keys were assigned
   if (ed.screen.SecondDisplay && SlotFunction(ed, kScreen) == FunctionId::Count) {
@@ -74,8 +74,8 @@ void EnableScreenKeys(Editor& ed, OptionScreen screen) {
     if (row.screen == screen) mask = DuringSession(ed) ? row.during_session : row.before_editing;
   }
   for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) {
-    const bool on = (mask & 1u << (key - kFirstOptionKey)) != 0 ||
-                    (key == kScreen && ed.screen.SecondDisplay);
+    const bool on =
+        (mask & 1u << (key - kFirstOptionKey)) != 0 || (key == kScreen && ed.screen.SecondDisplay);
     if (on) EnableKey(ed, key);
   }
   if (screen == OptionScreen::PrimaryOptions && !DuringSession(ed) && Options(ed).edit_allowed) {
@@ -83,11 +83,11 @@ void EnableScreenKeys(Editor& ed, OptionScreen screen) {
   }
 }
 
-void DisableOptionKeys(Editor& ed) {
+void DisableOptionKeys(OptionsContext& ed) {
   for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) DisableKey(ed, key);
 }
 
-void RunScreen(Editor& ed, OptionScreen screen) {
+void RunScreen(OptionsContext& ed, OptionScreen screen) {
   switch (screen) {
     case OptionScreen::PrimaryOptions: RunPrimaryOptionsScreen(ed); return;
     case OptionScreen::ProfileOptions: RunProfileOptionsScreen(ed); return;
@@ -98,7 +98,7 @@ void RunScreen(Editor& ed, OptionScreen screen) {
   }
 }
 
-int Select(Editor& ed, OptionScreen screen) {
+int Select(OptionsContext& ed, OptionScreen screen) {
   Options(ed).selector = screen;
   return option_key::kSwitch;
 }
@@ -146,16 +146,18 @@ FieldText ReadFieldText(const LineRecord& record) {
   return text;
 }
 
-void DrawField(Editor& ed, const LineRecord& record, int row) { DrawRecord(ed, record, row); }
+void DrawField(OptionsContext& ed, const LineRecord& record, int row) {
+  DrawRecord(ed, record, row);
+}
 
 void MarkFieldTyped(LineRecord& record) { record.Set(RecordFlag::Modified); }
 
-void ShowOptionScreen(Editor& ed, const ScreenItem* const* items) {
+void ShowOptionScreen(OptionsContext& ed, const ScreenItem* const* items) {
   DrawScreen(ed, items);
   RestoreRow25(ed);
 }
 
-int RunFieldEditor(Editor& ed, const OptionFieldScreen& screen, int first) {
+int RunFieldEditor(OptionsContext& ed, const OptionFieldScreen& screen, int first) {
   int current = first;
   for (;;) {
     const OptionField& field = screen.fields[static_cast<size_t>(current)];
@@ -185,10 +187,10 @@ int RunFieldEditor(Editor& ed, const OptionFieldScreen& screen, int first) {
   }
 }
 
-int RunOptionKey(Editor& ed, int key_number) {
+int RunOptionKey(OptionsContext& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
   const KeyHandler handler =
-      function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
+      function == FunctionId::Count ? nullptr : FunctionInfo(ed, function).handler;
   if (key_number < kFirstOptionKey || !FunctionEnabled(ed, function) || handler == nullptr) {
     ShortLowTone(ed);
     return option_key::kFail;
@@ -196,9 +198,9 @@ int RunOptionKey(Editor& ed, int key_number) {
   return handler(ed);
 }
 
-bool DuringSession(const Editor& ed) { return ed.options.during_session; }
+bool DuringSession(const OptionsContext& ed) { return ed.options.during_session; }
 
-void SetEditAllowed(Editor& ed, bool allowed) {
+void SetEditAllowed(OptionsContext& ed, bool allowed) {
   OptionScreensState& o = Options(ed);
   o.edit_allowed = allowed;
   if (o.showing != OptionScreen::PrimaryOptions) return;
@@ -210,7 +212,7 @@ void SetEditAllowed(Editor& ed, bool allowed) {
   RestoreRow25(ed);
 }
 
-void RunOptionScreenLoop(Editor& ed, OptionScreen first) {
+void RunOptionScreenLoop(OptionsContext& ed, OptionScreen first) {
   OptionScreensState& o = Options(ed);
   o.selector = first;
   while (o.selector != OptionScreen::Leave) {
@@ -224,12 +226,12 @@ void RunOptionScreenLoop(Editor& ed, OptionScreen first) {
   ShowKeySet(ed, 0);
 }
 
-int PrimeKey(Editor& ed) { return Select(ed, OptionScreen::PrimaryOptions); }
-int OptionKey(Editor& ed) { return Select(ed, OptionScreen::ProfileOptions); }
-int TabsKey(Editor& ed) { return Select(ed, OptionScreen::TabsAndMask); }
-int MacrosKey(Editor& ed) { return Select(ed, OptionScreen::DataMacros); }
+int PrimeKey(OptionsContext& ed) { return Select(ed, OptionScreen::PrimaryOptions); }
+int OptionKey(OptionsContext& ed) { return Select(ed, OptionScreen::ProfileOptions); }
+int TabsKey(OptionsContext& ed) { return Select(ed, OptionScreen::TabsAndMask); }
+int MacrosKey(OptionsContext& ed) { return Select(ed, OptionScreen::DataMacros); }
 
-int OptionFilesKey(Editor& ed) {
+int OptionFilesKey(OptionsContext& ed) {
   if (!ed.files.search_pattern_set) {
     ErrorMessage(ed, kNoFileSpecificationMessage);
     return option_key::kFail;
@@ -237,13 +239,13 @@ int OptionFilesKey(Editor& ed) {
   return Select(ed, OptionScreen::DirectoryList);
 }
 
-int ResetPKey(Editor& ed) {
+int ResetPKey(OptionsContext& ed) {
   Profile& profile = ed.profile;
   profile.bytes.fill(0);
   std::copy(profile.DefaultOptions.begin(), profile.DefaultOptions.end(), profile.bytes.begin());
   profile.OptionsModified = true;
   // the reserve in force follows the options again
-  SetReserve(ed, profile.ReserveKb());
+  SetReserve(ed.text.buffer, profile.ReserveKb());
   RefreshProfileOptions(ed);
   RefreshTabsMask(ed);
   if (!DuringSession(ed)) ConflictCheck(ed);
@@ -251,17 +253,17 @@ int ResetPKey(Editor& ed) {
   return option_key::kSwitch;
 }
 
-int EditKey(Editor& ed) {
+int EditKey(OptionsContext& ed) {
   if (!StartEditing(ed)) return option_key::kFail;
   return Select(ed, OptionScreen::Leave);
 }
 
-int ReturnKey(Editor& ed) {
+int ReturnKey(OptionsContext& ed) {
   if (!DuringSession(ed)) ed.session.edit_mode = EditMode::Exit;
   return Select(ed, OptionScreen::Leave);
 }
 
-int OptionScreenKey(Editor& ed) {
+int OptionScreenKey(OptionsContext& ed) {
   SwitchDisplay(ed);
   ClearMessage(ed);
   return option_key::kSwitch;

@@ -13,7 +13,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct OptionsContext;
 struct LineRecord;
 struct ScreenItem;
 
@@ -122,7 +122,7 @@ struct FieldEdit {
 };
 
 // false keeps the cursor in the field (after the validator's message)
-using FieldValidator = bool (*)(Editor& ed, const FieldEdit& edit);
+using FieldValidator = bool (*)(OptionsContext& ed, const FieldEdit& edit);
 
 // one row of a screen's field table: the screen row, the validator and the
 // fields that Enter, Up, Down, Left and Right lead to
@@ -139,7 +139,7 @@ struct OptionField {
 // a screen's fields and where their records are
 struct OptionFieldScreen {
   std::span<const OptionField> fields;
-  LineRecord& (*record)(Editor& ed, int index);
+  LineRecord& (*record)(OptionsContext& ed, int index);
 };
 
 // the record of an input field `width` characters wide at screen `column`:
@@ -158,41 +158,41 @@ struct FieldText {
 };
 FieldText ReadFieldText(const LineRecord& record);
 // draws the field on its row
-void DrawField(Editor& ed, const LineRecord& record, int row);
+void DrawField(OptionsContext& ed, const LineRecord& record, int row);
 // marks the field as typed, so that its validator runs when the cursor
 // leaves it
 void MarkFieldTyped(LineRecord& record);
 
 // clears the screen, draws the items (a list ended by nullptr) and restores
 // the message line
-void ShowOptionScreen(Editor& ed, const ScreenItem* const* items);
+void ShowOptionScreen(OptionsContext& ed, const ScreenItem* const* items);
 
 // edits the fields from `first` until a key function switches screens;
 // returns the field the cursor was in
-int RunFieldEditor(Editor& ed, const OptionFieldScreen& screen, int first);
+int RunFieldEditor(OptionsContext& ed, const OptionFieldScreen& screen, int first);
 
 // runs the function of an option key (51 to 60); kFail with the refusal
 // tone when the slot is empty or its function disabled
-int RunOptionKey(Editor& ed, int key_number);
+int RunOptionKey(OptionsContext& ed, int key_number);
 
 // the screens were entered from an edit session (MENUS, FILES)
-bool DuringSession(const Editor& ed);
+bool DuringSession(const OptionsContext& ed);
 // before editing: whether the conflict check allows EDIT
-void SetEditAllowed(Editor& ed, bool allowed);
+void SetEditAllowed(OptionsContext& ed, bool allowed);
 
 // the option-screen loop: keys enabled, screen drawn and edited, keys
 // disabled, until the selector is 0; then key set 0
-void RunOptionScreenLoop(Editor& ed, OptionScreen first);
+void RunOptionScreenLoop(OptionsContext& ed, OptionScreen first);
 
 // the option-screen functions of key set 5
-int PrimeKey(Editor& ed);
-int OptionKey(Editor& ed);
-int TabsKey(Editor& ed);
-int MacrosKey(Editor& ed);
-int OptionFilesKey(Editor& ed);
-int ResetPKey(Editor& ed);
-int EditKey(Editor& ed);
-int ReturnKey(Editor& ed);
-int OptionScreenKey(Editor& ed);
+int PrimeKey(OptionsContext& ed);
+int OptionKey(OptionsContext& ed);
+int TabsKey(OptionsContext& ed);
+int MacrosKey(OptionsContext& ed);
+int OptionFilesKey(OptionsContext& ed);
+int ResetPKey(OptionsContext& ed);
+int EditKey(OptionsContext& ed);
+int ReturnKey(OptionsContext& ed);
+int OptionScreenKey(OptionsContext& ed);
 
 }  // namespace scrivon

@@ -41,8 +41,6 @@ struct OptionScreensState {
   OptionScreen selector = OptionScreen::Leave;
   // the screens were entered from an edit session (MENUS, FILES)
   bool during_session = false;
-  // a margin changed on the screens; the editor offers to re-format
-  bool ReformatWanted = false;
   // the screen whose fields are on display, for redraws from validators
   OptionScreen showing = OptionScreen::Leave;
   // before editing: the conflict check allows EDIT

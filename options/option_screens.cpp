@@ -1,17 +1,19 @@
 #include "options/option_screens.h"
 
-#include "core/editor.h"
-#include "core/startup.h"
+#include "commands/formatting.h"
 #include "options/option_screen.h"
+#include "options/options_context.h"
 #include "options/primary_options.h"
 #include "platform/console.h"
-#include "screen/command_line.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
 #include "screen/tones.h"
+#include "text/command_line.h"
+#include "text/key_functions.h"
 #include "text/tab_fill.h"
 #include "text/text_display.h"
 
@@ -43,9 +45,9 @@ constexpr const ScreenItem* kTitleScreen[] = {&kTitleItems[0], &kTitleItems[1], 
                                               &kTitleItems[3], &kTitleItems[4], &kTitleItems[5],
                                               nullptr};
 
-// the option-screen loop from the Primary Options screen, before editing;
-// it ends with EDIT (edit_mode Text) or RETURN (Exit)
-void RunPrimaryOptions(Editor& ed) {
+}  // namespace
+
+void RunPrimaryOptions(OptionsContext& ed) {
   RunOptionScreenLoop(ed, OptionScreen::PrimaryOptions);
   DisableFunction(ed, FunctionId::Edit);
   ed.options.edit_allowed = false;
@@ -53,15 +55,13 @@ void RunPrimaryOptions(Editor& ed) {
   RestoreRow25(ed);
 }
 
-}  // namespace
-
-void ShowTitleScreen(Editor& ed) {
+void ShowTitleScreen(OptionsContext& ed) {
   DrawScreen(ed, kTitleScreen);
   ShortLowTone(ed);
   ed.console.Pause(2000);
 }
 
-void RunOptionScreensFrom(Editor& ed, OptionScreen first) {
+void RunOptionScreensFrom(OptionsContext& ed, OptionScreen first) {
   OptionScreensState& o = ed.options;
   o.during_session = true;
   RunOptionScreenLoop(ed, first);
@@ -72,25 +72,23 @@ void RunOptionScreensFrom(Editor& ed, OptionScreen first) {
   RestoreRow25(ed);
 }
 
-void RunOptionScreens(Editor& ed) {
-  Editor& s = ed;
-  if (s.options.OptionsEntry != 2) {
-    FirstVisitStartUp(ed);
-    if (s.session.edit_mode == EditMode::Text) {
-      NumAndScrollLockOff(ed);
-      InsertOff(ed);
-      return;
-    }
-    if (s.session.edit_mode == EditMode::Terminated) return;
-    std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
-    SetUpDisplay(ed);
-    ShowTitleScreen(ed);
-    PreparePrimaryOptions(ed);
-  } else {
-    AllocateTextBuffer(ed);
-    PrepareReturnToPrimary(ed);
+int MenusKey(OptionsContext& ed) {
+  RunOptionScreensFrom(ed, OptionScreen::ProfileOptions);
+  RedrawTextArea(ed);
+  ReformatAfterMargins(ed);
+  return 0;
+}
+
+int FilesKey(OptionsContext& ed) {
+  // the list has nothing to show until a pattern is set (LIST FILES, DIR)
+  if (!ed.files.search_pattern_set) {
+    ErrorMessage(ed, kNoFileSpecificationMessage);
+    return 0;
   }
-  RunPrimaryOptions(ed);
+  RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
+  RedrawTextArea(ed);
+  ReformatAfterMargins(ed);
+  return 0;
 }
 
 }  // namespace scrivon

@@ -7,7 +7,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct OptionsContext;
 
 // the screen selector: which option screen shows; Leave ends the screens
 enum class OptionScreen : uint8_t {
@@ -19,14 +19,20 @@ enum class OptionScreen : uint8_t {
   DirectoryList = 5,
 };
 
-// returns with edit_mode Text (start editing), Exit or Terminated
-void RunOptionScreens(Editor& ed);
+// the option-screen loop from the Primary Options screen, before editing;
+// it ends with EDIT (edit_mode Text) or RETURN (Exit)
+void RunPrimaryOptions(OptionsContext& ed);
 // MENUS and FILES during an edit session: the option screens from `first`
 // until the user leaves them, then the text area and key-label line again
-void RunOptionScreensFrom(Editor& ed, OptionScreen first);
+void RunOptionScreensFrom(OptionsContext& ed, OptionScreen first);
 
 // the title screen: the name in its box, the version line, a tone and a
 // pause of about two seconds
-void ShowTitleScreen(Editor& ed);
+void ShowTitleScreen(OptionsContext& ed);
+
+// MENUS and FILES in an edit session: the option screens from Profile
+// Options, or from the Directory List; result 0
+int MenusKey(OptionsContext& ed);
+int FilesKey(OptionsContext& ed);
 
 }  // namespace scrivon

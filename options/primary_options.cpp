@@ -6,21 +6,22 @@
 #include <string>
 #include <string_view>
 
-#include "core/editor.h"
-#include "core/startup.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
+#include "files/profile_file.h"
 #include "files/session_files.h"
 #include "options/macro_screen.h"
 #include "options/option_screen.h"
-#include "options/profile_file.h"
+#include "options/options_context.h"
 #include "options/profile_options.h"
 #include "options/tabs_mask_screen.h"
 #include "platform/dos.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/number_field.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
+#include "text/buffer_memory.h"
 #include "text/text_buffer.h"
 
 namespace scrivon {
@@ -82,11 +83,11 @@ constexpr ScreenItem kFixedItems[] = {
     TemplateItem(1, 24, kSeparatorBar.view()),
 };
 
-PrimaryOptionsState& Primary(Editor& ed) { return ed.options.primary; }
-FilesState& Files(Editor& ed) { return ed.files; }
-Profile& Options(Editor& ed) { return ed.profile; }
+PrimaryOptionsState& Primary(OptionsContext& ed) { return ed.options.primary; }
+FilesState& Files(OptionsContext& ed) { return ed.files; }
+Profile& Options(OptionsContext& ed) { return ed.profile; }
 
-LineRecord& FieldRecord(Editor& ed, int index) {
+LineRecord& FieldRecord(OptionsContext& ed, int index) {
   PrimaryOptionsState& p = Primary(ed);
   switch (index) {
     case kInput: return p.input_field;
@@ -97,14 +98,16 @@ LineRecord& FieldRecord(Editor& ed, int index) {
   }
 }
 
-bool Showing(const Editor& ed) { return ed.options.showing == OptionScreen::PrimaryOptions; }
+bool Showing(const OptionsContext& ed) {
+  return ed.options.showing == OptionScreen::PrimaryOptions;
+}
 
-void BlankCells(Editor& ed, int row, int from, int to) {
+void BlankCells(OptionsContext& ed, int row, int from, int to) {
   SetCursor(ed, row, from);
   for (int c = from; c <= to; ++c) PutCell(ed, ' ', attr::kNormal);
 }
 
-void DrawTemplateAt(Editor& ed, int column, int row, std::string_view text) {
+void DrawTemplateAt(OptionsContext& ed, int column, int row, std::string_view text) {
   SetCursor(ed, row, column);
   PutTemplate(ed, text);
 }
@@ -125,7 +128,7 @@ std::string_view ProfileStatusText(const PrimaryOptionsState& p) {
 
 // the INPUT FILE row from the field on: the field, and either the NEW FILE
 // note over it or the status beside it
-void DrawInputRow(Editor& ed) {
+void DrawInputRow(OptionsContext& ed) {
   if (!Showing(ed)) return;
   PrimaryOptionsState& p = Primary(ed);
   BlankCells(ed, kInputRow, kFieldColumn, kOptionScreenColumns);
@@ -137,28 +140,28 @@ void DrawInputRow(Editor& ed) {
   }
 }
 
-void DrawStatus(Editor& ed, int row, std::string_view text) {
+void DrawStatus(OptionsContext& ed, int row, std::string_view text) {
   if (!Showing(ed)) return;
   BlankCells(ed, row, kStatusColumn, kOptionScreenColumns);
   DrawTemplateAt(ed, kStatusColumn, row, text);
 }
 
-void SetInputStatus(Editor& ed, InputStatus status) {
+void SetInputStatus(OptionsContext& ed, InputStatus status) {
   Primary(ed).input_status = status;
   DrawInputRow(ed);
 }
 
-void SetProfileStatus(Editor& ed, ProfileStatus status) {
+void SetProfileStatus(OptionsContext& ed, ProfileStatus status) {
   Primary(ed).profile_status = status;
   DrawStatus(ed, kProfileRow, ProfileStatusText(Primary(ed)));
 }
 
-void SetListStatus(Editor& ed, bool valid) {
+void SetListStatus(OptionsContext& ed, bool valid) {
   Primary(ed).list_valid = valid;
   DrawStatus(ed, kListRow, ListStatusText(Primary(ed)));
 }
 
-void ShowFieldText(Editor& ed, int index, std::string_view text) {
+void ShowFieldText(OptionsContext& ed, int index, std::string_view text) {
   LineRecord& record = FieldRecord(ed, index);
   SetFieldText(record, text);
   if (!Showing(ed)) return;
@@ -190,7 +193,8 @@ bool IsTmp(const FileControlBlock& fcb) { return std::memcmp(fcb.extension, "TMP
 
 // the field's text parsed into `fcb`, as the user spelled it; false after
 // the message that says why not
-bool ParseNameField(Editor& ed, const LineRecord& field, FileControlBlock& fcb, bool refuse_tmp) {
+bool ParseNameField(OptionsContext& ed, const LineRecord& field, FileControlBlock& fcb,
+                    bool refuse_tmp) {
   const FieldText text = ReadFieldText(field);
   const ParsedName parsed = ed.dos.ParseFileName(text.view(), fcb, TypedSpelling::Keep);
   if (parsed.result == ParseResult::InvalidDrive) {
@@ -214,7 +218,7 @@ bool ParseNameField(Editor& ed, const LineRecord& field, FileControlBlock& fcb, 
 
 enum class Lookup : uint8_t { Found, Missing, DeviceError };
 
-Lookup LookUp(Editor& ed, const FileControlBlock& fcb, DirectoryEntry& entry) {
+Lookup LookUp(OptionsContext& ed, const FileControlBlock& fcb, DirectoryEntry& entry) {
   ed.files.ActiveFile = &fcb;
   ed.files.LastDeviceError = 0;
   const DosResult r = ed.dos.SearchFirst(fcb, entry);
@@ -224,14 +228,14 @@ Lookup LookUp(Editor& ed, const FileControlBlock& fcb, DirectoryEntry& entry) {
   return r == DosResult::Ok ? Lookup::Found : Lookup::Missing;
 }
 
-uint8_t RealDrive(const Editor& ed, const FileControlBlock& fcb) {
+uint8_t RealDrive(const OptionsContext& ed, const FileControlBlock& fcb) {
   return fcb.drive != 0 ? fcb.drive : static_cast<uint8_t>(ed.dos.CurrentDrive() + 1);
 }
 
 // the output names the input's own file: the default drive counts as the
 // drive it is, so that the two spellings of one file are never taken for
 // two files (the output would be created over the input being read)
-bool SameFile(const Editor& ed, const FileControlBlock& a, const FileControlBlock& b) {
+bool SameFile(const OptionsContext& ed, const FileControlBlock& a, const FileControlBlock& b) {
   return RealDrive(ed, a) == RealDrive(ed, b) && std::memcmp(a.name, b.name, 8) == 0 &&
          std::memcmp(a.extension, b.extension, 3) == 0;
 }
@@ -246,17 +250,17 @@ void FormatSize(PrimaryOptionsState& p, uint32_t size) {
   for (int i = 0; i < 7 && digits[i] == '0'; ++i) digits[i] = ' ';
 }
 
-void ClearProfileSlot(Editor& ed) { Files(ed).profile_slot = ProfileSlot{}; }
+void ClearProfileSlot(OptionsContext& ed) { Files(ed).profile_slot = ProfileSlot{}; }
 
-ProfileStatus NoProfileStatus(const Editor& ed) {
+ProfileStatus NoProfileStatus(const OptionsContext& ed) {
   return ed.options.OptionsEntry == 2 ? ProfileStatus::PriorSession : ProfileStatus::Defaults;
 }
 
 // step 3 of the PROFILE FILE check, for the name in the profile slot
-void ReadNamedProfile(Editor& ed) {
+void ReadNamedProfile(OptionsContext& ed) {
   if (ReadProfile(ed)) {
     // the reserve in force follows the profile's
-    SetReserve(ed, Options(ed).ReserveKb());
+    SetReserve(ed.text.buffer, Options(ed).ReserveKb());
     RefreshProfileOptions(ed);
     RefreshTabsMask(ed);
     ConflictCheck(ed);
@@ -268,13 +272,13 @@ void ReadNamedProfile(Editor& ed) {
 
 // the default profile name (from the input, or the output for a new input)
 // in the PROFILE FILE field, and read
-void UseDefaultProfile(Editor& ed) {
+void UseDefaultProfile(OptionsContext& ed) {
   BuildDefaultProfileName(ed);
   ShowFieldText(ed, kProfile, NameOf(Files(ed).profile_slot.fcb).view());
   ReadNamedProfile(ed);
 }
 
-bool CheckInput(Editor& ed, const FieldEdit& edit) {
+bool CheckInput(OptionsContext& ed, const FieldEdit& edit) {
   FilesState& f = Files(ed);
   FileSlot& in = f.Input();
   if (edit.erased) {
@@ -317,7 +321,7 @@ bool CheckInput(Editor& ed, const FieldEdit& edit) {
   return true;
 }
 
-bool CheckOutput(Editor& ed, const FieldEdit& edit) {
+bool CheckOutput(OptionsContext& ed, const FieldEdit& edit) {
   FilesState& f = Files(ed);
   FileSlot& out = f.Output();
   const bool input_new = f.Input().Has(FileSlot::NewFile);
@@ -353,7 +357,7 @@ bool CheckOutput(Editor& ed, const FieldEdit& edit) {
   return true;
 }
 
-bool CheckProfile(Editor& ed, const FieldEdit& edit) {
+bool CheckProfile(OptionsContext& ed, const FieldEdit& edit) {
   const FieldText text = ReadFieldText(edit.record);
   if (edit.erased || text.empty()) {
     ClearProfileSlot(ed);
@@ -376,14 +380,14 @@ struct DefaultPattern {
   std::string_view view() const { return {bytes.data(), bytes.size()}; }
 };
 
-DefaultPattern CurrentDrivePattern(const Editor& ed) {
+DefaultPattern CurrentDrivePattern(const OptionsContext& ed) {
   DefaultPattern p;
   p.bytes[0] = static_cast<char>('A' + ed.dos.CurrentDrive());
   return p;
 }
 
 // the pattern from the LIST FILES text; false after its message
-bool SetPattern(Editor& ed, std::string_view text) {
+bool SetPattern(OptionsContext& ed, std::string_view text) {
   FilesState& f = Files(ed);
   f.search_pattern_set = false;
   FileControlBlock fcb;
@@ -403,17 +407,17 @@ bool SetPattern(Editor& ed, std::string_view text) {
   return ok;
 }
 
-bool CheckList(Editor& ed, const FieldEdit& edit) {
+bool CheckList(OptionsContext& ed, const FieldEdit& edit) {
   if (edit.erased) ShowFieldText(ed, kList, CurrentDrivePattern(ed).view());
   return SetPattern(ed, ReadFieldText(edit.record).view());
 }
 
-void ShowCurrentDrive(Editor& ed) {
+void ShowCurrentDrive(OptionsContext& ed) {
   const char drive[2] = {static_cast<char>('A' + ed.dos.CurrentDrive()), ':'};
   ShowFieldText(ed, kDisk, {drive, 2});
 }
 
-bool CheckDisk(Editor& ed, const FieldEdit& edit) {
+bool CheckDisk(OptionsContext& ed, const FieldEdit& edit) {
   const FieldText text = ReadFieldText(edit.record);
   const char c = text.empty() ? ' ' : text.bytes[0];
   const int drive = c >= 'a' && c <= 'z' ? c - 'a' : c - 'A';
@@ -442,7 +446,7 @@ struct InfoRows {
   RowText buffer;
 };
 
-InfoRows MakeInfoRows(const Editor& ed) {
+InfoRows MakeInfoRows(const OptionsContext& ed) {
   InfoRows rows;
   rows.printer.Put("Current Printer Type is ");
   rows.printer.Attr(attr::kBright);
@@ -459,7 +463,7 @@ InfoRows MakeInfoRows(const Editor& ed) {
 }
 
 // a failed open or create: the slot cleared, to be named again
-void DropSlot(Editor& ed, SlotId id) {
+void DropSlot(OptionsContext& ed, SlotId id) {
   ResetSlot(ed, id);
   MarkFieldTyped(id == SlotId::Input ? Primary(ed).input_field : Primary(ed).output_field);
   ConflictCheck(ed);
@@ -468,7 +472,7 @@ void DropSlot(Editor& ed, SlotId id) {
 // the first time the screen is shown (also after a start from the command
 // line that Re-Cycle brings here): the field records, the pattern and the
 // drive, and the options RESETP goes back to
-void SetUpFields(Editor& ed) {
+void SetUpFields(OptionsContext& ed) {
   PrimaryOptionsState& p = Primary(ed);
   if (p.prepared) return;
   p.prepared = true;
@@ -487,7 +491,7 @@ void SetUpFields(Editor& ed) {
 
 }  // namespace
 
-void PreparePrimaryOptions(Editor& ed) {
+void PreparePrimaryOptions(OptionsContext& ed) {
   SetUpFields(ed);
   PrimaryOptionsState& p = Primary(ed);
   // leaving the empty INPUT FILE field names a new file
@@ -500,7 +504,7 @@ void PreparePrimaryOptions(Editor& ed) {
   ed.options.during_session = false;
 }
 
-void PrepareReturnToPrimary(Editor& ed) {
+void PrepareReturnToPrimary(OptionsContext& ed) {
   SetUpFields(ed);
   PrimaryOptionsState& p = Primary(ed);
   FilesState& f = Files(ed);
@@ -524,7 +528,7 @@ void PrepareReturnToPrimary(Editor& ed) {
   RefreshProfileOptions(ed);
 }
 
-void RunPrimaryOptionsScreen(Editor& ed) {
+void RunPrimaryOptionsScreen(OptionsContext& ed) {
   PrimaryOptionsState& p = Primary(ed);
   const InfoRows info = MakeInfoRows(ed);
   const uint8_t new_file_kind = p.input_status == InputStatus::NewFile
@@ -555,7 +559,7 @@ void RunPrimaryOptionsScreen(Editor& ed) {
   RunFieldEditor(ed, kScreen, kInput);
 }
 
-void ConflictCheck(Editor& ed) {
+void ConflictCheck(OptionsContext& ed) {
   if (DuringSession(ed)) return;
   FilesState& f = Files(ed);
   Profile& profile = Options(ed);
@@ -592,7 +596,7 @@ void ConflictCheck(Editor& ed) {
   }
 }
 
-bool StartEditing(Editor& ed) {
+bool StartEditing(OptionsContext& ed) {
   FilesState& f = Files(ed);
   const Profile& profile = Options(ed);
   FileSlot& in = f.Input();

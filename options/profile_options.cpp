@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "commands/command_parse.h"
-#include "core/editor.h"
 #include "options/option_screen.h"
+#include "options/options_context.h"
 #include "options/primary_options.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
@@ -311,19 +311,21 @@ constexpr std::array<ScreenItem, kProfileOptionFields> MakeLabelItems() {
 
 constexpr std::array<ScreenItem, kProfileOptionFields> kLabelItems = MakeLabelItems();
 
-Profile& Options(Editor& ed) { return ed.profile; }
+Profile& Options(OptionsContext& ed) { return ed.profile; }
 
-LineRecord& FieldRecord(Editor& ed, int index) {
+LineRecord& FieldRecord(OptionsContext& ed, int index) {
   return ed.options.profile_fields[static_cast<size_t>(index)];
 }
 
-bool Showing(const Editor& ed) { return ed.options.showing == OptionScreen::ProfileOptions; }
+bool Showing(const OptionsContext& ed) {
+  return ed.options.showing == OptionScreen::ProfileOptions;
+}
 
 uint16_t StoredValue(const Profile& p, const OptionRow& o) {
   return o.wide ? p.Word(o.offset) : p.Byte(o.offset);
 }
 
-void Store(Editor& ed, const OptionRow& o, uint16_t value) {
+void Store(OptionsContext& ed, const OptionRow& o, uint16_t value) {
   Profile& p = Options(ed);
   if (StoredValue(p, o) == value) return;
   if (o.wide) {
@@ -333,7 +335,7 @@ void Store(Editor& ed, const OptionRow& o, uint16_t value) {
   }
   p.OptionsModified = true;
   if (o.rule == Rule::LeftMargin || o.rule == Rule::RightMargin) {
-    ed.options.ReformatWanted = true;
+    ed.commands.ReformatWanted = true;
   }
 }
 
@@ -382,7 +384,7 @@ ValueText ShownValue(const Profile& p, const OptionRow& o) {
   return t;
 }
 
-void DrawOption(Editor& ed, int index) {
+void DrawOption(OptionsContext& ed, int index) {
   if (Showing(ed)) DrawField(ed, FieldRecord(ed, index), kOptions[index].row);
 }
 
@@ -397,7 +399,7 @@ constexpr uint8_t kExclusiveBits =
 
 char FirstCharacter(const FieldText& text) { return text.empty() ? ' ' : text.bytes[0]; }
 
-void CheckYesNo(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
+void CheckYesNo(OptionsContext& ed, const FieldEdit& edit, const OptionRow& o) {
   Profile& p = Options(ed);
   if (DuringSession(ed) && FrozenDuringSession(o)) {
     ErrorMessage(ed, kFrozen);
@@ -434,7 +436,7 @@ bool InRange(const OptionRow& o, uint16_t v) {
   return v >= o.low && v <= o.high;
 }
 
-void CheckNumber(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
+void CheckNumber(OptionsContext& ed, const FieldEdit& edit, const OptionRow& o) {
   const Profile& p = Options(ed);
   const FieldText text = ReadFieldText(edit.record);
   uint16_t value = o.empty;
@@ -477,7 +479,7 @@ void CheckNumber(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
   Store(ed, o, value);
 }
 
-void CheckReserve(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
+void CheckReserve(OptionsContext& ed, const FieldEdit& edit, const OptionRow& o) {
   const FieldText text = ReadFieldText(edit.record);
   std::optional<uint16_t> value;
   if (edit.erased) {
@@ -485,7 +487,8 @@ void CheckReserve(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
   } else if (!text.empty()) {
     value = TypedNumber(text);
   }
-  if (!value || *value < kLowestReserve || *value > kHighestReserve || !SetReserve(ed, *value)) {
+  if (!value || *value < kLowestReserve || *value > kHighestReserve ||
+      !SetReserve(ed.text.buffer, *value)) {
     ErrorMessage(ed, kBadReserve);
     return;
   }
@@ -493,7 +496,7 @@ void CheckReserve(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
 }
 
 // one-character fields: false keeps the cursor in the field
-bool CheckCharacter(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
+bool CheckCharacter(OptionsContext& ed, const FieldEdit& edit, const OptionRow& o) {
   const char c = edit.erased ? ' ' : FirstCharacter(ReadFieldText(edit.record));
   std::optional<uint16_t> value;
   switch (o.kind) {
@@ -519,7 +522,7 @@ bool CheckCharacter(Editor& ed, const FieldEdit& edit, const OptionRow& o) {
   return true;
 }
 
-bool CheckOption(Editor& ed, const FieldEdit& edit) {
+bool CheckOption(OptionsContext& ed, const FieldEdit& edit) {
   const OptionRow& o = kOptions[static_cast<size_t>(edit.index)];
   bool moves_on = true;
   switch (o.kind) {
@@ -537,7 +540,7 @@ constexpr OptionFieldScreen kScreen{kFields, FieldRecord};
 
 }  // namespace
 
-void RefreshProfileOptions(Editor& ed) {
+void RefreshProfileOptions(OptionsContext& ed) {
   const Profile& p = Options(ed);
   for (int i = 0; i < kProfileOptionFields; ++i) {
     const OptionRow& o = kOptions[i];
@@ -548,7 +551,7 @@ void RefreshProfileOptions(Editor& ed) {
   }
 }
 
-void RunProfileOptionsScreen(Editor& ed) {
+void RunProfileOptionsScreen(OptionsContext& ed) {
   RefreshProfileOptions(ed);
   std::array<ScreenItem, kProfileOptionFields> field_items{};
   for (int i = 0; i < kProfileOptionFields; ++i) {

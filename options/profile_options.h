@@ -5,11 +5,11 @@
 
 namespace scrivon {
 
-struct Editor;
+struct OptionsContext;
 
 // every option's current value into its field; drawn when the screen shows
-void RefreshProfileOptions(Editor& ed);
+void RefreshProfileOptions(OptionsContext& ed);
 // draws the screen and edits its fields until a key function switches
-void RunProfileOptionsScreen(Editor& ed);
+void RunProfileOptionsScreen(OptionsContext& ed);
 
 }  // namespace scrivon

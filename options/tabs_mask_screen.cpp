@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "core/editor.h"
 #include "options/option_screen.h"
+#include "options/options_context.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
 #include "screen/tones.h"
@@ -39,11 +39,11 @@ constexpr RowText kBoxCaption = BoxBottom(" Tabs & Mask Options "sv);
 
 enum class WideField : uint8_t { Stops, Mask };
 
-TabsMaskState& Screen(Editor& ed) { return ed.options.tabs_mask; }
+TabsMaskState& Screen(OptionsContext& ed) { return ed.options.tabs_mask; }
 
-bool Showing(const Editor& ed) { return ed.options.showing == OptionScreen::TabsAndMask; }
+bool Showing(const OptionsContext& ed) { return ed.options.showing == OptionScreen::TabsAndMask; }
 
-LineRecord& Record(Editor& ed, WideField field) {
+LineRecord& Record(OptionsContext& ed, WideField field) {
   return field == WideField::Stops ? Screen(ed).stops_field : Screen(ed).mask_field;
 }
 int RowOf(WideField field) { return field == WideField::Stops ? kStopsRow : kMaskRow; }
@@ -57,7 +57,7 @@ void InitWideField(LineRecord& record, uint8_t capacity, uint8_t kind) {
   record.attribute = attr::kBright;
 }
 
-void InitRecords(Editor& ed) {
+void InitRecords(OptionsContext& ed) {
   TabsMaskState& s = Screen(ed);
   // the stops row: upper case, a tab is a mark like any other
   InitWideField(s.stops_field, kStopsCapacity,
@@ -71,7 +71,7 @@ void InitRecords(Editor& ed) {
   s.ruler.data[kLineColumns] = kLineFeed;
 }
 
-void LoadStops(Editor& ed) {
+void LoadStops(OptionsContext& ed) {
   LineRecord& r = Screen(ed).stops_field;
   const auto table = ed.profile.TabFillTable();
   r.data.fill(0);
@@ -81,7 +81,7 @@ void LoadStops(Editor& ed) {
   r.flags = 0;
 }
 
-void LoadMask(Editor& ed) {
+void LoadMask(OptionsContext& ed) {
   LineRecord& r = Screen(ed).mask_field;
   const Profile& profile = ed.profile;
   r.data.fill(0);
@@ -94,13 +94,13 @@ void LoadMask(Editor& ed) {
 }
 
 // a row from the field column on: blanked, then the record drawn
-void DrawWideRow(Editor& ed, const LineRecord& record, int row) {
+void DrawWideRow(OptionsContext& ed, const LineRecord& record, int row) {
   SetCursor(ed, row, kFieldColumn);
-  for (int c = kFieldColumn; c <= ed.text.ScreenWidth; ++c) PutCell(ed, kBlank, 0);
+  for (int c = kFieldColumn; c <= ed.screen.ScreenWidth; ++c) PutCell(ed, kBlank, 0);
   DrawRecord(ed, record, row);
 }
 
-void DrawWideRows(Editor& ed) {
+void DrawWideRows(OptionsContext& ed) {
   const TabsMaskState& s = Screen(ed);
   DrawWideRow(ed, s.ruler, kStopsRulerRow);
   DrawWideRow(ed, s.stops_field, kStopsRow);
@@ -108,7 +108,7 @@ void DrawWideRows(Editor& ed) {
   DrawWideRow(ed, s.mask_field, kMaskRow);
 }
 
-void DrawTabsMaskScreen(Editor& ed) {
+void DrawTabsMaskScreen(OptionsContext& ed) {
   const TabsMaskState& s = Screen(ed);
   const ScreenItem items[] = {
       TemplateItem(1, 1, kBoxTop.view()),
@@ -136,11 +136,11 @@ void DrawTabsMaskScreen(Editor& ed) {
 }
 
 // the columns of a field on the screen at once
-int VisibleColumns(const Editor& ed) { return ed.text.ScreenWidth - kFieldColumn + 1; }
+int VisibleColumns(const OptionsContext& ed) { return ed.screen.ScreenWidth - kFieldColumn + 1; }
 
 // scrolls the screen sideways by HZ Scroll Inc, no further than the
 // field's first or last column; false at that limit
-bool ScrollWide(Editor& ed, const LineRecord& record, bool right) {
+bool ScrollWide(OptionsContext& ed, const LineRecord& record, bool right) {
   int& offset = ed.text.ScrollOffset;
   const int step = ed.profile.HzScrollInc();
   const int last = std::max(0, record.capacity - VisibleColumns(ed));
@@ -151,7 +151,7 @@ bool ScrollWide(Editor& ed, const LineRecord& record, bool right) {
   return true;
 }
 
-void Unscroll(Editor& ed) {
+void Unscroll(OptionsContext& ed) {
   if (ed.text.ScrollOffset == 0) return;
   ed.text.ScrollOffset = 0;
   DrawWideRows(ed);
@@ -162,7 +162,7 @@ bool IsCode(const Key& key, KeyCode code) { return !key.IsCharacter() && key.cod
 // the two fields: Enter and Down lead from TAB STOPS to INPUT MASK, Enter
 // and Up back; a cursor key at a field's edge scrolls the screen instead of
 // leaving the field, and any other key puts the screen back unscrolled
-void EditWideFields(Editor& ed) {
+void EditWideFields(OptionsContext& ed) {
   WideField field = WideField::Stops;
   LineColumn column = 1;
   for (;;) {
@@ -208,14 +208,14 @@ void EditWideFields(Editor& ed) {
 
 }  // namespace
 
-void RefreshTabsMask(Editor& ed) {
+void RefreshTabsMask(OptionsContext& ed) {
   InitRecords(ed);
   LoadStops(ed);
   LoadMask(ed);
   if (Showing(ed)) DrawWideRows(ed);
 }
 
-bool ValidateTabStops(Editor& ed, const FieldEdit& edit) {
+bool ValidateTabStops(OptionsContext& ed, const FieldEdit& edit) {
   Profile& profile = ed.profile;
   TabFill table = DefaultTabFill();
   if (!edit.erased) {
@@ -236,7 +236,7 @@ bool ValidateTabStops(Editor& ed, const FieldEdit& edit) {
   return true;
 }
 
-bool ValidateInputMask(Editor& ed, const FieldEdit& edit) {
+bool ValidateInputMask(OptionsContext& ed, const FieldEdit& edit) {
   Profile& profile = ed.profile;
   const auto text = profile.MaskText();
   std::fill(text.begin(), text.end(), uint8_t{0});
@@ -256,7 +256,7 @@ bool ValidateInputMask(Editor& ed, const FieldEdit& edit) {
   return true;
 }
 
-void RunTabsMaskScreen(Editor& ed) {
+void RunTabsMaskScreen(OptionsContext& ed) {
   // the fields scroll with the text window's offset, which the text area
   // gets back afterwards
   int& offset = ed.text.ScrollOffset;

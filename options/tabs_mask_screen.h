@@ -6,7 +6,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct OptionsContext;
 struct FieldEdit;
 
 // the screen's records: the two fields and the column ruler above each
@@ -18,16 +18,16 @@ struct TabsMaskState {
 
 // the stops row drawn from the tab fill table and the mask field from the
 // input mask; redrawn when the screen is showing
-void RefreshTabsMask(Editor& ed);
+void RefreshTabsMask(OptionsContext& ed);
 
 // shows the screen and edits its fields until a key function switches
 // screens
-void RunTabsMaskScreen(Editor& ed);
+void RunTabsMaskScreen(OptionsContext& ed);
 
 // the validators: an erased stops field brings back the stops every 8
 // columns, any other gives a stop at each non-blank position from column 2;
 // the mask becomes the field's characters (none when erased or empty)
-bool ValidateTabStops(Editor& ed, const FieldEdit& edit);
-bool ValidateInputMask(Editor& ed, const FieldEdit& edit);
+bool ValidateTabStops(OptionsContext& ed, const FieldEdit& edit);
+bool ValidateInputMask(OptionsContext& ed, const FieldEdit& edit);
 
 }  // namespace scrivon

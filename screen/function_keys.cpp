@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/editor.h"
 #include "screen/messages.h"
+#include "screen/screen_context.h"
 #include "screen/screen_ui_state.h"
 #include "screen/tones.h"
 
@@ -75,20 +75,20 @@ constexpr std::array<Assignment, 8> kOptionScreenAssignments = {{
 constexpr int kKeysPerSet = 10;
 constexpr int kEditingKeySets = 4;
 
-ScreenUiState& Ui(Editor& ed) { return ed.ui; }
-const ScreenUiState& Ui(const Editor& ed) { return ed.ui; }
+ScreenUiState& Ui(ScreenContext& ed) { return ed.ui; }
+const ScreenUiState& Ui(const ScreenContext& ed) { return ed.ui; }
 
 bool ValidKey(int key_number) { return key_number >= 1 && key_number <= kKeySlots; }
 
-FunctionId& Slot(Editor& ed, int key_number) { return Ui(ed).KeySlotTable[key_number - 1]; }
+FunctionId& Slot(ScreenContext& ed, int key_number) { return Ui(ed).KeySlotTable[key_number - 1]; }
 
-uint8_t& Flags(Editor& ed, FunctionId function) {
+uint8_t& Flags(ScreenContext& ed, FunctionId function) {
   return Ui(ed).function_flags[static_cast<int>(function)];
 }
 
 // enable and disable act on the record, which every slot holding it
 // shares; the current set is shown again so that its labels never lag
-void SetEnabled(Editor& ed, FunctionId function, bool on) {
+void SetEnabled(ScreenContext& ed, FunctionId function, bool on) {
   if (function == FunctionId::Count) return;
   uint8_t& flags = Flags(ed, function);
   flags =
@@ -96,35 +96,35 @@ void SetEnabled(Editor& ed, FunctionId function, bool on) {
   ShowKeySet(ed, Ui(ed).CurrentKeySet);
 }
 
-void Apply(Editor& ed, const Assignment& row) {
+void Apply(ScreenContext& ed, const Assignment& row) {
   AssignKey(ed, row.key_number, row.function);
   if (row.enabled_at_start) EnableFunction(ed, row.function);
 }
 
 }  // namespace
 
-FunctionId SlotFunction(const Editor& ed, int key_number) {
+FunctionId SlotFunction(const ScreenContext& ed, int key_number) {
   if (!ValidKey(key_number)) return FunctionId::Count;
   return Ui(ed).KeySlotTable[key_number - 1];
 }
 
-bool FunctionEnabled(const Editor& ed, FunctionId function) {
+bool FunctionEnabled(const ScreenContext& ed, FunctionId function) {
   if (function == FunctionId::Count) return false;
   return (Ui(ed).function_flags[static_cast<int>(function)] & function_flag::kEnabled) != 0;
 }
 
-bool KeyEnabled(const Editor& ed, int key_number) {
+bool KeyEnabled(const ScreenContext& ed, int key_number) {
   return FunctionEnabled(ed, SlotFunction(ed, key_number));
 }
 
-void AssignKey(Editor& ed, int key_number, FunctionId function) {
+void AssignKey(ScreenContext& ed, int key_number, FunctionId function) {
   if (!ValidKey(key_number)) return;
   UnassignKey(ed, key_number);
   Slot(ed, key_number) = function;
   ShowKeySet(ed, Ui(ed).CurrentKeySet);
 }
 
-void UnassignKey(Editor& ed, int key_number) {
+void UnassignKey(ScreenContext& ed, int key_number) {
   if (!ValidKey(key_number)) return;
   const FunctionId old = Slot(ed, key_number);
   if (old == FunctionId::Count) return;
@@ -133,15 +133,19 @@ void UnassignKey(Editor& ed, int key_number) {
   ShowKeySet(ed, Ui(ed).CurrentKeySet);
 }
 
-void EnableKey(Editor& ed, int key_number) { SetEnabled(ed, SlotFunction(ed, key_number), true); }
+void EnableKey(ScreenContext& ed, int key_number) {
+  SetEnabled(ed, SlotFunction(ed, key_number), true);
+}
 
-void DisableKey(Editor& ed, int key_number) { SetEnabled(ed, SlotFunction(ed, key_number), false); }
+void DisableKey(ScreenContext& ed, int key_number) {
+  SetEnabled(ed, SlotFunction(ed, key_number), false);
+}
 
-void EnableFunction(Editor& ed, FunctionId function) { SetEnabled(ed, function, true); }
+void EnableFunction(ScreenContext& ed, FunctionId function) { SetEnabled(ed, function, true); }
 
-void DisableFunction(Editor& ed, FunctionId function) { SetEnabled(ed, function, false); }
+void DisableFunction(ScreenContext& ed, FunctionId function) { SetEnabled(ed, function, false); }
 
-void ShowKeySet(Editor& ed, int set) {
+void ShowKeySet(ScreenContext& ed, int set) {
   ScreenUiState& ui = Ui(ed);
   const KeyLabelLineLayout& layout = kKeyLabelLineLayout;
   ui.CurrentKeySet = static_cast<uint8_t>(set);
@@ -150,17 +154,17 @@ void ShowKeySet(Editor& ed, int set) {
     const int key_number = set * kKeysPerSet + k + 1;
     const bool shown = KeyEnabled(ed, key_number);
     ui.KeyLabelLine[layout.label_attribute[k]] = shown ? 5 : 0;
-    const char* label = shown ? FunctionInfo(SlotFunction(ed, key_number)).label : "      ";
+    const char* label = shown ? FunctionInfo(ed, SlotFunction(ed, key_number)).label : "      ";
     for (int c = 0; c < 6; ++c) {
       ui.KeyLabelLine[layout.label[k] + c] = static_cast<uint8_t>(label[c]);
     }
   }
 }
 
-bool RunKey(Editor& ed, int key_number) {
+bool RunKey(ScreenContext& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
   const KeyHandler handler =
-      function == FunctionId::Count ? nullptr : FunctionInfo(function).handler;
+      function == FunctionId::Count ? nullptr : FunctionInfo(ed, function).handler;
   if (!FunctionEnabled(ed, function) || handler == nullptr) {
     ShortLowTone(ed);
     return false;
@@ -169,7 +173,7 @@ bool RunKey(Editor& ed, int key_number) {
   return true;
 }
 
-void AssignEditingKeys(Editor& ed) {
+void AssignEditingKeys(ScreenContext& ed) {
   if (ed.profile.FileOption(file_option::kReadOnly)) {
     for (const Assignment& row : kReadOnlyAssignments) Apply(ed, row);
   } else {
@@ -178,21 +182,25 @@ void AssignEditingKeys(Editor& ed) {
   if (ed.screen.SecondDisplay) Apply(ed, {kScreenKey, E, Screen});
 }
 
-void UnassignEditingKeys(Editor& ed) {
+void UnassignEditingKeys(ScreenContext& ed) {
   for (const Assignment& row : kNormalAssignments) UnassignKey(ed, row.key_number);
   UnassignKey(ed, kScreenKey);
 }
 
-void AssignOptionScreenKeys(Editor& ed) {
+void AssignOptionScreenKeys(ScreenContext& ed) {
   if (ed.screen.SecondDisplay) AssignKey(ed, kOptionScreenKey, FunctionId::OptionScreen);
   for (const Assignment& row : kOptionScreenAssignments) Apply(ed, row);
 }
 
-int NextKeySet(Editor& ed) {
+int NextKeySet(ScreenContext& ed) {
   const int set = Ui(ed).CurrentKeySet;
   ShowKeySet(ed, set + 1 < kEditingKeySets ? set + 1 : 0);
   RestoreRow25(ed);
   return 0;
+}
+
+const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function) {
+  return ed.ui.functions[static_cast<int>(function)];
 }
 
 }  // namespace scrivon

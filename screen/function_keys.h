@@ -6,7 +6,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 
 // every function that a key can carry
 // clang-format off
@@ -28,10 +28,10 @@ inline constexpr int kKeySlots = 60;
 
 // a function's handler: takes the editor, returns a small result (ignored in
 // editing; the option screens use it)
-using KeyHandler = int (*)(Editor& ed);
+using KeyHandler = int (*)(ScreenContext& ed);
 
 // the fixed part of a KeyFunction record; the enabled flag lives in the
-// screen state. The table of these rows (screen/function_table.cpp) names
+// screen state. The table of these rows (core/function_table.cpp) names
 // each handler; a row without one refuses with the short low tone.
 struct KeyFunctionInfo {
   FunctionId id;
@@ -41,35 +41,36 @@ struct KeyFunctionInfo {
 
 // assigns the function to a key (unassigning what was there); the
 // function's enabled flag is unchanged
-void AssignKey(Editor& ed, int key_number, FunctionId function);
-void UnassignKey(Editor& ed, int key_number);
-void EnableKey(Editor& ed, int key_number);
-void DisableKey(Editor& ed, int key_number);
-void EnableFunction(Editor& ed, FunctionId function);
-void DisableFunction(Editor& ed, FunctionId function);
-bool FunctionEnabled(const Editor& ed, FunctionId function);
+void AssignKey(ScreenContext& ed, int key_number, FunctionId function);
+void UnassignKey(ScreenContext& ed, int key_number);
+void EnableKey(ScreenContext& ed, int key_number);
+void DisableKey(ScreenContext& ed, int key_number);
+void EnableFunction(ScreenContext& ed, FunctionId function);
+void DisableFunction(ScreenContext& ed, FunctionId function);
+bool FunctionEnabled(const ScreenContext& ed, FunctionId function);
 // whether the slot holds an enabled function
-bool KeyEnabled(const Editor& ed, int key_number);
+bool KeyEnabled(const ScreenContext& ed, int key_number);
 // makes set n current and rewrites the labels of the key-label line
-void ShowKeySet(Editor& ed, int set);
+void ShowKeySet(ScreenContext& ed, int set);
 // runs the key's function; false (with the refusal tone) when the slot is
 // empty or its function disabled
-bool RunKey(Editor& ed, int key_number);
+bool RunKey(ScreenContext& ed, int key_number);
 // the start of an edit session: the normal or read-only assignments, and
 // SCREEN on key 15 when a second display exists
-void AssignEditingKeys(Editor& ed);
+void AssignEditingKeys(ScreenContext& ed);
 // the end of an edit session: every key of the normal list unassigned
-void UnassignEditingKeys(Editor& ed);
+void UnassignEditingKeys(ScreenContext& ed);
 // the option-screen functions on keys 52 to 60, once at start-up
-void AssignOptionScreenKeys(Editor& ed);
+void AssignOptionScreenKeys(ScreenContext& ed);
 
 // the function in the slot of a key number (1 to 60); FunctionId::Count for
 // an empty slot or a number outside the slots
-FunctionId SlotFunction(const Editor& ed, int key_number);
-// the fixed row of a function in the function table
-const KeyFunctionInfo& FunctionInfo(FunctionId function);
+FunctionId SlotFunction(const ScreenContext& ed, int key_number);
+// the fixed row of a function in the function table that the program
+// installed (ScreenUiState::functions)
+const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function);
 // KEYS: the next editing key set (0 after 3, and from any set above 3),
 // row 25 restored; result 0
-int NextKeySet(Editor& ed);
+int NextKeySet(ScreenContext& ed);
 
 }  // namespace scrivon

@@ -4,13 +4,13 @@
 #include <optional>
 #include <span>
 
-#include "core/editor.h"
 #include "platform/console.h"
 #include "platform/pc_keys.h"
-#include "screen/command_line.h"
 #include "screen/function_keys.h"
+#include "screen/key_label_line.h"
 #include "screen/messages.h"
 #include "screen/pasted_text.h"
+#include "screen/screen_context.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
 
@@ -100,11 +100,11 @@ constexpr uint8_t kExtendedPrefix = 0x00;
 constexpr uint8_t kScanEscape = 0x1B;
 constexpr uint8_t kScanEscapeBias = 0x1E;
 
-ScreenUiState& Ui(Editor& ed) { return ed.ui; }
+ScreenUiState& Ui(ScreenContext& ed) { return ed.ui; }
 
 // one key from standard input while keys are redirected; nothing once its
 // end (0x1A, or no more bytes) has handed over to the keyboard
-std::optional<KeyPress> ReadRedirected(Editor& ed) {
+std::optional<KeyPress> ReadRedirected(ScreenContext& ed) {
   auto end_of_keys = [&ed]() {
     ed.ui.RedirectedKeys = 0;
     return std::optional<KeyPress>{};
@@ -119,7 +119,8 @@ std::optional<KeyPress> ReadRedirected(Editor& ed) {
   return KeyPress{0, static_cast<uint8_t>(*next - kScanEscapeBias)};
 }
 
-KeyPress ReadRawKey(Editor& ed) {
+KeyPress ReadRawKey(ScreenContext& ed) {
+  if (ed.ui.refresh_keys != nullptr) ed.ui.refresh_keys(ed);
   if (ed.ui.RedirectedKeys != 0) {
     if (std::optional<KeyPress> k = ReadRedirected(ed)) return *k;
   }
@@ -130,7 +131,7 @@ KeyPress ReadRawKey(Editor& ed) {
   return ed.console.ReadKey();
 }
 
-std::optional<Key> TranslateCharacter(Editor& ed, uint8_t c) {
+std::optional<Key> TranslateCharacter(ScreenContext& ed, uint8_t c) {
   // a redirected 0x1A never comes here: it ends the redirected keys
   if (c == kCtrlZ) return Key::Code(KeyCode::KeyUndo);
   if (c == kCtrlEnter || c == 0xFF) return std::nullopt;
@@ -141,7 +142,7 @@ std::optional<Key> TranslateCharacter(Editor& ed, uint8_t c) {
   return Key::Character(c);
 }
 
-std::optional<Key> TranslateExtended(Editor& ed, uint8_t scan, bool scroll_lock) {
+std::optional<Key> TranslateExtended(ScreenContext& ed, uint8_t scan, bool scroll_lock) {
   if (scan < kFirstScan || scan > kLastScan) return std::nullopt;
   const uint8_t t = (scroll_lock ? kScrollLockTable : kNormalTable)[scan - kFirstScan];
   if (t == 0) return std::nullopt;
@@ -178,7 +179,7 @@ void Queue(QueuedCharacters& queue, std::span<const uint8_t> bytes, bool from_pa
 // a typed character that code page 437 has no byte for: its UTF-8 bytes,
 // one key each, in a UTF-8 text with Extend ASCII on; false (refused)
 // otherwise
-bool TakeTypedText(Editor& ed) {
+bool TakeTypedText(ScreenContext& ed) {
   PastedTextReader reader(ed, ed.console.KeyText().View());
   const PastedPiece piece = reader.Next();
   if (piece.kind != PastedPiece::Kind::Bytes || reader.Next().kind != PastedPiece::Kind::End) {
@@ -190,8 +191,9 @@ bool TakeTypedText(Editor& ed) {
 
 }  // namespace
 
-Key ReadKey(Editor& ed) {
+Key ReadKey(ScreenContext& ed) {
   ScreenUiState& ui = Ui(ed);
+  if (ui.refresh_keys != nullptr) ui.refresh_keys(ed);
   for (;;) {
     if (!ui.queued.Empty()) {
       const uint8_t c = ui.queued.bytes[ui.queued.next++];
@@ -222,13 +224,13 @@ Key ReadKey(Editor& ed) {
   }
 }
 
-void DiscardTypeAhead(Editor& ed) {
+void DiscardTypeAhead(ScreenContext& ed) {
   QueuedCharacters& queue = Ui(ed).queued;
   queue.next = queue.count;
   if (ed.ui.RedirectedKeys == 0) ed.console.DiscardTypeAhead();
 }
 
-void TypePastedLine(Editor& ed) {
+void TypePastedLine(ScreenContext& ed) {
   PastedTextReader reader(ed, ed.console.KeyText().View());
   std::array<uint8_t, QueuedCharacters::kCapacity> line{};
   size_t size = 0;
@@ -247,10 +249,10 @@ void TypePastedLine(Editor& ed) {
   Queue(Ui(ed).queued, {line.data(), size}, true);
 }
 
-bool TypingPaste(const Editor& ed) { return ed.ui.typing_paste; }
+bool TypingPaste(const ScreenContext& ed) { return ed.ui.typing_paste; }
 
-int TakeRestOfCharacter(Editor& ed, uint8_t first, std::span<uint8_t, 3> rest) {
-  if (ed.text.buffer.charset != Charset::Utf8) return 0;
+int TakeRestOfCharacter(ScreenContext& ed, uint8_t first, std::span<uint8_t, 3> rest) {
+  if (ed.session.charset != Charset::Utf8) return 0;
   int count = 0;
   if (first >= 0xC2 && first <= 0xDF) count = 1;
   if (first >= 0xE0 && first <= 0xEF) count = 2;
@@ -266,14 +268,14 @@ int TakeRestOfCharacter(Editor& ed, uint8_t first, std::span<uint8_t, 3> rest) {
   return count;
 }
 
-bool DropPastedCharacters(Editor& ed) {
+bool DropPastedCharacters(ScreenContext& ed) {
   QueuedCharacters& queue = Ui(ed).queued;
   if (!queue.from_paste || queue.Empty()) return false;
   queue.next = queue.count;
   return true;
 }
 
-bool WatchToggles(Editor& ed) {
+bool WatchToggles(ScreenContext& ed) {
   const bool waiting = ed.console.KeyAvailable();
   const uint8_t now = ed.console.ShiftState();
   ScreenUiState& ui = Ui(ed);
@@ -293,17 +295,17 @@ bool WatchToggles(Editor& ed) {
   return waiting;
 }
 
-void NumAndScrollLockOff(Editor& ed) {
+void NumAndScrollLockOff(ScreenContext& ed) {
   ed.console.ClearShiftBits(shift_state::kNumLock | shift_state::kScrollLock);
   WatchToggles(ed);
 }
 
-void InsertOff(Editor& ed) {
+void InsertOff(ScreenContext& ed) {
   ed.console.ClearShiftBits(shift_state::kInsert);
   WatchToggles(ed);
 }
 
-bool InsertOn(const Editor& ed) { return (ed.ui.toggles & shift_state::kInsert) != 0; }
+bool InsertOn(const ScreenContext& ed) { return (ed.ui.toggles & shift_state::kInsert) != 0; }
 
 uint8_t ToUpperCase(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;

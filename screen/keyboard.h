@@ -8,7 +8,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 
 // the editor's key codes, returned with character 0
 enum class KeyCode : uint8_t {
@@ -64,28 +64,28 @@ struct Key {
 
 // waits for the next key that has a meaning now; refused keys sound the
 // short low tone and are never returned
-Key ReadKey(Editor& ed);
+Key ReadKey(ScreenContext& ed);
 // drops the keys typed ahead (not while keys come from standard input)
-void DiscardTypeAhead(Editor& ed);
+void DiscardTypeAhead(ScreenContext& ed);
 // the first line of the paste just read becomes typed characters, read
 // key by key before the keyboard; what the text cannot take sounds the
 // short low tone
-void TypePastedLine(Editor& ed);
+void TypePastedLine(ScreenContext& ed);
 // the character read last came from a paste
-bool TypingPaste(const Editor& ed);
+bool TypingPaste(const ScreenContext& ed);
 // drops the pasted characters not read yet; whether there were any
-bool DropPastedCharacters(Editor& ed);
+bool DropPastedCharacters(ScreenContext& ed);
 // after the first byte of a UTF-8 character kept as its bytes: takes the
 // rest of its bytes, which the keyboard holds back, so that the line editor
 // can take the character whole or not at all; their count (0 for any other
 // byte)
-int TakeRestOfCharacter(Editor& ed, uint8_t first, std::span<uint8_t, 3> rest);
+int TakeRestOfCharacter(ScreenContext& ed, uint8_t first, std::span<uint8_t, 3> rest);
 // refreshes the keyboard-state letters and cursor shape; whether a key waits
-bool WatchToggles(Editor& ed);
-void NumAndScrollLockOff(Editor& ed);
-void InsertOff(Editor& ed);
+bool WatchToggles(ScreenContext& ed);
+void NumAndScrollLockOff(ScreenContext& ed);
+void InsertOff(ScreenContext& ed);
 // the Insert toggle as last seen
-bool InsertOn(const Editor& ed);
+bool InsertOn(const ScreenContext& ed);
 uint8_t ToUpperCase(uint8_t c);
 void UpperCaseRange(uint8_t* bytes, int count);
 void LowerCaseRange(uint8_t* bytes, int count);

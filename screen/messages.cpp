@@ -4,13 +4,13 @@
 #include <array>
 #include <span>
 
-#include "core/editor.h"
 #include "platform/dos.h"
-#include "screen/command_line.h"
+#include "screen/key_label_line.h"
 #include "screen/keyboard.h"
+#include "screen/number_field.h"
+#include "screen/screen_context.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
-#include "text/text_buffer.h"
 
 namespace scrivon {
 namespace {
@@ -25,11 +25,11 @@ constexpr Template kErrorPrefix =
 
 constexpr uint8_t kShowing = bottom_line::kMessageShowing;
 
-bool Showing(const Editor& ed) { return (ed.screen.BottomLineFlags & kShowing) != 0; }
+bool Showing(const ScreenContext& ed) { return (ed.screen.BottomLineFlags & kShowing) != 0; }
 
 // the first message stays until a key was read; later ones are dropped.
 // Whether this one was shown.
-bool ShowMessage(Editor& ed, Template message, bool error) {
+bool ShowMessage(ScreenContext& ed, Template message, bool error) {
   if (ed.screen.video == nullptr) SetUpDisplay(ed);
   if (Showing(ed)) return false;
   SaveCursor(ed);
@@ -81,33 +81,33 @@ void MessageBuffer::FillFileName(const FileControlBlock& file) {
   std::copy_n(name, kPlaceholder.size(), bytes + at);
 }
 
-void ErrorMessage(Editor& ed, Template message) {
+void ErrorMessage(ScreenContext& ed, Template message) {
   LongLowTone(ed);
   DiscardTypeAhead(ed);
   ShowMessage(ed, message, true);
 }
 
-void InfoMessage(Editor& ed, Template message) {
+void InfoMessage(ScreenContext& ed, Template message) {
   LongHighTone(ed);
   DiscardTypeAhead(ed);
   ShowMessage(ed, message, false);
 }
 
-void QuietMessage(Editor& ed, Template message) { ShowMessage(ed, message, false); }
+void QuietMessage(ScreenContext& ed, Template message) { ShowMessage(ed, message, false); }
 
-void ProgressBanner(Editor& ed, Template banner) {
+void ProgressBanner(ScreenContext& ed, Template banner) {
   // a banner that could not be shown leaves the message that is showing
   // in charge of the row
   if (ShowMessage(ed, banner, false)) ed.screen.BottomLineFlags &= ~kShowing;
 }
 
-void ClearMessage(Editor& ed) {
+void ClearMessage(ScreenContext& ed) {
   if (!Showing(ed)) return;
   ed.screen.BottomLineFlags &= ~kShowing;
   RestoreRow25(ed);
 }
 
-void RestoreRow25(Editor& ed) {
+void RestoreRow25(ScreenContext& ed) {
   if (Showing(ed)) return;
   SaveCursor(ed);
   SetCursor(ed, kMessageRow, 1);
@@ -116,7 +116,7 @@ void RestoreRow25(Editor& ed) {
   RestoreCursor(ed);
 }
 
-uint8_t AskReply(Editor& ed, Template question) {
+uint8_t AskReply(ScreenContext& ed, Template question) {
   if (ed.screen.video == nullptr) SetUpDisplay(ed);
   // the question takes the row over from a message that is showing; left
   // in place, the first key would draw the key labels over the question
@@ -141,7 +141,7 @@ uint8_t AskReply(Editor& ed, Template question) {
   return reply;
 }
 
-bool AskYesNo(Editor& ed, Template question) {
+bool AskYesNo(ScreenContext& ed, Template question) {
   for (;;) {
     const uint8_t reply = AskReply(ed, question);
     if (reply == 'Y') return true;

@@ -8,7 +8,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 struct FileControlBlock;
 
 // an AttrEscape template: code page 437 bytes, 0x1B n switches to attribute
@@ -32,21 +32,21 @@ struct MessageBuffer {
   void FillFileName(const FileControlBlock& file);
 };
 
-void ErrorMessage(Editor& ed, Template message);
-void InfoMessage(Editor& ed, Template message);
-void QuietMessage(Editor& ed, Template message);
+void ErrorMessage(ScreenContext& ed, Template message);
+void InfoMessage(ScreenContext& ed, Template message);
+void QuietMessage(ScreenContext& ed, Template message);
 // a READING or WRITING banner: shown quietly; it does not hold back the next
 // message
-void ProgressBanner(Editor& ed, Template banner);
+void ProgressBanner(ScreenContext& ed, Template banner);
 // if a message is showing: forget it and restore row 25
-void ClearMessage(Editor& ed);
+void ClearMessage(ScreenContext& ed);
 // if no message is showing: redraw the key-label line
-void RestoreRow25(Editor& ed);
+void RestoreRow25(ScreenContext& ed);
 // shows the question, waits for a character key, echoes it; the character
 // in upper case
-uint8_t AskReply(Editor& ed, Template question);
+uint8_t AskReply(ScreenContext& ed, Template question);
 // AskReply until Y or N; true for Y
-bool AskYesNo(Editor& ed, Template question);
+bool AskYesNo(ScreenContext& ed, Template question);
 // the file's name as text: "B:LETTER.TXT", blank-padded to 14, then a 0 byte
 void FormatFileName(const FileControlBlock& file, uint8_t destination[15]);
 

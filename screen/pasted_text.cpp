@@ -1,9 +1,9 @@
 #include "screen/pasted_text.h"
 
-#include "core/editor.h"
 #include "platform/utf8.h"
 #include "platform/virtual_console.h"
 #include "screen/keyboard.h"
+#include "screen/screen_context.h"
 
 namespace scrivon {
 namespace {
@@ -27,9 +27,9 @@ PastedPiece One(uint8_t b) {
 
 }  // namespace
 
-PastedTextReader::PastedTextReader(const Editor& ed, std::span<const uint8_t> text)
+PastedTextReader::PastedTextReader(const ScreenContext& ed, std::span<const uint8_t> text)
     : text_(text),
-      utf8_text_(ed.text.buffer.charset == Charset::Utf8),
+      utf8_text_(ed.session.charset == Charset::Utf8),
       extend_ascii_(ed.profile.EditOption(edit_option::kExtendAscii)),
       upper_case_(ed.profile.EditOption(edit_option::kUpperCase)) {}
 

@@ -12,7 +12,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 
 struct PastedPiece {
   enum class Kind : uint8_t {
@@ -29,7 +29,7 @@ struct PastedPiece {
 class PastedTextReader {
  public:
   // reads `text` (UTF-8) for the text the editor holds, with its options
-  PastedTextReader(const Editor& ed, std::span<const uint8_t> text);
+  PastedTextReader(const ScreenContext& ed, std::span<const uint8_t> text);
   PastedPiece Next();
 
  private:

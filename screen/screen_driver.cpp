@@ -2,36 +2,38 @@
 
 #include <algorithm>
 
-#include "core/editor.h"
 #include "platform/console.h"
+#include "screen/screen_context.h"
 
 namespace scrivon {
 namespace {
 
-ScreenState& Screen(Editor& ed) { return ed.screen; }
+ScreenState& Screen(ScreenContext& ed) { return ed.screen; }
 
-bool Ready(const Editor& ed) { return ed.screen.video != nullptr; }
+bool Ready(const ScreenContext& ed) { return ed.screen.video != nullptr; }
 
 // the hardware cursor follows the driver cursor; a column beyond the last
 // shows on the last
-void PlaceHardwareCursor(Editor& ed) {
+void PlaceHardwareCursor(ScreenContext& ed) {
   const auto& s = Screen(ed);
   const int column = std::min<int>(s.cursor_column, kScreenColumns - 1);
   ed.console.SetCursorPosition(s.cursor_row * kScreenColumns + column);
 }
 
-void ShowShape(Editor& ed, ScanLines lines) { ed.console.SetCursorShape(lines.start, lines.end); }
+void ShowShape(ScreenContext& ed, ScanLines lines) {
+  ed.console.SetCursorShape(lines.start, lines.end);
+}
 
-Cell Blank(const Editor& ed) { return Cell{' ', AttributeByte(ed, attr::kNormal)}; }
+Cell Blank(const ScreenContext& ed) { return Cell{' ', AttributeByte(ed, attr::kNormal)}; }
 
 // row0 from 0
-void BlankRow(Editor& ed, int row0) {
+void BlankRow(ScreenContext& ed, int row0) {
   const Cell blank = Blank(ed);
   for (int c = 0; c < kScreenColumns; ++c) ed.console.At(row0, c) = blank;
 }
 
 // copies row `from0` onto row `to0`
-void CopyRow(Editor& ed, int from0, int to0) {
+void CopyRow(ScreenContext& ed, int from0, int to0) {
   auto& cells = ed.console.Cells();
   std::copy_n(cells.begin() + from0 * kScreenColumns, kScreenColumns,
               cells.begin() + to0 * kScreenColumns);
@@ -41,16 +43,16 @@ int ClampRows(int n) { return std::clamp(n, 1, kTextRows); }
 
 }  // namespace
 
-int DriverCursorRow(const Editor& ed) { return ed.screen.cursor_row + 1; }
-int DriverCursorColumn(const Editor& ed) { return ed.screen.cursor_column + 1; }
+int DriverCursorRow(const ScreenContext& ed) { return ed.screen.cursor_row + 1; }
+int DriverCursorColumn(const ScreenContext& ed) { return ed.screen.cursor_column + 1; }
 
-uint8_t AttributeByte(const Editor& ed, uint8_t attr_index) {
+uint8_t AttributeByte(const ScreenContext& ed, uint8_t attr_index) {
   const VideoRecord* video = ed.screen.video;
   if (!video) return 0x07;
   return video->attributes[attr_index % kAttributeCount];
 }
 
-void SetCursor(Editor& ed, int row, int column) {
+void SetCursor(ScreenContext& ed, int row, int column) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   s.cursor_row = static_cast<uint8_t>(std::clamp(row, 1, kScreenRows) - 1);
@@ -58,27 +60,27 @@ void SetCursor(Editor& ed, int row, int column) {
   PlaceHardwareCursor(ed);
 }
 
-void CursorLeft(Editor& ed) {
+void CursorLeft(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   if (s.cursor_column > 0) --s.cursor_column;
   PlaceHardwareCursor(ed);
 }
 
-void CursorRight(Editor& ed) {
+void CursorRight(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   if (s.cursor_column < kScreenColumns - 1) ++s.cursor_column;
   PlaceHardwareCursor(ed);
 }
 
-void SaveCursor(Editor& ed) {
+void SaveCursor(ScreenContext& ed) {
   auto& s = Screen(ed);
   s.saved_row = s.cursor_row;
   s.saved_column = s.cursor_column;
 }
 
-void RestoreCursor(Editor& ed) {
+void RestoreCursor(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   s.cursor_row = s.saved_row;
@@ -86,28 +88,28 @@ void RestoreCursor(Editor& ed) {
   PlaceHardwareCursor(ed);
 }
 
-void ShowCursor(Editor& ed) {
+void ShowCursor(ScreenContext& ed) {
   if (!Ready(ed)) return;
   const auto& s = Screen(ed);
   ShowShape(ed, s.shape == CursorShape::Insert ? s.video->insert_shape : s.video->overtype_shape);
 }
 
-void HideCursor(Editor& ed) {
+void HideCursor(ScreenContext& ed) {
   if (!Ready(ed)) return;
   ShowShape(ed, Screen(ed).video->hidden_shape);
 }
 
-void InsertShape(Editor& ed) {
+void InsertShape(ScreenContext& ed) {
   Screen(ed).shape = CursorShape::Insert;
   ShowCursor(ed);
 }
 
-void OvertypeShape(Editor& ed) {
+void OvertypeShape(ScreenContext& ed) {
   Screen(ed).shape = CursorShape::Overtype;
   ShowCursor(ed);
 }
 
-void ClearScreen(Editor& ed) {
+void ClearScreen(ScreenContext& ed) {
   if (!Ready(ed)) return;
   ed.console.Cells().fill(Blank(ed));
   auto& s = Screen(ed);
@@ -116,7 +118,7 @@ void ClearScreen(Editor& ed) {
   PlaceHardwareCursor(ed);
 }
 
-void ClearRow(Editor& ed) {
+void ClearRow(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   BlankRow(ed, s.cursor_row);
@@ -124,7 +126,7 @@ void ClearRow(Editor& ed) {
   PlaceHardwareCursor(ed);
 }
 
-void PutCell(Editor& ed, uint8_t character, uint8_t attr_index) {
+void PutCell(ScreenContext& ed, uint8_t character, uint8_t attr_index) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   if (s.cursor_column >= kScreenColumns) return;
@@ -132,7 +134,7 @@ void PutCell(Editor& ed, uint8_t character, uint8_t attr_index) {
   ++s.cursor_column;
 }
 
-void PutTemplate(Editor& ed, std::string_view tmpl) {
+void PutTemplate(ScreenContext& ed, std::string_view tmpl) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   if (s.cursor_column >= kScreenColumns - 1) return;
@@ -153,21 +155,21 @@ void PutTemplate(Editor& ed, std::string_view tmpl) {
   }
 }
 
-void ScrollRowsUp(Editor& ed, int n) {
+void ScrollRowsUp(ScreenContext& ed, int n) {
   if (!Ready(ed)) return;
   n = ClampRows(n);
   for (int r = 0; r + n < kTextRows; ++r) CopyRow(ed, r + n, r);
   for (int r = kTextRows - n; r < kTextRows; ++r) BlankRow(ed, r);
 }
 
-void ScrollRowsDown(Editor& ed, int n) {
+void ScrollRowsDown(ScreenContext& ed, int n) {
   if (!Ready(ed)) return;
   n = ClampRows(n);
   for (int r = kTextRows - 1; r - n >= 0; --r) CopyRow(ed, r - n, r);
   for (int r = 0; r < n; ++r) BlankRow(ed, r);
 }
 
-void OpenRowBelow(Editor& ed) {
+void OpenRowBelow(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   const int r = s.cursor_row;  // 0-based
@@ -183,7 +185,7 @@ void OpenRowBelow(Editor& ed) {
   PlaceHardwareCursor(ed);
 }
 
-void CloseRow(Editor& ed) {
+void CloseRow(ScreenContext& ed) {
   if (!Ready(ed)) return;
   const int r = Screen(ed).cursor_row;  // 0-based
   if (r >= kTextRows) return;
@@ -193,7 +195,7 @@ void CloseRow(Editor& ed) {
   BlankRow(ed, kTextRows - 1);
 }
 
-bool SetDisplay(Editor& ed, DisplayKind kind) {
+bool SetDisplay(ScreenContext& ed, DisplayKind kind) {
   const VideoRecord* record = FindVideoRecord(kind);
   if (!record) return false;
   const uint16_t old_word = ed.console.EquipmentWord();
@@ -206,13 +208,13 @@ bool SetDisplay(Editor& ed, DisplayKind kind) {
   return QueryDisplay(ed);
 }
 
-bool QueryDisplay(Editor& ed) {
+bool QueryDisplay(ScreenContext& ed) {
   const VideoRecord* record = VideoRecordForMode(ed.console.VideoMode());
   if (!record) return false;
   auto& s = Screen(ed);
   s.CurrentDisplay = record->kind;
   s.video = record;
-  ed.text.ScreenWidth = ed.console.ColumnsPerRow();
+  ed.screen.ScreenWidth = ed.console.ColumnsPerRow();
   SetCursor(ed, 1, 1);
   ClearScreen(ed);
   s.shape = CursorShape::Overtype;
@@ -220,7 +222,7 @@ bool QueryDisplay(Editor& ed) {
   return true;
 }
 
-bool SetUpDisplay(Editor& ed) {
+bool SetUpDisplay(ScreenContext& ed) {
   if (!QueryDisplay(ed) && !SetDisplay(ed, DisplayKind::BlackAndWhite80)) return false;
   auto& s = Screen(ed);
   s.StartupDisplay = s.CurrentDisplay;

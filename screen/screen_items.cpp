@@ -1,11 +1,11 @@
 #include "screen/screen_items.h"
 
-#include "core/editor.h"
+#include "screen/screen_context.h"
 #include "screen/screen_driver.h"
 
 namespace scrivon {
 
-void DrawScreen(Editor& ed, const ScreenItem* const* list) {
+void DrawScreen(ScreenContext& ed, const ScreenItem* const* list) {
   if (ed.screen.CurrentDisplay == DisplayKind::None) return;
   ClearScreen(ed);
   for (; list && *list; ++list) {
@@ -13,8 +13,7 @@ void DrawScreen(Editor& ed, const ScreenItem* const* list) {
     if (item.kind == screen_item::kTemplate) {
       SetCursor(ed, item.row, item.column);
       PutTemplate(ed, item.text);
-    } else if (item.kind == screen_item::kLineRecord && item.record &&
-               ed.screen.draw_record_row) {
+    } else if (item.kind == screen_item::kLineRecord && item.record && ed.screen.draw_record_row) {
       ed.screen.draw_record_row(ed, *item.record, item.row);
     }
   }

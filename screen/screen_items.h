@@ -8,7 +8,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 struct LineRecord;
 
 // values of ScreenItem::kind; any other value (a kind with kHidden added) is
@@ -37,6 +37,6 @@ constexpr ScreenItem RecordItem(uint8_t row, const LineRecord& record) {
 // clears the screen and draws the items of a list ended by nullptr, in
 // order. Line records go through ScreenState::draw_record_row and are left
 // out while none is installed.
-void DrawScreen(Editor& ed, const ScreenItem* const* list);
+void DrawScreen(ScreenContext& ed, const ScreenItem* const* list);
 
 }  // namespace scrivon

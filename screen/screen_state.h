@@ -9,8 +9,11 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 struct LineRecord;
+
+// rows 1 to 24 show text; row 25 is the message and key-label line
+inline constexpr int kTextRows = 24;
 
 // bits of ScreenState::BottomLineFlags
 namespace bottom_line {
@@ -21,7 +24,7 @@ inline constexpr uint8_t kStateLettersOff = 0x40;
 enum class CursorShape : uint8_t { Overtype, Insert };
 
 // draws a line record on a screen row (1-based), as the text area does
-using DrawRecordRowFn = void (*)(Editor& ed, const LineRecord& record, int row);
+using DrawRecordRowFn = void (*)(ScreenContext& ed, const LineRecord& record, int row);
 
 struct ScreenState {
   DisplayKind CurrentDisplay = DisplayKind::None;
@@ -39,6 +42,8 @@ struct ScreenState {
   uint8_t saved_row = 0;
   uint8_t saved_column = 0;
   CursorShape shape = CursorShape::Overtype;
+  // columns per row of the display in use
+  int ScreenWidth = 80;
 
   // installed by the text display; screen lists skip line-record items while
   // it is null

@@ -11,6 +11,8 @@
 
 namespace scrivon {
 
+struct ScreenContext;
+
 inline constexpr int kCommandFieldCapacity = 70;
 inline constexpr int kCommandHistoryEntries = 4;
 // a full field and its line feed
@@ -186,6 +188,12 @@ constexpr std::array<FunctionId, kKeySlots> EmptyKeySlots() {
 }
 
 struct ScreenUiState {
+  // the function table (one row per FunctionId), installed by the program
+  const KeyFunctionInfo* functions = nullptr;
+  // brings the enabled keys up to date with a change made since they were
+  // last looked at (the change keys follow the free space); called before a
+  // key is read and before the key labels are drawn, installed by the program
+  void (*refresh_keys)(ScreenContext& ed) = nullptr;
   // row 24 in COMMAND mode and row 25 when no message shows
   RowTemplateBytes CommandLine = kCommandLineLayout.bytes;
   RowTemplateBytes KeyLabelLine = kKeyLabelLineLayout.bytes;

@@ -6,7 +6,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct ScreenContext;
 
 inline constexpr uint16_t kHighToneDivisor = 512;  // about 2,330 Hz
 inline constexpr uint16_t kLowToneDivisor = 2048;  // about 583 Hz
@@ -14,12 +14,12 @@ inline constexpr uint8_t kShortToneUnits = 1;
 inline constexpr uint8_t kLongToneUnits = 4;
 
 // the Audio Level option (0, 1 or 2)
-uint8_t AudioLevel(const Editor& ed);
+uint8_t AudioLevel(const ScreenContext& ed);
 
-void ShortHighTone(Editor& ed);
+void ShortHighTone(ScreenContext& ed);
 // the refusal sound
-void ShortLowTone(Editor& ed);
-void LongHighTone(Editor& ed);
-void LongLowTone(Editor& ed);
+void ShortLowTone(ScreenContext& ed);
+void LongHighTone(ScreenContext& ed);
+void LongLowTone(ScreenContext& ed);
 
 }  // namespace scrivon

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "core/editor.h"
-#include "screen/command_line.h"
 #include "screen/keyboard.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
+#include "text/command_line.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
+#include "text/text_context.h"
 #include "text/text_display.h"
 #include "text/window.h"
 
@@ -24,7 +24,7 @@ constexpr int kScrollLimitBase = 262;
 
 enum class RowKind : uint8_t { Empty, StartBar, EndBar, Scale, Line };
 
-RowKind KindOf(Editor& ed, ScreenRow row) {
+RowKind KindOf(TextContext& ed, ScreenRow row) {
   const LineRecord* line = RowAt(ed, row).line;
   if (line == nullptr) return RowKind::Empty;
   if (line->Is(RecordKind::StartBar)) return RowKind::StartBar;
@@ -33,22 +33,22 @@ RowKind KindOf(Editor& ed, ScreenRow row) {
   return RowKind::Line;
 }
 
-bool AutoScroll(const Editor& ed) { return ed.profile.EditOption(edit_option::kAutoScroll); }
-bool AutoIndent(const Editor& ed) { return ed.profile.EditOption(edit_option::kAutoIndent); }
-bool CommandLineActive(const Editor& ed) { return ed.session.edit_mode == EditMode::Command; }
-int VtScrollInc(const Editor& ed) { return ed.profile.VtScrollInc(); }
-int HzScrollInc(const Editor& ed) { return ed.profile.HzScrollInc(); }
-TextPos TextEnd(const Editor& ed) { return ed.text.buffer.text_end; }
+bool AutoScroll(const TextContext& ed) { return ed.profile.EditOption(edit_option::kAutoScroll); }
+bool AutoIndent(const TextContext& ed) { return ed.profile.EditOption(edit_option::kAutoIndent); }
+bool CommandLineActive(const TextContext& ed) { return ed.session.edit_mode == EditMode::Command; }
+int VtScrollInc(const TextContext& ed) { return ed.profile.VtScrollInc(); }
+int HzScrollInc(const TextContext& ed) { return ed.profile.HzScrollInc(); }
+TextPos TextEnd(const TextContext& ed) { return ed.text.buffer.text_end; }
 
 // a window whose changes do not fit the free space keeps them in its rows;
 // the move stops rather than refill the rows and lose them
-bool Commit(Editor& ed) {
+bool Commit(TextContext& ed) {
   if (CommitWindow(ed)) return true;
   ErrorMessage(ed, kBelowMinimumMessage);
   return false;
 }
 
-void RefillWindow(Editor& ed, TextPos p) {
+void RefillWindow(TextContext& ed, TextPos p) {
   ReleaseRows(ed, 1, kTextRows);
   FillRows(ed, 1, kTextRows, p);
   DrawRows(ed, 1, kTextRows);
@@ -56,13 +56,13 @@ void RefillWindow(Editor& ed, TextPos p) {
 
 ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : 1; }
 
-bool IsLineStart(const Editor& ed, TextPos p) {
+bool IsLineStart(const TextContext& ed, TextPos p) {
   return p == kTextStart || ed.text.buffer.bytes[p - 1] == kLineFeed;
 }
 
 // whether VIEW mode shows the line at line start q (it passes over lines of
 // only blanks, tabs and tags)
-bool ShownInView(Editor& ed, TextPos q) {
+bool ShownInView(TextContext& ed, TextPos q) {
   const LoadResult loaded = LoadLine(ed, q);
   if (loaded.status == LoadStatus::EndReached) return false;
   if (loaded.status == LoadStatus::PoolEmpty) return true;
@@ -72,11 +72,11 @@ bool ShownInView(Editor& ed, TextPos q) {
 }
 
 // n lines back from p; in VIEW mode only the lines it shows are counted
-LineSkip GoBackLines(Editor& ed, TextPos p, int n) {
-  if (ed.session.ViewDisplay == 0) return SkipLinesBack(ed, p, n);
+LineSkip GoBackLines(TextContext& ed, TextPos p, int n) {
+  if (ed.session.ViewDisplay == 0) return SkipLinesBack(ed.text.buffer, p, n);
   LineSkip at{p, false};
   for (int counted = 0; counted < n;) {
-    at = SkipLinesBack(ed, at.position, 1);
+    at = SkipLinesBack(ed.text.buffer, at.position, 1);
     if (at.limit_reached) return at;
     if (ShownInView(ed, at.position)) ++counted;
   }
@@ -96,7 +96,7 @@ LineColumn IndentColumn(const LineRecord* line) {
 }
 
 // the row whose record is the marked place
-bool RowHoldsMark(Editor& ed, ScreenRow row, const PositionMark& mark) {
+bool RowHoldsMark(TextContext& ed, ScreenRow row, const PositionMark& mark) {
   const LineRecord* line = RowAt(ed, row).line;
   switch (KindOf(ed, row)) {
     case RowKind::Line: return line->text_position == mark.position;
@@ -108,7 +108,7 @@ bool RowHoldsMark(Editor& ed, ScreenRow row, const PositionMark& mark) {
 
 // the marked row when it shows the marked line; otherwise the row that
 // does (a window filled from the start gains the START bar above the line)
-ScreenRow MarkRow(Editor& ed, const PositionMark& mark) {
+ScreenRow MarkRow(TextContext& ed, const PositionMark& mark) {
   if (RowHoldsMark(ed, mark.row, mark)) return mark.row;
   for (ScreenRow r = 1; r <= kTextRows; ++r) {
     if (KindOf(ed, r) != RowKind::StartBar && RowHoldsMark(ed, r, mark)) return r;
@@ -117,7 +117,7 @@ ScreenRow MarkRow(Editor& ed, const PositionMark& mark) {
 }
 
 // the ruler with the Left Bound and Right Bound triangles
-void BuildScaleLine(Editor& ed) {
+void BuildScaleLine(TextContext& ed) {
   LineRecord& scale = ed.text.ScaleLine;
   std::fill(scale.data.begin(), scale.data.end(), uint8_t{0});
   std::copy(kColumnRuler.begin(), kColumnRuler.end(), scale.data.begin());
@@ -130,9 +130,9 @@ void BuildScaleLine(Editor& ed) {
 
 }  // namespace
 
-int MaxScrollOffset(const Editor& ed) { return kScrollLimitBase - ed.text.ScreenWidth; }
+int MaxScrollOffset(const TextContext& ed) { return kScrollLimitBase - ed.screen.ScreenWidth; }
 
-void NextLine(Editor& ed) {
+void NextLine(TextContext& ed) {
   TextState& t = ed.text;
   if (ed.session.edit_mode == EditMode::Text && t.ScrollOffset > 0 && AutoScroll(ed)) {
     ScrollLeft(ed, t.ScrollOffset);
@@ -143,7 +143,7 @@ void NextLine(Editor& ed) {
   if (AutoIndent(ed)) t.CursorColumn = IndentColumn(RowAt(ed, t.CursorRow).line);
 }
 
-void RowUp(Editor& ed) {
+void RowUp(TextContext& ed) {
   TextState& t = ed.text;
   bool wrapped = false;
   if (t.CursorRow > 1) {
@@ -161,7 +161,7 @@ void RowUp(Editor& ed) {
   while (t.CursorRow > 1 && KindOf(ed, t.CursorRow) == RowKind::Empty) --t.CursorRow;
 }
 
-void RowDown(Editor& ed) {
+void RowDown(TextContext& ed) {
   TextState& t = ed.text;
   if (t.CursorRow < kTextRows) {
     ++t.CursorRow;
@@ -176,7 +176,7 @@ void RowDown(Editor& ed) {
   }
 }
 
-void LeftEdge(Editor& ed) {
+void LeftEdge(TextContext& ed) {
   if (AutoScroll(ed) && ed.text.ScrollOffset > 0) {
     ScrollLeft(ed, HzScrollInc(ed));
   } else {
@@ -184,7 +184,7 @@ void LeftEdge(Editor& ed) {
   }
 }
 
-void RightEdge(Editor& ed) {
+void RightEdge(TextContext& ed) {
   if (AutoScroll(ed)) {
     ScrollRight(ed, HzScrollInc(ed));
   } else {
@@ -192,7 +192,7 @@ void RightEdge(Editor& ed) {
   }
 }
 
-void ScrollLeft(Editor& ed, int n) {
+void ScrollLeft(TextContext& ed, int n) {
   TextState& t = ed.text;
   if (n <= 0 || t.ScrollOffset == 0) {
     ShortLowTone(ed);
@@ -203,7 +203,7 @@ void ScrollLeft(Editor& ed, int n) {
   DrawRows(ed, 1, kTextRows);
 }
 
-void ScrollRight(Editor& ed, int n) {
+void ScrollRight(TextContext& ed, int n) {
   TextState& t = ed.text;
   const int limit = MaxScrollOffset(ed);
   if (n <= 0 || t.ScrollOffset >= limit) {
@@ -215,7 +215,7 @@ void ScrollRight(Editor& ed, int n) {
   DrawRows(ed, 1, kTextRows);
 }
 
-void ScrollForward(Editor& ed, int n) {
+void ScrollForward(TextContext& ed, int n) {
   TextState& t = ed.text;
   if (n <= 0) {
     ShortLowTone(ed);
@@ -246,7 +246,7 @@ void ScrollForward(Editor& ed, int n) {
 
   if (n > kTextRows) {
     ReleaseRows(ed, 1, kTextRows);
-    const LineSkip skip = SkipLinesForward(ed, p, n - kTextRows);
+    const LineSkip skip = SkipLinesForward(ed.text.buffer, p, n - kTextRows);
     if (skip.limit_reached) {
       ShowBottom(ed);
       return;
@@ -272,7 +272,7 @@ void ScrollForward(Editor& ed, int n) {
   t.CursorRow = std::max(t.CursorRow - n, 1);
 }
 
-void ScrollBack(Editor& ed, int n) {
+void ScrollBack(TextContext& ed, int n) {
   TextState& t = ed.text;
   if (n <= 0) {
     ShortLowTone(ed);
@@ -335,7 +335,7 @@ void ScrollBack(Editor& ed, int n) {
   t.CursorRow = t.CursorRow + n > kTextRows ? 1 : t.CursorRow + n;
 }
 
-void ShowTop(Editor& ed) {
+void ShowTop(TextContext& ed) {
   TextState& t = ed.text;
   if (KindOf(ed, 1) == RowKind::StartBar) {
     ShortLowTone(ed);
@@ -346,7 +346,7 @@ void ShowTop(Editor& ed) {
   t.CursorRow = 1;
 }
 
-void ShowBottom(Editor& ed) {
+void ShowBottom(TextContext& ed) {
   TextState& t = ed.text;
   if (KindOf(ed, kTextRows) == RowKind::EndBar) {
     ShortLowTone(ed);
@@ -355,7 +355,7 @@ void ShowBottom(Editor& ed) {
   }
   if (!Commit(ed)) return;
   ReleaseRows(ed, 1, kTextRows);
-  const LineSkip back = SkipLinesBack(ed, TextEnd(ed), kTextRows - 1);
+  const LineSkip back = SkipLinesBack(ed.text.buffer, TextEnd(ed), kTextRows - 1);
   if (back.limit_reached) {
     ShowTop(ed);
     return;
@@ -365,7 +365,7 @@ void ShowBottom(Editor& ed) {
   t.CursorRow = kTextRows;
 }
 
-bool SetMark(Editor& ed) {
+bool SetMark(TextContext& ed) {
   TextState& t = ed.text;
   // rows that did not fit keep their changes, and every position stays
   // right, so the mark can be taken either way
@@ -382,7 +382,7 @@ bool SetMark(Editor& ed) {
   return true;
 }
 
-void GoToMark(Editor& ed) {
+void GoToMark(TextContext& ed) {
   TextState& t = ed.text;
   if (!Commit(ed)) return;
   const PositionMark old = t.position_mark;
@@ -391,12 +391,12 @@ void GoToMark(Editor& ed) {
     return;
   }
   if (!SetMark(ed)) return;
-  const LineSkip back = SkipLinesBack(ed, old.position, old.row - 1);
+  const LineSkip back = SkipLinesBack(ed.text.buffer, old.position, old.row - 1);
   RefillWindow(ed, back.position);
   t.CursorRow = MarkRow(ed, old);
 }
 
-void ShowScale(Editor& ed) {
+void ShowScale(TextContext& ed) {
   TextState& t = ed.text;
   const ScreenRow row = t.CursorRow;
   const RowKind kind = KindOf(ed, row);
@@ -429,35 +429,35 @@ void ShowScale(Editor& ed) {
   HighlightCurrentRow(ed);
 }
 
-int KeyBackToText(Editor& ed) {
+int KeyBackToText(TextContext& ed) {
   ed.session.edit_mode = EditMode::Text;
   return 0;
 }
-int KeyScrollLeft(Editor& ed) {
+int KeyScrollLeft(TextContext& ed) {
   ScrollLeft(ed, HzScrollInc(ed));
   return 0;
 }
-int KeyScrollRight(Editor& ed) {
+int KeyScrollRight(TextContext& ed) {
   ScrollRight(ed, HzScrollInc(ed));
   return 0;
 }
-int KeyInputScrollLeft(Editor& ed) {
+int KeyInputScrollLeft(TextContext& ed) {
   ScrollLeft(ed, HzScrollInc(ed));
   return 1;
 }
-int KeyInputScrollRight(Editor& ed) {
+int KeyInputScrollRight(TextContext& ed) {
   ScrollRight(ed, HzScrollInc(ed));
   return 1;
 }
-int KeyScrollUp(Editor& ed) {
+int KeyScrollUp(TextContext& ed) {
   ScrollBack(ed, VtScrollInc(ed));
   return 0;
 }
-int KeyScrollDown(Editor& ed) {
+int KeyScrollDown(TextContext& ed) {
   ScrollForward(ed, VtScrollInc(ed));
   return 0;
 }
-int KeySetMark(Editor& ed) {
+int KeySetMark(TextContext& ed) {
   SetMark(ed);
   return 0;
 }

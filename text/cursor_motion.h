@@ -7,65 +7,65 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 
 // the largest ScrollOffset at the current ScreenWidth: the last visible
 // column is at most 254
-int MaxScrollOffset(const Editor& ed);
+int MaxScrollOffset(const TextContext& ed);
 
 // Enter: the next row, the column at the left edge (or, with Auto Indent,
 // at the indentation of the line there); every Enter ends insert mode
-void NextLine(Editor& ed);
+void NextLine(TextContext& ed);
 // one row up or down; at the window's edge a wrap, or with Auto Scroll a
 // scroll by VT Scroll Inc; empty rows below the END bar are passed over
-void RowUp(Editor& ed);
-void RowDown(Editor& ed);
+void RowUp(TextContext& ed);
+void RowDown(TextContext& ed);
 // KeyLeft at the left edge in the text: scroll left with Auto Scroll when
 // scrolled, otherwise to the prefix field of the row
-void LeftEdge(Editor& ed);
+void LeftEdge(TextContext& ed);
 // KeyRight at the right edge in the text: scroll right with Auto Scroll,
 // otherwise NextLine
-void RightEdge(Editor& ed);
+void RightEdge(TextContext& ed);
 
 // horizontal scrolls by n columns; the short low tone at the limit (or for
 // n = 0)
-void ScrollLeft(Editor& ed, int n);
-void ScrollRight(Editor& ed, int n);
+void ScrollLeft(TextContext& ed, int n);
+void ScrollRight(TextContext& ed, int n);
 // the text moves down by n lines (VIEW mode counts only the lines it shows);
 // past the start the window shows the top
-void ScrollBack(Editor& ed, int n);
+void ScrollBack(TextContext& ed, int n);
 // the text moves up by n lines; past the end the window shows the bottom
-void ScrollForward(Editor& ed, int n);
+void ScrollForward(TextContext& ed, int n);
 // the START bar on row 1, cursor on row 1
-void ShowTop(Editor& ed);
+void ShowTop(TextContext& ed);
 // the last 23 lines and the END bar on row 24, cursor on row 24 (a short
 // text shows as the top)
-void ShowBottom(Editor& ed);
+void ShowBottom(TextContext& ed);
 // remembers the cursor line and row; false (short low tone) on a row that
 // holds no line
-bool SetMark(Editor& ed);
+bool SetMark(TextContext& ed);
 // the marked line shown on the row where it was marked, and the mark moved
 // to the line the cursor was on
-void GoToMark(Editor& ed);
+void GoToMark(TextContext& ed);
 // the column ruler, with the bound triangles, inserted above the cursor
 // line (on row 24 it replaces that row)
-void ShowScale(Editor& ed);
+void ShowScale(TextContext& ed);
 
 // dispatch-table operations for the moves that take a count or answer
 // something (the others enter the tables through AsKeyOperation); result 0
 // unless named otherwise
 
 // the prefix field's KeyRight: back to the text
-int KeyBackToText(Editor& ed);
+int KeyBackToText(TextContext& ed);
 // by HZ Scroll Inc
-int KeyScrollLeft(Editor& ed);
-int KeyScrollRight(Editor& ed);
+int KeyScrollLeft(TextContext& ed);
+int KeyScrollRight(TextContext& ed);
 // INPUT mode: by HZ Scroll Inc, result 1 (the new line is edited again)
-int KeyInputScrollLeft(Editor& ed);
-int KeyInputScrollRight(Editor& ed);
+int KeyInputScrollLeft(TextContext& ed);
+int KeyInputScrollRight(TextContext& ed);
 // by VT Scroll Inc
-int KeyScrollUp(Editor& ed);
-int KeyScrollDown(Editor& ed);
-int KeySetMark(Editor& ed);
+int KeyScrollUp(TextContext& ed);
+int KeyScrollDown(TextContext& ed);
+int KeySetMark(TextContext& ed);
 
 }  // namespace scrivon

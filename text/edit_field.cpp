@@ -6,11 +6,11 @@
 #include <span>
 #include <string_view>
 
-#include "core/editor.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
 #include "text/line_cursor.h"
+#include "text/text_context.h"
 #include "text/text_display.h"
 #include "text/undo.h"
 #include "text/window.h"
@@ -22,25 +22,25 @@ constexpr std::string_view kLineFull = "Line is FULL. Insert character(s) NOT ac
 constexpr uint8_t kEscapeChar = 0x1B;
 constexpr uint8_t kCarriageReturn = 0x0D;
 
-std::span<const uint8_t, kLineColumns> TabFills(const Editor& ed) {
+std::span<const uint8_t, kLineColumns> TabFills(const TextContext& ed) {
   return ed.profile.TabFillTable();
 }
 
 // the columns a tab typed in `column` covers, itself included
-int TabWidth(const Editor& ed, LineColumn column) {
+int TabWidth(const TextContext& ed, LineColumn column) {
   if (column < 1 || column > kLineColumns) return 1;
   return TabFills(ed)[column - 1] + 1;
 }
 
 // the data macro the keyboard made current with the last Alt key
-int CurrentMacro(const Editor& ed) {
+int CurrentMacro(const TextContext& ed) {
   return std::min<int>(ed.ui.selected_macro, kDataMacroCount - 1);
 }
 
 // a line of the text area (or the dummy field on a bar) takes a paste as
 // lines, which its mode handler inserts; every other field takes the
 // paste's first line as typed characters
-bool TakesPastedLines(Editor& ed, const LineRecord& record, int row) {
+bool TakesPastedLines(TextContext& ed, const LineRecord& record, int row) {
   if (&record == &ed.text.bar_field) return true;
   return row >= 1 && row <= kTextRows && RowAt(ed, row).line == &record;
 }
@@ -48,7 +48,7 @@ bool TakesPastedLines(Editor& ed, const LineRecord& record, int row) {
 // one call of the line editor
 class FieldEditor {
  public:
-  FieldEditor(Editor& ed, LineRecord& record, int row) : ed_(ed), rec_(record), row_(row) {}
+  FieldEditor(TextContext& ed, LineRecord& record, int row) : ed_(ed), rec_(record), row_(row) {}
 
   EditResult Run(LineColumn column, bool start_empty);
 
@@ -95,7 +95,7 @@ class FieldEditor {
   void EraseToEnd(LineColumn k);
   Step PhraseMacro();
 
-  Editor& ed_;
+  TextContext& ed_;
   LineRecord& rec_;
   int row_;
   LineColumn column_ = 1;
@@ -399,13 +399,13 @@ EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
 
 }  // namespace
 
-EditResult EditField(Editor& ed, LineRecord& record, int row, int column, bool start_empty) {
+EditResult EditField(TextContext& ed, LineRecord& record, int row, int column, bool start_empty) {
   // the key before this one has done its work: what it changed is a step
   CloseUndoStep(ed);
   return FieldEditor(ed, record, row).Run(column, start_empty);
 }
 
-void RelayoutRecord(Editor& ed, LineRecord& record) {
+void RelayoutRecord(TextContext& ed, LineRecord& record) {
   const int cap = record.capacity;
   const int field = record.FieldBytes();
   const bool expands = ExpandsTabs(record);
@@ -427,7 +427,7 @@ void RelayoutRecord(Editor& ed, LineRecord& record) {
   record.Clear(RecordFlag::Relayout);
 }
 
-void DiscardLineChanges(Editor& ed) {
+void DiscardLineChanges(TextContext& ed) {
   const ScreenRow row = ed.text.CursorRow;
   LineRecord* line = RowAt(ed, row).line;
   if (!IsTextLine(line)) return;

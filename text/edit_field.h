@@ -8,7 +8,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 struct LineRecord;
 
 struct EditResult {
@@ -19,13 +19,13 @@ struct EditResult {
 
 // edits the record in place on its screen row from `column` until a key
 // arrives that it does not handle; start_empty clears the field first
-EditResult EditField(Editor& ed, LineRecord& record, int row, int column, bool start_empty);
+EditResult EditField(TextContext& ed, LineRecord& record, int row, int column, bool start_empty);
 // Ctrl-End in the text area: reload the cursor row's line as it is stored
-void DiscardLineChanges(Editor& ed);
+void DiscardLineChanges(TextContext& ed);
 
 // rebuilds the tab fill of a record: fill dropped, the line feed turned into
 // a blank, each tab followed by the fill its column takes, up to the last
 // column but one; clears Relayout
-void RelayoutRecord(Editor& ed, LineRecord& record);
+void RelayoutRecord(TextContext& ed, LineRecord& record);
 
 }  // namespace scrivon

@@ -1,14 +1,12 @@
 #include "text/key_functions.h"
 
-#include "commands/formatting.h"
-#include "core/editor.h"
-#include "options/option_screens.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "text/line_operations.h"
+#include "text/text_context.h"
 #include "text/text_display.h"
 
 namespace scrivon {
@@ -19,18 +17,17 @@ constexpr Template kSwitchNote =
     "  \x1B\x05***  Switch Complete. Press F1 followed by F5 to return to this screen.  ***\n";
 constexpr int kCommandRow = 24;
 
-// the 24 text rows, and the command field when the command line is active
-void RedrawTextArea(Editor& ed) {
+}  // namespace
+
+void RedrawTextArea(TextContext& ed) {
   DrawRows(ed, 1, kTextRows);
   if (ed.session.edit_mode == EditMode::Command) {
     DrawRecord(ed, ed.text.command_field, kCommandRow);
   }
 }
 
-}  // namespace
-
-int SwapKey(Editor& ed) {
-  Editor& s = ed;
+int SwapKey(TextContext& ed) {
+  TextContext& s = ed;
   if (s.session.edit_mode != EditMode::Command) {
     s.session.edit_mode = EditMode::Command;
   } else if (s.text.buffer.text_end == kTextStart) {
@@ -43,48 +40,48 @@ int SwapKey(Editor& ed) {
   return 0;
 }
 
-int LineKey(Editor& ed) {
-  Editor& s = ed;
+int LineKey(TextContext& ed) {
+  TextContext& s = ed;
   s.session.edit_mode = s.session.edit_mode == EditMode::Line ? EditMode::Text : EditMode::Line;
   return 0;
 }
 
-int ViewKey(Editor& ed) {
-  Editor& s = ed;
+int ViewKey(TextContext& ed) {
+  TextContext& s = ed;
   s.session.edit_mode = s.session.edit_mode == EditMode::View ? EditMode::Text : EditMode::View;
   return 0;
 }
 
-int InsertKey(Editor& ed) {
-  Editor& s = ed;
+int InsertKey(TextContext& ed) {
+  TextContext& s = ed;
   s.session.ReturnMode = s.session.edit_mode;
   s.session.edit_mode = EditMode::Input;
   return 0;
 }
 
-int DeleteKey(Editor& ed) {
+int DeleteKey(TextContext& ed) {
   DeleteLine(ed);
   HighlightCurrentRow(ed);
   return 0;
 }
 
-int SplitKey(Editor& ed) {
+int SplitKey(TextContext& ed) {
   SplitLine(ed);
   return 0;
 }
 
-int UndeleKey(Editor& ed) {
+int UndeleKey(TextContext& ed) {
   RecoverLine(ed);
   return 0;
 }
 
-bool SwitchDisplay(Editor& ed) {
+bool SwitchDisplay(TextContext& ed) {
   QuietMessage(ed, kSwitchNote);
   const bool monochrome = ed.screen.CurrentDisplay == DisplayKind::Monochrome;
   DisplayKind other = DisplayKind::Monochrome;
   if (monochrome) {
     other = ed.profile.EditOption(edit_option::kDisableColor) ? DisplayKind::BlackAndWhite80
-                                                                    : DisplayKind::Colour80;
+                                                              : DisplayKind::Colour80;
   }
   if (!SetDisplay(ed, other)) return false;
   // the new display starts with the overtype shape; the toggle may say insert
@@ -92,36 +89,17 @@ bool SwitchDisplay(Editor& ed) {
   return true;
 }
 
-void ResetKeySet(Editor& ed) {
+void ResetKeySet(TextContext& ed) {
   ShowKeySet(ed, 0);
   RestoreRow25(ed);
 }
 
-int ScreenKey(Editor& ed) {
+int ScreenKey(TextContext& ed) {
   SwitchDisplay(ed);
   RedrawTextArea(ed);
   ShowKeySet(ed, 0);
   ClearMessage(ed);
   RestoreRow25(ed);
-  return 0;
-}
-
-int MenusKey(Editor& ed) {
-  RunOptionScreensFrom(ed, OptionScreen::ProfileOptions);
-  RedrawTextArea(ed);
-  ReformatAfterMargins(ed);
-  return 0;
-}
-
-int FilesKey(Editor& ed) {
-  // the list has nothing to show until a pattern is set (LIST FILES, DIR)
-  if (!ed.files.search_pattern_set) {
-    ErrorMessage(ed, kNoFileSpecificationMessage);
-    return 0;
-  }
-  RunOptionScreensFrom(ed, OptionScreen::DirectoryList);
-  RedrawTextArea(ed);
-  ReformatAfterMargins(ed);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/editor.h"
+#include "text/text_context.h"
 
 namespace scrivon {
 namespace {
@@ -20,23 +20,23 @@ bool WordAt(const LineRecord& record, LineColumn c) {
 }
 
 // the last column the cursor may reach by moving right within the view
-LineColumn RightLimit(const Editor& ed, const LineRecord& record) {
+LineColumn RightLimit(const TextContext& ed, const LineRecord& record) {
   return std::min<int>(LastVisibleColumn(ed, record), Capacity(record));
 }
 
 }  // namespace
 
-LineColumn FirstVisibleColumn(const Editor& ed, const LineRecord& record) {
+LineColumn FirstVisibleColumn(const TextContext& ed, const LineRecord& record) {
   return Scrolls(record) ? ed.text.ScrollOffset + 1 : 1;
 }
 
-LineColumn LastVisibleColumn(const Editor& ed, const LineRecord& record) {
-  const int cells = ed.text.ScreenWidth - record.screen_column + 1;
+LineColumn LastVisibleColumn(const TextContext& ed, const LineRecord& record) {
+  const int cells = ed.screen.ScreenWidth - record.screen_column + 1;
   if (Scrolls(record)) return ed.text.ScrollOffset + cells;
   return std::min(cells, Capacity(record));
 }
 
-int FieldScreenColumn(const Editor& ed, const LineRecord& record, LineColumn column) {
+int FieldScreenColumn(const TextContext& ed, const LineRecord& record, LineColumn column) {
   const int offset = Scrolls(record) ? ed.text.ScrollOffset : 0;
   return record.screen_column + column - 1 - offset;
 }
@@ -60,7 +60,7 @@ LineColumn ColumnInRecord(const LineRecord& record, int offset) {
   return kLineColumns;
 }
 
-CursorMove MoveLeft(const Editor& ed, const LineRecord& record, LineColumn column) {
+CursorMove MoveLeft(const TextContext& ed, const LineRecord& record, LineColumn column) {
   if (column <= 1) return {MoveOutcome::EndLeft, column};
   LineColumn c = column - 1;
   while (c > 1 && IsFill(record, c)) --c;
@@ -68,7 +68,7 @@ CursorMove MoveLeft(const Editor& ed, const LineRecord& record, LineColumn colum
   return {MoveOutcome::Moved, c};
 }
 
-CursorMove MoveRight(const Editor& ed, const LineRecord& record, LineColumn column) {
+CursorMove MoveRight(const TextContext& ed, const LineRecord& record, LineColumn column) {
   LineColumn c = column + 1;
   while (IsFill(record, c)) ++c;
   // past the field's last column the cursor stays where it is
@@ -77,7 +77,7 @@ CursorMove MoveRight(const Editor& ed, const LineRecord& record, LineColumn colu
   return {MoveOutcome::Moved, c};
 }
 
-CursorMove MoveHome(const Editor& ed, const LineRecord& record, LineColumn column) {
+CursorMove MoveHome(const TextContext& ed, const LineRecord& record, LineColumn column) {
   const LineColumn left = FirstVisibleColumn(ed, record);
   if (column <= left) return {MoveOutcome::EndLeft, column};
   LineColumn c = left;
@@ -85,7 +85,7 @@ CursorMove MoveHome(const Editor& ed, const LineRecord& record, LineColumn colum
   return {MoveOutcome::Moved, c};
 }
 
-CursorMove MoveCtrlHome(const Editor& ed, const LineRecord& record, LineColumn column) {
+CursorMove MoveCtrlHome(const TextContext& ed, const LineRecord& record, LineColumn column) {
   const LineColumn right = RightLimit(ed, record);
   if (!ExpandsTabs(record) || column == right) return {MoveOutcome::EndRight, column};
   LineColumn c = right;
@@ -93,7 +93,7 @@ CursorMove MoveCtrlHome(const Editor& ed, const LineRecord& record, LineColumn c
   return {MoveOutcome::Moved, c};
 }
 
-CursorMove MoveWordLeft(const Editor& ed, const LineRecord& record, LineColumn column) {
+CursorMove MoveWordLeft(const TextContext& ed, const LineRecord& record, LineColumn column) {
   LineColumn c = column - 1;
   while (c >= 1 && !WordAt(record, c)) --c;
   if (c < 1) return {MoveOutcome::Refused, column};
@@ -102,7 +102,7 @@ CursorMove MoveWordLeft(const Editor& ed, const LineRecord& record, LineColumn c
   return {MoveOutcome::Moved, c};
 }
 
-CursorMove MoveWordRight(const Editor& ed, const LineRecord& record, LineColumn column) {
+CursorMove MoveWordRight(const TextContext& ed, const LineRecord& record, LineColumn column) {
   const int last = Capacity(record);
   const bool in_word = WordAt(record, column);
   LineColumn c = column;
@@ -120,7 +120,7 @@ CursorMove MoveWordRight(const Editor& ed, const LineRecord& record, LineColumn 
   return {MoveOutcome::Moved, target};
 }
 
-LineColumn EntryColumn(const Editor& ed, const LineRecord& record, LineColumn column) {
+LineColumn EntryColumn(const TextContext& ed, const LineRecord& record, LineColumn column) {
   const LineColumn left = FirstVisibleColumn(ed, record);
   const LineColumn right = std::max(left, RightLimit(ed, record));
   LineColumn c = std::clamp(column, left, right);

@@ -9,16 +9,16 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 
 // first visible column: ScrollOffset + 1, or 1 for a field that does not
 // scroll
-LineColumn FirstVisibleColumn(const Editor& ed, const LineRecord& record);
+LineColumn FirstVisibleColumn(const TextContext& ed, const LineRecord& record);
 // last visible column. A scrolled field's edge is the screen's, whatever its
 // capacity; a fixed field ends at its last column or the screen's edge.
-LineColumn LastVisibleColumn(const Editor& ed, const LineRecord& record);
+LineColumn LastVisibleColumn(const TextContext& ed, const LineRecord& record);
 // the screen column (from 1) that shows line column `column` of the record
-int FieldScreenColumn(const Editor& ed, const LineRecord& record, LineColumn column);
+int FieldScreenColumn(const TextContext& ed, const LineRecord& record, LineColumn column);
 
 // tabs are expanded with fill (not a plain field)
 inline bool ExpandsTabs(const LineRecord& record) { return !record.Is(RecordKind::Plain); }
@@ -42,15 +42,15 @@ struct CursorMove {
   LineColumn column = 1;
 };
 
-CursorMove MoveLeft(const Editor& ed, const LineRecord& record, LineColumn column);
-CursorMove MoveRight(const Editor& ed, const LineRecord& record, LineColumn column);
-CursorMove MoveHome(const Editor& ed, const LineRecord& record, LineColumn column);
-CursorMove MoveCtrlHome(const Editor& ed, const LineRecord& record, LineColumn column);
-CursorMove MoveWordLeft(const Editor& ed, const LineRecord& record, LineColumn column);
-CursorMove MoveWordRight(const Editor& ed, const LineRecord& record, LineColumn column);
+CursorMove MoveLeft(const TextContext& ed, const LineRecord& record, LineColumn column);
+CursorMove MoveRight(const TextContext& ed, const LineRecord& record, LineColumn column);
+CursorMove MoveHome(const TextContext& ed, const LineRecord& record, LineColumn column);
+CursorMove MoveCtrlHome(const TextContext& ed, const LineRecord& record, LineColumn column);
+CursorMove MoveWordLeft(const TextContext& ed, const LineRecord& record, LineColumn column);
+CursorMove MoveWordRight(const TextContext& ed, const LineRecord& record, LineColumn column);
 
 // the column where editing starts: inside the visible columns and off tab
 // fill (forward at the left edge, else back onto the tab)
-LineColumn EntryColumn(const Editor& ed, const LineRecord& record, LineColumn column);
+LineColumn EntryColumn(const TextContext& ed, const LineRecord& record, LineColumn column);
 
 }  // namespace scrivon

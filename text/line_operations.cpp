@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "commands/line_commands.h"
-#include "core/editor.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -13,6 +11,7 @@
 #include "text/line_cursor.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
+#include "text/text_context.h"
 #include "text/text_display.h"
 #include "text/window.h"
 
@@ -53,13 +52,13 @@ struct LineRows {
   ScreenRow last = 0;
 };
 
-bool IsScaleRow(Editor& ed, ScreenRow r) {
+bool IsScaleRow(TextContext& ed, ScreenRow r) {
   return r >= 1 && r <= kTextRows && RowAt(ed, r).line == &ed.text.ScaleLine;
 }
 
 // the rows that show the line on `row`; the column ruler may stand between
 // two of them
-LineRows RowsOfLine(Editor& ed, ScreenRow row) {
+LineRows RowsOfLine(TextContext& ed, ScreenRow row) {
   LineRows rows{row, row};
   for (;;) {
     ScreenRow above = rows.first - 1;
@@ -76,22 +75,16 @@ LineRows RowsOfLine(Editor& ed, ScreenRow row) {
   return rows;
 }
 
-TextPos LineStartOf(const Editor& ed, TextPos p) {
-  const TextBuffer& buf = ed.text.buffer;
-  while (p > kTextStart && buf.bytes[p - 1] != kLineFeed) --p;
-  return p;
-}
-
 // the rows of the line on `row`, all of them in the window: a line that
 // goes on below row 24 moves up with the window until its last row is row
 // 24; one that begins above row 1 is shown from its start on row 1 (the
 // window filled again). The window must be committed.
-LineRows ShowWholeLine(Editor& ed, ScreenRow row) {
+LineRows ShowWholeLine(TextContext& ed, ScreenRow row) {
   const LineRecord* line = RowAt(ed, row).line;
   LineRows rows = RowsOfLine(ed, row);
   if (!IsTextLine(line)) return rows;
   const TextPos top = RowAt(ed, rows.first).line->text_position;
-  const TextPos start = LineStartOf(ed, top);
+  const TextPos start = LineStartOf(ed.text.buffer, top);
   if (start == top && !GoesOn(RowAt(ed, rows.last).line)) return rows;
   if (start == top && rows.last == kTextRows) {
     auto& table = ed.text.RowTable;
@@ -113,7 +106,7 @@ LineRows ShowWholeLine(Editor& ed, ScreenRow row) {
 }
 
 // where a line put below the row goes in the text
-TextPos PositionBelow(Editor& ed, ScreenRow row) {
+TextPos PositionBelow(TextContext& ed, ScreenRow row) {
   for (ScreenRow r = row; r >= 1; --r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
@@ -147,7 +140,7 @@ constexpr uint8_t kOrdinaryPrefix[kPrefixColumns] = {'.', '.', '.', '.', '.', '.
 bool HasTab(const uint8_t* bytes, int n) { return std::find(bytes, bytes + n, kTab) != bytes + n; }
 
 // the input mask from column 1, cut to the Right Margin when one is set
-void CopyMask(Editor& ed, LineRecord& line) {
+void CopyMask(TextContext& ed, LineRecord& line) {
   Profile& profile = ed.profile;
   if (!profile.EditOption(edit_option::kMaskInput) || profile.MaskLength() == 0) return;
   int n = std::min<int>(profile.MaskLength(), kLineColumns);
@@ -161,7 +154,7 @@ void CopyMask(Editor& ed, LineRecord& line) {
 
 // the carry at `column`, as much as fits in the text columns; the cursor
 // goes just after it
-void PlaceCarry(Editor& ed, LineRecord& line, LineColumn column) {
+void PlaceCarry(TextContext& ed, LineRecord& line, LineColumn column) {
   InputLines& in = ed.input_lines;
   const int margin = ed.profile.RightMargin();
   const int last = margin > 0 ? std::min(margin, line.capacity - 1) : kLineColumns - 1;
@@ -183,10 +176,10 @@ void PlaceCarry(Editor& ed, LineRecord& line, LineColumn column) {
 
 // the cursor column brought into the visible columns; true when that
 // scrolled (and so redrew every row)
-bool ScrollToCursor(Editor& ed) {
+bool ScrollToCursor(TextContext& ed) {
   TextState& t = ed.text;
   const LineColumn column = t.CursorColumn;
-  const int width = t.ScreenWidth;
+  const int width = ed.screen.ScreenWidth;
   const int step = std::max<int>(ed.profile.HzScrollInc(), 1);
   bool scrolled = false;
   if (column <= width - 10 && t.ScrollOffset > 0) {
@@ -207,7 +200,7 @@ bool ScrollToCursor(Editor& ed) {
 // word wrapping: the last word (from past the last blank at or before the
 // Right Margin to the column after it) and the overflow character move to
 // the next line; without it only the overflow character does
-void TakeCarry(Editor& ed, LineRecord& line, uint8_t overflow) {
+void TakeCarry(TextContext& ed, LineRecord& line, uint8_t overflow) {
   InputLines& in = ed.input_lines;
   const Profile& profile = ed.profile;
   in.carry_length = 0;
@@ -239,7 +232,7 @@ void TakeCarry(Editor& ed, LineRecord& line, uint8_t overflow) {
 
 // the empty rows at the bottom after the rows moved up: the lines after the
 // last text line shown, or nothing when the END bar is in the window
-void RefillBottomRows(Editor& ed) {
+void RefillBottomRows(TextContext& ed) {
   ScreenRow empty = kTextRows;
   while (empty > 1 && RowAt(ed, empty - 1).line == nullptr) --empty;
   for (ScreenRow r = empty - 1; r >= 1; --r) {
@@ -256,7 +249,7 @@ void RefillBottomRows(Editor& ed) {
 // lines. The rows of one wide line go as one record of its characters (tabs
 // without their fill: UNDELE lays it out again) when they fit one; else
 // each row is saved by itself and comes back as a line of its own.
-void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
+void SaveDeletedRows(TextContext& ed, ScreenRow row, int count) {
   SavedLines& saved = ed.saved_lines;
   auto push = [&](LineRecord* record) {
     if (LineRecord* dropped = saved.Push(record)) FreeRecord(ed, dropped);
@@ -298,7 +291,7 @@ void SaveDeletedRows(Editor& ed, ScreenRow row, int count) {
 
 }  // namespace
 
-ScreenRow InputAnchorRow(Editor& ed) {
+ScreenRow InputAnchorRow(TextContext& ed) {
   for (ScreenRow r = ed.text.CursorRow; r >= 1; --r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) || (line != nullptr && line->Is(RecordKind::StartBar))) return r;
@@ -306,10 +299,10 @@ ScreenRow InputAnchorRow(Editor& ed) {
   return 0;
 }
 
-void BeginInputLines(Editor& ed) { ed.input_lines.Begin(); }
+void BeginInputLines(TextContext& ed) { ed.input_lines.Begin(); }
 
-bool OpenInputLine(Editor& ed) {
-  Editor& s = ed;
+bool OpenInputLine(TextContext& ed) {
+  TextContext& s = ed;
   TextState& t = s.text;
   InputLines& in = s.input_lines;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
@@ -345,7 +338,7 @@ bool OpenInputLine(Editor& ed) {
     FreeRecord(ed, line);
     FreeRecord(ed, prefix);
     ReleaseRows(ed, 1, kTextRows);
-    FillRows(ed, 1, kTextRows, SkipLinesBack(ed, position, t.CursorRow - 1).position);
+    FillRows(ed, 1, kTextRows, SkipLinesBack(ed.text.buffer, position, t.CursorRow - 1).position);
     DrawRows(ed, 1, kTextRows);
     ErrorMessage(ed, kBelowMinimumMessage);
     s.session.edit_mode = EditMode::Command;
@@ -392,8 +385,8 @@ bool OpenInputLine(Editor& ed) {
   return true;
 }
 
-bool FinishInputLine(Editor& ed, const EditResult& result) {
-  Editor& s = ed;
+bool FinishInputLine(TextContext& ed, const EditResult& result) {
+  TextContext& s = ed;
   TextState& t = s.text;
   InputLines& in = s.input_lines;
   const ScreenRow row = in.row;
@@ -417,7 +410,7 @@ bool FinishInputLine(Editor& ed, const EditResult& result) {
     if (in.latest_line == in.first_line) {
       in.any_line = false;
     } else {
-      in.latest_line = SkipLinesBack(ed, in.latest_line, 1).position;
+      in.latest_line = SkipLinesBack(ed.text.buffer, in.latest_line, 1).position;
     }
     // the new line's row may no longer be the cursor row (KeyUp)
     const ScreenRow cursor = t.CursorRow;
@@ -428,8 +421,8 @@ bool FinishInputLine(Editor& ed, const EditResult& result) {
   return false;
 }
 
-void DeleteLine(Editor& ed) {
-  Editor& s = ed;
+void DeleteLine(TextContext& ed) {
+  TextContext& s = ed;
   TextState& t = s.text;
   LineRecord* line = RowAt(ed, t.CursorRow).line;
   if (line == nullptr || line->Is(RecordKind::Protected)) {
@@ -440,7 +433,7 @@ void DeleteLine(Editor& ed) {
   LineRows rows = RowsOfLine(ed, t.CursorRow);
   if (IsTextLine(line) && !line->Has(RecordFlag::NewLine) &&
       (rows.first != rows.last || GoesOn(RowAt(ed, rows.last).line) ||
-       LineStartOf(ed, RowAt(ed, rows.first).line->text_position) !=
+       LineStartOf(ed.text.buffer, RowAt(ed, rows.first).line->text_position) !=
            RowAt(ed, rows.first).line->text_position)) {
     if (!CommitWindow(ed)) {
       ErrorMessage(ed, kBelowMinimumMessage);
@@ -468,7 +461,7 @@ void DeleteLine(Editor& ed) {
       part.Set(RecordFlag::Modified);
       part.Set(RecordFlag::Erased);
       part.length = 0;
-      CancelLineCommandOn(ed, part);
+      if (const auto hook = ed.text.line_commands.cancel_on) hook(ed, part);
     }
     if (!CommitWindow(ed)) {
       // the rows of one line are stored all or none: each only shrinks
@@ -517,8 +510,8 @@ void DeleteLine(Editor& ed) {
   if (short_of_space) ErrorMessage(ed, kBelowMinimumMessage);
 }
 
-void RecoverLine(Editor& ed) {
-  Editor& s = ed;
+void RecoverLine(TextContext& ed) {
+  TextContext& s = ed;
   TextState& t = s.text;
   SavedLines& saved = s.saved_lines;
   if (saved.Empty()) {
@@ -536,7 +529,7 @@ void RecoverLine(Editor& ed) {
   // the saved line goes in above the whole cursor line
   LineRows rows = RowsOfLine(ed, t.CursorRow);
   const TextPos top = RowAt(ed, rows.first).line->text_position;
-  if (LineStartOf(ed, top) != top) rows = ShowWholeLine(ed, t.CursorRow);
+  if (LineStartOf(ed.text.buffer, top) != top) rows = ShowWholeLine(ed, t.CursorRow);
   const ScreenRow row = rows.first;
   t.CursorRow = row;
   const TextPos p = RowAt(ed, row).line->text_position;
@@ -570,8 +563,8 @@ void RecoverLine(Editor& ed) {
   }
 }
 
-void SplitLine(Editor& ed) {
-  Editor& s = ed;
+void SplitLine(TextContext& ed) {
+  TextContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   if (s.profile.FileOption(file_option::kReadOnly)) {
@@ -603,7 +596,7 @@ void SplitLine(Editor& ed) {
     return;
   }
   // without the byte of room nothing is changed
-  if (!OpenGap(ed, static_cast<TextPos>(q), 1)) {
+  if (!OpenGap(ed.text.buffer, static_cast<TextPos>(q), 1)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }

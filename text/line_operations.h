@@ -8,31 +8,31 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 
 // the row below which INPUT mode opens its lines: the cursor row, or the
 // nearest row above it that holds a text line or the START bar; 0 if none
-ScreenRow InputAnchorRow(Editor& ed);
+ScreenRow InputAnchorRow(TextContext& ed);
 // a new INPUT period (no carry, no lines typed yet)
-void BeginInputLines(Editor& ed);
+void BeginInputLines(TextContext& ed);
 // commits the window, opens a row below the cursor row with a new line
 // record (prefix "INSERT", mask, starting column, carry) and moves the
 // cursor to it. False when the free space is below the minimum: the message
 // is shown and the mode is Command.
-bool OpenInputLine(Editor& ed);
+bool OpenInputLine(TextContext& ed);
 // after the line editor ended on the new line with `result` and its key was
 // dispatched: the row gets its ordinary form back; a typed line with INPUT
 // mode going on yields the carry and true (the caller opens the next line);
 // otherwise an untouched line, or an empty one after a change of mode, is
 // removed, and the result is false
-bool FinishInputLine(Editor& ed, const EditResult& result);
+bool FinishInputLine(TextContext& ed, const EditResult& result);
 
 // removes the cursor line from the window and the text and keeps its
 // record for UNDELE; the short low tone on a bar or an empty row
-void DeleteLine(Editor& ed);
+void DeleteLine(TextContext& ed);
 // puts the newest saved line back above the cursor line
-void RecoverLine(Editor& ed);
+void RecoverLine(TextContext& ed);
 // the text from the cursor column on becomes a new line below
-void SplitLine(Editor& ed);
+void SplitLine(TextContext& ed);
 
 }  // namespace scrivon

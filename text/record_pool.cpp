@@ -3,7 +3,7 @@
 #include <cassert>
 #include <functional>
 
-#include "core/editor.h"
+#include "text/text_context.h"
 
 namespace scrivon {
 
@@ -40,7 +40,7 @@ void ResetRecordPools(TextState& text) {
   ResetPool(text.prefix_pool, kPrefixColumns);
 }
 
-LineRecord* AllocRecord(Editor& ed, RecordPoolKind kind) {
+LineRecord* AllocRecord(TextContext& ed, RecordPoolKind kind) {
   RecordPool& pool = PoolOf(ed.text, kind);
   if (pool.free_head == kNoRecord) return nullptr;
   const uint16_t index = pool.free_head;
@@ -53,7 +53,7 @@ LineRecord* AllocRecord(Editor& ed, RecordPoolKind kind) {
   return &record;
 }
 
-void FreeRecord(Editor& ed, LineRecord* record) {
+void FreeRecord(TextContext& ed, LineRecord* record) {
   if (record == nullptr || record->IsStatic()) return;
   for (RecordPool* pool : {&ed.text.line_pool, &ed.text.prefix_pool}) {
     const int index = IndexIn(*pool, record);
@@ -69,7 +69,7 @@ void FreeRecord(Editor& ed, LineRecord* record) {
   }
 }
 
-int FreeRecordCount(const Editor& ed, RecordPoolKind kind) {
+int FreeRecordCount(const TextContext& ed, RecordPoolKind kind) {
   const TextState& text = ed.text;
   const RecordPool& pool = kind == RecordPoolKind::Line ? text.line_pool : text.prefix_pool;
   int count = 0;

@@ -5,7 +5,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 struct TextState;
 
 enum class RecordPoolKind : uint8_t { Line, Prefix };
@@ -15,12 +15,12 @@ void ResetRecordPools(TextState& text);
 
 // the record freed last, cleared, with the pool's capacity; nullptr when the
 // pool is empty
-LineRecord* AllocRecord(Editor& ed, RecordPoolKind pool);
+LineRecord* AllocRecord(TextContext& ed, RecordPoolKind pool);
 
 // back to the head of its pool's free list; static records, records outside
 // the pools, nullptr and a record already free are ignored
-void FreeRecord(Editor& ed, LineRecord* record);
+void FreeRecord(TextContext& ed, LineRecord* record);
 
-int FreeRecordCount(const Editor& ed, RecordPoolKind pool);
+int FreeRecordCount(const TextContext& ed, RecordPoolKind pool);
 
 }  // namespace scrivon

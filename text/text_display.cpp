@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "core/editor.h"
 #include "platform/console.h"
-#include "screen/command_line.h"
 #include "screen/screen_driver.h"
+#include "text/command_line.h"
 #include "text/line_cursor.h"
+#include "text/text_context.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -23,14 +23,14 @@ constexpr uint8_t kEscapeByte = 0x1B;
 // take no screen column
 using CellAttribute = std::optional<uint8_t>;
 
-bool ViewMode(const Editor& ed) { return ed.session.ViewDisplay != 0; }
+bool ViewMode(const TextContext& ed) { return ed.session.ViewDisplay != 0; }
 
-bool CommandLineActive(const Editor& ed) { return ed.session.edit_mode == EditMode::Command; }
+bool CommandLineActive(const TextContext& ed) { return ed.session.edit_mode == EditMode::Command; }
 
-int ScreenWidth(const Editor& ed) { return ed.text.ScreenWidth; }
+int ScreenWidth(const TextContext& ed) { return ed.screen.ScreenWidth; }
 
 // the glyph a data byte of a line record shows as
-uint8_t Glyph(const Editor& ed, const LineRecord& record, uint8_t b) {
+uint8_t Glyph(const TextContext& ed, const LineRecord& record, uint8_t b) {
   if (b == kTabFill || b == 0 || b == kCarriageReturn || b == kLineFeed) return kBlank;
   if (b == kViewBlank && ViewMode(ed)) return kBlank;
   if (b == kTab && ExpandsTabs(record)) return kBlank;
@@ -59,13 +59,13 @@ struct TagState {
   }
 };
 
-TagState StartTags(const Editor& ed, const LineRecord& record) {
+TagState StartTags(const TextContext& ed, const LineRecord& record) {
   const CellAttribute tag = ViewMode(ed) ? CellAttribute{} : CellAttribute{attr::kTag};
   return TagState{record.attribute, tag, record.attribute};
 }
 
 // the margin stripe: line column Right Margin of a scrolled line record
-void DrawMarginMarker(Editor& ed, const LineRecord& record, int row) {
+void DrawMarginMarker(TextContext& ed, const LineRecord& record, int row) {
   const int margin = ed.profile.RightMargin();
   if (margin == 0 || record.Is(RecordKind::Fixed)) return;
   const int column = FieldScreenColumn(ed, record, margin);
@@ -75,7 +75,7 @@ void DrawMarginMarker(Editor& ed, const LineRecord& record, int row) {
   PutCell(ed, character, attr::kMarginMarker);
 }
 
-void DrawLineRecord(Editor& ed, const LineRecord& record, int row) {
+void DrawLineRecord(TextContext& ed, const LineRecord& record, int row) {
   const bool fixed = record.Is(RecordKind::Fixed);
   const int offset = fixed ? 0 : ed.text.ScrollOffset;
   const int capacity = record.capacity;
@@ -107,7 +107,7 @@ std::string_view StaticTemplate(const LineRecord& record) {
   return std::string_view(reinterpret_cast<const char*>(record.data.data()), record.data.size());
 }
 
-void DrawStaticRecord(Editor& ed, const LineRecord& record, int row) {
+void DrawStaticRecord(TextContext& ed, const LineRecord& record, int row) {
   const std::string_view t = StaticTemplate(record);
   uint8_t current = record.attribute;
   size_t i = 0;
@@ -153,7 +153,7 @@ void SetRowAttribute(Row& row, uint8_t attribute) {
 
 }  // namespace
 
-void DrawRows(Editor& ed, int first_row, int count) {
+void DrawRows(TextContext& ed, int first_row, int count) {
   const int last = std::min(first_row + count - 1, kLastTextRow);
   for (int r = std::max(first_row, 1); r <= last; ++r) {
     if (r == kLastTextRow && CommandLineActive(ed)) {
@@ -169,7 +169,7 @@ void DrawRows(Editor& ed, int first_row, int count) {
   }
 }
 
-void DrawRecord(Editor& ed, const LineRecord& record, int row) {
+void DrawRecord(TextContext& ed, const LineRecord& record, int row) {
   if (record.IsStatic()) {
     DrawStaticRecord(ed, record, row);
   } else {
@@ -177,7 +177,7 @@ void DrawRecord(Editor& ed, const LineRecord& record, int row) {
   }
 }
 
-void DrawRecordCell(Editor& ed, const LineRecord& record, int row, int column) {
+void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, int column) {
   if (record.IsStatic() || ViewMode(ed) || column < 1 || column > record.capacity) {
     DrawRecord(ed, record, row);
     return;
@@ -192,7 +192,7 @@ void DrawRecordCell(Editor& ed, const LineRecord& record, int row, int column) {
   if (column == ed.profile.RightMargin()) DrawMarginMarker(ed, record, row);
 }
 
-void HighlightCurrentRow(Editor& ed) {
+void HighlightCurrentRow(TextContext& ed) {
   const bool command = CommandLineActive(ed);
   const int last = command ? kLastTextRow - 1 : kLastTextRow;
   const int cursor_row = ed.text.CursorRow;
@@ -210,10 +210,18 @@ void HighlightCurrentRow(Editor& ed) {
   if (command) DrawCommandLine(ed);
 }
 
-void PlaceCursor(Editor& ed, int row, int column) {
+void PlaceCursor(TextContext& ed, int row, int column) {
   SetCursor(ed, row, column + 8 - ed.text.ScrollOffset);
 }
 
-void InstallRecordDrawing(Editor& ed) { ed.screen.draw_record_row = &DrawRecord; }
+namespace {
+// the screen's lists reach line records through this: the editor whose screen
+// it is always carries a text
+void DrawRecordForScreen(ScreenContext& ed, const LineRecord& record, int row) {
+  DrawRecord(static_cast<TextContext&>(ed), record, row);
+}
+}  // namespace
+
+void InstallRecordDrawing(TextContext& ed) { ed.screen.draw_record_row = &DrawRecordForScreen; }
 
 }  // namespace scrivon

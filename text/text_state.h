@@ -4,45 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
+#include "screen/screen_state.h"
 #include "text/line_record.h"
 #include "text/tab_fill.h"
+#include "text/text_buffer.h"
 
 namespace scrivon {
 
-inline constexpr uint16_t kMaxBufferSize = 65535;
-inline constexpr TextPos kTextStart = 0;
-// at or below this many free bytes no more changes are taken
-inline constexpr uint16_t MinimumFree = 2048;
-inline constexpr uint8_t kDefaultReserveKb = 4;
-inline constexpr int kTextRows = 24;
 inline constexpr int kPoolRecords = 30;
 inline constexpr uint16_t kNoRecord = 0xFFFF;
-
-// how the bytes of a file meet the code page 437 bytes of the text
-enum class Charset : uint8_t {
-  Cp437,  // file bytes are text bytes
-  Utf8    // characters with a code page 437 form are that byte; others keep
-          // their UTF-8 bytes
-};
-
-// the current segment as lines ended by line feeds, back to back from 0
-struct TextBuffer {
-  std::array<uint8_t, kMaxBufferSize> bytes{};
-  uint16_t size = kMaxBufferSize;  // fixed after set-up
-  uint16_t text_end = 0;           // just past the last line feed
-  uint16_t free_space = kMaxBufferSize;
-  // reading stops appending lines once text end lies beyond it
-  uint16_t ReadLimit = kMaxBufferSize - kDefaultReserveKb * 1024;
-  bool BelowMinimum = false;
-  bool TextModified = false;
-  // moves on with every change to the bytes of the text, so that a reader
-  // (the undo history) can tell whether anything changed since it looked
-  uint32_t changes = 0;
-  // decided when the input is opened; typed characters and every file
-  // written from this text follow it
-  Charset charset = Charset::Cp437;
-};
 
 // records of one capacity, handed out last-in-first-out
 struct RecordPool {
@@ -64,11 +36,18 @@ struct PositionMark {
   ScreenRow row = 0;
 };
 
-// the SP status field of the command line: five characters and the
-// attribute index (1, or 7 while below the minimum)
-struct FreeSpaceField {
-  std::array<uint8_t, 5> digits{' ', ' ', ' ', ' ', '0'};
-  uint8_t attribute = 1;
+struct TextContext;
+
+// what the text tells the pending line commands kept above it, and asks of
+// them; installed by the program (a hook not installed does nothing)
+struct LineCommandHooks {
+  // a line that now starts at pos changed its size by delta (with
+  // line_inserted, a new line went in at pos)
+  void (*shift)(TextContext& ed, TextPos pos, int delta, bool line_inserted) = nullptr;
+  // the line is going away: its entry with it
+  void (*cancel_on)(TextContext& ed, const LineRecord& line) = nullptr;
+  // the text of the entry pending on the line as typed; empty when none
+  std::string_view (*pending_text)(TextContext& ed, const LineRecord& line) = nullptr;
 };
 
 struct TextState {
@@ -95,10 +74,9 @@ struct TextState {
   ScreenRow CursorRow = 1;
   LineColumn CursorColumn = 1;
   int ScrollOffset = 0;  // line columns scrolled off to the left
-  int ScreenWidth = 80;
 
   PositionMark position_mark;
-  FreeSpaceField free_space_field;
+  LineCommandHooks line_commands;
 };
 
 }  // namespace scrivon

@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "core/editor.h"
 #include "text/text_buffer.h"
+#include "text/text_context.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -181,15 +181,16 @@ void Synced(UndoHistory& h, const TextBuffer& buf) {
 }
 
 // the bytes at pos, `length` of them, replaced by n bytes from the store
-void ReplaceInText(Editor& ed, TextPos pos, uint16_t length, uint32_t offset, uint16_t n) {
+void ReplaceInText(TextContext& ed, TextPos pos, uint16_t length, uint32_t offset, uint16_t n) {
   UndoHistory& h = ed.undo;
   TextBuffer& buf = ed.text.buffer;
   const auto after = static_cast<TextPos>(pos + length);
   if (n > length) {
-    [[maybe_unused]] const bool opened = OpenGap(ed, after, static_cast<uint16_t>(n - length));
+    [[maybe_unused]] const bool opened =
+        OpenGap(ed.text.buffer, after, static_cast<uint16_t>(n - length));
     assert(opened && "the fit was checked");
   } else if (n < length) {
-    CloseGap(ed, after, static_cast<uint16_t>(length - n));
+    CloseGap(ed.text.buffer, after, static_cast<uint16_t>(length - n));
   }
   GetBytes(h, offset, buf.bytes.data() + pos, n);
   NoteChange(buf);
@@ -228,7 +229,7 @@ void StopUndoHistory(UndoHistory& h) {
   h.head = h.tail = 0;
 }
 
-void ForgetUndoHistory(Editor& ed) {
+void ForgetUndoHistory(TextContext& ed) {
   if (ed.undo.active) StartUndoHistory(ed.undo, ed.text.buffer);
 }
 
@@ -265,11 +266,11 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   Synced(h, buf);
 }
 
-void CloseUndoStep(Editor& ed, bool check_all) {
+void CloseUndoStep(TextContext& ed, bool check_all) {
   CloseUndoStep(ed.undo, ed.text.buffer, check_all);
 }
 
-void RecordLineSteps(Editor& ed, std::span<const LineChange> lines) {
+void RecordLineSteps(TextContext& ed, std::span<const LineChange> lines) {
   UndoHistory& h = ed.undo;
   const TextBuffer& buf = ed.text.buffer;
   if (!h.active || lines.empty()) return;
@@ -324,7 +325,7 @@ bool RedoFits(const UndoHistory& h, const TextBuffer& buf, int n) {
   });
 }
 
-const UndoStep& UndoStepBack(Editor& ed) {
+const UndoStep& UndoStepBack(TextContext& ed) {
   UndoHistory& h = ed.undo;
   TextBuffer& buf = ed.text.buffer;
   assert(h.done > 0);
@@ -336,7 +337,7 @@ const UndoStep& UndoStepBack(Editor& ed) {
   return step;
 }
 
-const UndoStep& RedoStepAgain(Editor& ed) {
+const UndoStep& RedoStepAgain(TextContext& ed) {
   UndoHistory& h = ed.undo;
   TextBuffer& buf = ed.text.buffer;
   assert(h.done < h.count);

@@ -15,7 +15,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 
 // room for the largest single step of a full buffer (every byte replaced:
 // 65,535 old and 65,535 new) and more
@@ -75,15 +75,15 @@ struct UndoHistory {
 void StartUndoHistory(UndoHistory& history, const TextBuffer& buf);
 void StopUndoHistory(UndoHistory& history);
 // the same on the editor's own history, when it runs
-void ForgetUndoHistory(Editor& ed);
+void ForgetUndoHistory(TextContext& ed);
 
 // the text's changes since the last boundary become one step. Without
 // check_all the text is compared only when its change count moved.
 void CloseUndoStep(UndoHistory& history, const TextBuffer& buf, bool check_all = false);
-void CloseUndoStep(Editor& ed, bool check_all = false);
+void CloseUndoStep(TextContext& ed, bool check_all = false);
 // a commit rewrote these lines, top to bottom: one step each that changed
 // bytes. The copy must hold the text as it was before the commit.
-void RecordLineSteps(Editor& ed, std::span<const LineChange> lines);
+void RecordLineSteps(TextContext& ed, std::span<const LineChange> lines);
 
 int UndoableSteps(const UndoHistory& history);
 int RedoableSteps(const UndoHistory& history);
@@ -99,7 +99,7 @@ bool RedoFits(const UndoHistory& history, const TextBuffer& buf, int n);
 // takes back (or does again) the next step in the text and the copy, and
 // sets TextModified as it was; returns the step. The caller checked the fit
 // and refills the window.
-const UndoStep& UndoStepBack(Editor& ed);
-const UndoStep& RedoStepAgain(Editor& ed);
+const UndoStep& UndoStepBack(TextContext& ed);
+const UndoStep& RedoStepAgain(TextContext& ed);
 
 }  // namespace scrivon

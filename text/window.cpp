@@ -5,11 +5,10 @@
 #include <cassert>
 #include <cstring>
 
-#include "commands/line_commands.h"
-#include "core/editor.h"
 #include "screen/text_bars.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
+#include "text/text_context.h"
 #include "text/undo.h"
 
 namespace scrivon {
@@ -53,7 +52,7 @@ bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
 // fills record from the line at p: each tab followed by its fill, stopping at
 // the line feed or after the last column, and at `end` (text end, or the
 // end of the bytes a record holds)
-void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p, size_t end) {
+void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t end) {
   const TextState& text = ed.text;
   const TextBuffer& buf = text.buffer;
   auto& d = record.data;
@@ -70,8 +69,7 @@ void ReadLineInto(const Editor& ed, LineRecord& record, TextPos p, size_t end) {
     }
     d[column++] = b;
     if (b == kTab) {
-      const int fill =
-          std::min<int>(ed.profile.TabFillTable()[column - 1], kLineColumns - column);
+      const int fill = std::min<int>(ed.profile.TabFillTable()[column - 1], kLineColumns - column);
       std::memset(d.data() + column, kTabFill, fill);
       column += fill;
     }
@@ -121,15 +119,14 @@ TextState::TextState() {
   bar_field = StaticRecord(kFixed, 2, kLineScreenColumn, 1);
   command_field =
       StaticRecord(kFixed | Bits(RecordKind::MacrosInPlain) | Bits(RecordKind::Plain), 70, 10, 1);
-  FormatNumber5(buffer.free_space, free_space_field.digits);
 }
 
-Row& RowAt(Editor& ed, ScreenRow row) {
+Row& RowAt(TextContext& ed, ScreenRow row) {
   assert(row >= 1 && row <= kTextRows);
   return ed.text.RowTable[row - 1];
 }
 
-LoadResult LoadLine(Editor& ed, TextPos p) {
+LoadResult LoadLine(TextContext& ed, TextPos p) {
   TextState& text = ed.text;
   size_t at = p;
   if (ed.session.ViewDisplay != 0) {
@@ -146,7 +143,7 @@ LoadResult LoadLine(Editor& ed, TextPos p) {
   return {LoadStatus::Loaded, record};
 }
 
-bool ReloadRecord(Editor& ed, LineRecord& record) {
+bool ReloadRecord(TextContext& ed, LineRecord& record) {
   if (record.IsStatic() || record.Has(RecordFlag::NewLine) ||
       record.text_position >= ed.text.buffer.text_end) {
     return false;
@@ -193,7 +190,7 @@ void FinishRecord(LineRecord& record) {
   record.length = static_cast<uint8_t>(count + 1);
 }
 
-TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p) {
+TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p) {
   uint8_t* out = ed.text.buffer.bytes.data() + p;
   // an unchanged cut record is only the first part of its line: no line
   // feed, so the text line stays whole
@@ -210,11 +207,12 @@ TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p) {
   return static_cast<TextPos>(p + written);
 }
 
-std::string_view PendingCommandText(Editor& ed, const LineRecord& line) {
-  return PendingEntryText(ed, line);
+std::string_view PendingCommandText(TextContext& ed, const LineRecord& line) {
+  const auto hook = ed.text.line_commands.pending_text;
+  return hook != nullptr ? hook(ed, line) : std::string_view{};
 }
 
-LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line) {
+LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
   LineRecord* prefix = AllocRecord(ed, RecordPoolKind::Prefix);
   if (prefix == nullptr) return nullptr;
   prefix->kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
@@ -233,7 +231,7 @@ LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line) {
   return prefix;
 }
 
-bool FillRows(Editor& ed, ScreenRow first, int count, TextPos p) {
+bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p) {
   TextState& text = ed.text;
   const ScreenRow last = std::min(first + count - 1, kTextRows);
   bool ok = true;
@@ -268,7 +266,7 @@ bool FillRows(Editor& ed, ScreenRow first, int count, TextPos p) {
   return ok;
 }
 
-void ReleaseRows(Editor& ed, ScreenRow first, int count) {
+void ReleaseRows(TextContext& ed, ScreenRow first, int count) {
   const ScreenRow last = std::min(first + count - 1, kTextRows);
   for (ScreenRow r = std::max(first, 1); r <= last; ++r) {
     Row& row = RowAt(ed, r);
@@ -278,7 +276,7 @@ void ReleaseRows(Editor& ed, ScreenRow first, int count) {
   }
 }
 
-bool CommitWindow(Editor& ed) {
+bool CommitWindow(TextContext& ed) {
   TextState& text = ed.text;
   auto& rows = text.RowTable;
   auto changed = [&](int r) { return IsTextLine(rows[r].line) && rows[r].line->IsChanged(); };
@@ -312,11 +310,12 @@ bool CommitWindow(Editor& ed) {
 
   // limit_total fits the free space, so the gap is always made
   if (limit_total > 0) {
-    if (!OpenGap(ed, static_cast<TextPos>(limit_end), static_cast<uint16_t>(limit_total))) {
+    if (!OpenGap(ed.text.buffer, static_cast<TextPos>(limit_end),
+                 static_cast<uint16_t>(limit_total))) {
       return false;
     }
   } else if (limit_total < 0) {
-    CloseGap(ed, static_cast<TextPos>(limit_end), static_cast<uint16_t>(-limit_total));
+    CloseGap(ed.text.buffer, static_cast<TextPos>(limit_end), static_cast<uint16_t>(-limit_total));
   }
 
   // each line reports where it now starts, so that a mark on a line is moved
@@ -370,15 +369,15 @@ bool CommitWindow(Editor& ed) {
   return limit == last_changed;
 }
 
-void ShiftMarks(Editor& ed, TextPos pos, int delta, bool line_inserted) {
+void ShiftMarks(TextContext& ed, TextPos pos, int delta, bool line_inserted) {
   PositionMark& mark = ed.text.position_mark;
   if (mark.row != 0 && (mark.position > pos || (line_inserted && mark.position == pos))) {
     mark.position = static_cast<TextPos>(std::max<int>(pos, mark.position + delta));
   }
-  ShiftPending(ed, pos, delta, line_inserted);
+  if (const auto hook = ed.text.line_commands.shift) hook(ed, pos, delta, line_inserted);
 }
 
-void ResetWindow(Editor& ed) {
+void ResetWindow(TextContext& ed) {
   TextState& text = ed.text;
   ResetRecordPools(text);
   text.RowTable = {};

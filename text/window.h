@@ -8,7 +8,7 @@
 
 namespace scrivon {
 
-struct Editor;
+struct TextContext;
 struct Row;
 
 // the column ruler of the scale line (254 columns)
@@ -26,15 +26,15 @@ struct LoadResult {
 };
 
 // row 1 to 24 of the row table
-Row& RowAt(Editor& ed, ScreenRow row);
+Row& RowAt(TextContext& ed, ScreenRow row);
 
 // a record for the line at line start p (in VIEW mode lines of only blanks,
 // tabs and tags are passed over); EndReached at text end
-LoadResult LoadLine(Editor& ed, TextPos p);
+LoadResult LoadLine(TextContext& ed, TextPos p);
 // reads the bytes the record holds in the text again (from its text
 // position, its stored length), dropping every change not yet committed;
 // false (nothing done) for a line not in the text
-bool ReloadRecord(Editor& ed, LineRecord& record);
+bool ReloadRecord(TextContext& ed, LineRecord& record);
 // a record that filled every column before its line ended
 bool IsCutRecord(const LineRecord& record);
 // an unchanged cut record: its line goes on in the record of the next row,
@@ -47,21 +47,21 @@ void FinishRecord(LineRecord& record);
 // writes the record's characters (tab fill dropped) and a line feed at p, or
 // for an unchanged cut record exactly its bytes; the caller made room.
 // Returns the position after it.
-TextPos StoreLine(Editor& ed, const LineRecord& record, TextPos p);
+TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p);
 
 // a prefix record for a row holding line; nullptr when the pool is empty
-LineRecord* MakePrefixRecord(Editor& ed, const LineRecord& line);
+LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line);
 // the pending line command typed beside line, as it was typed; empty when
 // none. The line-command collector answers this.
-std::string_view PendingCommandText(Editor& ed, const LineRecord& line);
+std::string_view PendingCommandText(TextContext& ed, const LineRecord& line);
 
 // loads consecutive lines from p into rows first .. first + count - 1, with
 // the START bar when p is text start, the END bar after the last line and
 // empty rows below it; every filled row gets a prefix. The rows must be
 // empty. False when a pool ran out (the rows from there stay empty).
-bool FillRows(Editor& ed, ScreenRow first, int count, TextPos p);
+bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p);
 // frees the records of rows first .. first + count - 1 and empties them
-void ReleaseRows(Editor& ed, ScreenRow first, int count);
+void ReleaseRows(TextContext& ed, ScreenRow first, int count);
 
 // stores every changed row in one pass. When the growth does not fit in the
 // free space, the rows are stored only down to the last changed row that
@@ -69,14 +69,14 @@ void ReleaseRows(Editor& ed, ScreenRow first, int count);
 // every record stay consistent, and the result is false: the caller shows
 // "Text buffer free space BELOW MINIMUM. NO MORE changes." and stops (it
 // must not release or refill the rows, or their changes are lost).
-bool CommitWindow(Editor& ed);
+bool CommitWindow(TextContext& ed);
 // a line that now starts at pos changed its size by delta: marks beyond it
 // move along (with line_inserted, a new line went in at pos, and a mark at
 // pos moves as well)
-void ShiftMarks(Editor& ed, TextPos pos, int delta, bool line_inserted = false);
+void ShiftMarks(TextContext& ed, TextPos pos, int delta, bool line_inserted = false);
 
 // at the start of each edit session: pools rebuilt, rows empty, window at
 // row 1, column 1, not scrolled
-void ResetWindow(Editor& ed);
+void ResetWindow(TextContext& ed);
 
 }  // namespace scrivon

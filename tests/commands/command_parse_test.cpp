@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "core/command_table.h"
 #include "screen/messages.h"
 #include "text/text_fixture.h"
 

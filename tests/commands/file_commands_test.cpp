@@ -12,8 +12,10 @@
 
 #include "commands/command_parse.h"
 #include "core/editor.h"
+#include "core/function_table.h"
 #include "files/file_slot.h"
 #include "harness/harness.h"
+#include "options/directory_list.h"
 #include "platform/dos.h"
 #include "platform/fault_plan.h"
 #include "platform/pc_keys.h"
@@ -66,7 +68,7 @@ class Bench {
     // a prompt with no key waiting fails the test instead of waiting
     console_.EndOfKeys();
     EXPECT_TRUE(SetUpDisplay(ed_));
-    SetUpTextBuffer(ed_, kMaxBufferSize, 4);
+    SetUpTextBuffer(ed_.text.buffer, kMaxBufferSize, 4);
     ResetWindow(ed_);
     // files are written in the DOS format: CR LF and one end mark
     ChooseLineEnds(ed_, "crlf");
@@ -125,7 +127,8 @@ class Bench {
   }
 
   // runs a handler over the words of a command line
-  void Run(std::string_view command, void (*handler)(Editor&)) {
+  template <typename Handler>
+  void Run(std::string_view command, Handler handler) {
     ASSERT_LT(command.size(), sizeof(line_));
     std::memset(line_, 0, sizeof(line_));
     std::memcpy(line_, command.data(), command.size());
@@ -163,7 +166,7 @@ class Bench {
   void InsertLines(std::string_view lines) {
     ASSERT_TRUE(CommitWindow(ed_));
     const TextPos end = text().buffer.text_end;
-    ASSERT_TRUE(OpenGap(ed_, end, static_cast<uint16_t>(lines.size())));
+    ASSERT_TRUE(OpenGap(ed_.text.buffer, end, static_cast<uint16_t>(lines.size())));
     std::copy(lines.begin(), lines.end(), text().buffer.bytes.begin() + end);
     text().buffer.TextModified = true;
     ReleaseRows(ed_, 1, kTextRows);
@@ -323,7 +326,7 @@ TEST(FileCommands, AFailedStepOfTheSaveLeavesTheOldFileAndTheTextInTheTmpFile) {
 TEST(FileCommands, AWriteThatFailsEndsInQuitWithoutAQuestion) {
   struct Case {
     const char* command;
-    void (*handler)(Editor&);
+    void (*handler)(CommandsContext&);
   };
   for (const Case& c : {Case{"END", EndCommand}, Case{"PUT *", PutCommand}}) {
     SCOPED_TRACE(c.command);
@@ -511,7 +514,7 @@ TEST(FileCommands, GetLeavesAWindowThatDoesNotShowTheEnd) {
 TEST(FileCommands, CountWordsAreChecked) {
   struct Case {
     const char* command;
-    void (*handler)(Editor&);
+    void (*handler)(CommandsContext&);
     const char* message;
   };
   const Case cases[] = {
@@ -759,8 +762,8 @@ TEST(FileCommands, DirKeepsItsPatternAndADriveAloneClearsIt) {
 }
 
 TEST(FileCommands, TheEndAndQuitKeysRunTheCommands) {
-  EXPECT_EQ(FunctionInfo(FunctionId::End).handler, &EndKey);
-  EXPECT_EQ(FunctionInfo(FunctionId::Quit).handler, &QuitKey);
+  EXPECT_EQ(FunctionInfo(FunctionId::End).handler, &AsKeyHandler<EndKey>);
+  EXPECT_EQ(FunctionInfo(FunctionId::Quit).handler, &AsKeyHandler<QuitKey>);
 }
 
 }  // namespace

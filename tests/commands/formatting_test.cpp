@@ -60,7 +60,7 @@ class Formatter : public ::testing::Test {
     std::copy(content.begin(), content.end(), buf.bytes.begin());
     buf.text_end = static_cast<uint16_t>(content.size());
     buf.free_space = static_cast<uint16_t>(buf.size - content.size());
-    ShowFreeSpace(ed_);
+    SetFreeSpace(ed_.text.buffer, ed_.text.buffer.free_space);
   }
 
   std::string Text() const {
@@ -69,7 +69,7 @@ class Formatter : public ::testing::Test {
   }
 
   // the start of line n (from 0)
-  TextPos LineAt(int n) { return SkipLinesForward(ed_, kTextStart, n).position; }
+  TextPos LineAt(int n) { return SkipLinesForward(ed_.text.buffer, kTextStart, n).position; }
 
   // formats `count` lines from line `first` (0: to the end of the text)
   uint8_t Format(FormatKind kind, int first = 0, int count = 0) {
@@ -314,7 +314,7 @@ TEST_F(Formatter, StopsBelowTheMinimumAfterALine) {
   TextBuffer& buf = ed_.text.buffer;
   buf.size = static_cast<uint16_t>(buf.text_end + 100);
   buf.free_space = 100;
-  ShowFreeSpace(ed_);
+  SetFreeSpace(ed_.text.buffer, ed_.text.buffer.free_space);
   ASSERT_TRUE(buf.BelowMinimum);
   Format(FormatKind::Fill);
   EXPECT_EQ(Text(), "aa bb\ncc  dd\n\nee  ff\n");
@@ -361,11 +361,11 @@ TEST_F(Formatter, MarginQuestionOnlyWhenWantedWithAutoFormat) {
     ReleaseRows(ed_, 1, kTextRows);
     FillRows(ed_, 1, kTextRows, kTextStart);
     ed_.profile.SetEditOption(edit_option::kAutoFormat, c.auto_format);
-    ed_.options.ReformatWanted = c.wanted;
+    ed_.commands.ReformatWanted = c.wanted;
     console_.PushKeys(*ParseKeyScript(c.keys));
     ReformatAfterMargins(ed_);
     EXPECT_EQ(Text(), c.expected);
-    EXPECT_FALSE(ed_.options.ReformatWanted);
+    EXPECT_FALSE(ed_.commands.ReformatWanted);
     EXPECT_EQ(RowAt(ed_, 2).line->text_position, kTextStart);
   }
 }
@@ -420,9 +420,7 @@ class AutoFormat : public ::testing::Test {
     p.SetEditOption(edit_option::kAutoFormat, auto_format);
     p.SetEditOption(edit_option::kAutoScroll, false);
   }
-  std::string Text() {
-    return s_.Text();
-  }
+  std::string Text() { return s_.Text(); }
   std::string Message() { return s_.RowTrimmed(25); }
   // a Y/N question on row 25: its text up to the glyph 0x10, then a blank
   // and the cursor in the reply cell, all in the message attribute
@@ -435,9 +433,7 @@ class AutoFormat : public ::testing::Test {
     EXPECT_EQ(s_.Attr(25, glyph), 0x17);
   }
   // the text columns of a row
-  std::string Shown(int row) {
-    return s_.Shown(row);
-  }
+  std::string Shown(int row) { return s_.Shown(row); }
 
   Session s_;
 };
@@ -513,7 +509,7 @@ TEST_F(AutoFormat, ChangeOffersToReformatAllText) {
   ExpectQuestion("    2 Changes were made. Re-format all text? {Y or N}");
   s_.Keys("y");
   EXPECT_EQ(Text(), "aa yy bb yy\n") << s_.Screen();
-  EXPECT_FALSE(s_.editor().options.ReformatWanted);
+  EXPECT_FALSE(s_.editor().commands.ReformatWanted);
   EXPECT_EQ(Shown(2), "aa yy bb yy") << s_.Screen();
 }
 
@@ -531,7 +527,7 @@ TEST_F(AutoFormat, MenusAsksAfterAMarginChange) {
   s_.Keys("y");
   EXPECT_EQ(Text(), "aa bb\n");
   EXPECT_EQ(Shown(2), "aa bb");
-  EXPECT_FALSE(s_.editor().options.ReformatWanted);
+  EXPECT_FALSE(s_.editor().commands.ReformatWanted);
 }
 
 }  // namespace

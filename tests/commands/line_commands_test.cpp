@@ -85,9 +85,7 @@ class LineCommands : public ::testing::Test {
     Type(row, typed);
   }
 
-  std::string Text() {
-    return s().Text();
-  }
+  std::string Text() { return s().Text(); }
   std::string Row25() { return s().RowTrimmed(25); }
   bool Shows(const std::string& message) { return Row25().find(message) != std::string::npos; }
   std::string Prefix(ScreenRow row) { return s().Cells(row, 1, 8); }

@@ -52,13 +52,9 @@ struct Edit {
     WriteHostFile(s.dir() + "/" + name, bytes);
   }
   Editor& state() { return s.editor(); }
-  std::string Text() {
-    return s.Text();
-  }
+  std::string Text() { return s.Text(); }
   std::string Message() { return s.RowTrimmed(25); }
-  std::string Shown(int row) {
-    return s.Shown(row);
-  }
+  std::string Shown(int row) { return s.Shown(row); }
 };
 
 struct Case {

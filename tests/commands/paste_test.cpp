@@ -46,18 +46,14 @@ struct Edit {
     s.SetEnv("SCRIVON_EOL", "lf");
     s.WriteFile("a.txt", LfFile(lines));
     s.Start({"a.txt"});
-    state().text.buffer.charset = charset;
+    state().session.charset = charset;
     s.Tones();
   }
   Editor& state() { return s.editor(); }
-  std::string Text() {
-    return s.Text();
-  }
+  std::string Text() { return s.Text(); }
   std::string Message() { return s.RowTrimmed(25); }
   // the text columns of a row (the prefix area left out)
-  std::string Shown(int row) {
-    return s.Shown(row);
-  }
+  std::string Shown(int row) { return s.Shown(row); }
   bool NoMessage() { return Message().rfind("01 KEYS", 0) == 0; }
   // the bytes of the line on a row, as its record holds them
   std::string Line(int row) {

@@ -47,9 +47,7 @@ class Undo : public ::testing::Test {
 
   Session& s() { return *session_; }
   Editor& state() { return s().editor(); }
-  std::string Text() {
-    return s().Text();
-  }
+  std::string Text() { return s().Text(); }
   std::pair<int, int> Place() { return {state().text.CursorRow, state().text.CursorColumn}; }
   bool Modified() { return state().text.buffer.TextModified; }
   EditMode Mode() { return state().session.edit_mode; }

@@ -246,8 +246,8 @@ bool RunSequence(unsigned long seed, unsigned long index) {
     std::string action = RandomAction(rng);
     // an empty text keeps the cursor on the command line: only commands and
     // INSERT there, never letters
-    const bool on_command_line = s.editor().session.edit_mode == EditMode::Command ||
-                                 s.editor().text.buffer.text_end == 0;
+    const bool on_command_line =
+        s.editor().session.edit_mode == EditMode::Command || s.editor().text.buffer.text_end == 0;
     if (on_command_line && action.rfind("<F2>", 0) != 0) {
       action = "<F5>";
     }

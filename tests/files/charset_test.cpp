@@ -122,7 +122,7 @@ TEST(Charset, EndWritesAFileBackByteForByteInTheSetItWasReadIn) {
       SetMode(s, mode);
       s.WriteFile("a.txt", file);
       s.Start({"a.txt"});
-      EXPECT_EQ(s.editor().text.buffer.charset, utf8 ? Charset::Utf8 : Charset::Cp437);
+      EXPECT_EQ(s.editor().session.charset, utf8 ? Charset::Utf8 : Charset::Cp437);
       // the screen shows the text's bytes
       const std::string first = "000 " + sample.line;
       const std::string shown = (utf8 ? TextOf(first) : first).substr(0, 72);
@@ -150,7 +150,7 @@ TEST(Charset, PutAndGetCarryTheTextAcrossSegmentsWhole) {
     s.Start({"a.txt"});
     ASSERT_FALSE(s.editor().files.Input().Has(FileSlot::AtEnd));
     s.Keys("<F2>put 100<Enter>get<Enter>put 250<Enter>get<Enter>");
-    EXPECT_EQ(s.editor().text.buffer.charset, sample.utf8 ? Charset::Utf8 : Charset::Cp437);
+    EXPECT_EQ(s.editor().session.charset, sample.utf8 ? Charset::Utf8 : Charset::Cp437);
     s.Keys("end<Enter>y");
     ASSERT_TRUE(s.Finished()) << s.Screen();
     EXPECT_TRUE(s.ReadFile("a.txt") == file);
@@ -215,7 +215,7 @@ TEST(Charset, ANewFileFollowsTheSettingAndTheLocale) {
     Session s;
     SetMode(s, mode);
     s.Start({"new.txt"});
-    EXPECT_EQ(s.editor().text.buffer.charset, mode.utf8 ? Charset::Utf8 : Charset::Cp437);
+    EXPECT_EQ(s.editor().session.charset, mode.utf8 ? Charset::Utf8 : Charset::Cp437);
     // INPUT mode, then the command line
     s.Keys("hello<Enter><Enter>files<Enter>");
     EXPECT_EQ(s.RowTrimmed(25).find("ST\x1a U8") != std::string::npos, mode.utf8)
@@ -238,7 +238,7 @@ TEST(Charset, ALineOfBoxDrawingThreeTimesItsLengthInTheFileIsSavedOnceWhenTheDis
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("notes.txt", file);
     s.Start({"notes.txt"});
-    ASSERT_EQ(s.editor().text.buffer.charset, Charset::Utf8);
+    ASSERT_EQ(s.editor().session.charset, Charset::Utf8);
     s.Keys("<Down>X<F2>");
     s.editor().dos.SetFaultPlan(FaultPlan().SpaceLeft(3, space));
     s.Keys("end<Enter>");
@@ -361,13 +361,13 @@ TEST_F(CharsetOnSlots, ARewriteInPlaceOfAUtf8FileComesBackWhole) {
     }
     file += line + "\n";
   }
-  SetUpTextBuffer(ed(), 8192, 4);
+  SetUpTextBuffer(ed().text.buffer, 8192, 4);
   WriteHostFile(CPath("in.txt"), file);
   Name(SlotId::Input, "IN.TXT");
   ed().profile.SetFileOption(file_option::kEditInPlace, true);
   ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
   ReadInputLines(ed(), kAllLines);
-  ASSERT_EQ(buffer().charset, Charset::Utf8);
+  ASSERT_EQ(ed().session.charset, Charset::Utf8);
   ASSERT_TRUE(WriteRestOfFile(ed()));
   ASSERT_TRUE(EnsureOpen(ed(), SlotId::Input));
   ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Input));

@@ -98,7 +98,7 @@ TEST_F(ConversionModel, ReadingAndWritingMatchTheByteAtATimeRules) {
     ASSERT_LT(expected.size(), 60000u);
     for (const uint16_t count : {kAllLines, uint16_t{1}}) {
       SCOPED_TRACE(count == 1 ? "a line at a time" : "whole");
-      SetUpTextBuffer(ed(), kMaxBufferSize, 4);
+      SetUpTextBuffer(ed().text.buffer, kMaxBufferSize, 4);
       WriteHostFile(CPath("in.txt"), file);
       Name(SlotId::Input, "IN.TXT");
       ASSERT_TRUE(OpenSlot(ed(), SlotId::Input));

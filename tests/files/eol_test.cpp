@@ -210,7 +210,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
     SCOPED_TRACE(std::string(c.setting) + (c.from == kLf ? " from LF" : " from CR LF") +
                  (c.marked ? " and an end mark" : ""));
     // three buffers of text: the rewrite waits for the reading in places
-    SetUpTextBuffer(ed(), 8192, 4);
+    SetUpTextBuffer(ed().text.buffer, 8192, 4);
     ChooseLineEnds(ed(), c.setting);
     WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from) + (c.marked ? "\x1a" : ""));
     Name(SlotId::Input, "IN.TXT");
@@ -246,7 +246,7 @@ TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
     SCOPED_TRACE(step.name);
     ResetSlot(ed(), SlotId::Input);
     ResetSlot(ed(), SlotId::Output);
-    SetUpTextBuffer(ed(), kMaxBufferSize, 4);
+    SetUpTextBuffer(ed().text.buffer, kMaxBufferSize, 4);
     Name(SlotId::Input, step.name);
     if (step.bytes != nullptr) {
       WriteHostFile(CPath(step.name), step.bytes);

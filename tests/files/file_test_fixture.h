@@ -27,7 +27,7 @@ class FileTest : public ::testing::Test {
   // that is not there ends the test at once, unless `keys_may_follow`
   explicit FileTest(bool keys_may_follow = false) {
     ed_.files.DosVersion = 0x0B02;
-    SetUpTextBuffer(ed_, kMaxBufferSize, 4);
+    SetUpTextBuffer(ed_.text.buffer, kMaxBufferSize, 4);
     // the DOS format (CR LF and one end mark), unless a test chooses another
     ChooseLineEnds(ed_, "crlf");
     if (!keys_may_follow) console_.EndOfKeys();

@@ -12,8 +12,8 @@
 #include "files/file_slot.h"
 #include "files/file_test_fixture.h"
 #include "harness/harness.h"
-#include "state/profile.h"
 #include "platform/fault_plan.h"
+#include "state/profile.h"
 #include "text/text_buffer.h"
 
 namespace scrivon::testing {
@@ -131,7 +131,7 @@ TEST_F(HangUpInPlace, TheRewriteInPlaceIsSavedWhole) {
   // line feeds alone: the rewrite with CR LF grows, so blocks wait for the
   // reading to move on
   const std::string text = Lines(600, "\n");  // 24,600 bytes, three buffers
-  SetUpTextBuffer(ed(), 8192, 4);
+  SetUpTextBuffer(ed().text.buffer, 8192, 4);
   WriteHostFile(CPath("in.txt"), text);
   Name(SlotId::Input, "IN.TXT");
   ed().profile.SetFileOption(file_option::kEditInPlace, true);

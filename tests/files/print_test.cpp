@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "core/command_table.h"
 #include "core/editor.h"
 #include "files/graphic_table.h"
 #include "files/print_state.h"
@@ -85,7 +85,7 @@ class PrintTest : public ::testing::Test {
  protected:
   explicit PrintTest(bool keys_may_follow = false) {
     ed_.files.DosVersion = 0x0B02;
-    SetUpTextBuffer(ed_, kMaxBufferSize, 4);
+    SetUpTextBuffer(ed_.text.buffer, kMaxBufferSize, 4);
     SetUpDisplay(ed_);
     AssignEditingKeys(ed_);
     ed_.session.edit_mode = EditMode::Command;
@@ -364,7 +364,7 @@ TEST_F(PrintTest, StopThenResetReprintsThePageFromItsFirstLine) {
 
 TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   // a buffer that takes about half of the file at a time
-  SetUpTextBuffer(ed(), 8192, 4);
+  SetUpTextBuffer(ed().text.buffer, 8192, 4);
   const std::string lines = Lines("Line number ", 1, 600);
   std::string file;
   for (char c : lines) {

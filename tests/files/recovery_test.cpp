@@ -13,10 +13,10 @@
 #include "files/file_test_fixture.h"
 #include "files/hangup_save.h"
 #include "harness/harness.h"
-#include "state/profile.h"
 #include "platform/dos.h"
 #include "platform/fault_plan.h"
 #include "screen/screen_driver.h"
+#include "state/profile.h"
 #include "text/text_buffer.h"
 
 namespace scrivon::testing {
@@ -209,7 +209,7 @@ TEST_F(RecoveryTest, InPlaceRewritingContinuesThroughOutputOnTheOtherDrive) {
   ASSERT_TRUE(Slot(SlotId::Input).Has(FileSlot::AtEnd));
   // the text grew: what is written no longer fits where the input was
   TextBuffer& buf = buffer();
-  ASSERT_TRUE(OpenGap(ed(), kTextStart, 600));
+  ASSERT_TRUE(OpenGap(ed().text.buffer, kTextStart, 600));
   std::fill_n(buf.bytes.begin(), 600, 'x');
   buf.bytes[599] = '\n';
   dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 4096));

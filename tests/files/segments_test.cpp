@@ -6,8 +6,8 @@
 
 #include "files/file_slot.h"
 #include "files/file_test_fixture.h"
-#include "state/profile.h"
 #include "screen/screen_driver.h"
+#include "state/profile.h"
 #include "text/text_buffer.h"
 
 namespace scrivon::testing {
@@ -96,7 +96,7 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUpTextBuffer(ed(), kMaxBufferSize, 4);
+    SetUpTextBuffer(ed().text.buffer, kMaxBufferSize, 4);
     Input(c.file);
     // the warning about the bytes dropped waits for a key
     if (c.dropped) PushKeys("x");
@@ -133,7 +133,7 @@ TEST_F(SegmentsTest, LongLinesAreSplitWithAWarning) {
   const Case cases[] = {{254, {254}}, {255, {254, 1}}, {600, {254, 254, 92}}, {508, {254, 254}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
-    SetUpTextBuffer(ed(), kMaxBufferSize, 4);
+    SetUpTextBuffer(ed().text.buffer, kMaxBufferSize, 4);
     std::string line;
     for (int i = 0; i < c.length; ++i) line.push_back(static_cast<char>('a' + i % 26));
     Input(line + "\r\nnext\r\n");
@@ -201,7 +201,7 @@ TEST_F(SegmentsTest, ReadLimitStopsAfterTheCrossingLineAndTheNextReadContinues) 
       ASSERT_LE(before_last + 1, 1000u);
     }
     collected += part;
-    CloseGap(ed(), buffer().text_end, buffer().text_end);
+    CloseGap(ed().text.buffer, buffer().text_end, buffer().text_end);
   }
   EXPECT_EQ(collected, text);
   EXPECT_GT(segments, 10);
@@ -249,7 +249,7 @@ TEST_F(SegmentsTest, AFileThreeTimesTheBufferWalkedThroughAndWrittenWhole) {
   };
   for (const Case& c : {Case{"CR LF", "\r\n"}, Case{"LF", "\n"}}) {
     SCOPED_TRACE(c.what);
-    SetUpTextBuffer(ed(), 8192, 4);
+    SetUpTextBuffer(ed().text.buffer, 8192, 4);
     const std::string text = Lines(600, "\n", 3);
     ASSERT_GT(text.size(), 3u * 8192);
     const std::string file = c.eol == "\n" ? text : WithCrLf(text);
@@ -261,7 +261,7 @@ TEST_F(SegmentsTest, AFileThreeTimesTheBufferWalkedThroughAndWrittenWhole) {
       ASSERT_LE(buffer().text_end, 4096 + 255);
       ++segments;
       // the second half of each segment waits for the next one
-      const TextPos half = SkipLinesForward(ed(), 0, 20).position;
+      const TextPos half = SkipLinesForward(ed().text.buffer, 0, 20).position;
       ASSERT_TRUE(WriteOutputLines(ed(), half));
     }
     ASSERT_TRUE(WriteRestOfFile(ed()));
@@ -276,7 +276,7 @@ TEST_F(SegmentsTest, AFileThreeTimesTheBufferWalkedThroughAndWrittenWhole) {
 }
 
 TEST_F(SegmentsTest, EndReadsWhatIsLeftAndWritesItAll) {
-  SetUpTextBuffer(ed(), 8192, 4);
+  SetUpTextBuffer(ed().text.buffer, 8192, 4);
   const std::string text = Lines(700, "\n", 11);
   Input(WithCrLf(text));
   Output();
@@ -299,7 +299,7 @@ class InPlaceTest : public SegmentsTest {
   // then runs END's loop and closes; the result of the loop
   template <class Edit>
   bool Rewrite(const std::string& file, uint16_t first, Edit edit) {
-    SetUpTextBuffer(ed(), 8192, 4);
+    SetUpTextBuffer(ed().text.buffer, 8192, 4);
     ed().files.WriterCaughtUp = false;
     Input(file, true);
     buffer().ReadLimit = first;
@@ -310,7 +310,7 @@ class InPlaceTest : public SegmentsTest {
     return true;
   }
   void Insert(TextPos at, const std::string& text) {
-    ASSERT_TRUE(OpenGap(ed(), at, static_cast<uint16_t>(text.size())));
+    ASSERT_TRUE(OpenGap(ed().text.buffer, at, static_cast<uint16_t>(text.size())));
     std::copy(text.begin(), text.end(), buffer().bytes.begin() + at);
   }
 };
@@ -338,9 +338,9 @@ TEST_F(InPlaceTest, GrownAndShrunkFilesHoldExactlyTheNewText) {
         Insert(0, added);
         expected = WithCrLf(added) + expected;
       } else if (c.grow < 0) {
-        const TextPos cut = SkipLinesForward(ed(), 0, 40).position;
+        const TextPos cut = SkipLinesForward(ed().text.buffer, 0, 40).position;
         expected.erase(0, WithCrLf(Text().substr(0, cut)).size());
-        CloseGap(ed(), cut, cut);
+        CloseGap(ed().text.buffer, cut, cut);
       }
     });
     ASSERT_TRUE(ok);
@@ -486,7 +486,7 @@ TEST_F(SegmentsTest, AFailedReopenKeepsTheTextAndThePositions) {
 }
 
 TEST_F(SegmentsTest, EndStopsWhenTheInputCannotBeReadAgain) {
-  SetUpTextBuffer(ed(), 8192, 4);
+  SetUpTextBuffer(ed().text.buffer, 8192, 4);
   Input(WithCrLf(Lines(600, "\n")));
   Output();
   ReadInputLines(ed(), kAllLines);

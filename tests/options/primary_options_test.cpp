@@ -12,8 +12,8 @@
 #include "core/editor.h"
 #include "files/file_slot.h"
 #include "harness/harness.h"
-#include "state/profile.h"
 #include "screen/function_keys.h"
+#include "state/profile.h"
 
 namespace scrivon::testing {
 namespace {

@@ -156,7 +156,7 @@ TEST_F(ProfileOptionsTest, ARightMarginTooCloseToTheLeftOneBecomesZero) {
   EXPECT_EQ(Message(), "ERROR: Left & Right margins OVERLAP.");
   EXPECT_EQ(profile().RightMargin(), 0);
   EXPECT_EQ(s_.Cells(18, 22, 24), "0  ");
-  EXPECT_TRUE(s_.editor().options.ReformatWanted);
+  EXPECT_TRUE(s_.editor().commands.ReformatWanted);
   s_.Keys("<Up><End>15<Enter>");
   EXPECT_EQ(profile().RightMargin(), 15);
   s_.Keys("<Up><End>4<Enter>");

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "files/profile_file.h"
 #include "harness/harness.h"
-#include "state/profile.h"
-#include "options/profile_file.h"
 #include "screen/tones.h"
+#include "state/profile.h"
 #include "text/tab_fill.h"
 #include "text/window.h"
 

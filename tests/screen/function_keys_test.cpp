@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/command_line.h"
+#include "core/function_table.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen_fixture.h"
@@ -138,7 +138,7 @@ TEST_F(FunctionKeysTest, RunningRefusesEmptyDisabledAndUnbuiltFunctions) {
   EXPECT_FALSE(RunKey(ed(), 0));  // no such key
   EXPECT_FALSE(RunKey(ed(), 61));
   EXPECT_EQ(Tones().size(), 4u);
-  if (FunctionInfo(FunctionId::Swap).handler == nullptr) {
+  if (FunctionInfo(ed(), FunctionId::Swap).handler == nullptr) {
     EXPECT_FALSE(RunKey(ed(), 2));
     EXPECT_EQ(Tones(), (std::vector<ToneRecord>{kShortLow}));
   }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "screen/command_line.h"
 #include "screen/function_keys.h"
 #include "screen/messages.h"
 #include "screen_fixture.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "screen/command_line.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
 #include "screen_fixture.h"
@@ -71,7 +70,7 @@ TEST_F(MessagesTest, InfoAndQuietMessagesHaveNoPrefix) {
 TEST_F(MessagesTest, ErrorAndInfoDropTypeAheadEvenWhenNotShown) {
   struct Case {
     const char* name;
-    void (*show)(Editor&, Template);
+    void (*show)(ScreenContext&, Template);
     bool message_already_showing;
     bool redirected;
     bool keys_kept;

@@ -92,7 +92,7 @@ TEST_F(ScreenDriverTest, SetUpTakesTheCurrentKindAndClearsInItsNormalAttribute) 
     EXPECT_EQ(screen().StartupDisplay, c.kind);
     EXPECT_EQ(console_.At(5, 5), (Cell{' ', c.normal})) << int(c.mode);
     EXPECT_EQ(console_.At(24, 79), (Cell{' ', c.normal}));
-    EXPECT_EQ(ed().text.ScreenWidth, 80);
+    EXPECT_EQ(ed().screen.ScreenWidth, 80);
     // overtype is current and the cursor hidden; showing it gives overtype
     EXPECT_TRUE(console_.CursorHidden());
     EXPECT_EQ(screen().shape, CursorShape::Overtype);
@@ -368,7 +368,7 @@ TEST_F(ScreenDriverTest, DrawScreenClearsAndDrawsVisibleItems) {
   EXPECT_EQ(RowText(9, 30, 32), "   ");
 
   // a stand-in for the text area's row drawing, at the record's own column
-  ed().screen.draw_record_row = [](Editor& e, const LineRecord& r, int row) {
+  ed().screen.draw_record_row = [](ScreenContext& e, const LineRecord& r, int row) {
     SetCursor(e, row, r.screen_column);
     for (int i = 0; i < r.length; ++i) PutCell(e, r.data[i], r.attribute);
   };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_table.h"
+#include "core/command_table.h"
 #include "harness/harness.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
@@ -39,8 +39,9 @@ class MotionTest : public TextTest {
     SetText(content);
     ResetWindow(ed());
     ClearMessage(ed());
-    const TextPos p =
-        first == 0 ? kTextStart : SkipLinesForward(ed(), kTextStart, first - 1).position;
+    const TextPos p = first == 0
+                          ? kTextStart
+                          : SkipLinesForward(ed().text.buffer, kTextStart, first - 1).position;
     ASSERT_TRUE(FillRows(ed(), 1, kTextRows, p));
     DrawRows(ed(), 1, kTextRows);
     text().CursorRow = cursor;
@@ -202,7 +203,7 @@ TEST_F(MotionTest, HorizontalScrollStopsAtTheLastColumns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.offset_before));
     Show(Numbered(30));
-    text().ScreenWidth = c.width;
+    ed().screen.ScreenWidth = c.width;
     text().ScrollOffset = c.offset_before;
     Command(c.command);
     EXPECT_EQ(text().ScrollOffset, c.offset_after);
@@ -490,7 +491,7 @@ TEST_F(MotionTest, ScrollBackInViewModeCountsShownLines) {
   SetText(content);
   ed().session.ViewDisplay = 1;
   ResetWindow(ed());
-  const TextPos line30 = *FindForward(ed(), kTextStart, "line 30\n");
+  const TextPos line30 = *FindForward(ed().text.buffer, kTextStart, "line 30\n");
   ASSERT_TRUE(FillRows(ed(), 1, kTextRows, line30));
   ASSERT_EQ(RowText(2), "line 31");
   ScrollBack(ed(), 4);

@@ -1,6 +1,8 @@
 #include <string>
 
+#include "screen/number_field.h"
 #include "tests/text/text_fixture.h"
+#include "text/command_line.h"
 
 namespace scrivon::testing {
 namespace {
@@ -9,23 +11,23 @@ using TextBufferTest = TextTest;
 
 TEST_F(TextBufferTest, GapsMoveTheRestOfTheText) {
   SetText("abc\ndef\n");
-  ASSERT_TRUE(OpenGap(ed(), 4, 3));
+  ASSERT_TRUE(OpenGap(ed().text.buffer, 4, 3));
   std::copy_n("XY\n", 3, buffer().bytes.begin() + 4);
   EXPECT_EQ(Text(), "abc\nXY\ndef\n");
   EXPECT_EQ(buffer().free_space, buffer().size - 11);
-  CloseGap(ed(), 7, 3);
+  CloseGap(ed().text.buffer, 7, 3);
   EXPECT_EQ(Text(), "abc\ndef\n");
   EXPECT_EQ(buffer().free_space, buffer().size - 8);
 }
 
 TEST_F(TextBufferTest, OpenGapWithoutRoomChangesNothing) {
-  SetUpTextBuffer(ed(), 8192, 4);
+  SetUpTextBuffer(ed().text.buffer, 8192, 4);
   SetText(std::string(8189, 'a') + "\n");
   ASSERT_EQ(buffer().free_space, 2);
-  EXPECT_FALSE(OpenGap(ed(), 0, 3));
+  EXPECT_FALSE(OpenGap(ed().text.buffer, 0, 3));
   EXPECT_EQ(buffer().text_end, 8190);
   EXPECT_EQ(buffer().bytes[0], 'a');
-  EXPECT_TRUE(OpenGap(ed(), 8190, 2));
+  EXPECT_TRUE(OpenGap(ed().text.buffer, 8190, 2));
   EXPECT_EQ(buffer().free_space, 0);
 }
 
@@ -50,8 +52,8 @@ TEST_F(TextBufferTest, SkipLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << (c.forward ? "forward" : "back") << " from " << c.from << " by " << c.count);
-    const LineSkip r =
-        c.forward ? SkipLinesForward(ed(), c.from, c.count) : SkipLinesBack(ed(), c.from, c.count);
+    const LineSkip r = c.forward ? SkipLinesForward(ed().text.buffer, c.from, c.count)
+                                 : SkipLinesBack(ed().text.buffer, c.from, c.count);
     EXPECT_EQ(r.position, c.expected);
     EXPECT_EQ(r.limit_reached, c.limit);
   }
@@ -78,7 +80,8 @@ TEST_F(TextBufferTest, Find) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.forward ? "forward" : "back") << " from " << c.from
                                       << " for '" << c.s << "'");
-    const auto r = c.forward ? FindForward(ed(), c.from, c.s) : FindBackward(ed(), c.from, c.s);
+    const auto r = c.forward ? FindForward(ed().text.buffer, c.from, c.s)
+                             : FindBackward(ed().text.buffer, c.from, c.s);
     EXPECT_EQ(r, c.expected);
   }
 }
@@ -100,13 +103,13 @@ TEST_F(TextBufferTest, BelowMinimumFollowsTheFreeSpace) {
     SCOPED_TRACE(c.free_space);
     SetText(std::string(buffer().size - c.free_space, '\n'));
     EXPECT_EQ(buffer().BelowMinimum, c.below);
-    const auto& field = text().free_space_field;
+    const FreeSpaceField field = FreeSpaceFieldOf(buffer());
     EXPECT_EQ(std::string(field.digits.begin(), field.digits.end()), c.shown);
     EXPECT_EQ(field.attribute, c.attribute);
   }
   // closing a gap frees space and clears the flag
   SetText(std::string(buffer().size - 2048, '\n'));
-  CloseGap(ed(), 1, 1);
+  CloseGap(ed().text.buffer, 1, 1);
   EXPECT_FALSE(buffer().BelowMinimum);
 }
 
@@ -139,19 +142,19 @@ TEST_F(TextBufferTest, SetUpAppliesTheReserve) {
     SCOPED_TRACE(::testing::Message() << c.size << " " << int(c.reserve));
     SetText("some\n");
     buffer().TextModified = true;
-    EXPECT_EQ(SetUpTextBuffer(ed(), c.size, c.reserve), c.in_effect);
+    EXPECT_EQ(SetUpTextBuffer(ed().text.buffer, c.size, c.reserve), c.in_effect);
     EXPECT_EQ(buffer().ReadLimit, c.read_limit);
     EXPECT_EQ(buffer().text_end, 0);
     EXPECT_EQ(buffer().free_space, c.size);
     EXPECT_FALSE(buffer().TextModified);
   }
-  SetUpTextBuffer(ed(), 65535, 4);
-  EXPECT_FALSE(SetReserve(ed(), 1));
-  EXPECT_TRUE(SetReserve(ed(), 2));
+  SetUpTextBuffer(ed().text.buffer, 65535, 4);
+  EXPECT_FALSE(SetReserve(ed().text.buffer, 1));
+  EXPECT_TRUE(SetReserve(ed().text.buffer, 2));
   EXPECT_EQ(buffer().ReadLimit, 65535 - 2048);
-  EXPECT_FALSE(SetReserve(ed(), 64));
+  EXPECT_FALSE(SetReserve(ed().text.buffer, 64));
   EXPECT_EQ(buffer().ReadLimit, 65535 - 2048);
-  EXPECT_TRUE(SetReserve(ed(), 63));
+  EXPECT_TRUE(SetReserve(ed().text.buffer, 63));
 }
 
 }  // namespace

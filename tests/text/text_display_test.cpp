@@ -60,7 +60,7 @@ TEST_F(DisplayTest, ScrollOffsetChoosesTheVisibleColumns) {
 TEST_F(DisplayTest, FortyColumnScreenShowsThirtyTwoColumns) {
   const std::string long_line = Pattern(254);
   Show(long_line + "\n");
-  text().ScreenWidth = 40;
+  ed().screen.ScreenWidth = 40;
   Scroll(222);
   EXPECT_EQ(Cells(2, 9, 40), long_line.substr(222, 32));
   EXPECT_EQ(Cells(2, 41, 80), std::string(40, ' '));

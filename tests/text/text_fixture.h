@@ -34,7 +34,7 @@ class TextTest : public ::testing::Test {
     std::copy(content.begin(), content.end(), buf.bytes.begin());
     buf.text_end = static_cast<uint16_t>(content.size());
     buf.free_space = static_cast<uint16_t>(buf.size - content.size());
-    ShowFreeSpace(ed_);
+    SetFreeSpace(ed_.text.buffer, ed_.text.buffer.free_space);
   }
 
   std::string Text() const {

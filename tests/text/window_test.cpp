@@ -51,7 +51,7 @@ TEST_F(WindowTest, FillFromTheMiddleHasNoStartBarAndStopsAtTheRowCount) {
   std::string content;
   for (int i = 0; i < 40; ++i) content += "line " + std::to_string(i) + "\n";
   SetText(content);
-  const LineSkip at = SkipLinesForward(ed(), kTextStart, 10);
+  const LineSkip at = SkipLinesForward(ed().text.buffer, kTextStart, 10);
   ASSERT_TRUE(FillRows(ed(), 1, 24, at.position));
   EXPECT_EQ(Chars(*Line(1)), "line 10");
   EXPECT_EQ(Chars(*Line(24)), "line 33");
@@ -236,7 +236,7 @@ TEST_F(WindowTest, NothingChangedCommitsNothing) {
 class FullBufferTest : public WindowTest {
  protected:
   void SetUp() override {
-    SetUpTextBuffer(ed(), 8192, 4);
+    SetUpTextBuffer(ed().text.buffer, 8192, 4);
     std::string content;
     for (int i = 0; i < 10; ++i) content += "line" + std::to_string(i) + "\n";
     content += std::string(8192 - 100 - content.size() - 1, 'f') + "\n";

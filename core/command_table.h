@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <type_traits>
 
 #include "commands/command_parse.h"
 
@@ -14,6 +15,13 @@ using CommandFn = void (*)(Editor& ed);
 using CommandRow = VerbRow<CommandFn>;
 
 inline constexpr uint8_t kCommandClass = 1;
+
+// a layer's command as a table row's handler: it takes the editor as its
+// layer's context
+template <auto Command>
+void AsCommand(Editor& ed) {
+  Command(ed);
+}
 
 std::span<const CommandRow> CommandTable();
 

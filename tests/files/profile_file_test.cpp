@@ -1,4 +1,4 @@
-#include "options/profile_file.h"
+#include "files/profile_file.h"
 
 #include <gtest/gtest.h>
 

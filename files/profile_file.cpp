@@ -1,11 +1,11 @@
-#include "options/profile_file.h"
+#include "files/profile_file.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "core/critical_error.h"
-#include "core/editor.h"
+#include "files/device_errors.h"
+#include "files/files_context.h"
 #include "files/table_root.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
@@ -22,7 +22,7 @@ constexpr Template kDiskFull = "Diskette full, profile not written. Press any ke
 
 constexpr uint16_t kMacroBytes = kDataMacroCount * kDataMacroSize;
 
-void ErrorAndWait(Editor& ed, Template message) {
+void ErrorAndWait(FilesContext& ed, Template message) {
   ErrorMessage(ed, message);
   ReadKey(ed);
 }
@@ -44,7 +44,7 @@ void BoundLengths(Profile& profile) {
 
 }  // namespace
 
-bool ReadProfile(Editor& ed) {
+bool ReadProfile(FilesContext& ed) {
   FileControlBlock& fcb = ed.files.profile_slot.fcb;
   TableFileLookup lookup;
   if (!OpenTableFile(ed, fcb, lookup)) return false;
@@ -67,7 +67,7 @@ bool ReadProfile(Editor& ed) {
   return true;
 }
 
-bool ReadProfileMacros(Editor& ed, FileControlBlock& fcb) {
+bool ReadProfileMacros(FilesContext& ed, FileControlBlock& fcb) {
   TableFileLookup lookup;
   if (!OpenTableFile(ed, fcb, lookup)) return false;
   bool ok = false;
@@ -89,7 +89,7 @@ bool ReadProfileMacros(Editor& ed, FileControlBlock& fcb) {
   return ok;
 }
 
-void WriteProfile(Editor& ed) {
+void WriteProfile(FilesContext& ed) {
   ProfileSlot& slot = ed.files.profile_slot;
   Profile& profile = ed.profile;
   if (!slot.Has(FileSlot::Assigned) || !profile.OptionsModified) return;
@@ -142,14 +142,14 @@ void DefaultProfileName(const FileControlBlock& file, FileControlBlock& profile)
   DeriveSpelling(profile, file);
 }
 
-void BuildDefaultProfileName(Editor& ed) {
+void BuildDefaultProfileName(FilesContext& ed) {
   FilesState& files = ed.files;
   const FileSlot& from = files.Input().Has(FileSlot::NewFile) ? files.Output() : files.Input();
   DefaultProfileName(from.fcb, files.profile_slot.fcb);
   files.profile_slot.flags = FileSlot::Assigned;
 }
 
-void RespellProfileAfterInput(Editor& ed) {
+void RespellProfileAfterInput(FilesContext& ed) {
   FilesState& files = ed.files;
   FileControlBlock& profile = files.profile_slot.fcb;
   const FileControlBlock& input = files.Input().fcb;

@@ -1,26 +1,26 @@
-#include "screen/command_line.h"
+#include "text/command_line.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
 
-#include "core/editor.h"
 #include "platform/console.h"
+#include "screen/number_field.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_ui_state.h"
 #include "screen/tones.h"
 #include "text/line_record.h"
 #include "text/text_buffer.h"
+#include "text/text_context.h"
 #include "text/text_display.h"
 
 namespace scrivon {
 namespace {
 
 constexpr int kCommandRow = 24;
-constexpr int kStateColumn = 77;
 
-ScreenUiState& Ui(Editor& ed) { return ed.ui; }
+ScreenUiState& Ui(TextContext& ed) { return ed.ui; }
 
 std::string_view View(const RowTemplateBytes& bytes, int from, int size) {
   return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from,
@@ -44,35 +44,7 @@ void PutLetter(RowTemplateBytes& bytes, int at, bool on, char letter) {
   bytes[at] = static_cast<uint8_t>(on ? letter : ' ');
 }
 
-// keeps everything of the driver's cursors across a drawing that may run
-// in the middle of someone else's (the keyboard state is drawn whenever a
-// toggle changes, even while a question holds the saved position)
-class CursorKeeper {
- public:
-  explicit CursorKeeper(Editor& ed)
-      : ed_(ed),
-        saved_row_(ed.screen.saved_row),
-        saved_column_(ed.screen.saved_column),
-        hardware_(ed.console.CursorPosition()) {
-    SaveCursor(ed_);
-  }
-  ~CursorKeeper() {
-    RestoreCursor(ed_);
-    ed_.screen.saved_row = saved_row_;
-    ed_.screen.saved_column = saved_column_;
-    ed_.console.SetCursorPosition(hardware_);
-  }
-  CursorKeeper(const CursorKeeper&) = delete;
-  CursorKeeper& operator=(const CursorKeeper&) = delete;
-
- private:
-  Editor& ed_;
-  uint8_t saved_row_;
-  uint8_t saved_column_;
-  int hardware_;
-};
-
-void WritePrompt(Editor& ed) {
+void WritePrompt(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   uint8_t* prompt = ui.CommandLine.data() + kCommandLineLayout.prompt;
   const int n = ui.history_position;
@@ -83,49 +55,26 @@ void WritePrompt(Editor& ed) {
 }
 
 // the SP field follows the free-space field that the text buffer keeps
-void WriteFreeSpace(Editor& ed) {
+void WriteFreeSpace(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
-  const FreeSpaceField& field = ed.text.free_space_field;
+  const FreeSpaceField field = FreeSpaceFieldOf(ed.text.buffer);
   std::copy(field.digits.begin(), field.digits.end(),
             ui.CommandLine.begin() + kCommandLineLayout.sp);
   ui.CommandLine[kCommandLineLayout.sp_attribute] = field.attribute;
 }
 
-CommandHistoryEntry& Entry(Editor& ed, int position) { return Ui(ed).history[position - 1]; }
+CommandHistoryEntry& Entry(TextContext& ed, int position) { return Ui(ed).history[position - 1]; }
 
 }  // namespace
 
-void DrawCommandLine(Editor& ed) {
+void DrawCommandLine(TextContext& ed) {
   WritePrompt(ed);
   WriteFreeSpace(ed);
   SetCursor(ed, kCommandRow, 1);
   PutTemplate(ed, View(Ui(ed).CommandLine, 0, kCommandLineLayout.size));
 }
 
-void DrawKeyLabelLine(Editor& ed) {
-  SetCursor(ed, kMessageRow, 1);
-  PutTemplate(ed, View(Ui(ed).KeyLabelLine, 0, kKeyLabelLineLayout.size));
-}
-
-void DrawKeyboardState(Editor& ed) {
-  if ((ed.screen.BottomLineFlags & bottom_line::kStateLettersOff) != 0) return;
-  if (ed.screen.video == nullptr) return;
-  CursorKeeper keep(ed);
-  SetCursor(ed, kMessageRow, kStateColumn);
-  PutTemplate(
-      ed, View(Ui(ed).KeyLabelLine, kKeyLabelLineLayout.state_escape, kKeyLabelLineLayout.size));
-}
-
-void SetKeyboardStateLetters(Editor& ed, uint8_t shift) {
-  RowTemplateBytes& bytes = Ui(ed).KeyLabelLine;
-  const int at = kKeyLabelLineLayout.state_letters;
-  PutLetter(bytes, at, (shift & shift_state::kCapsLock) != 0, 'C');
-  PutLetter(bytes, at + 1, (shift & shift_state::kNumLock) != 0, 'N');
-  PutLetter(bytes, at + 2, (shift & shift_state::kScrollLock) != 0, 'S');
-  PutLetter(bytes, at + 3, (shift & shift_state::kInsert) != 0, 'I');
-}
-
-void SetSessionStatusFields(Editor& ed) {
+void SetSessionStatusFields(TextContext& ed) {
   const Profile& p = ed.profile;
   RowTemplateBytes& bytes = Ui(ed).CommandLine;
   const int at = kCommandLineLayout.mode_letters;
@@ -139,10 +88,10 @@ void SetSessionStatusFields(Editor& ed) {
   SetVisibleColumnsField(ed);
 }
 
-void SetVisibleColumnsField(Editor& ed) {
+void SetVisibleColumnsField(TextContext& ed) {
   const TextState& text = ed.text;
   const int first = text.ScrollOffset + 1;
-  const int last = first + text.ScreenWidth - 9;
+  const int last = first + ed.screen.ScreenWidth - 9;
   ScreenUiState& ui = Ui(ed);
   ui.first_visible_column = static_cast<uint8_t>(first);
   ui.last_visible_column = static_cast<uint8_t>(last);
@@ -150,14 +99,14 @@ void SetVisibleColumnsField(Editor& ed) {
           static_cast<uint16_t>(last));
 }
 
-void SetFreeSpaceField(Editor& ed, uint16_t free_bytes, bool below_minimum) {
-  FreeSpaceField& field = ed.text.free_space_field;
-  FormatNumber5(free_bytes, field.digits);
-  field.attribute = below_minimum ? attr::kBlink : attr::kBright;
-  WriteFreeSpace(ed);
+FreeSpaceField FreeSpaceFieldOf(const TextBuffer& buf) {
+  FreeSpaceField field;
+  FormatNumber5(buf.free_space, field.digits);
+  field.attribute = buf.BelowMinimum ? attr::kBlink : attr::kBright;
+  return field;
 }
 
-void PrepareCommandField(Editor& ed) {
+void PrepareCommandField(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   LineRecord& field = ed.text.command_field;
   field.flags = Bits(RecordFlag::NewLine);
@@ -178,7 +127,7 @@ void PrepareCommandField(Editor& ed) {
   DrawRecord(ed, field, kCommandRow);
 }
 
-void RecordCommand(Editor& ed) {
+void RecordCommand(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   const LineRecord& field = ed.text.command_field;
   if (!field.Has(RecordFlag::Modified)) return;
@@ -197,9 +146,9 @@ void RecordCommand(Editor& ed) {
   store(Entry(ed, ui.history_position));
 }
 
-void ResetHistoryPosition(Editor& ed) { Ui(ed).history_position = 0; }
+void ResetHistoryPosition(TextContext& ed) { Ui(ed).history_position = 0; }
 
-int OlderCommand(Editor& ed) {
+int OlderCommand(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   int position = ui.history_position == 0 ? kCommandHistoryEntries : ui.history_position - 1;
   while (position != 0 && Entry(ed, position).Empty()) --position;
@@ -207,7 +156,7 @@ int OlderCommand(Editor& ed) {
   return 1;
 }
 
-int NewerCommand(Editor& ed) {
+int NewerCommand(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   int position = ui.history_position + 1;
   if (position > kCommandHistoryEntries) position = 0;

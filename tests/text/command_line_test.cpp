@@ -1,12 +1,13 @@
-#include "screen/command_line.h"
+#include "text/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
+#include "screen/key_label_line.h"
 #include "screen/messages.h"
-#include "screen_fixture.h"
+#include "screen/screen_fixture.h"
 #include "text/line_record.h"
 #include "text/text_buffer.h"
 
@@ -46,7 +47,7 @@ class CommandLineTest : public ScreenTest {
   }
 
   // a recall key, then the field prepared again when it asks for it
-  void Recall(int (*key)(Editor&)) {
+  void Recall(int (*key)(TextContext&)) {
     if (key(ed()) == 1) PrepareCommandField(ed());
   }
 };
@@ -60,7 +61,7 @@ TEST_F(CommandLineTest, TheCommandLineCarriesPromptAndStatusFields) {
   p.SetByte(profile_offset::kLeftBound, 1);
   p.SetByte(profile_offset::kRightBound, 254);
   SetSessionStatusFields(ed());
-  SetFreeSpaceField(ed(), 40000, false);
+  SetFreeSpace(ed().text.buffer, 40000);
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24), "COMMAND\x10" + std::string(22, ' ') +
                           "MD\x1aW  I VS\x1a 5 HS\x1a"
@@ -81,7 +82,7 @@ TEST_F(CommandLineTest, TheCommandLineCarriesPromptAndStatusFields) {
 }
 
 TEST_F(CommandLineTest, FreeSpaceAtOrBelowTheMinimumBlinks) {
-  SetFreeSpaceField(ed(), 2048, true);
+  SetFreeSpace(ed().text.buffer, 2048);
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24, 76, 80), " 2048");
   EXPECT_EQ(AttrAt(24, 76), Attr(7));
@@ -89,12 +90,12 @@ TEST_F(CommandLineTest, FreeSpaceAtOrBelowTheMinimumBlinks) {
 
   // the text buffer's own refresh reaches the field too
   ed().text.buffer.free_space = 9;
-  ShowFreeSpace(ed());
+  SetFreeSpace(ed().text.buffer, ed().text.buffer.free_space);
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24, 76, 80), "    9");
   EXPECT_EQ(AttrAt(24, 80), Attr(7));
   ed().text.buffer.free_space = 60000;
-  ShowFreeSpace(ed());
+  SetFreeSpace(ed().text.buffer, ed().text.buffer.free_space);
   DrawCommandLine(ed());
   EXPECT_EQ(Text(24, 76, 80), "60000");
   EXPECT_EQ(AttrAt(24, 80), Attr(1));

@@ -1,0 +1,18 @@
+// The key-label line (row 25): the labels of the current key set and the
+// keyboard-state letters.
+#pragma once
+
+#include <cstdint>
+
+namespace scrivon {
+
+struct ScreenContext;
+
+// the key-label template at row 25, column 1, whatever the row shows; the
+// guarded redraw is RestoreRow25
+void DrawKeyLabelLine(ScreenContext& ed);
+// the keyboard-state letters alone at row 25, column 77
+void DrawKeyboardState(ScreenContext& ed);
+void SetKeyboardStateLetters(ScreenContext& ed, uint8_t shift_state);
+
+}  // namespace scrivon

@@ -1,0 +1,43 @@
+// The command line (row 24 in COMMAND mode) with its status fields and the
+// command history.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace scrivon {
+
+struct TextContext;
+struct TextBuffer;
+
+// the SP status field of the command line: five characters and the
+// the SP field: five digits and its attribute index (1, or 7 while below the minimum)
+struct FreeSpaceField {
+  std::array<uint8_t, 5> digits{' ', ' ', ' ', ' ', '0'};
+  uint8_t attribute = 1;
+};
+
+// row 24: the prompt ("COMMAND", or "COMM(n)" while entry n is recalled),
+// the empty field and the status fields
+void DrawCommandLine(TextContext& ed);
+// at the start of an edit session: mode letters, VS, HS, BN and WI
+void SetSessionStatusFields(TextContext& ed);
+// WI: from ScrollOffset and ScreenWidth; also keeps the visible column range
+void SetVisibleColumnsField(TextContext& ed);
+// SP: the buffer's free space, blinking while below the minimum; drawn with
+// the command line
+FreeSpaceField FreeSpaceFieldOf(const TextBuffer& buf);
+// command history
+// resets the command field; draws the command line, and the recalled entry
+// into the field when one is being recalled
+void PrepareCommandField(TextContext& ed);
+// on Enter, after the field was finished
+void RecordCommand(TextContext& ed);
+// not recalling any more: the Command handler's start and its step after
+// RecordCommand
+void ResetHistoryPosition(TextContext& ed);
+// KeyUp and KeyDown on the command line; the result for the dispatch
+int OlderCommand(TextContext& ed);
+int NewerCommand(TextContext& ed);
+
+}  // namespace scrivon
