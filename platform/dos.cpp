@@ -11,23 +11,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_internal.h"
 #include "platform/process_context.h"
 
 namespace scrivon {
+
+using dos_detail::Clamp32;
+using dos_detail::DirectoryErrorCode;
+using dos_detail::DosDateTime;
+using dos_detail::FdGuard;
+using dos_detail::FoldedEqual;
+using dos_detail::IsDiskFull;
+using dos_detail::kOpenFlags;
+using dos_detail::Upper;
+
 namespace {
-
-constexpr int kOpenFlags = O_CLOEXEC;
-
-// closes a descriptor when it goes out of scope
-struct FdGuard {
-  int& fd;
-  ~FdGuard() {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-};
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -36,44 +34,12 @@ bool IsTerminator(char c) {
          std::string_view(".\"/\\[]:|<>+=;,").find(c) != std::string_view::npos;
 }
 
-bool FoldedEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
-
 bool RefusesWriting(int error) {
   return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
 }
 
-// a failure of a drive's directory itself: gone means no diskette
-uint8_t DirectoryErrorCode(int error, bool writing) {
-  if (error == ENOENT || error == ENOTDIR) return device_error::kDriveNotReady;
-  return DeviceErrorCode(error, writing);
-}
-
-void DosDateTime(time_t seconds, uint16_t& date, uint16_t& time_of_day) {
-  struct tm local {};
-  if (localtime_r(&seconds, &local) == nullptr) {
-    date = static_cast<uint16_t>(1 << 5 | 1);
-    time_of_day = 0;
-    return;
-  }
-  const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
-  date = static_cast<uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  time_of_day = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-}
-
 // the first byte offset a file control block cannot reach
 constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
-
-uint32_t Clamp32(off_t size) {
-  return size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(size);
-}
 
 void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view host, bool found) {
   spelling.name = name;
