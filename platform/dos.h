@@ -342,26 +342,36 @@ class Dos {
     FileIdentity name_identity;  // the file its name led to
     FileIdentity identity;
   };
+
+  // dos.cpp: the critical-error handler
+  // asks the handler about a failed request; true to try it again
+  bool AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
+                const FileControlBlock* fcb);
+
+  // dos_drives.cpp: drives and the arguments
   uint8_t RealDrive(uint8_t code) const;
+  void MapArguments(const ProcessContext& process);
+  std::string MapArgument(const std::string& argument, const std::string& start,
+                          const std::string& home);
+  std::string AliasFor(const std::string& directory, const std::string& host);
+
+  // dos_files.cpp: the open files behind the blocks
   // the start of an open or a create: the drive, the name, and a free handle
   // (a file the block already had is released first)
   DosResult BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& name, OpenFile*& file);
   DosResult CreateFile(FileControlBlock& fcb, bool replace);
-  // asks the handler about a failed request; true to try it again
-  bool AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
-                const FileControlBlock* fcb);
-  DosResult OpenDirectory(uint8_t drive, const std::string& below, bool writing,
-                          const FileControlBlock* fcb, int& fd);
-  // the listing of the drive's current directory, open as `fd`
-  DosResult LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,
-                          bool search);
-  std::string NewHostName(int dir_fd, const DirectoryListing& listing, const DosName& name,
-                          const DosName& model_name, std::string_view model_host);
-  void RecordHostName(const DirectoryListing& listing, const std::string& host,
-                      const DosName& name);
-  DosResult RenameFile(FileControlBlock& fcb, bool durable);
-  DosResult NextMatch(DirectoryEntry& found);
   // the open file of a block (not a parked one)
+  OpenFile* FileOf(const FileControlBlock& fcb);
+  const OpenFile* FileOf(const FileControlBlock& fcb) const;
+  // the open or parked file of a block
+  OpenFile* HeldOf(const FileControlBlock& fcb);
+  OpenFile* FreeFile();
+  void Release(OpenFile& file, FileControlBlock& fcb);
+  void Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,
+            std::string_view host);
+
+  // dos_random_blocks.cpp: the transfers of the open files
+  // the blocks read ahead and gathered of an open file
   BlockTransfer& TransferOf(const OpenFile& file) {
     return transfers_[static_cast<size_t>(&file - files_.data())];
   }
@@ -386,10 +396,21 @@ class Dos {
   void ReleaseKeptReserve();
   BlockWrite GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
                            uint16_t count, bool& taken);
-  OpenFile* FileOf(const FileControlBlock& fcb);
-  const OpenFile* FileOf(const FileControlBlock& fcb) const;
-  // the open or parked file of a block
-  OpenFile* HeldOf(const FileControlBlock& fcb);
+
+  // dos_directory.cpp: listings, host names and aliases, search, rename
+  DosResult OpenDirectory(uint8_t drive, const std::string& below, bool writing,
+                          const FileControlBlock* fcb, int& fd);
+  // the listing of the drive's current directory, open as `fd`
+  DosResult LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,
+                          bool search);
+  std::string NewHostName(int dir_fd, const DirectoryListing& listing, const DosName& name,
+                          const DosName& model_name, std::string_view model_host);
+  void RecordHostName(const DirectoryListing& listing, const std::string& host,
+                      const DosName& name);
+  DosResult RenameFile(FileControlBlock& fcb, bool durable);
+  DosResult NextMatch(DirectoryEntry& found);
+
+  // host_save.cpp: END's replacement of a file, held files
   static Stamp StampOf(int fd);
   // the drive's directory, listed into lookup_, without the critical-error
   // box: its descriptor, or -1
@@ -408,14 +429,6 @@ class Dos {
   // copies the whole of `from` into `to` (cut to its length); 0, or the
   // errno that stopped it (-1 given up)
   int CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb);
-  OpenFile* FreeFile();
-  void Release(OpenFile& file, FileControlBlock& fcb);
-  void Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,
-            std::string_view host);
-  void MapArguments(const ProcessContext& process);
-  std::string MapArgument(const std::string& argument, const std::string& start,
-                          const std::string& home);
-  std::string AliasFor(const std::string& directory, const std::string& host);
 
   DriveMap drives_;
   std::array<std::string, DriveMap::kLetters + 1> current_directories_{};
