@@ -49,6 +49,9 @@ class TerminalConsole : public Console {
   void Flush();
 
  private:
+  // how long a lone ESC waits for the rest of its sequence
+  static constexpr int kEscapeDelayMs = 25;
+
   struct Style {
     unsigned attrs = 0;  // curses attr_t
     short pair = 0;
