@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@ using namespace scrivon;
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
+void Check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "text_buffer_fuzz: check at line %d failed\n", line);
+  std::abort();
 }
 
 // the model's answers, by the rules the buffer keeps
@@ -62,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(LineStartOf(*buf, p) == start);
         const int n = next() % 4;
         const LineSkip forward = SkipLinesForward(*buf, start, n);
-        Check(forward.position <= buf->text_end &&
-              LineStartOf(*buf, forward.position) == forward.position);
+        Check(forward.position <= buf->text_end);
+        // a line start, unless the text's end was reached (the text here need
+        // not end with a line feed)
+        Check(forward.limit_reached || LineStartOf(*buf, forward.position) == forward.position);
         const LineSkip back = SkipLinesBack(*buf, start, n);
         Check(back.position <= start && LineStartOf(*buf, back.position) == back.position);
         break;
