@@ -55,7 +55,7 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     // an output this run created holds nothing that is not elsewhere when it
     // is still empty, or once the SAV file holds the whole text (an END cut
     // short leaves a part of the text in it)
-    const std::optional<CreatedOutputFile> created = CreatedOutput(*editor);
+    const std::optional<CreatedOutputFile> created = CreatedOutput(editor->files);
     try {
       saved = SaveOnHangUp(*editor);
       if (created && (!created->written || saved.result == HangUpResult::Saved)) {

@@ -62,7 +62,7 @@ bool InputIsNew(const Editor& ed) { return ed.files.Input().Has(FileSlot::NewFil
 void ReadFirstSegment(Editor& ed) {
   // why the session is read only or in place, or where an earlier TMP went,
   // is told before the first key, in the place of the word on the reading
-  const std::string_view notice = TakeStartNotice(ed);
+  const std::string_view notice = TakeStartNotice(ed.files);
   if (InputIsNew(ed)) return;
   const bool read = ed.profile.FileOption(file_option::kReadInput);
   if (read) ReadInputLines(ed, kAllLines);

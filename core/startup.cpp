@@ -209,7 +209,7 @@ void FirstVisitStartUp(Editor& ed) {
   Editor& s = ed;
   FilesState& f = s.files;
   s.options.OptionsEntry = 1;
-  ChooseLineEnds(ed, ed.process.Env("SCRIVON_EOL"));
+  ChooseLineEnds(ed.files, ed.process.Env("SCRIVON_EOL"));
   ChooseCharsets(ed, ed.process.Env("SCRIVON_CHARSET"));
   s.files.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
   for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);

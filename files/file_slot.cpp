@@ -144,8 +144,7 @@ bool FlushAndFollow(FilesContext& ed, SlotId& id) {
 
 }  // namespace
 
-void ChooseLineEnds(FilesContext& ed, std::string_view setting) {
-  FilesState& files = ed.files;
+void ChooseLineEnds(FilesState& files, std::string_view setting) {
   const auto is = [setting](std::string_view word) {
     return std::equal(setting.begin(), setting.end(), word.begin(), word.end(),
                       [](char a, char b) { return (a | 0x20) == b; });

@@ -17,6 +17,7 @@
 namespace scrivon {
 
 struct FilesContext;
+struct FilesState;
 
 inline constexpr uint16_t kBlockSize = 512;
 // as many lines as fit
@@ -148,7 +149,7 @@ bool AppendTextToSlot(FilesContext& ed, SlotId id, TextPos from, TextPos to);
 // (CR LF and a final 0x1A), "lf" (LF, no end mark), or "auto", also when
 // empty or unknown (LF until the first segment of the input shows a CR; an
 // end mark when the input's last byte is one)
-void ChooseLineEnds(FilesContext& ed, std::string_view setting);
+void ChooseLineEnds(FilesState& files, std::string_view setting);
 
 // a stop asked for by SIGTERM, SIGHUP or SIGINT while the way out has not
 // begun. The long transfers (reading and writing segments, MERGE, PRINT)

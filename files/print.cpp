@@ -235,7 +235,7 @@ CopyEnd PrintCopy(FilesContext& ed) {
       EndPage(ed);
     }
     const bool printed = PrintLine(ed, *loaded.record);
-    FreeRecord(ed, loaded.record);
+    FreeRecord(ed.text, loaded.record);
     // a stop signal ends the print as CANCEL does; the next key read leaves
     if (!printed || PollKeyboard(ed) || StopPending(ed)) return CopyEnd::Cancel;
     if (p.page_number > p.end_page) return CopyEnd::PageLimit;
@@ -365,7 +365,7 @@ void PrintLines(FilesContext& ed, TextPos from, TextPos to) {
     if (loaded.status != LoadStatus::Loaded) return;
     const TextPos next = SkipLinesForward(ed.text.buffer, line, 1).position;
     const bool printed = PrintLine(ed, *loaded.record);
-    FreeRecord(ed, loaded.record);
+    FreeRecord(ed.text, loaded.record);
     if (!printed || next <= line) return;
     line = next;
   }

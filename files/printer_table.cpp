@@ -89,8 +89,8 @@ void LoadPrinterTable(FilesContext& ed) {
   }
 }
 
-std::string_view PrinterName(const FilesContext& ed) {
-  const PrinterTable& t = ed.files.print.table;
+std::string_view PrinterName(const FilesState& files) {
+  const PrinterTable& t = files.print.table;
   return {reinterpret_cast<const char*>(t.data() + pt::kName), 8};
 }
 

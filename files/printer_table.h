@@ -11,6 +11,7 @@
 namespace scrivon {
 
 struct FilesContext;
+struct FilesState;
 struct PrinterModes;
 
 inline constexpr uint16_t kPrinterTableSize = 616;
@@ -182,7 +183,7 @@ static_assert(kBuiltInPrinterTable[kPrinterTableSize - 1] == ' ');
 // there is no such file
 void LoadPrinterTable(FilesContext& ed);
 // the 8-character printer name of the table in force
-std::string_view PrinterName(const FilesContext& ed);
+std::string_view PrinterName(const FilesState& files);
 
 // the modes record of the PRINTER MODES options
 PrinterModes OptionModes(const FilesContext& ed);

@@ -46,7 +46,7 @@ void ApplyInputAccess(FilesContext& ed) {
   if (!facts.writable) {
     profile.SetFileOption(file_option::kReadOnly, true);
     profile.SetFileOption(file_option::kEditInPlace, false);
-    SetStartNotice(ed, kReadOnlyNotice);
+    SetStartNotice(ed.files, kReadOnlyNotice);
     return;
   }
   // the TMP and BAK of a link are made beside the file it leads to: where
@@ -57,7 +57,7 @@ void ApplyInputAccess(FilesContext& ed) {
   if (!facts.directory_writable || unreachable) {
     profile.SetFileOption(file_option::kEditInPlace, true);
     profile.SetFileOption(file_option::kBackupFile, false);
-    SetStartNotice(ed, unreachable ? kLinkInPlaceNotice : kInPlaceNotice);
+    SetStartNotice(ed.files, unreachable ? kLinkInPlaceNotice : kInPlaceNotice);
   }
 }
 
@@ -112,8 +112,7 @@ std::string KeepForeignInterim(FilesContext& ed) {
   return {};
 }
 
-std::optional<CreatedOutputFile> CreatedOutput(const FilesContext& ed) {
-  const FilesState& files = ed.files;
+std::optional<CreatedOutputFile> CreatedOutput(const FilesState& files) {
   const FileSlot& out = files.Output();
   if (!files.OutputCreated) return std::nullopt;
   CreatedOutputFile created;
@@ -135,22 +134,20 @@ void RemoveFile(FilesContext& ed, FileControlBlock fcb) {
 }
 
 void RemoveEmptyOutput(FilesContext& ed) {
-  const std::optional<CreatedOutputFile> created = CreatedOutput(ed);
+  const std::optional<CreatedOutputFile> created = CreatedOutput(ed.files);
   ed.files.OutputCreated = false;
   if (!created || created->written) return;
   CloseSlot(ed, SlotId::Output);
   RemoveFile(ed, created->name);
 }
 
-void SetStartNotice(FilesContext& ed, std::string_view notice) {
-  FilesState& files = ed.files;
+void SetStartNotice(FilesState& files, std::string_view notice) {
   const size_t n = std::min(notice.size(), files.start_notice.size());
   std::copy_n(notice.begin(), n, files.start_notice.begin());
   files.start_notice_size = static_cast<uint8_t>(n);
 }
 
-std::string_view TakeStartNotice(FilesContext& ed) {
-  FilesState& files = ed.files;
+std::string_view TakeStartNotice(FilesState& files) {
   const std::string_view notice(files.start_notice.data(), files.start_notice_size);
   files.start_notice_size = 0;
   return notice;

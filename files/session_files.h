@@ -15,6 +15,7 @@
 namespace scrivon {
 
 struct FilesContext;
+struct FilesState;
 
 enum class NamedFile : uint8_t {
   Usable,       // a regular file, or nothing of that name
@@ -52,12 +53,12 @@ struct CreatedOutputFile {
   FileControlBlock name;
   bool written = false;
 };
-std::optional<CreatedOutputFile> CreatedOutput(const FilesContext& ed);
+std::optional<CreatedOutputFile> CreatedOutput(const FilesState& files);
 void RemoveFile(FilesContext& ed, FileControlBlock fcb);
 
 // the notice for the start of the session, a message ended by a line feed
 // (cut to the message line); taken once, empty when none
-void SetStartNotice(FilesContext& ed, std::string_view notice);
-std::string_view TakeStartNotice(FilesContext& ed);
+void SetStartNotice(FilesState& files, std::string_view notice);
+std::string_view TakeStartNotice(FilesState& files);
 
 }  // namespace scrivon

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Editor& ed = env.ed();
   ed.files.DosVersion = 0x0B02;
   SetUpTextBuffer(ed.text.buffer, 8192, 4);
-  ChooseLineEnds(ed, "lf");
+  ChooseLineEnds(ed.files, "lf");
   ChooseCharsets(ed, "utf8");
   FileSlot& in = ed.files.Input();
   env.dos.ParseFileName("IN.TXT", in.fcb);

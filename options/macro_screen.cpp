@@ -164,10 +164,10 @@ void DrawMacroScreen(OptionsContext& ed) {
 
 }  // namespace
 
-uint16_t CountDefinedMacros(const OptionsContext& ed) {
+uint16_t CountDefinedMacros(const Profile& profile) {
   uint16_t count = 0;
   for (int m = 0; m < kDataMacroCount; ++m) {
-    if (Defined(ed.profile, m)) ++count;
+    if (Defined(profile, m)) ++count;
   }
   return count;
 }
@@ -230,7 +230,7 @@ void RunMacroScreen(OptionsContext& ed) {
   InitRecords(ed);
   DrawMacroScreen(ed);
   RunFieldEditor(ed, kMacroScreen, TypeField(0));
-  ed.profile.SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed));
+  ed.profile.SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed.profile));
 }
 
 }  // namespace scrivon

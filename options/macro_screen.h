@@ -10,6 +10,7 @@
 namespace scrivon {
 
 struct OptionsContext;
+struct Profile;
 struct FieldEdit;
 
 // the screen's records, one type and one data field per macro (A to Z, 1 to
@@ -25,7 +26,7 @@ struct MacroScreenState {
 void RunMacroScreen(OptionsContext& ed);
 
 // the macros defined in the options record
-uint16_t CountDefinedMacros(const OptionsContext& ed);
+uint16_t CountDefinedMacros(const Profile& profile);
 
 // the validators; edit.index is 2 m for the type field of macro m and
 // 2 m + 1 for its data field

@@ -450,7 +450,7 @@ InfoRows MakeInfoRows(const OptionsContext& ed) {
   InfoRows rows;
   rows.printer.Put("Current Printer Type is ");
   rows.printer.Attr(attr::kBright);
-  rows.printer.Put(PrinterName(ed));
+  rows.printer.Put(PrinterName(ed.files));
   rows.printer.Put('\n');
   std::array<char, 5> digits{};
   FormatNumber5(ed.text.buffer.size, digits);
@@ -631,7 +631,7 @@ bool StartEditing(OptionsContext& ed) {
       UseInterimName(ed);
       // a NAME.TMP this run did not make is kept, and the user told
       const std::string kept = KeepForeignInterim(ed);
-      if (!kept.empty()) SetStartNotice(ed, kept.substr(0, kept.size() - 2) + "\n");
+      if (!kept.empty()) SetStartNotice(ed.files, kept.substr(0, kept.size() - 2) + "\n");
     } else {
       DirectoryEntry entry;
       if (LookUp(ed, out.fcb, entry) == Lookup::Found && !AskYesNo(ed, kOverWrite)) {
@@ -646,7 +646,7 @@ bool StartEditing(OptionsContext& ed) {
       return false;
     }
   }
-  Options(ed).SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed));
+  Options(ed).SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed.profile));
   WriteProfile(ed);
   AllocateTextBuffer(ed);
   if (output_needed) CloseBetweenSegments(ed, SlotId::Output);

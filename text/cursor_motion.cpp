@@ -67,7 +67,7 @@ bool ShownInView(TextContext& ed, TextPos q) {
   if (loaded.status == LoadStatus::EndReached) return false;
   if (loaded.status == LoadStatus::PoolEmpty) return true;
   const bool shown = loaded.record->text_position == q;
-  FreeRecord(ed, loaded.record);
+  FreeRecord(ed.text, loaded.record);
   return shown;
 }
 

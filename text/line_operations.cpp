@@ -252,7 +252,7 @@ void RefillBottomRows(TextContext& ed) {
 void SaveDeletedRows(TextContext& ed, ScreenRow row, int count) {
   SavedLines& saved = ed.saved_lines;
   auto push = [&](LineRecord* record) {
-    if (LineRecord* dropped = saved.Push(record)) FreeRecord(ed, dropped);
+    if (LineRecord* dropped = saved.Push(record)) FreeRecord(ed.text, dropped);
   };
   uint8_t chars[kLineColumns];
   int n = 0;
@@ -285,7 +285,7 @@ void SaveDeletedRows(TextContext& ed, ScreenRow row, int count) {
   std::copy_n(chars, n, whole->data.begin());
   whole->data[n] = kLineFeed;
   whole->length = static_cast<uint8_t>(n + 1);
-  for (int i = 1; i < count; ++i) FreeRecord(ed, RowAt(ed, row + i).line);
+  for (int i = 1; i < count; ++i) FreeRecord(ed.text, RowAt(ed, row + i).line);
   push(whole);
 }
 
@@ -332,11 +332,11 @@ bool OpenInputLine(TextContext& ed) {
   RowAt(ed, t.CursorRow) = Row{};
 
   // a row was just released, so both pools have a record to give
-  LineRecord* line = AllocRecord(ed, RecordPoolKind::Line);
-  LineRecord* prefix = AllocRecord(ed, RecordPoolKind::Prefix);
+  LineRecord* line = AllocRecord(ed.text, RecordPoolKind::Line);
+  LineRecord* prefix = AllocRecord(ed.text, RecordPoolKind::Prefix);
   if (line == nullptr || prefix == nullptr) {
-    FreeRecord(ed, line);
-    FreeRecord(ed, prefix);
+    FreeRecord(ed.text, line);
+    FreeRecord(ed.text, prefix);
     ReleaseRows(ed, 1, kTextRows);
     FillRows(ed, 1, kTextRows, SkipLinesBack(ed.text.buffer, position, t.CursorRow - 1).position);
     DrawRows(ed, 1, kTextRows);
@@ -480,7 +480,7 @@ void DeleteLine(TextContext& ed) {
     }
   }
 
-  for (int i = 0; i < count; ++i) FreeRecord(ed, RowAt(ed, row + i).prefix);
+  for (int i = 0; i < count; ++i) FreeRecord(ed.text, RowAt(ed, row + i).prefix);
   if (keep) {
     const bool first = s.saved_lines.Empty();
     SaveDeletedRows(ed, row, count);
@@ -490,7 +490,7 @@ void DeleteLine(TextContext& ed) {
     }
   } else {
     // a line that never reached the text; the scale line is left alone
-    FreeRecord(ed, line);
+    FreeRecord(ed.text, line);
   }
   for (ScreenRow r = row; r <= kTextRows; ++r) {
     RowAt(ed, r) = r + count <= kTextRows ? RowAt(ed, r + count) : Row{};

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <functional>
 
-#include "text/text_context.h"
+#include "text/text_state.h"
 
 namespace scrivon {
 
@@ -40,8 +40,8 @@ void ResetRecordPools(TextState& text) {
   ResetPool(text.prefix_pool, kPrefixColumns);
 }
 
-LineRecord* AllocRecord(TextContext& ed, RecordPoolKind kind) {
-  RecordPool& pool = PoolOf(ed.text, kind);
+LineRecord* AllocRecord(TextState& text, RecordPoolKind kind) {
+  RecordPool& pool = PoolOf(text, kind);
   if (pool.free_head == kNoRecord) return nullptr;
   const uint16_t index = pool.free_head;
   LineRecord& record = pool.records[index];
@@ -53,9 +53,9 @@ LineRecord* AllocRecord(TextContext& ed, RecordPoolKind kind) {
   return &record;
 }
 
-void FreeRecord(TextContext& ed, LineRecord* record) {
+void FreeRecord(TextState& text, LineRecord* record) {
   if (record == nullptr || record->IsStatic()) return;
-  for (RecordPool* pool : {&ed.text.line_pool, &ed.text.prefix_pool}) {
+  for (RecordPool* pool : {&text.line_pool, &text.prefix_pool}) {
     const int index = IndexIn(*pool, record);
     if (index < 0) continue;
     // a second free would put the record on the list twice and hand it to
@@ -69,8 +69,7 @@ void FreeRecord(TextContext& ed, LineRecord* record) {
   }
 }
 
-int FreeRecordCount(const TextContext& ed, RecordPoolKind kind) {
-  const TextState& text = ed.text;
+int FreeRecordCount(const TextState& text, RecordPoolKind kind) {
   const RecordPool& pool = kind == RecordPoolKind::Line ? text.line_pool : text.prefix_pool;
   int count = 0;
   for (bool used : pool.in_use) count += used ? 0 : 1;

@@ -5,7 +5,6 @@
 
 namespace scrivon {
 
-struct TextContext;
 struct TextState;
 
 enum class RecordPoolKind : uint8_t { Line, Prefix };
@@ -15,12 +14,12 @@ void ResetRecordPools(TextState& text);
 
 // the record freed last, cleared, with the pool's capacity; nullptr when the
 // pool is empty
-LineRecord* AllocRecord(TextContext& ed, RecordPoolKind pool);
+LineRecord* AllocRecord(TextState& text, RecordPoolKind pool);
 
 // back to the head of its pool's free list; static records, records outside
 // the pools, nullptr and a record already free are ignored
-void FreeRecord(TextContext& ed, LineRecord* record);
+void FreeRecord(TextState& text, LineRecord* record);
 
-int FreeRecordCount(const TextContext& ed, RecordPoolKind pool);
+int FreeRecordCount(const TextState& text, RecordPoolKind pool);
 
 }  // namespace scrivon

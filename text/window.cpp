@@ -134,7 +134,7 @@ LoadResult LoadLine(TextContext& ed, TextPos p) {
     while (at < text.buffer.text_end && TagOnlyLine(text.buffer, at, next_line)) at = next_line;
   }
   if (at >= text.buffer.text_end) return {LoadStatus::EndReached, nullptr};
-  LineRecord* record = AllocRecord(ed, RecordPoolKind::Line);
+  LineRecord* record = AllocRecord(ed.text, RecordPoolKind::Line);
   if (record == nullptr) return {LoadStatus::PoolEmpty, nullptr};
   record->screen_column = kLineScreenColumn;
   record->attribute = 0;
@@ -213,7 +213,7 @@ std::string_view PendingCommandText(TextContext& ed, const LineRecord& line) {
 }
 
 LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
-  LineRecord* prefix = AllocRecord(ed, RecordPoolKind::Prefix);
+  LineRecord* prefix = AllocRecord(ed.text, RecordPoolKind::Prefix);
   if (prefix == nullptr) return nullptr;
   prefix->kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
   prefix->screen_column = 1;
@@ -270,8 +270,8 @@ void ReleaseRows(TextContext& ed, ScreenRow first, int count) {
   const ScreenRow last = std::min(first + count - 1, kTextRows);
   for (ScreenRow r = std::max(first, 1); r <= last; ++r) {
     Row& row = RowAt(ed, r);
-    FreeRecord(ed, row.line);
-    FreeRecord(ed, row.prefix);
+    FreeRecord(ed.text, row.line);
+    FreeRecord(ed.text, row.prefix);
     row = Row{};
   }
 }

@@ -341,7 +341,7 @@ class CharsetOnSlots : public FileTest {};
 TEST_F(CharsetOnSlots, ARewriteInPlaceOfAUtf8FileComesBackWhole) {
   // three buffers of text with lines of every file length up to three
   // times the text's: the rewrite waits for the reading in places
-  ChooseLineEnds(ed(), "auto");
+  ChooseLineEnds(ed().files, "auto");
   ChooseCharsets(ed(), "utf8");
   std::string file;
   for (int i = 0; i < 300; ++i) {

@@ -211,7 +211,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
                  (c.marked ? " and an end mark" : ""));
     // three buffers of text: the rewrite waits for the reading in places
     SetUpTextBuffer(ed().text.buffer, 8192, 4);
-    ChooseLineEnds(ed(), c.setting);
+    ChooseLineEnds(ed().files, c.setting);
     WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from) + (c.marked ? "\x1a" : ""));
     Name(SlotId::Input, "IN.TXT");
     ed().profile.SetFileOption(file_option::kEditInPlace, true);
@@ -229,7 +229,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
 
 TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
   // as Re-Cycle does it: one file after the other in the same run
-  ChooseLineEnds(ed(), "auto");
+  ChooseLineEnds(ed().files, "auto");
   struct Step {
     const char* name;
     const char* bytes;  // nullptr: a new file

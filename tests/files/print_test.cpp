@@ -602,18 +602,18 @@ TEST(BuiltInPrinterTable, EveryValueAtItsOffset) {
 TEST_F(PrintTest, PrinterTableFileReplacesTheBuiltInOne) {
   WriteHostFile(dir_.Path("$PRINTER.PRF"), TableFile("TESTPRNT", 616));
   LoadPrinterTable(ed());
-  EXPECT_EQ(PrinterName(ed()), "TESTPRNT");
+  EXPECT_EQ(PrinterName(ed().files), "TESTPRNT");
 }
 
 TEST_F(PrintTest, NoPrinterTableFileKeepsTheBuiltInOneQuietly) {
   LoadPrinterTable(ed());
-  EXPECT_EQ(PrinterName(ed()), "FELDRANE");
+  EXPECT_EQ(PrinterName(ed().files), "FELDRANE");
 }
 
 TEST_F(PrintTest, PrinterTableFileLongerThanTheTableIsTaken) {
   WriteHostFile(dir_.Path("$PRINTER.PRF"), TableFile("LONGFILE", 616) + "more");
   LoadPrinterTable(ed());
-  EXPECT_EQ(PrinterName(ed()), "LONGFILE");
+  EXPECT_EQ(PrinterName(ed().files), "LONGFILE");
 }
 
 TEST_F(PrintDialogTest, PrinterTableFilesThatAreRefused) {
@@ -630,7 +630,7 @@ TEST_F(PrintDialogTest, PrinterTableFilesThatAreRefused) {
     AtKeyWait([&] { LoadPrinterTable(ed()); },
               [&] { EXPECT_EQ(Row(25), "Printer Table is INVALID, default used. Press any key."); },
               "x");
-    EXPECT_EQ(PrinterName(ed()), "FELDRANE");
+    EXPECT_EQ(PrinterName(ed().files), "FELDRANE");
     EXPECT_EQ(print().table, kBuiltInPrinterTable);
   }
 }

@@ -345,11 +345,11 @@ TEST_F(LineOperationsTest, RecoverWithNothingSaved) {
 TEST_F(LineOperationsTest, TheOldestSavedRecordGoesBackToItsPool) {
   ShowWindow("1\n2\n3\n4\n5\n6\n7\n");
   text().CursorRow = 2;
-  const int free_before = FreeRecordCount(ed(), RecordPoolKind::Line);
+  const int free_before = FreeRecordCount(ed().text, RecordPoolKind::Line);
   for (int i = 0; i < 6; ++i) DeleteLine(ed());
   EXPECT_EQ(ed().saved_lines.count, kSavedLineCount);
   // six lines left the window, five are kept; no row was refilled
-  EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Line), free_before + 1);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), free_before + 1);
   EXPECT_EQ(Text(), "7\n");
   ExpectWindowMatchesText();
 }

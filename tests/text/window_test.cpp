@@ -40,11 +40,11 @@ TEST_F(WindowTest, RowsHoldConsecutiveLinesAndReleaseGivesRecordsBack) {
   EXPECT_EQ(Chars(*Line(4)), "three");
   EXPECT_EQ(Line(5), &text().EndOfTextBar);
   EXPECT_EQ(Line(6), nullptr);
-  EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Line), 27);
-  EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Prefix), 25);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), 27);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), 25);
   ReleaseRows(ed(), 1, 24);
-  EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Line), 30);
-  EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Prefix), 30);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), 30);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), 30);
 }
 
 TEST_F(WindowTest, FillFromTheMiddleHasNoStartBarAndStopsAtTheRowCount) {
@@ -193,7 +193,7 @@ TEST_F(WindowTest, NewLineIsInsertedAtItsPosition) {
   Row& row3 = RowAt(ed(), 3);
   for (ScreenRow r = 23; r >= 3; --r) RowAt(ed(), r + 1) = RowAt(ed(), r);
   row3 = Row{};
-  LineRecord* fresh = AllocRecord(ed(), RecordPoolKind::Line);
+  LineRecord* fresh = AllocRecord(ed().text, RecordPoolKind::Line);
   ASSERT_NE(fresh, nullptr);
   fresh->flags = Bits(RecordFlag::NewLine);
   fresh->text_position = 4;
@@ -296,8 +296,8 @@ TEST_F(WindowTest, EmptyPoolIsReportedNotFatal) {
   for (int i = 0; i < 40; ++i) content += "x\n";
   SetText(content);
   LineRecord* held[kPoolRecords];
-  for (auto& r : held) r = AllocRecord(ed(), RecordPoolKind::Line);
-  for (int i = 0; i < 10; ++i) FreeRecord(ed(), held[i]);
+  for (auto& r : held) r = AllocRecord(ed().text, RecordPoolKind::Line);
+  for (int i = 0; i < 10; ++i) FreeRecord(ed().text, held[i]);
   EXPECT_FALSE(FillRows(ed(), 1, 24, kTextStart));
   EXPECT_EQ(Line(1), &text().StartOfTextBar);
   EXPECT_NE(Line(11), nullptr);
@@ -306,24 +306,24 @@ TEST_F(WindowTest, EmptyPoolIsReportedNotFatal) {
 }
 
 TEST_F(WindowTest, PoolsHandOutTheLastFreedRecordFirst) {
-  LineRecord* a = AllocRecord(ed(), RecordPoolKind::Line);
-  LineRecord* b = AllocRecord(ed(), RecordPoolKind::Line);
+  LineRecord* a = AllocRecord(ed().text, RecordPoolKind::Line);
+  LineRecord* b = AllocRecord(ed().text, RecordPoolKind::Line);
   ASSERT_NE(a, b);
   b->At(1) = 'z';
   b->flags = 0xFF;
-  FreeRecord(ed(), b);
-  FreeRecord(ed(), &text().EndOfTextBar);  // static: ignored
-  LineRecord* again = AllocRecord(ed(), RecordPoolKind::Line);
+  FreeRecord(ed().text, b);
+  FreeRecord(ed().text, &text().EndOfTextBar);  // static: ignored
+  LineRecord* again = AllocRecord(ed().text, RecordPoolKind::Line);
   EXPECT_EQ(again, b);
   EXPECT_EQ(again->capacity, 254);
   EXPECT_EQ(again->flags, 0);
   EXPECT_EQ(again->At(1), 0);
-  LineRecord* small = AllocRecord(ed(), RecordPoolKind::Prefix);
+  LineRecord* small = AllocRecord(ed().text, RecordPoolKind::Prefix);
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->capacity, 8);
   for (int i = 1; i < kPoolRecords; ++i)
-    ASSERT_NE(AllocRecord(ed(), RecordPoolKind::Prefix), nullptr);
-  EXPECT_EQ(AllocRecord(ed(), RecordPoolKind::Prefix), nullptr);
+    ASSERT_NE(AllocRecord(ed().text, RecordPoolKind::Prefix), nullptr);
+  EXPECT_EQ(AllocRecord(ed().text, RecordPoolKind::Prefix), nullptr);
 }
 
 TEST_F(WindowTest, ViewModePassesOverLinesOfOnlyTags) {
@@ -350,16 +350,16 @@ TEST_F(WindowTest, ViewModePassesOverLinesOfOnlyTags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetText(c.content);
-    const int free_before = FreeRecordCount(ed(), RecordPoolKind::Line);
+    const int free_before = FreeRecordCount(ed().text, RecordPoolKind::Line);
     const LoadResult r = LoadLine(ed(), kTextStart);
     if (c.first_shown == nullptr) {
       EXPECT_EQ(r.status, LoadStatus::EndReached);
-      EXPECT_EQ(FreeRecordCount(ed(), RecordPoolKind::Line), free_before);
+      EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), free_before);
       continue;
     }
     ASSERT_EQ(r.status, LoadStatus::Loaded);
     EXPECT_EQ(Chars(*r.record), c.first_shown);
-    FreeRecord(ed(), r.record);
+    FreeRecord(ed().text, r.record);
   }
 }
 
