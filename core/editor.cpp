@@ -7,7 +7,7 @@
 namespace scrivon {
 
 Editor::Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc)
-    : OptionsContext(c, d, p, pc) {
+    : EditorState(c, d, p, pc) {
   InstallFunctionTable(*this);
   InstallLineCommandHooks(*this);
   InstallChangeKeyRefresh(*this);

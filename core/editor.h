@@ -1,6 +1,6 @@
-// The running program's state record: every layer's records, composed, with
-// the machine's services. Each layer's functions take that layer's context
-// (or a narrower record); core's take the whole.
+// The state record of a run and the running program that owns it.
+// Each layer's functions take that layer's context (or a narrower record);
+// core's take the whole.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,19 @@
 
 namespace scrivon {
 
-struct Editor : OptionsContext {
-  // the tables the layers run from are installed here
-  Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc);
+// the single record of a run: every layer's records, composed, with the
+// machine's services they are read and written through
+struct EditorState : OptionsContext {
+  using OptionsContext::OptionsContext;
 
   // the BIOS equipment word as found at entry, put back at exit
   uint16_t saved_equipment_word = 0;
+};
+
+// the state record as the program runs it: made with the hooks and tables
+// through which the lower layers reach the upper ones installed
+struct Editor : EditorState {
+  Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc);
 };
 
 }  // namespace scrivon
