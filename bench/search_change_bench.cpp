@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "bench/bench_editor.h"
-#include "commands/search_change.h"
+#include "commands/search_engine.h"
 #include "screen/screen_driver.h"
 #include "text/text_buffer.h"
 #include "text/window.h"

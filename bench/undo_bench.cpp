@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "bench/bench_editor.h"
-#include "commands/search_change.h"
+#include "commands/search_engine.h"
 #include "commands/undo_commands.h"
 #include "platform/pc_keys.h"
 #include "screen/screen_driver.h"

@@ -14,6 +14,8 @@ namespace scrivon {
 inline constexpr int kMaxSearchArgument = 40;
 // a count of "*"
 inline constexpr uint16_t kCountAll = 65535;
+// a right boundary that checks none
+inline constexpr uint8_t kNoRightBoundary = 254;
 
 enum class SearchDirection : uint8_t { Down, Up };
 
