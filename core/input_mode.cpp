@@ -12,7 +12,7 @@
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/tones.h"
-#include "text/line_operations.h"
+#include "text/input_lines.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
 #include "text/window.h"

@@ -1,31 +1,33 @@
-// Whole-line operations on the window and the text: the new lines of INPUT
-// mode (input mask, margins, auto indent, word wrapping), DELETE of the
-// cursor line into the saved lines, UNDELE, and SPLIT at the cursor.
+// Whole-line operations on the window and the text: DELETE of the cursor
+// line into the saved lines, UNDELE, SPLIT at the cursor, and the rows that
+// show one line of the text.
 #pragma once
 
-#include "text/edit_field.h"
 #include "text/line_record.h"
 
 namespace scrivon {
 
 struct TextContext;
 
-// the row below which INPUT mode opens its lines: the cursor row, or the
-// nearest row above it that holds a text line or the START bar; 0 if none
-ScreenRow InputAnchorRow(TextContext& ed);
-// a new INPUT period (no carry, no lines typed yet)
-void BeginInputLines(TextContext& ed);
-// commits the window, opens a row below the cursor row with a new line
-// record (prefix "INSERT", mask, starting column, carry) and moves the
-// cursor to it. False when the free space is below the minimum: the message
-// is shown and the mode is Command.
-bool OpenInputLine(TextContext& ed);
-// after the line editor ended on the new line with `result` and its key was
-// dispatched: the row gets its ordinary form back; a typed line with INPUT
-// mode going on yields the carry and true (the caller opens the next line);
-// otherwise an untouched line, or an empty one after a change of mode, is
-// removed, and the result is false
-bool FinishInputLine(TextContext& ed, const EditResult& result);
+// the screen column a line record begins in
+inline constexpr uint8_t kLineScreenColumn = 9;
+
+// the rows that show one line of the text: more than one for a line whose
+// tabs widen it past the last column
+struct LineRows {
+  ScreenRow first = 0;
+  ScreenRow last = 0;
+};
+
+// where the next row's record starts in the text: after the line, or after
+// the first part of a line that goes on in the next row
+TextPos PositionAfter(const LineRecord& line);
+
+// the rows of the line on `row`, all of them in the window: a line that
+// goes on below row 24 moves up with the window until its last row is row
+// 24; one that begins above row 1 is shown from its start on row 1 (the
+// window filled again). The window must be committed.
+LineRows ShowWholeLine(TextContext& ed, ScreenRow row);
 
 // removes the cursor line from the window and the text and keeps its
 // record for UNDELE; the short low tone on a bar or an empty row
