@@ -40,9 +40,9 @@ struct BenchEditor : BenchHost {
     buf.text_end = static_cast<uint16_t>(text.size());
     buf.free_space = static_cast<uint16_t>(buf.size - text.size());
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
-    ReleaseRows(ed, 1, kTextRows);
-    FillRows(ed, 1, kTextRows, kTextStart);
-    ed.text.CursorRow = 1;
+    ReleaseRows(ed, ScreenRow{1}, kTextRows);
+    FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
+    ed.text.CursorRow = ScreenRow{1};
     ed.text.CursorColumn = 1;
     ed.screen.BottomLineFlags = 0;
   }

@@ -20,7 +20,7 @@ struct BenchEditor : BenchHost {
     FillBuffer(lines, ed.text.buffer.size - free_bytes);
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ResetWindow(ed);
-    FillRows(ed, 1, 24, kTextStart);
+    FillRows(ed, ScreenRow{1}, 24, kTextStart);
   }
 };
 
@@ -31,7 +31,7 @@ void BM_CommitWindow24ChangedRows(benchmark::State& state) {
   for (auto _ : state) {
     // every text row grows or shrinks by one character, so that the whole
     // text below the window moves
-    for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    for (ScreenRow r{1}; r <= kTextRows; ++r) {
       LineRecord* rec = RowAt(ed, r).line;
       if (!IsTextLine(rec)) continue;
       rec->At(60) = grow ? 'y' : 0;

@@ -32,7 +32,7 @@ struct BenchEditor : BenchHost {
     FillBuffer(kSampleLines, buf.size - free_bytes);
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ResetWindow(ed);
-    FillRows(ed, 1, kTextRows, kTextStart);
+    FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
     ed.session.edit_mode = EditMode::Text;
     ed.files.Input().flags = FileSlot::AtEnd;
     StartUndoHistory(ed.undo, buf);
@@ -44,7 +44,7 @@ struct BenchEditor : BenchHost {
 void BM_TypeCharacter(benchmark::State& state) {
   auto bench = std::make_unique<BenchEditor>(kFree);
   Editor& ed = bench->ed;
-  LineRecord& line = *RowAt(ed, 2).line;
+  LineRecord& line = *RowAt(ed, ScreenRow{2}).line;
   const auto lower_keys = *ParseKeyScript("x<Up>");
   const auto upper_keys = *ParseKeyScript("X<Up>");
   bool upper = false;
@@ -67,7 +67,7 @@ void BM_TypeLineAndCommit(benchmark::State& state) {
   for (auto _ : state) {
     bench->console.PushKeys(upper ? upper_keys : lower_keys);
     upper = !upper;
-    benchmark::DoNotOptimize(EditField(ed, *RowAt(ed, 2).line, 2, 1, false));
+    benchmark::DoNotOptimize(EditField(ed, *RowAt(ed, ScreenRow{2}).line, 2, 1, false));
     benchmark::DoNotOptimize(CommitWindow(ed));
   }
   state.SetItemsProcessed(state.iterations() * 60);

@@ -65,9 +65,9 @@ bool Commit(CommandsContext& ed) {
 }
 
 void RebuildTextArea(CommandsContext& ed, TextPos p) {
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, p);
-  DrawRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, p);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
 // the extract file gets its end mark and the slot is emptied of flags;
@@ -245,9 +245,9 @@ void GetCommand(CommandsContext& ed) {
   if (!ConfirmInputUnchanged(ed)) return;
 
   TextState& text = ed.text;
-  const LineRecord* last_row = RowAt(ed, kTextRows).line;
+  const LineRecord* last_row = RowAt(ed, ScreenRow{kTextRows}).line;
   const bool end_visible = last_row == nullptr || last_row == &text.EndOfTextBar;
-  const LineRecord* first_row = RowAt(ed, 1).line;
+  const LineRecord* first_row = RowAt(ed, ScreenRow{1}).line;
   const TextPos old_end = text.buffer.text_end;
 
   ReadInputLines(ed, count.lines);
@@ -329,7 +329,7 @@ void NextCommand(CommandsContext& ed) {
   if (PutLines(ed) && ed.session.edit_mode != EditMode::Options) {
     GetCommand(ed);
     RebuildTextArea(ed, kTextStart);
-    ed.text.CursorRow = 1;
+    ed.text.CursorRow = ScreenRow{1};
   }
   files.NextInProgress = false;
 }

@@ -32,7 +32,7 @@ bool Commit(CommandsContext& ed) {
 
 // rows `first_row` to 24 filled again from line start p
 void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
-  const int count = kTextRows - first_row + 1;
+  const int count = kTextRows - first_row.value() + 1;
   ReleaseRows(ed, first_row, count);
   FillRows(ed, first_row, count, p);
   DrawRows(ed, first_row, count);
@@ -40,16 +40,16 @@ void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
 
 // the row showing the line that starts at p; 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && line->text_position == p) return r;
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 // the first text line the window shows, or text end when it shows none
 TextPos FirstShownLine(CommandsContext& ed) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line)) return line->text_position;
   }
@@ -90,7 +90,7 @@ void AutoFormatRange(CommandsContext& ed, TextPos first, TextPos last) {
   first = LineBefore(ed, LineStart(ed, std::min(first, buf.text_end)));
   const TextPos end = ParagraphEnd(ed, last);
   if (end == first) return;
-  const ScreenRow row = first == kTextStart ? 1 : RowShowing(ed, first);
+  const ScreenRow row = first == kTextStart ? ScreenRow{1} : RowShowing(ed, first);
   // when the line before the range is above the window, the window keeps its
   // top line (or the line that took its place)
   const TextPos top = FirstShownLine(ed);
@@ -101,7 +101,7 @@ void AutoFormatRange(CommandsContext& ed, TextPos first, TextPos last) {
   if (row != 0) {
     RebuildRows(ed, row, first);
   } else {
-    RebuildRows(ed, 1, follow);
+    RebuildRows(ed, ScreenRow{1}, follow);
   }
 }
 
@@ -117,10 +117,10 @@ void AutoFormatAfterEdit(CommandsContext& ed) {
   if (first == last || t.buffer.text_end == kTextStart) return;
   if ((FormatRange(ed, first, last, FormatKind::FormatMode) & line_answer::kRebuild) == 0) return;
   if (first == kTextStart) {
-    RebuildRows(ed, 1, kTextStart);
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
   } else if (row == 1) {
     // the edited line, now the second line of what was formatted
-    RebuildRows(ed, 1, SkipLinesForward(ed.text.buffer, first, 1).position);
+    RebuildRows(ed, ScreenRow{1}, SkipLinesForward(ed.text.buffer, first, 1).position);
   } else {
     RebuildRows(ed, row - 1, first);
   }
@@ -142,8 +142,8 @@ void ReformatPrompt(CommandsContext& ed, std::string_view prompt) {
       FormatRange(ed, kTextStart, static_cast<TextPos>(buf.text_end - 1), FormatKind::FormatMode);
       // the window shows the top of the text (every row is read again, also
       // when the top was shown already)
-      RebuildRows(ed, 1, kTextStart);
-      ed.text.CursorRow = 1;
+      RebuildRows(ed, ScreenRow{1}, kTextStart);
+      ed.text.CursorRow = ScreenRow{1};
     }
   }
   wanted = false;

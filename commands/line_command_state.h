@@ -63,7 +63,7 @@ struct LineCommandEntry {
   // bytes of the line with its line feed; 0 on a bar
   uint16_t line_length = 0;
   uint16_t count = 1;
-  ScreenRow row = 0;
+  ScreenRow row{0};
   // typed on the START bar, which stands for the first line
   bool on_start_bar = false;
 };
@@ -92,7 +92,7 @@ struct LineOp {
   LineCommandHandler handler = nullptr;
   // the text area is rebuilt so that this position shows on this row
   TextPos anchor_position = 0;
-  ScreenRow anchor_row = 1;
+  ScreenRow anchor_row{1};
 };
 
 struct LineCommandState {

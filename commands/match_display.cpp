@@ -17,25 +17,25 @@ namespace {
 // a match not shown is brought to the middle of the text area
 constexpr int kLinesAboveMatch = 12;
 // row 24 is the command line while commands run
-constexpr ScreenRow kLastMatchRow = kTextRows - 1;
+constexpr ScreenRow kLastMatchRow{kTextRows - 1};
 
 SearchState& Search(CommandsContext& ed) { return ed.commands.search; }
 
 // the row among 1..last whose line record holds position q; 0 if none
 ScreenRow RowShowing(CommandsContext& ed, TextPos q, ScreenRow last) {
-  for (ScreenRow r = 1; r <= last; ++r) {
+  for (ScreenRow r{1}; r <= last; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && line->text_position <= q &&
         q < line->text_position + line->stored_length) {
       return r;
     }
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 void Refill(CommandsContext& ed, TextPos top) {
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, top);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, top);
 }
 
 // the window from 12 lines above q's line, or from the start when fewer
@@ -78,7 +78,7 @@ void DrawHighlight(CommandsContext& ed, const LineRecord& record, ScreenRow row,
     }
     const int screen_column = FieldScreenColumn(ed, record, c);
     if (screen_column < record.screen_column || screen_column > ed.screen.ScreenWidth) continue;
-    SetCursor(ed, row, screen_column);
+    SetCursor(ed, row.value(), screen_column);
     PutCell(ed, (b == kTab || b == kTabFill) ? kBlank : b, attr::kUnused);
   }
 }
@@ -100,13 +100,13 @@ void PutCursorOnMatch(CommandsContext& ed, ScreenRow row, TextPos q, int length)
 
 WindowTrack::WindowTrack(CommandsContext& ed) {
   start.fill(-1);
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
-    start[r - 1] = line->text_position;
+    start[r.value() - 1] = line->text_position;
     end = line->text_position + line->stored_length;
   }
-  const LineRecord* top = RowAt(ed, 1).line;
+  const LineRecord* top = RowAt(ed, ScreenRow{1}).line;
   start_bar_on_top = top != nullptr && top->Is(RecordKind::StartBar);
 }
 
@@ -119,18 +119,18 @@ void WindowTrack::Shift(TextPos q, int delta) {
 }
 
 ScreenRow WindowTrack::RowOf(TextPos q, ScreenRow last) const {
-  for (ScreenRow r = 1; r <= last; ++r) {
-    if (start[r - 1] < 0 || start[r - 1] > q) continue;
+  for (ScreenRow r{1}; r <= last; ++r) {
+    if (start[r.value() - 1] < 0 || start[r.value() - 1] > q) continue;
     int next = end;
     for (ScreenRow n = r + 1; n <= kTextRows; ++n) {
-      if (start[n - 1] >= 0) {
-        next = start[n - 1];
+      if (start[n.value() - 1] >= 0) {
+        next = start[n.value() - 1];
         break;
       }
     }
     if (q < next) return r;
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 std::optional<TextPos> WindowTrack::Top() const {
@@ -145,7 +145,7 @@ void ShowMatch(CommandsContext& ed, TextPos q) {
   ScreenRow row = RowShowing(ed, q, kLastMatchRow);
   if (row == 0) {
     RefillAround(ed, q);
-    DrawRows(ed, 1, kTextRows);
+    DrawRows(ed, ScreenRow{1}, kTextRows);
     row = RowShowing(ed, q, kLastMatchRow);
     // VIEW mode does not show every line
     if (row == 0) return;
@@ -155,7 +155,7 @@ void ShowMatch(CommandsContext& ed, TextPos q) {
 
 void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
   const ScreenRow was = track.RowOf(q, kLastMatchRow);
-  ScreenRow row = 0;
+  ScreenRow row{0};
   if (was != 0) {
     if (const std::optional<TextPos> top = track.Top()) {
       Refill(ed, *top);
@@ -164,7 +164,8 @@ void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
     if (row != was) {
       // the window's top no longer gives the same rows (a line grew past
       // one row, or a static line is gone): count back from the line
-      const LineSkip back = SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), was - 1);
+      const LineSkip back =
+          SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), was.value() - 1);
       Refill(ed, back.limit_reached ? kTextStart : back.position);
       row = RowShowing(ed, q, kLastMatchRow);
     }
@@ -173,7 +174,7 @@ void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
     RefillAround(ed, q);
     row = RowShowing(ed, q, kLastMatchRow);
   }
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   if (row != 0) PutCursorOnMatch(ed, row, q, Search(ed).change_length);
 }
 

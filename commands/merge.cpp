@@ -173,7 +173,7 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
 
 // rows `first_row` to 24 filled again from p
 void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
-  const int count = kTextRows - first_row + 1;
+  const int count = kTextRows - first_row.value() + 1;
   ReleaseRows(ed, first_row, count);
   FillRows(ed, first_row, count, p);
   DrawRows(ed, first_row, count);
@@ -244,7 +244,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   const ScreenRow row = t.CursorRow;
   const LineRecord* line = RowAt(ed, row).line;
   if (insert == kTextStart) {
-    RebuildRows(ed, 1, kTextStart);
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
   } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
     RebuildRows(ed, row, insert);
   } else if (row < kTextRows) {

@@ -123,7 +123,7 @@ TextPos LineStartOf(const CommandsContext& ed, TextPos q) {
 
 // where the window starts: the START bar, or the first line it shows
 TextPos WindowTop(CommandsContext& ed) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line == &ed.text.ScaleLine) continue;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
@@ -137,26 +137,26 @@ TextPos WindowTop(CommandsContext& ed) {
 // if none
 ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   const bool end = p == ed.text.buffer.text_end;
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
     if (end ? line->Is(RecordKind::EndBar) : (IsTextLine(line) && line->text_position == p)) {
       return r;
     }
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 void Refill(CommandsContext& ed, TextPos top) {
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, top);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, top);
 }
 
 // every row filled again from the window's old top, or, when the line at p
 // then lies below the window, so that it shows on the last rows; its row
 ScreenRow RefillShowing(CommandsContext& ed, TextPos top, TextPos p) {
   Refill(ed, top);
-  if (const ScreenRow row = RowShowing(ed, p)) return row;
+  if (const ScreenRow row = RowShowing(ed, p); row != 0) return row;
   LineSkip back = SkipLinesBack(ed.text.buffer, p, kTextRows - 1);
   // from the text start the START bar takes a row too
   if (back.position == kTextStart) back = SkipLinesBack(ed.text.buffer, p, kTextRows - 2);
@@ -193,7 +193,7 @@ void ShowCursorColumn(CommandsContext& ed) {
     ScrollRight(ed, step);
     if (t.ScrollOffset == was) break;
   }
-  if (t.ScrollOffset == before) DrawRows(ed, 1, kTextRows);
+  if (t.ScrollOffset == before) DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
 // the columns n bytes take in a line that expands its tabs
@@ -302,7 +302,7 @@ int KeyPasteText(CommandsContext& ed) {
   }
   const TextPos cursor_line = LineStartOf(ed, cursor);
   const ScreenRow row = RefillShowing(ed, top, cursor_line);
-  t.CursorRow = row == 0 ? 1 : row;
+  t.CursorRow = row == 0 ? ScreenRow{1} : row;
   const LineRecord* shown = RowAt(ed, t.CursorRow).line;
   t.CursorColumn =
       IsTextLine(shown) ? ColumnOfByte(*shown, static_cast<uint32_t>(cursor - cursor_line)) : 1;
@@ -346,7 +346,7 @@ int KeyPasteInput(CommandsContext& ed) {
   const TextPos position = record.text_position;
   const TextPos top = WindowTop(ed);
   RowAt(ed, in.row) = Row{};
-  ReleaseRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
   OpenGap(ed.text.buffer, position, static_cast<uint16_t>(layout.size));
   WritePaste(ed, cut, position, layout.size);
 
@@ -378,9 +378,9 @@ int KeyPasteInput(CommandsContext& ed) {
   in.latest_line = record.text_position;
 
   ScreenRow row = RefillShowing(ed, top, record.text_position);
-  if (row == 0) row = kTextRows;
-  ReleaseRows(ed, kTextRows, 1);
-  for (ScreenRow r = kTextRows; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  if (row == 0) row = ScreenRow{kTextRows};
+  ReleaseRows(ed, ScreenRow{kTextRows}, 1);
+  for (ScreenRow r{kTextRows}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
   RowAt(ed, row) = input;
   in.row = row;
   t.CursorRow = row;

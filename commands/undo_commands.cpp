@@ -28,7 +28,7 @@ enum class Way : bool { Back, Again };
 // where the window begins: text start under the START bar, else its first
 // text line; nothing when it shows no line
 std::optional<TextPos> WindowTop(CommandsContext& ed) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
@@ -38,22 +38,22 @@ std::optional<TextPos> WindowTop(CommandsContext& ed) {
 }
 
 void Refill(CommandsContext& ed, TextPos top) {
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, top);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, top);
 }
 
 // the row holding q (the END bar's row for text end); 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos q) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
-    if (line->Is(RecordKind::EndBar)) return q >= ed.text.buffer.text_end ? r : 0;
+    if (line->Is(RecordKind::EndBar)) return q >= ed.text.buffer.text_end ? r : ScreenRow{0};
     if (IsTextLine(line) && line->text_position <= q &&
         q < line->text_position + line->stored_length) {
       return r;
     }
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 // the cursor column brought into the visible columns
@@ -77,7 +77,7 @@ void ScrollToColumn(CommandsContext& ed, LineColumn column) {
 // comes 12 lines down
 void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
   TextState& t = ed.text;
-  ScreenRow row = 0;
+  ScreenRow row{0};
   if (top) {
     Refill(ed, *top);
     row = RowShowing(ed, q);
@@ -88,8 +88,8 @@ void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
     Refill(ed, back.limit_reached ? kTextStart : back.position);
     row = RowShowing(ed, q);
   }
-  DrawRows(ed, 1, kTextRows);
-  if (row == 0) row = 1;
+  DrawRows(ed, ScreenRow{1}, kTextRows);
+  if (row == 0) row = ScreenRow{1};
   t.CursorRow = row;
   t.CursorColumn = 1;
   if (const LineRecord* line = RowAt(ed, row).line; IsTextLine(line)) {

@@ -110,7 +110,7 @@ bool PutScreenBack(Editor& ed, bool display_set_up_here) {
       PutTemplate(ed, kSeparatorBar);
       break;
     case EditMode::Command: DrawCommandLine(ed); break;
-    default: DrawRows(ed, kTextRows, 1); break;
+    default: DrawRows(ed, ScreenRow{kTextRows}, 1); break;
   }
   RestoreRow25(ed);
   return true;

@@ -37,11 +37,11 @@ void RefuseReadOnly(Editor& ed) {
 
 // keys typed on a bar or the scale line go into a two-column dummy field,
 // so that nothing reaches the text
-EditResult EditPseudoLine(Editor& ed, int row) {
+EditResult EditPseudoLine(Editor& ed, ScreenRow row) {
   LineRecord& field = ed.text.bar_field;
   field.data.fill(0);
   field.flags = 0;
-  EditResult r = EditField(ed, field, row, 1, true);
+  EditResult r = EditField(ed, field, row.value(), 1, true);
   DrawRows(ed, row, 1);
   return r;
 }
@@ -53,7 +53,7 @@ void RefreshViewWindow(Editor& ed) {
   TextState& t = ed.text;
   TextPos start = kTextStart;
   bool found = false;
-  for (ScreenRow r = 1; r <= kTextRows && !found; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows && !found; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line->Is(RecordKind::EndBar)) break;
     if (line->Is(RecordKind::StartBar)) {
@@ -64,9 +64,9 @@ void RefreshViewWindow(Editor& ed) {
     }
   }
   if (!found) start = SkipLinesBack(ed.text.buffer, t.buffer.text_end, 23).position;
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, start);
-  DrawRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, start);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
 }  // namespace
@@ -108,14 +108,14 @@ void TextHandler(Editor& ed) {
     HighlightCurrentRow(ed);
     LineRecord* line = RowAt(ed, t.CursorRow).line;
     if (line == nullptr) {
-      t.CursorRow = 1;
+      t.CursorRow = ScreenRow{1};
       continue;
     }
     EditResult r;
     if (IsPseudoLine(*line)) {
       r = EditPseudoLine(ed, t.CursorRow);
     } else {
-      r = EditField(ed, *line, t.CursorRow, t.CursorColumn, false);
+      r = EditField(ed, *line, t.CursorRow.value(), t.CursorColumn, false);
       t.CursorColumn = r.column;
       // a changed line ended by Enter is re-formatted with its paragraph
       if (line->Has(RecordFlag::Modified) && r.ending.code == KeyCode::KeyEnter &&
@@ -150,14 +150,14 @@ void LineHandler(Editor& ed) {
     HighlightCurrentRow(ed);
     Row& row = RowAt(ed, t.CursorRow);
     if (row.prefix == nullptr) {
-      t.CursorRow = 1;
+      t.CursorRow = ScreenRow{1};
       continue;
     }
     InsertOff(ed);
     LineRecord& prefix = *row.prefix;
     const bool pending = PendingOnRow(ed, t.CursorRow);
     if (!pending) prefix.attribute = 5;
-    EditResult r = EditField(ed, prefix, t.CursorRow, 1, !pending);
+    EditResult r = EditField(ed, prefix, t.CursorRow.value(), 1, !pending);
     // a changed prefix goes to the line-command collector; what it rejects,
     // and an erased or empty prefix, goes back to its dots (after true the
     // record may have been released)
@@ -214,7 +214,7 @@ void CommandHandler(Editor& ed) {
       DrawRecord(ed, field, 24);
     }
   }
-  DrawRows(ed, 24, 1);
+  DrawRows(ed, ScreenRow{24}, 1);
   RestoreRow25(ed);
 }
 

@@ -68,7 +68,7 @@ EditResult EditInputLine(Editor& ed) {
     const ScreenRow row = s.input_lines.row;
     HighlightCurrentRow(ed);
     LineRecord& line = *RowAt(ed, row).line;
-    const EditResult r = EditField(ed, line, row, t.CursorColumn, false);
+    const EditResult r = EditField(ed, line, row.value(), t.CursorColumn, false);
     t.CursorColumn = r.column;
     if (line.Has(RecordFlag::Erased)) {
       line.Clear(RecordFlag::Erased);
@@ -135,7 +135,7 @@ void InputHandler(Editor& ed) {
   const HeldKeys held = HoldSearchKeys(ed);
   RestoreRow25(ed);
   InsertOff(ed);
-  PlaceCursor(ed, t.CursorRow, t.CursorColumn);
+  PlaceCursor(ed, t.CursorRow.value(), t.CursorColumn);
 
   if (s.profile.FileOption(file_option::kReadOnly)) {
     ErrorMessage(ed, kReadOnlyMessage);
@@ -146,7 +146,7 @@ void InputHandler(Editor& ed) {
   }
 
   if (t.buffer.text_end == kTextStart) {
-    t.CursorRow = 1;
+    t.CursorRow = ScreenRow{1};
     t.CursorColumn = 1;
   } else {
     while (t.CursorRow > 1 && RowAt(ed, t.CursorRow).line == nullptr) --t.CursorRow;

@@ -131,9 +131,9 @@ void RunEditSession(Editor& ed) {
   ChooseTextCharset(ed);
   ReadFirstSegment(ed);
   StartUndoHistory(s.undo, t.buffer);
-  FillRows(ed, 1, kTextRows, kTextStart);
+  FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
   SetSessionStatusFields(ed);
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
   const bool read_only = s.profile.FileOption(file_option::kReadOnly);
   if (s.ui.RedirectedKeys || read_only) {
@@ -143,7 +143,7 @@ void RunEditSession(Editor& ed) {
   } else {
     s.session.edit_mode = EditMode::Text;
   }
-  t.CursorRow = 1;
+  t.CursorRow = ScreenRow{1};
   t.CursorColumn = 1;
   if (s.session.edit_mode == EditMode::Input)
     InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");

@@ -95,17 +95,17 @@ void PrintFooter(FilesContext& ed) {
 // the text area during printing
 
 ScreenRow RowShowing(FilesContext& ed, TextPos line) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* record = RowAt(ed, r).line;
     if (IsTextLine(record) && record->text_position == line) return r;
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 void RefillWindow(FilesContext& ed, TextPos top) {
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, top);
-  DrawRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, top);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
 // the line being printed is shown, with the cursor row on it
@@ -115,7 +115,7 @@ void FollowPrinting(FilesContext& ed, TextPos line) {
     RefillWindow(ed, SkipLinesBack(ed.text.buffer, line, kFollowStep).position);
     row = RowShowing(ed, line);
   }
-  ed.text.CursorRow = row != 0 ? row : 1;
+  ed.text.CursorRow = row != 0 ? row : ScreenRow{1};
   HighlightCurrentRow(ed);
 }
 
@@ -196,7 +196,7 @@ bool NextSegment(FilesContext& ed) {
   const FileSlot& in = ed.files.Input();
   TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) return false;
-  ReleaseRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
   if (ed.profile.FileOption(file_option::kReadOnly)) {
     CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
     ForgetUndoHistory(ed);
@@ -255,9 +255,9 @@ void FinishPrint(FilesContext& ed) {
   p.control = PrintControl::Running;
   SetPrintingKeys(ed, false);
   ShowKeySet(ed, p.saved_key_set);
-  ed.text.CursorRow = 1;
+  ed.text.CursorRow = ScreenRow{1};
   ed.session.edit_mode = EditMode::Command;
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
 }
 
@@ -472,7 +472,7 @@ bool IsTagOnlyLine(const LineRecord& record) {
 // the printing function keys
 
 int PrintScreenKey(FilesContext& ed) {
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && !PrintLine(ed, *line)) break;
   }

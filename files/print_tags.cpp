@@ -201,7 +201,7 @@ bool DataTag(FilesContext& ed, TagText prompt) {
   while (length < kDataColumns && field.data[length] != kLineFeed && field.data[length] != 0) {
     ++length;
   }
-  DrawRows(ed, kDataRow, 1);
+  DrawRows(ed, ScreenRow{kDataRow}, 1);
   RestoreRow25(ed);
   return SendText(ed, {field.data.data(), static_cast<size_t>(length)});
 }

@@ -88,7 +88,7 @@ void DrawWithDrive(FilesContext& ed, int row, int column, Template text, char le
 
 void RedrawTextArea(FilesContext& ed) {
   ClearMessage(ed);
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
 }
 

@@ -210,7 +210,7 @@ void DirectoryCommand(OptionsContext& ed) {
   }
   files.search_pattern_set = true;
   ShowDirectoryList(ed);
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
 }
 

@@ -68,7 +68,7 @@ void RunOptionScreensFrom(OptionsContext& ed, OptionScreen first) {
   o.during_session = false;
   // options changed on the screens show in the status fields at once
   SetSessionStatusFields(ed);
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
 }
 

@@ -49,12 +49,12 @@ bool Commit(TextContext& ed) {
 }
 
 void RefillWindow(TextContext& ed, TextPos p) {
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, p);
-  DrawRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, p);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
-ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : 1; }
+ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : ScreenRow{1}; }
 
 bool IsLineStart(const TextContext& ed, TextPos p) {
   return p == kTextStart || ed.text.buffer.bytes[p - 1] == kLineFeed;
@@ -110,7 +110,7 @@ bool RowHoldsMark(TextContext& ed, ScreenRow row, const PositionMark& mark) {
 // does (a window filled from the start gains the START bar above the line)
 ScreenRow MarkRow(TextContext& ed, const PositionMark& mark) {
   if (RowHoldsMark(ed, mark.row, mark)) return mark.row;
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     if (KindOf(ed, r) != RowKind::StartBar && RowHoldsMark(ed, r, mark)) return r;
   }
   return mark.row;
@@ -153,7 +153,7 @@ void RowUp(TextContext& ed) {
     if (t.CursorRow > 1) {
       --t.CursorRow;
     } else {
-      t.CursorRow = kTextRows;
+      t.CursorRow = ScreenRow{kTextRows};
       wrapped = true;
     }
   }
@@ -200,7 +200,7 @@ void ScrollLeft(TextContext& ed, int n) {
   }
   t.ScrollOffset = std::max(t.ScrollOffset - n, 0);
   SetVisibleColumnsField(ed);
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
 void ScrollRight(TextContext& ed, int n) {
@@ -212,7 +212,7 @@ void ScrollRight(TextContext& ed, int n) {
   }
   t.ScrollOffset = std::min(t.ScrollOffset + n, limit);
   SetVisibleColumnsField(ed);
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
 }
 
 void ScrollForward(TextContext& ed, int n) {
@@ -225,12 +225,12 @@ void ScrollForward(TextContext& ed, int n) {
   // the last line shown: the bars and the ruler are passed over upwards
   bool found = false;
   TextPos p = kTextStart;
-  for (ScreenRow r = kTextRows; r >= 1 && !found; --r) {
+  for (ScreenRow r{kTextRows}; r >= 1 && !found; --r) {
     switch (KindOf(ed, r)) {
       case RowKind::Empty: return;
       case RowKind::EndBar:
         ShortLowTone(ed);
-        t.CursorRow = kTextRows;
+        t.CursorRow = ScreenRow{kTextRows};
         return;
       case RowKind::StartBar:
       case RowKind::Scale: break;
@@ -245,19 +245,19 @@ void ScrollForward(TextContext& ed, int n) {
   if (!found) return;
 
   if (n > kTextRows) {
-    ReleaseRows(ed, 1, kTextRows);
+    ReleaseRows(ed, ScreenRow{1}, kTextRows);
     const LineSkip skip = SkipLinesForward(ed.text.buffer, p, n - kTextRows);
     if (skip.limit_reached) {
       ShowBottom(ed);
       return;
     }
-    FillRows(ed, 1, kTextRows, skip.position);
-    DrawRows(ed, 1, kTextRows);
+    FillRows(ed, ScreenRow{1}, kTextRows, skip.position);
+    DrawRows(ed, ScreenRow{1}, kTextRows);
   } else if (n == kTextRows) {
     RefillWindow(ed, p);
   } else {
     auto& rows = t.RowTable;
-    ReleaseRows(ed, 1, n);
+    ReleaseRows(ed, ScreenRow{1}, n);
     std::rotate(rows.begin(), rows.begin() + n, rows.end());
     // the command line on row 24 must not move up into the text
     if (CommandLineActive(ed)) {
@@ -265,11 +265,11 @@ void ScrollForward(TextContext& ed, int n) {
       ClearRow(ed);
     }
     ScrollRowsUp(ed, n);
-    FillRows(ed, kTextRows + 1 - n, n, p);
-    DrawRows(ed, kTextRows - n, n + 1);
+    FillRows(ed, ScreenRow{kTextRows + 1 - n}, n, p);
+    DrawRows(ed, ScreenRow{kTextRows - n}, n + 1);
     RestoreRow25(ed);
   }
-  t.CursorRow = std::max(t.CursorRow - n, 1);
+  t.CursorRow = std::max(t.CursorRow - n, ScreenRow{1});
 }
 
 void ScrollBack(TextContext& ed, int n) {
@@ -282,16 +282,16 @@ void ScrollBack(TextContext& ed, int n) {
   // the first line shown
   bool found = false;
   TextPos p = kTextStart;
-  for (ScreenRow r = 1; r <= kTextRows && !found; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows && !found; ++r) {
     switch (KindOf(ed, r)) {
       case RowKind::Empty: return;
       case RowKind::StartBar:
         ShortLowTone(ed);
-        t.CursorRow = 1;
+        t.CursorRow = ScreenRow{1};
         return;
       case RowKind::EndBar:
         ShowBottom(ed);
-        t.CursorRow = 1;
+        t.CursorRow = ScreenRow{1};
         return;
       case RowKind::Scale: break;
       case RowKind::Line:
@@ -311,58 +311,58 @@ void ScrollBack(TextContext& ed, int n) {
     RefillWindow(ed, back.position);
   } else {
     auto& rows = t.RowTable;
-    ReleaseRows(ed, kTextRows + 1 - n, n);
+    ReleaseRows(ed, ScreenRow{kTextRows + 1 - n}, n);
     std::rotate(rows.begin(), rows.begin() + (kTextRows - n), rows.end());
     ScrollRowsDown(ed, n);
-    FillRows(ed, 1, n, back.position);
+    FillRows(ed, ScreenRow{1}, n, back.position);
     // n lines fill n rows unless one of them is wider than a row, or the
     // first line shown was the rest of such a line: then the rows would not
     // hold consecutive lines, and only a fill of the whole window keeps them
     bool consecutive = IsLineStart(ed, p);
-    for (ScreenRow r = 1; r <= n && consecutive; ++r) {
+    for (ScreenRow r{1}; r <= n && consecutive; ++r) {
       const LineRecord* line = RowAt(ed, r).line;
       consecutive = IsTextLine(line) && !IsCutRecord(*line);
     }
     if (!consecutive) {
       RefillWindow(ed, back.position);
     } else {
-      DrawRows(ed, 1, n);
+      DrawRows(ed, ScreenRow{1}, n);
       // row 24 moved down with the others over the command line
-      if (CommandLineActive(ed)) DrawRows(ed, kTextRows, 1);
+      if (CommandLineActive(ed)) DrawRows(ed, ScreenRow{kTextRows}, 1);
     }
     RestoreRow25(ed);
   }
-  t.CursorRow = t.CursorRow + n > kTextRows ? 1 : t.CursorRow + n;
+  t.CursorRow = t.CursorRow + n > kTextRows ? ScreenRow{1} : t.CursorRow + n;
 }
 
 void ShowTop(TextContext& ed) {
   TextState& t = ed.text;
-  if (KindOf(ed, 1) == RowKind::StartBar) {
+  if (KindOf(ed, ScreenRow{1}) == RowKind::StartBar) {
     ShortLowTone(ed);
   } else {
     if (!Commit(ed)) return;
     RefillWindow(ed, kTextStart);
   }
-  t.CursorRow = 1;
+  t.CursorRow = ScreenRow{1};
 }
 
 void ShowBottom(TextContext& ed) {
   TextState& t = ed.text;
-  if (KindOf(ed, kTextRows) == RowKind::EndBar) {
+  if (KindOf(ed, ScreenRow{kTextRows}) == RowKind::EndBar) {
     ShortLowTone(ed);
-    t.CursorRow = kTextRows;
+    t.CursorRow = ScreenRow{kTextRows};
     return;
   }
   if (!Commit(ed)) return;
-  ReleaseRows(ed, 1, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
   const LineSkip back = SkipLinesBack(ed.text.buffer, TextEnd(ed), kTextRows - 1);
   if (back.limit_reached) {
     ShowTop(ed);
     return;
   }
-  FillRows(ed, 1, kTextRows, back.position);
-  DrawRows(ed, 1, kTextRows);
-  t.CursorRow = kTextRows;
+  FillRows(ed, ScreenRow{1}, kTextRows, back.position);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
+  t.CursorRow = ScreenRow{kTextRows};
 }
 
 bool SetMark(TextContext& ed) {
@@ -391,7 +391,7 @@ void GoToMark(TextContext& ed) {
     return;
   }
   if (!SetMark(ed)) return;
-  const LineSkip back = SkipLinesBack(ed.text.buffer, old.position, old.row - 1);
+  const LineSkip back = SkipLinesBack(ed.text.buffer, old.position, old.row.value() - 1);
   RefillWindow(ed, back.position);
   t.CursorRow = MarkRow(ed, old);
 }
@@ -405,24 +405,24 @@ void ShowScale(TextContext& ed) {
     return;
   }
   if (!Commit(ed)) return;
-  ReleaseRows(ed, kTextRows, 1);
+  ReleaseRows(ed, ScreenRow{kTextRows}, 1);
   auto& rows = t.RowTable;
   // rows row .. 23 move down one; the released row 24 comes up to row
-  if (row < kTextRows) std::rotate(rows.begin() + (row - 1), rows.end() - 1, rows.end());
+  if (row < kTextRows) std::rotate(rows.begin() + (row.value() - 1), rows.end() - 1, rows.end());
   BuildScaleLine(ed);
   RowAt(ed, row) = Row{&t.ScaleLine, MakePrefixRecord(ed, t.ScaleLine)};
 
   if (row == kTextRows) {
-    DrawRows(ed, kTextRows, 1);
+    DrawRows(ed, ScreenRow{kTextRows}, 1);
   } else {
     if (row == 1) {
       ScrollRowsDown(ed, 1);
     } else {
-      SetCursor(ed, row, 1);
+      SetCursor(ed, row.value(), 1);
       OpenRowBelow(ed);
     }
     DrawRows(ed, row, 2);
-    DrawRows(ed, kTextRows, 1);
+    DrawRows(ed, ScreenRow{kTextRows}, 1);
   }
   RestoreRow25(ed);
   if (row < kTextRows) t.CursorRow = row + 1;

@@ -163,7 +163,7 @@ ScreenRow InputAnchorRow(TextContext& ed) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) || (line != nullptr && line->Is(RecordKind::StartBar))) return r;
   }
-  return 0;
+  return ScreenRow{0};
 }
 
 void BeginInputLines(TextContext& ed) { ed.input_lines.Begin(); }
@@ -184,17 +184,17 @@ bool OpenInputLine(TextContext& ed) {
 
   bool open_screen_row = true;
   if (t.CursorRow < kTextRows) {
-    ReleaseRows(ed, kTextRows, 1);
+    ReleaseRows(ed, ScreenRow{kTextRows}, 1);
     ++t.CursorRow;
-    for (ScreenRow r = kTextRows; r > t.CursorRow; --r) RowAt(ed, r) = RowAt(ed, r - 1);
-  } else if (!IsTextLine(RowAt(ed, kTextRows).line)) {
+    for (ScreenRow r{kTextRows}; r > t.CursorRow; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  } else if (!IsTextLine(RowAt(ed, ScreenRow{kTextRows}).line)) {
     // the END bar gives way to the new line
-    ReleaseRows(ed, kTextRows, 1);
+    ReleaseRows(ed, ScreenRow{kTextRows}, 1);
     open_screen_row = false;
   } else {
     // the window moves one line on
-    ReleaseRows(ed, 1, 1);
-    for (ScreenRow r = 1; r < kTextRows; ++r) RowAt(ed, r) = RowAt(ed, r + 1);
+    ReleaseRows(ed, ScreenRow{1}, 1);
+    for (ScreenRow r{1}; r < kTextRows; ++r) RowAt(ed, r) = RowAt(ed, r + 1);
   }
   RowAt(ed, t.CursorRow) = Row{};
 
@@ -204,9 +204,10 @@ bool OpenInputLine(TextContext& ed) {
   if (line == nullptr || prefix == nullptr) {
     FreeRecord(ed.text, line);
     FreeRecord(ed.text, prefix);
-    ReleaseRows(ed, 1, kTextRows);
-    FillRows(ed, 1, kTextRows, SkipLinesBack(ed.text.buffer, position, t.CursorRow - 1).position);
-    DrawRows(ed, 1, kTextRows);
+    ReleaseRows(ed, ScreenRow{1}, kTextRows);
+    FillRows(ed, ScreenRow{1}, kTextRows,
+             SkipLinesBack(ed.text.buffer, position, t.CursorRow.value() - 1).position);
+    DrawRows(ed, ScreenRow{1}, kTextRows);
     ErrorMessage(ed, kBelowMinimumMessage);
     s.session.edit_mode = EditMode::Command;
     return false;
@@ -243,7 +244,7 @@ bool OpenInputLine(TextContext& ed) {
 
   if (!ScrollToCursor(ed)) {
     if (open_screen_row) {
-      SetCursor(ed, above, 1);
+      SetCursor(ed, above.value(), 1);
       OpenRowBelow(ed);
     }
     DrawRows(ed, t.CursorRow, 1);
@@ -257,7 +258,7 @@ bool FinishInputLine(TextContext& ed, const EditResult& result) {
   TextState& t = s.text;
   InputLines& in = s.input_lines;
   const ScreenRow row = in.row;
-  in.row = 0;
+  in.row = ScreenRow{0};
   if (row < 1 || row > kTextRows) return false;
   Row& r = RowAt(ed, row);
   if (!IsTextLine(r.line)) return false;

@@ -20,7 +20,7 @@ constexpr int kCommandRow = 24;
 }  // namespace
 
 void RedrawTextArea(TextContext& ed) {
-  DrawRows(ed, 1, kTextRows);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
   if (ed.session.edit_mode == EditMode::Command) {
     DrawRecord(ed, ed.text.command_field, kCommandRow);
   }
@@ -31,7 +31,7 @@ int SwapKey(TextContext& ed) {
   if (s.session.edit_mode != EditMode::Command) {
     s.session.edit_mode = EditMode::Command;
   } else if (s.text.buffer.text_end == kTextStart) {
-    s.text.CursorRow = 1;
+    s.text.CursorRow = ScreenRow{1};
     InfoMessage(ed, kEmptyText);
     s.session.edit_mode = EditMode::Input;
   } else {

@@ -50,14 +50,14 @@ LineRows RowsOfLine(TextContext& ed, ScreenRow row) {
 // the empty rows at the bottom after the rows moved up: the lines after the
 // last text line shown, or nothing when the END bar is in the window
 void RefillBottomRows(TextContext& ed) {
-  ScreenRow empty = kTextRows;
+  ScreenRow empty{kTextRows};
   while (empty > 1 && RowAt(ed, empty - 1).line == nullptr) --empty;
   for (ScreenRow r = empty - 1; r >= 1; --r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line->Is(RecordKind::StartBar)) continue;
     if (line->Is(RecordKind::EndBar)) return;
     if (!IsTextLine(line)) continue;
-    FillRows(ed, empty, kTextRows - empty + 1, PositionAfter(*line));
+    FillRows(ed, empty, kTextRows - empty.value() + 1, PositionAfter(*line));
     return;
   }
 }
@@ -121,21 +121,22 @@ LineRows ShowWholeLine(TextContext& ed, ScreenRow row) {
   if (start == top && !GoesOn(RowAt(ed, rows.last).line)) return rows;
   if (start == top && rows.last == kTextRows) {
     auto& table = ed.text.RowTable;
-    while (rows.first > 1 && GoesOn(RowAt(ed, kTextRows).line)) {
-      ReleaseRows(ed, 1, 1);
+    while (rows.first > 1 && GoesOn(RowAt(ed, ScreenRow{kTextRows}).line)) {
+      ReleaseRows(ed, ScreenRow{1}, 1);
       std::rotate(table.begin(), table.begin() + 1, table.end());
-      FillRows(ed, kTextRows, 1, PositionAfter(*RowAt(ed, kTextRows - 1).line));
+      FillRows(ed, ScreenRow{kTextRows}, 1,
+               PositionAfter(*RowAt(ed, ScreenRow{kTextRows - 1}).line));
       --rows.first;
     }
-    if (!GoesOn(RowAt(ed, kTextRows).line)) {
-      DrawRows(ed, 1, kTextRows);
+    if (!GoesOn(RowAt(ed, ScreenRow{kTextRows}).line)) {
+      DrawRows(ed, ScreenRow{1}, kTextRows);
       return RowsOfLine(ed, rows.first);
     }
   }
-  ReleaseRows(ed, 1, kTextRows);
-  FillRows(ed, 1, kTextRows, start);
-  DrawRows(ed, 1, kTextRows);
-  return RowsOfLine(ed, start == kTextStart ? 2 : 1);
+  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, kTextRows, start);
+  DrawRows(ed, ScreenRow{1}, kTextRows);
+  return RowsOfLine(ed, ScreenRow{start == kTextStart ? 2 : 1});
 }
 
 void DeleteLine(TextContext& ed) {
@@ -215,13 +216,13 @@ void DeleteLine(TextContext& ed) {
   RefillBottomRows(ed);
 
   t.CursorRow = row;
-  SetCursor(ed, row, 1);
+  SetCursor(ed, row.value(), 1);
   if (count == 1) {
     CloseRow(ed);
     DrawRows(ed, row, 1);
-    DrawRows(ed, kTextRows - 1, 2);
+    DrawRows(ed, ScreenRow{kTextRows - 1}, 2);
   } else {
-    DrawRows(ed, row, kTextRows - row + 1);
+    DrawRows(ed, row, kTextRows - row.value() + 1);
   }
   DiscardTypeAhead(ed);
   if (short_of_space) ErrorMessage(ed, kBelowMinimumMessage);
@@ -250,8 +251,8 @@ void RecoverLine(TextContext& ed) {
   const ScreenRow row = rows.first;
   t.CursorRow = row;
   const TextPos p = RowAt(ed, row).line->text_position;
-  ReleaseRows(ed, kTextRows, 1);
-  for (ScreenRow r = kTextRows; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  ReleaseRows(ed, ScreenRow{kTextRows}, 1);
+  for (ScreenRow r{kTextRows}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
   RowAt(ed, row) = Row{};
 
   LineRecord* line = saved.Pop();
@@ -268,11 +269,11 @@ void RecoverLine(TextContext& ed) {
   CommitWindow(ed);
   // laid out again from the text; a line wider than a row goes on below
   if (ReloadRecord(ed, *line) && ContinuesOnNextRow(*line) && row < kTextRows) {
-    ReleaseRows(ed, row + 1, kTextRows - row);
-    FillRows(ed, row + 1, kTextRows - row, PositionAfter(*line));
+    ReleaseRows(ed, row + 1, kTextRows - row.value());
+    FillRows(ed, row + 1, kTextRows - row.value(), PositionAfter(*line));
   }
 
-  DrawRows(ed, row, kTextRows - row + 1);
+  DrawRows(ed, row, kTextRows - row.value() + 1);
   HighlightCurrentRow(ed);
   if (saved.Empty()) {
     DisableKey(ed, kUndeleKey);
@@ -326,8 +327,8 @@ void SplitLine(TextContext& ed) {
   // START bar
   const ScreenRow line_row = RowsOfLine(ed, row).first;
   const TextPos from = RowAt(ed, line_row).line->text_position;
-  const ScreenRow first = from == kTextStart ? 1 : line_row;
-  const int count = kTextRows - first + 1;
+  const ScreenRow first = from == kTextStart ? ScreenRow{1} : line_row;
+  const int count = kTextRows - first.value() + 1;
   ReleaseRows(ed, first, count);
   FillRows(ed, first, count, from);
   DrawRows(ed, first, count);

@@ -15,8 +15,8 @@ inline constexpr uint8_t kLineScreenColumn = 9;
 // the rows that show one line of the text: more than one for a line whose
 // tabs widen it past the last column
 struct LineRows {
-  ScreenRow first = 0;
-  ScreenRow last = 0;
+  ScreenRow first{0};
+  ScreenRow last{0};
 };
 
 // where the next row's record starts in the text: after the line, or after

@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "text/units.h"
+
 namespace scrivon {
 
 // a 16-bit offset into the text buffer
 using TextPos = uint16_t;
-// a row of the text area, 1 to 24
-using ScreenRow = int;
 // a column of a line or field, from 1
 using LineColumn = int;
 

@@ -49,7 +49,7 @@ struct InputLines {
   std::array<uint8_t, kLineColumns> carry{};
   uint8_t carry_length = 0;
   // the row of the new line; 0 while none is open
-  ScreenRow row = 0;
+  ScreenRow row{0};
   bool any_line = false;
   TextPos first_line = 0;
   TextPos latest_line = 0;
@@ -59,7 +59,7 @@ struct InputLines {
   void Begin() {
     undo_asked = false;
     carry_length = 0;
-    row = 0;
+    row = ScreenRow{0};
     any_line = false;
     first_line = latest_line = 0;
   }

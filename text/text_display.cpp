@@ -153,19 +153,19 @@ void SetRowAttribute(Row& row, uint8_t attribute) {
 
 }  // namespace
 
-void DrawRows(TextContext& ed, int first_row, int count) {
-  const int last = std::min(first_row + count - 1, kLastTextRow);
-  for (int r = std::max(first_row, 1); r <= last; ++r) {
+void DrawRows(TextContext& ed, ScreenRow first_row, int count) {
+  const ScreenRow last = std::min(first_row + count - 1, ScreenRow{kLastTextRow});
+  for (ScreenRow r = std::max(first_row, ScreenRow{1}); r <= last; ++r) {
     if (r == kLastTextRow && CommandLineActive(ed)) {
       DrawCommandLine(ed);
       continue;
     }
-    SetCursor(ed, r, 1);
+    SetCursor(ed, r.value(), 1);
     ClearRow(ed);
     const Row& row = RowAt(ed, r);
     if (!row.line) continue;
-    if (row.prefix) DrawRecord(ed, *row.prefix, r);
-    DrawRecord(ed, *row.line, r);
+    if (row.prefix) DrawRecord(ed, *row.prefix, r.value());
+    DrawRecord(ed, *row.line, r.value());
   }
 }
 
@@ -194,9 +194,9 @@ void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, int colu
 
 void HighlightCurrentRow(TextContext& ed) {
   const bool command = CommandLineActive(ed);
-  const int last = command ? kLastTextRow - 1 : kLastTextRow;
-  const int cursor_row = ed.text.CursorRow;
-  for (int r = 1; r <= last; ++r) {
+  const ScreenRow last{command ? kLastTextRow - 1 : kLastTextRow};
+  const ScreenRow cursor_row = ed.text.CursorRow;
+  for (ScreenRow r{1}; r <= last; ++r) {
     Row& row = RowAt(ed, r);
     if (!row.line) continue;
     if (row.line->attribute != attr::kNormal && r != cursor_row) {

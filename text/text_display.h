@@ -2,12 +2,14 @@
 // scrolling, tabs, tags and the margin marker, and the current-row highlight.
 #pragma once
 
+#include "text/units.h"
+
 namespace scrivon {
 
 struct TextContext;
 struct LineRecord;
 
-void DrawRows(TextContext& ed, int first_row, int count);
+void DrawRows(TextContext& ed, ScreenRow first_row, int count);
 void DrawRecord(TextContext& ed, const LineRecord& record, int row);
 void HighlightCurrentRow(TextContext& ed);
 // puts the screen cursor on line column `column` of `row`

@@ -33,7 +33,7 @@ struct Row {
 // set by KeyMark; row 0 means no mark
 struct PositionMark {
   TextPos position = 0;
-  ScreenRow row = 0;
+  ScreenRow row{0};
 };
 
 struct TextContext;
@@ -71,7 +71,7 @@ struct TextState {
 
   // rows 1 to 24 are RowTable[0] to RowTable[23]
   std::array<Row, kTextRows> RowTable{};
-  ScreenRow CursorRow = 1;
+  ScreenRow CursorRow{1};
   LineColumn CursorColumn = 1;
   int ScrollOffset = 0;  // line columns scrolled off to the left
 

@@ -123,7 +123,7 @@ TextState::TextState() {
 
 Row& RowAt(TextContext& ed, ScreenRow row) {
   assert(row >= 1 && row <= kTextRows);
-  return ed.text.RowTable[row - 1];
+  return ed.text.RowTable[row.value() - 1];
 }
 
 LoadResult LoadLine(TextContext& ed, TextPos p) {
@@ -233,11 +233,11 @@ LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
 
 bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p) {
   TextState& text = ed.text;
-  const ScreenRow last = std::min(first + count - 1, kTextRows);
+  const ScreenRow last = std::min(first + count - 1, ScreenRow{kTextRows});
   bool ok = true;
   bool ended = false;
   TextPos at = p;
-  for (ScreenRow r = std::max(first, 1); r <= last; ++r) {
+  for (ScreenRow r = std::max(first, ScreenRow{1}); r <= last; ++r) {
     Row& row = RowAt(ed, r);
     assert(row.line == nullptr && row.prefix == nullptr && "FillRows over a filled row");
     row = Row{};
@@ -267,8 +267,8 @@ bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p) {
 }
 
 void ReleaseRows(TextContext& ed, ScreenRow first, int count) {
-  const ScreenRow last = std::min(first + count - 1, kTextRows);
-  for (ScreenRow r = std::max(first, 1); r <= last; ++r) {
+  const ScreenRow last = std::min(first + count - 1, ScreenRow{kTextRows});
+  for (ScreenRow r = std::max(first, ScreenRow{1}); r <= last; ++r) {
     Row& row = RowAt(ed, r);
     FreeRecord(ed.text, row.line);
     FreeRecord(ed.text, row.prefix);
@@ -381,7 +381,7 @@ void ResetWindow(TextContext& ed) {
   TextState& text = ed.text;
   ResetRecordPools(text);
   text.RowTable = {};
-  text.CursorRow = 1;
+  text.CursorRow = ScreenRow{1};
   text.CursorColumn = 1;
   text.ScrollOffset = 0;
 }

@@ -118,10 +118,10 @@ class Bench {
       CloseSlot(ed_, SlotId::Output);
     }
     if (!in.Has(FileSlot::NewFile)) ReadInputLines(ed_, kAllLines);
-    ASSERT_TRUE(FillRows(ed_, 1, kTextRows, kTextStart));
-    DrawRows(ed_, 1, kTextRows);
+    ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart));
+    DrawRows(ed_, ScreenRow{1}, kTextRows);
     ed_.session.edit_mode = EditMode::Command;
-    text().CursorRow = 1;
+    text().CursorRow = ScreenRow{1};
     ClearMessage(ed_);
     console_.TakeTones();
   }
@@ -154,8 +154,8 @@ class Bench {
   uint8_t MessageAttr(int column) const { return console_.At(24, column - 1).attribute; }
 
   // overwrites the line on a row as typing does
-  void TypeOnRow(ScreenRow row, std::string_view s) {
-    LineRecord* rec = RowAt(ed_, row).line;
+  void TypeOnRow(int row, std::string_view s) {
+    LineRecord* rec = RowAt(ed_, ScreenRow{row}).line;
     ASSERT_TRUE(IsTextLine(rec));
     std::fill(rec->data.begin(), rec->data.end(), ' ');
     std::copy(s.begin(), s.end(), rec->data.begin());
@@ -169,16 +169,16 @@ class Bench {
     ASSERT_TRUE(OpenGap(ed_.text.buffer, end, static_cast<uint16_t>(lines.size())));
     std::copy(lines.begin(), lines.end(), text().buffer.bytes.begin() + end);
     text().buffer.TextModified = true;
-    ReleaseRows(ed_, 1, kTextRows);
-    ASSERT_TRUE(FillRows(ed_, 1, kTextRows, kTextStart));
+    ReleaseRows(ed_, ScreenRow{1}, kTextRows);
+    ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart));
   }
 
   std::string Text() {
     const TextBuffer& buf = text().buffer;
     return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
   }
-  std::string RowText(ScreenRow row) {
-    const LineRecord* rec = RowAt(ed_, row).line;
+  std::string RowText(int row) {
+    const LineRecord* rec = RowAt(ed_, ScreenRow{row}).line;
     if (rec == nullptr) return "(none)";
     if (rec == &text().StartOfTextBar) return "(start)";
     if (rec == &text().EndOfTextBar) return "(end)";
@@ -541,7 +541,7 @@ TEST(FileCommands, CountWordsAreChecked) {
 TEST(FileCommands, PutWritesUpToTheCursorLineOrTheCount) {
   struct Case {
     const char* command;
-    ScreenRow cursor;
+    int cursor;
     const char* written;  // to the TMP output
     const char* left;     // in the buffer
     const char* first;    // the line on row 2 afterwards
@@ -559,7 +559,7 @@ TEST(FileCommands, PutWritesUpToTheCursorLineOrTheCount) {
     SCOPED_TRACE(c.command + " on row "s + std::to_string(c.cursor));
     Bench t;
     t.Open("Notes.txt", "one\r\ntwo\r\nthree\r\n");
-    t.text().CursorRow = c.cursor;
+    t.text().CursorRow = ScreenRow{c.cursor};
     t.Run(c.command, PutCommand);
     EXPECT_EQ(t.File("Notes.tmp"), c.written);
     EXPECT_EQ(t.Text(), c.left);
@@ -570,11 +570,11 @@ TEST(FileCommands, PutWritesUpToTheCursorLineOrTheCount) {
 }
 
 TEST(FileCommands, PutIsRefusedOnTheStartBarAndBelowTheText) {
-  for (ScreenRow cursor : {1, 5}) {
+  for (int cursor : {1, 5}) {
     SCOPED_TRACE(cursor);
     Bench t;
     t.Open("Notes.txt", "one\r\ntwo\r\n");
-    t.text().CursorRow = cursor;
+    t.text().CursorRow = ScreenRow{cursor};
     EXPECT_FALSE(PutLines(t.ed()));
     EXPECT_EQ(t.Message(), "ERROR: Requested function is NOT ALLOWED on this line.");
     EXPECT_EQ(t.Text(), "one\ntwo\n");
@@ -596,7 +596,7 @@ TEST(FileCommands, NextWritesThenReadsAndShowsTheNewStart) {
   t.text().buffer.ReadLimit = 30 * 8 - 1;  // thirty lines of 8 bytes
   t.Open("Notes.txt", NumberedLines(1, 60).c_str());
   ASSERT_EQ(t.text().buffer.text_end, 30 * 8);
-  t.text().CursorRow = 12;
+  t.text().CursorRow = ScreenRow{12};
   t.Run("NEXT 20", NextCommand);
   EXPECT_EQ(t.File("Notes.tmp"), NumberedLines(1, 20));
   std::string expected = NumberedLines(21, 50);
@@ -709,21 +709,21 @@ TEST(FileCommands, FilesOfANewFile) {
 TEST(FileCommands, LineNumberCountsTheLinesInTheBuffer) {
   Bench t;
   t.Open("Notes.txt", NumberedLines(1, 5).c_str());
-  t.text().CursorRow = 2;
+  t.text().CursorRow = ScreenRow{2};
   t.Run("LINENO", LineNumberCommand);
   EXPECT_EQ(t.Message(), "Current line is:     1");
-  t.text().CursorRow = 5;
+  t.text().CursorRow = ScreenRow{5};
   t.Run("LINENO", LineNumberCommand);
   EXPECT_EQ(t.Message(), "Current line is:     4");
-  for (ScreenRow row : {1, 7, 8}) {
-    t.text().CursorRow = row;
+  for (int row : {1, 7, 8}) {
+    t.text().CursorRow = ScreenRow{row};
     t.Run("LINENO", LineNumberCommand);
     EXPECT_EQ(t.Message(), "ERROR: Requested function is NOT ALLOWED on this line.") << row;
   }
 
   // lines already put are not counted
   t.Run("PUT 2", PutCommand);
-  t.text().CursorRow = 3;
+  t.text().CursorRow = ScreenRow{3};
   t.Run("LINENO", LineNumberCommand);
   EXPECT_EQ(t.Message(), "Current line is:     2");
 }

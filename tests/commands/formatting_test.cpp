@@ -358,15 +358,15 @@ TEST_F(Formatter, MarginQuestionOnlyWhenWantedWithAutoFormat) {
     SCOPED_TRACE(c.what);
     ClearMessage();
     SetText("aa\nbb\n");
-    ReleaseRows(ed_, 1, kTextRows);
-    FillRows(ed_, 1, kTextRows, kTextStart);
+    ReleaseRows(ed_, ScreenRow{1}, kTextRows);
+    FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart);
     ed_.profile.SetEditOption(edit_option::kAutoFormat, c.auto_format);
     ed_.commands.ReformatWanted = c.wanted;
     console_.PushKeys(*ParseKeyScript(c.keys));
     ReformatAfterMargins(ed_);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_FALSE(ed_.commands.ReformatWanted);
-    EXPECT_EQ(RowAt(ed_, 2).line->text_position, kTextStart);
+    EXPECT_EQ(RowAt(ed_, ScreenRow{2}).line->text_position, kTextStart);
   }
 }
 
@@ -378,9 +378,9 @@ TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
   std::string text;
   for (int i = 1; i <= 40; ++i) text += "w" + std::to_string(i) + "\n";
   SetText(text);
-  FillRows(ed_, 1, kTextRows, LineAt(19));  // "w20" on row 1
+  FillRows(ed_, ScreenRow{1}, kTextRows, LineAt(19));  // "w20" on row 1
   AutoFormatRange(ed_, LineAt(19), LineAt(21));
-  const LineRecord* top = RowAt(ed_, 1).line;
+  const LineRecord* top = RowAt(ed_, ScreenRow{1}).line;
   ASSERT_TRUE(IsTextLine(top));
   const std::string first(ed_.text.buffer.bytes.begin() + top->text_position,
                           ed_.text.buffer.bytes.begin() + top->text_position + top->length);
@@ -388,12 +388,12 @@ TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
   EXPECT_EQ(Text().substr(0, LineAt(18)), text.substr(0, LineAt(18)));
   EXPECT_EQ(Text().substr(LineAt(18), 20), "w19 w20 w21 w22 w23\n");
   // shown on row 5: the rows from there are filled again
-  ReleaseRows(ed_, 1, kTextRows);
+  ReleaseRows(ed_, ScreenRow{1}, kTextRows);
   SetText(text);
-  FillRows(ed_, 1, kTextRows, LineAt(19));
+  FillRows(ed_, ScreenRow{1}, kTextRows, LineAt(19));
   AutoFormatRange(ed_, LineAt(24), LineAt(24));
-  EXPECT_EQ(RowAt(ed_, 4).line->text_position, LineAt(22));
-  EXPECT_EQ(RowAt(ed_, 5).line->text_position, LineAt(23));
+  EXPECT_EQ(RowAt(ed_, ScreenRow{4}).line->text_position, LineAt(22));
+  EXPECT_EQ(RowAt(ed_, ScreenRow{5}).line->text_position, LineAt(23));
   EXPECT_EQ(Text().substr(0, LineAt(23)), text.substr(0, LineAt(23)));
   EXPECT_EQ(Text().substr(LineAt(23), 20), "w24 w25 w26 w27 w28\n");
 }

@@ -56,31 +56,31 @@ class LineCommands : public ::testing::Test {
   const PendingCommands& pending() { return s().editor().commands.line_commands.pending; }
   bool CancelEnabled() { return FunctionEnabled(s().editor(), FunctionId::CancelLines); }
 
-  void GoTo(ScreenRow row) {
+  void GoTo(int row) {
     std::string keys;
-    for (int r = text().CursorRow; r < row; ++r) keys += "<Down>";
-    for (int r = text().CursorRow; r > row; --r) keys += "<Up>";
+    for (int r = text().CursorRow.value(); r < row; ++r) keys += "<Down>";
+    for (int r = text().CursorRow.value(); r > row; --r) keys += "<Up>";
     if (!keys.empty()) s().Keys(keys);
     ASSERT_EQ(text().CursorRow, row) << s().Screen();
   }
 
   // types into the prefix field of the row and presses Enter
-  void Type(ScreenRow row, const std::string& typed) {
+  void Type(int row, const std::string& typed) {
     GoTo(row);
     s().Keys(typed + "<Enter>");
   }
 
   // the row that shows the line (with the window at the top, line n is on
   // row n + 1); 0 when none
-  ScreenRow RowOf(const std::string& line) {
-    for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  int RowOf(const std::string& line) {
+    for (int r = 1; r <= kTextRows; ++r) {
       const std::string cells = s().Cells(r, 9, 9 + static_cast<int>(line.size()));
       if (cells == line + " ") return r;
     }
     return 0;
   }
   void Beside(const std::string& line, const std::string& typed) {
-    const ScreenRow row = RowOf(line);
+    const int row = RowOf(line);
     ASSERT_NE(row, 0) << line << "\n" << s().Screen();
     Type(row, typed);
   }
@@ -88,7 +88,7 @@ class LineCommands : public ::testing::Test {
   std::string Text() { return s().Text(); }
   std::string Row25() { return s().RowTrimmed(25); }
   bool Shows(const std::string& message) { return Row25().find(message) != std::string::npos; }
-  std::string Prefix(ScreenRow row) { return s().Cells(row, 1, 8); }
+  std::string Prefix(int row) { return s().Cells(row, 1, 8); }
 
   Session& s() { return *session_; }
   // a new program for the next case of a table
@@ -102,7 +102,7 @@ class LineCommands : public ::testing::Test {
 
 struct RangeCase {
   const char* name;
-  ScreenRow row;
+  int row;
   const char* typed;
   std::vector<int> kept;
   const char* message;  // nullptr: none
@@ -292,11 +292,11 @@ TEST_F(LineCommands, EntriesAreCheckedInOrder) {
     EXPECT_TRUE(Shows(c.message)) << Row25();
     EXPECT_EQ(Text(), before);
     const std::string last = c.entries.back().beside;
-    const ScreenRow row = last == "START" ? 1 : RowOf(last);
+    const int row = last == "START" ? 1 : RowOf(last);
     if (std::string(c.message) != "Destination OVERLAPS data block.") {
       // a rejected prefix goes back to its dots; what was pending stays
       EXPECT_EQ(Prefix(row), ".......\xBA");
-      EXPECT_NE(RowAt(s().editor(), row).prefix->attribute, 5);
+      EXPECT_NE(RowAt(s().editor(), ScreenRow{row}).prefix->attribute, 5);
       EXPECT_EQ(pending().flags != 0, c.entries.size() > 1);
     } else {
       // an execution error leaves every entry pending
@@ -308,7 +308,7 @@ TEST_F(LineCommands, EntriesAreCheckedInOrder) {
 TEST_F(LineCommands, ShowsScaleAboveTheLineAndRefusesCommandsOnIt) {
   Start(Lines(12));
   Beside("line 3", "co");
-  EXPECT_EQ(RowAt(s().editor(), 4).line, &text().ScaleLine);
+  EXPECT_EQ(RowAt(s().editor(), ScreenRow{4}).line, &text().ScaleLine);
   EXPECT_EQ(s().Cells(5, 9, 14), "line 3");
   EXPECT_EQ(pending().flags, 0);
   Type(4, "d");
@@ -353,7 +353,7 @@ TEST_F(LineCommands, RepeatCopyKeepsItsSourceUntilCancel) {
   EXPECT_EQ(pending().flags, 0);
   EXPECT_FALSE(CancelEnabled());
   EXPECT_EQ(s().editor().ui.CurrentKeySet, 0);
-  const ScreenRow row = RowOf("line 2");
+  const int row = RowOf("line 2");
   ASSERT_NE(row, 0);
   EXPECT_EQ(Prefix(row), ".......\xBA");
   // a destination alone copies nothing
@@ -394,7 +394,7 @@ TEST_F(LineCommands, PendingEntriesSurviveScrollingAndLineEdits) {
   s().Keys("<PgDn><PgDn>");
   EXPECT_EQ(RowOf("line 5"), 0);
   s().Keys("<C-PgUp>");
-  const ScreenRow row = RowOf("line 5");
+  const int row = RowOf("line 5");
   ASSERT_NE(row, 0);
   EXPECT_EQ(Prefix(row).substr(0, 2), "cc");
 

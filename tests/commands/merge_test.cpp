@@ -138,7 +138,7 @@ TEST(Merge, RefusesAReadOnlyTextAndARowWithoutALine) {
     Edit e({"one"});
     e.Write("b.txt", DosFile({"x"}));
     e.s.Keys("<F2>");
-    e.state().text.CursorRow = 10;
+    e.state().text.CursorRow = ScreenRow{10};
     e.s.Keys("merge b.txt<Enter>");
     EXPECT_EQ(e.Message(), "ERROR: Requested function is NOT ALLOWED on this line.");
     EXPECT_EQ(e.Text(), "one\n");

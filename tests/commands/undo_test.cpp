@@ -48,7 +48,9 @@ class Undo : public ::testing::Test {
   Session& s() { return *session_; }
   Editor& state() { return s().editor(); }
   std::string Text() { return s().Text(); }
-  std::pair<int, int> Place() { return {state().text.CursorRow, state().text.CursorColumn}; }
+  std::pair<int, int> Place() {
+    return {state().text.CursorRow.value(), state().text.CursorColumn};
+  }
   bool Modified() { return state().text.buffer.TextModified; }
   EditMode Mode() { return state().session.edit_mode; }
   std::string Message() { return s().RowTrimmed(25); }

@@ -130,12 +130,13 @@ std::string TrimEnd(std::string s) {
 std::string WindowFault(Editor& ed) {
   const TextBuffer& buf = ed.text.buffer;
   int expected = -1;
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
     if (expected >= 0 && line->text_position != expected) {
-      return "row " + std::to_string(r) + " starts at " + std::to_string(line->text_position) +
-             ", the row above ends at " + std::to_string(expected);
+      return "row " + std::to_string(r.value()) + " starts at " +
+             std::to_string(line->text_position) + ", the row above ends at " +
+             std::to_string(expected);
     }
     expected = line->text_position + line->stored_length;
     if (line->IsChanged()) continue;
@@ -143,7 +144,8 @@ std::string WindowFault(Editor& ed) {
     for (int i = line->text_position; i < expected && i < buf.text_end; ++i) {
       if (buf.bytes[i] != kLineFeed) stored.push_back(static_cast<char>(buf.bytes[i]));
     }
-    if (stored != RecordChars(*line)) return "row " + std::to_string(r) + " shows other text";
+    if (stored != RecordChars(*line))
+      return "row " + std::to_string(r.value()) + " shows other text";
   }
   return {};
 }
@@ -162,7 +164,7 @@ ShownLines Shown(Editor& ed) {
   const TextBuffer& buf = ed.text.buffer;
   std::string pending;
   bool continuing = false;
-  for (ScreenRow r = 1; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= kTextRows; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
     if (shown.lines.empty() && !continuing && line->text_position > 0 &&

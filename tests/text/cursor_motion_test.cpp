@@ -35,16 +35,16 @@ class MotionTest : public TextTest {
 
   // the window filled from line `first` (0: from the start, the START bar
   // on row 1)
-  void Show(std::string_view content, int first = 0, ScreenRow cursor = 1) {
+  void Show(std::string_view content, int first = 0, int cursor = 1) {
     SetText(content);
     ResetWindow(ed());
     ClearMessage(ed());
     const TextPos p = first == 0
                           ? kTextStart
                           : SkipLinesForward(ed().text.buffer, kTextStart, first - 1).position;
-    ASSERT_TRUE(FillRows(ed(), 1, kTextRows, p));
-    DrawRows(ed(), 1, kTextRows);
-    text().CursorRow = cursor;
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, kTextRows, p));
+    DrawRows(ed(), ScreenRow{1}, kTextRows);
+    text().CursorRow = ScreenRow{cursor};
     console_.TakeTones();
   }
 
@@ -52,7 +52,7 @@ class MotionTest : public TextTest {
   void SetAutoScroll(bool on) { profile().SetEditOption(edit_option::kAutoScroll, on); }
 
   // what row r holds: START, END, SCALE, nothing, or the line's text
-  std::string RowText(ScreenRow r) {
+  std::string RowText(int r) {
     const LineRecord* line = Line(r);
     if (line == nullptr) return "";
     if (line->Is(RecordKind::StartBar)) return "START";
@@ -60,7 +60,7 @@ class MotionTest : public TextTest {
     if (line->IsStatic()) return "SCALE";
     return Chars(*line);
   }
-  std::string CursorText() { return RowText(text().CursorRow); }
+  std::string CursorText() { return RowText(text().CursorRow.value()); }
 
   // runs a command as typed on the command line
   void Command(std::string_view typed) {
@@ -89,7 +89,7 @@ class MotionTest : public TextTest {
   // gives: a partial scroll left nothing stale behind
   void ExpectScreenUpToDate() {
     std::vector<Cell> before(console_.Cells().begin(), console_.Cells().begin() + 24 * 80);
-    DrawRows(ed(), 1, kTextRows);
+    DrawRows(ed(), ScreenRow{1}, kTextRows);
     for (int i = 0; i < 24 * 80; ++i) {
       const Cell now = console_.Cells()[i];
       if (now.character != before[i].character || now.attribute != before[i].attribute) {
@@ -109,10 +109,10 @@ struct ScrollCase {
   const char* command;
   int lines;         // numbered lines in the text
   int first;         // the first line shown (0: the START bar on row 1)
-  ScreenRow cursor;  // cursor row before
+  int cursor;        // cursor row before
   const char* row1;
   const char* row24;
-  ScreenRow cursor_after;
+  int cursor_after;
   bool tone;
 };
 
@@ -304,7 +304,7 @@ TEST_F(MotionTest, NextLineColumnAndIndent) {
     bool indent;
     bool auto_scroll;
     int offset;
-    ScreenRow from;
+    int from;
     LineColumn column;
     int offset_after;
   };
@@ -364,7 +364,7 @@ TEST_F(MotionTest, GoToMarkExchangesThePlaces) {
   ASSERT_EQ(CursorText(), "line 44");
   ASSERT_TRUE(SetMark(ed()));
   Command("down 30");
-  text().CursorRow = 10;
+  text().CursorRow = ScreenRow{10};
   ASSERT_EQ(CursorText(), "line 79");
 
   GoToMark(ed());
@@ -383,7 +383,7 @@ TEST_F(MotionTest, GoToMarkExchangesThePlaces) {
 TEST_F(MotionTest, MarkFollowsItsLineThroughChangesAbove) {
   Show(Numbered(100), 40, 8);
   ASSERT_TRUE(SetMark(ed()));
-  text().CursorRow = 2;
+  text().CursorRow = ScreenRow{2};
   Type(*Line(2), 1, "a much longer line 41 than it was");
   Command("top");
   GoToMark(ed());
@@ -396,7 +396,7 @@ TEST_F(MotionTest, MarkOnTheFirstLineShownWithoutTheStartBar) {
   Show(Numbered(100), 0, 1);
   Command("down 1");
   ASSERT_EQ(RowText(1), "line 1");
-  text().CursorRow = 5;
+  text().CursorRow = ScreenRow{5};
   ASSERT_TRUE(SetMark(ed()));
   Command("bottom");
   GoToMark(ed());
@@ -410,15 +410,15 @@ TEST_F(MotionTest, MarkRefusals) {
   EXPECT_EQ(text().position_mark.row, 0);
 
   // the ruler holds no place of the text
-  text().CursorRow = 5;
+  text().CursorRow = ScreenRow{5};
   Command("column");
-  text().CursorRow = 5;
+  text().CursorRow = ScreenRow{5};
   ASSERT_EQ(CursorText(), "SCALE");
   EXPECT_FALSE(SetMark(ed()));
   EXPECT_TRUE(OneShortLowTone());
 
   // the bars mark the start and the end
-  text().CursorRow = 1;
+  text().CursorRow = ScreenRow{1};
   ASSERT_TRUE(SetMark(ed()));
   EXPECT_EQ(text().position_mark.position, kTextStart);
 }
@@ -438,10 +438,10 @@ TEST_F(MotionTest, ColumnInsertsTheRulerAboveTheCursorLine) {
   const std::string ruler(kColumnRuler);
   EXPECT_EQ(ScreenText(6).substr(8), "\x11" + ruler.substr(1, 71));
   text().ScrollOffset = 182;
-  DrawRows(ed(), 6, 1);
+  DrawRows(ed(), ScreenRow{6}, 1);
   EXPECT_EQ(ScreenText(6).substr(8), ruler.substr(182, 71) + "\x10");
   text().ScrollOffset = 0;
-  DrawRows(ed(), 6, 1);
+  DrawRows(ed(), ScreenRow{6}, 1);
   ExpectScreenUpToDate();
   ExpectWindowMatchesText();
 
@@ -492,7 +492,7 @@ TEST_F(MotionTest, ScrollBackInViewModeCountsShownLines) {
   ed().session.ViewDisplay = 1;
   ResetWindow(ed());
   const TextPos line30 = *FindForward(ed().text.buffer, kTextStart, "line 30\n");
-  ASSERT_TRUE(FillRows(ed(), 1, kTextRows, line30));
+  ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, kTextRows, line30));
   ASSERT_EQ(RowText(2), "line 31");
   ScrollBack(ed(), 4);
   EXPECT_EQ(RowText(1), "line 26");

@@ -29,9 +29,9 @@ class EditTest : public TextTest {
   void Show(std::string_view content, int scroll_offset = 0) {
     SetText(content);
     ResetWindow(ed());
-    ASSERT_TRUE(FillRows(ed(), 1, 24, kTextStart));
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, 24, kTextStart));
     text().ScrollOffset = scroll_offset;
-    DrawRows(ed(), 1, 24);
+    DrawRows(ed(), ScreenRow{1}, 24);
   }
 
   // types the script into `record` from `column`; the queue ends after it,
@@ -329,7 +329,7 @@ TEST_F(EditTest, PhraseReachingTheRightEdgeActsAsCtrlHome) {
 TEST_F(EditTest, PhraseRefusedInAPlainFieldWithoutMacros) {
   DefineMacroA("0123456789");
   Show("abc\n");
-  LineRecord& prefix = *RowAt(ed(), 2).prefix;
+  LineRecord& prefix = *RowAt(ed(), ScreenRow{2}).prefix;
   console_.TakeTones();
   const EditResult r = EditRecord(prefix, 2, 1, "<A-a><Up>");
   EXPECT_TRUE(Toned());
@@ -364,7 +364,7 @@ TEST_F(EditTest, UpperCaseFieldRaisesLetters) {
 
 TEST_F(EditTest, CtrlEndMarksTheLineAndDiscardRestoresIt) {
   Show("hello\nworld\n");
-  text().CursorRow = 2;
+  text().CursorRow = ScreenRow{2};
   console_.PushKeys(*ParseKeyScript("XY<C-End>Q<Up>Z<C-End>"));
   EditResult r = EditField(ed(), *Line(2), 2, 1, false);
   EXPECT_EQ(static_cast<int>(r.ending.code), static_cast<int>(KeyCode::KeyCtrlEnd));
@@ -386,7 +386,7 @@ TEST_F(EditTest, CtrlEndMarksTheLineAndDiscardRestoresIt) {
 
 TEST_F(EditTest, DiscardKeepsANewLineThatIsNotStoredYet) {
   Show("hello\n");
-  text().CursorRow = 2;
+  text().CursorRow = ScreenRow{2};
   LineRecord& line = *Line(2);
   line.Set(RecordFlag::NewLine);
   line.stored_length = 0;
@@ -399,7 +399,7 @@ TEST_F(EditTest, DiscardKeepsANewLineThatIsNotStoredYet) {
 
 TEST_F(EditTest, DiscardDoesNothingOnABar) {
   Show("hello\n");
-  text().CursorRow = 1;
+  text().CursorRow = ScreenRow{1};
   DiscardLineChanges(ed());
   EXPECT_EQ(Line(1), &text().StartOfTextBar);
 }

@@ -308,7 +308,7 @@ class LineOperationsTest : public TextTest {
   void ShowWindow(std::string_view content) {
     SetText(content);
     ResetWindow(ed());
-    ASSERT_TRUE(FillRows(ed(), 1, kTextRows, kTextStart));
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, kTextRows, kTextStart));
     ed().session.edit_mode = EditMode::Text;
   }
   std::string MessageRow() {
@@ -325,7 +325,7 @@ TEST_F(LineOperationsTest, SplitWithoutRoomLeavesTheTextAsItWas) {
   buffer().size = static_cast<uint16_t>(content.size());
   ShowWindow(content);
   ASSERT_EQ(buffer().free_space, 0);
-  text().CursorRow = 2;
+  text().CursorRow = ScreenRow{2};
   text().CursorColumn = 4;
   SplitLine(ed());
   EXPECT_EQ(Text(), content);
@@ -335,7 +335,7 @@ TEST_F(LineOperationsTest, SplitWithoutRoomLeavesTheTextAsItWas) {
 
 TEST_F(LineOperationsTest, RecoverWithNothingSaved) {
   ShowWindow("one\n");
-  text().CursorRow = 2;
+  text().CursorRow = ScreenRow{2};
   RecoverLine(ed());
   EXPECT_EQ(Text(), "one\n");
   EXPECT_EQ(MessageRow(), "ERROR: There are NO saved lines to recover.");
@@ -344,7 +344,7 @@ TEST_F(LineOperationsTest, RecoverWithNothingSaved) {
 // a sixth deleted line pushes the oldest record out, back into its pool
 TEST_F(LineOperationsTest, TheOldestSavedRecordGoesBackToItsPool) {
   ShowWindow("1\n2\n3\n4\n5\n6\n7\n");
-  text().CursorRow = 2;
+  text().CursorRow = ScreenRow{2};
   const int free_before = FreeRecordCount(ed().text, RecordPoolKind::Line);
   for (int i = 0; i < 6; ++i) DeleteLine(ed());
   EXPECT_EQ(ed().saved_lines.count, kSavedLineCount);

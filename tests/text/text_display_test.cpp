@@ -21,13 +21,13 @@ class DisplayTest : public TextTest {
   void Show(std::string_view content) {
     SetText(content);
     ResetWindow(ed());
-    ASSERT_TRUE(FillRows(ed(), 1, 24, kTextStart));
-    DrawRows(ed(), 1, 24);
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, 24, kTextStart));
+    DrawRows(ed(), ScreenRow{1}, 24);
   }
 
   void Scroll(int offset) {
     text().ScrollOffset = offset;
-    DrawRows(ed(), 1, 24);
+    DrawRows(ed(), ScreenRow{1}, 24);
   }
 
   uint8_t Char(int row, int column) const { return console_.At(row - 1, column - 1).character; }
@@ -71,8 +71,8 @@ TEST_F(DisplayTest, CommandLineTakesRowTwentyFour) {
   for (int i = 0; i < 30; ++i) content += "line " + std::to_string(i) + "\n";
   Show(content);
   ed().session.edit_mode = EditMode::Command;
-  text().CursorRow = 24;
-  DrawRows(ed(), 1, 24);
+  text().CursorRow = ScreenRow{24};
+  DrawRows(ed(), ScreenRow{1}, 24);
   EXPECT_EQ(Cells(24, 1, 7), "COMMAND");
   EXPECT_EQ(Cells(23, 9, 15), "line 21");
   // the highlight leaves row 24 to the command line
@@ -96,7 +96,7 @@ TEST_F(DisplayTest, TagsInAttributeTwoAndHiddenInView) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(Attr(2, 9 + i), Index(expected[i])) << "column " << 9 + i;
 
   ed().session.ViewDisplay = 1;
-  DrawRows(ed(), 1, 24);
+  DrawRows(ed(), ScreenRow{1}, 24);
   EXPECT_EQ(Cells(2, 9, 16), "ABCD    ");
   for (int c = 9; c <= 12; ++c) EXPECT_EQ(Attr(2, c), Index(0)) << c;
 }
@@ -109,7 +109,7 @@ TEST_F(DisplayTest, ViewModeShowsByteTwoAsABlank) {
             "a\x02"
             "b");
   ed().session.ViewDisplay = 1;
-  DrawRows(ed(), 1, 24);
+  DrawRows(ed(), ScreenRow{1}, 24);
   EXPECT_EQ(Cells(2, 9, 11), "a b");
 }
 
@@ -130,7 +130,7 @@ TEST_F(DisplayTest, ViewModeScrollingDoesNotCountTagBytes) {
   EXPECT_EQ(Cells(2, 9, 28), std::string(20, 'z'));
   // outside VIEW mode the tag's bytes are columns like any other
   ed().session.ViewDisplay = 0;
-  DrawRows(ed(), 1, 24);
+  DrawRows(ed(), ScreenRow{1}, 24);
   EXPECT_EQ(Cells(2, 9, 16), "\x18hidden\x19");
   EXPECT_EQ(Attr(2, 9), Index(2));
 }
@@ -165,8 +165,8 @@ TEST_F(DisplayTest, RightMarginStripeOnEveryTextRow) {
 
 TEST_F(DisplayTest, BarsAndPrefixesStayWhileTextAndScaleLineScroll) {
   Show("first line of text\n");
-  RowAt(ed(), 3).line = &text().ScaleLine;  // over the END bar
-  DrawRows(ed(), 1, 24);
+  RowAt(ed(), ScreenRow{3}).line = &text().ScaleLine;  // over the END bar
+  DrawRows(ed(), ScreenRow{1}, 24);
   const std::string bar = RowCells(1);
   const std::string prefix = Cells(2, 1, 8);
   EXPECT_EQ(prefix, ".......\xBA");
@@ -176,7 +176,7 @@ TEST_F(DisplayTest, BarsAndPrefixesStayWhileTextAndScaleLineScroll) {
   EXPECT_EQ(Cells(2, 1, 8), prefix);
   EXPECT_EQ(Cells(2, 9, 16), " of text");
   EXPECT_EQ(Cells(3, 9, 20), "0---+---020-");
-  RowAt(ed(), 3).line = &text().EndOfTextBar;
+  RowAt(ed(), ScreenRow{3}).line = &text().EndOfTextBar;
 }
 
 TEST_F(DisplayTest, BarTemplateColours) {
@@ -193,13 +193,13 @@ TEST_F(DisplayTest, HighlightChangesExactlyTwoRows) {
   std::string content;
   for (int i = 0; i < 30; ++i) content += "line " + std::to_string(i) + "\n";
   Show(content);
-  text().CursorRow = 3;
+  text().CursorRow = ScreenRow{3};
   HighlightCurrentRow(ed());
   EXPECT_EQ(Attr(3, 9), Index(1));
   EXPECT_EQ(Attr(3, 1), Index(1));
   const ScreenMemory before = console_.Cells();
 
-  text().CursorRow = 7;
+  text().CursorRow = ScreenRow{7};
   HighlightCurrentRow(ed());
   int changed_rows = 0;
   for (int r = 1; r <= 25; ++r) {
@@ -217,15 +217,15 @@ TEST_F(DisplayTest, HighlightChangesExactlyTwoRows) {
 
 TEST_F(DisplayTest, HighlightKeepsAPendingCommandPrefix) {
   Show("one\ntwo\n");
-  RowAt(ed(), 2).prefix->attribute = 5;
-  text().CursorRow = 2;
+  RowAt(ed(), ScreenRow{2}).prefix->attribute = 5;
+  text().CursorRow = ScreenRow{2};
   HighlightCurrentRow(ed());
   EXPECT_EQ(Line(2)->attribute, 1);
-  EXPECT_EQ(RowAt(ed(), 2).prefix->attribute, 5);
+  EXPECT_EQ(RowAt(ed(), ScreenRow{2}).prefix->attribute, 5);
   EXPECT_EQ(Attr(2, 1), Index(5));
-  text().CursorRow = 3;
+  text().CursorRow = ScreenRow{3};
   HighlightCurrentRow(ed());
-  EXPECT_EQ(RowAt(ed(), 2).prefix->attribute, 5);
+  EXPECT_EQ(RowAt(ed(), ScreenRow{2}).prefix->attribute, 5);
   EXPECT_EQ(Line(2)->attribute, 0);
 }
 

@@ -43,6 +43,7 @@ class TextTest : public ::testing::Test {
   }
 
   LineRecord* Line(ScreenRow row) { return RowAt(ed_, row).line; }
+  LineRecord* Line(int row) { return Line(ScreenRow{row}); }
 
   // the record's characters as they will be stored (tab fill dropped, up to
   // the line feed)
@@ -68,7 +69,7 @@ class TextTest : public ::testing::Test {
   void ExpectWindowMatchesText() {
     const TextBuffer& buf = buffer();
     int expected_position = -1;
-    for (ScreenRow r = 1; r <= kTextRows; ++r) {
+    for (ScreenRow r{1}; r <= kTextRows; ++r) {
       const LineRecord* rec = Line(r);
       if (!IsTextLine(rec)) continue;
       if (expected_position >= 0) {

@@ -137,7 +137,7 @@ TEST(WideLine, DeletePastTheEndOfALineOneColumnShortKeepsItsLineEnd) {
   for (int i = 0; i < 260; ++i) s.Keys("<Right>");
   ASSERT_EQ(s.editor().text.CursorColumn, 254);
   s.Keys("<Del>");
-  const LineRecord& record = *RowAt(s.editor(), 3).line;
+  const LineRecord& record = *RowAt(s.editor(), ScreenRow{3}).line;
   EXPECT_FALSE(IsCutRecord(record));
   EXPECT_EQ(record.At(254), kLineFeed);
   EXPECT_EQ(Saved(s), "x\n" + line + "\nz\n");

@@ -10,7 +10,7 @@ class WindowTest : public TextTest {
   void Fill(std::string_view content) {
     SetText(content);
     ResetWindow(ed());
-    ASSERT_TRUE(FillRows(ed(), 1, 24, kTextStart));
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, 24, kTextStart));
   }
 };
 
@@ -18,12 +18,12 @@ TEST_F(WindowTest, EmptyBufferShowsStartBarThenEndBar) {
   Fill("");
   EXPECT_EQ(Line(1), &text().StartOfTextBar);
   EXPECT_EQ(Line(2), &text().EndOfTextBar);
-  for (ScreenRow r = 3; r <= 24; ++r) {
+  for (ScreenRow r{3}; r <= 24; ++r) {
     EXPECT_EQ(Line(r), nullptr) << r;
     EXPECT_EQ(RowAt(ed(), r).prefix, nullptr) << r;
   }
-  for (ScreenRow r : {1, 2}) {
-    const LineRecord* prefix = RowAt(ed(), r).prefix;
+  for (int r : {1, 2}) {
+    const LineRecord* prefix = RowAt(ed(), ScreenRow{r}).prefix;
     ASSERT_NE(prefix, nullptr);
     EXPECT_EQ(std::string(prefix->data.begin(), prefix->data.begin() + 8), ".......\xBA");
     EXPECT_EQ(prefix->kind, 0x09);
@@ -42,7 +42,7 @@ TEST_F(WindowTest, RowsHoldConsecutiveLinesAndReleaseGivesRecordsBack) {
   EXPECT_EQ(Line(6), nullptr);
   EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), 27);
   EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), 25);
-  ReleaseRows(ed(), 1, 24);
+  ReleaseRows(ed(), ScreenRow{1}, 24);
   EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), 30);
   EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), 30);
 }
@@ -52,7 +52,7 @@ TEST_F(WindowTest, FillFromTheMiddleHasNoStartBarAndStopsAtTheRowCount) {
   for (int i = 0; i < 40; ++i) content += "line " + std::to_string(i) + "\n";
   SetText(content);
   const LineSkip at = SkipLinesForward(ed().text.buffer, kTextStart, 10);
-  ASSERT_TRUE(FillRows(ed(), 1, 24, at.position));
+  ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, 24, at.position));
   EXPECT_EQ(Chars(*Line(1)), "line 10");
   EXPECT_EQ(Chars(*Line(24)), "line 33");
   ExpectWindowMatchesText();
@@ -114,7 +114,7 @@ TEST_F(LongTabLineTest, WiderThan254ColumnsTakesTwoRows) {
 TEST_F(LongTabLineTest, ChangingEachRowStoresTheLineAsExpected) {
   struct Case {
     const char* name;
-    ScreenRow row;
+    int row;
     LineColumn column;
     const char* typed;
     bool also_change_z;  // row 5, so that the two rows between are rewritten
@@ -189,9 +189,9 @@ TEST_F(WindowTest, ErasedLineIsRemovedWhateverItsLength) {
 TEST_F(WindowTest, NewLineIsInsertedAtItsPosition) {
   Fill("one\ntwo\n");
   // a row opened below "one", as INPUT mode does
-  ReleaseRows(ed(), 24, 1);
-  Row& row3 = RowAt(ed(), 3);
-  for (ScreenRow r = 23; r >= 3; --r) RowAt(ed(), r + 1) = RowAt(ed(), r);
+  ReleaseRows(ed(), ScreenRow{24}, 1);
+  Row& row3 = RowAt(ed(), ScreenRow{3});
+  for (ScreenRow r{23}; r >= 3; --r) RowAt(ed(), r + 1) = RowAt(ed(), r);
   row3 = Row{};
   LineRecord* fresh = AllocRecord(ed().text, RecordPoolKind::Line);
   ASSERT_NE(fresh, nullptr);
@@ -209,14 +209,14 @@ TEST_F(WindowTest, NewLineIsInsertedAtItsPosition) {
 TEST_F(WindowTest, CommitMovesThePositionMarkByTheChangesAboveIt) {
   // "aaaa" grows by 10 and "bbbbbbbbbb" shrinks by 5 in one commit
   struct Case {
-    ScreenRow marked_row;
+    int marked_row;
     TextPos expected;
   };
   const Case cases[] = {{2, 0}, {3, 15}, {4, 21}, {5, 26}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marked_row);
     Fill("aaaa\nbbbbbbbbbb\ncccc\nmarked\n");
-    text().position_mark = {Line(c.marked_row)->text_position, c.marked_row};
+    text().position_mark = {Line(c.marked_row)->text_position, ScreenRow{c.marked_row}};
     Type(*Line(2), 5, "AAAAAAAAAA");
     Line(3)->data.fill(0);
     Type(*Line(3), 1, "bbbbb");
@@ -298,7 +298,7 @@ TEST_F(WindowTest, EmptyPoolIsReportedNotFatal) {
   LineRecord* held[kPoolRecords];
   for (auto& r : held) r = AllocRecord(ed().text, RecordPoolKind::Line);
   for (int i = 0; i < 10; ++i) FreeRecord(ed().text, held[i]);
-  EXPECT_FALSE(FillRows(ed(), 1, 24, kTextStart));
+  EXPECT_FALSE(FillRows(ed(), ScreenRow{1}, 24, kTextStart));
   EXPECT_EQ(Line(1), &text().StartOfTextBar);
   EXPECT_NE(Line(11), nullptr);
   EXPECT_EQ(Line(12), nullptr);

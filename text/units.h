@@ -1,0 +1,66 @@
+// Distinct integer types for the units that are easy to mix up: a row of the
+// text area and a column of a line are both small numbers from 1, and one
+// must not be passed where the other is meant without saying so.
+#pragma once
+
+#include <compare>
+#include <iosfwd>
+
+namespace scrivon {
+
+// an integer of one unit: made from its representation only explicitly, read
+// back with value(); it moves by plain counts (row + 1 is a row) and two of
+// the same unit give a count (row - row); it never converts to another unit
+template <typename Tag, typename Rep>
+class StrongInt {
+ public:
+  constexpr StrongInt() = default;
+  constexpr explicit StrongInt(Rep v) : v_(v) {}
+
+  constexpr Rep value() const { return v_; }
+
+  friend constexpr bool operator==(StrongInt, StrongInt) = default;
+  friend constexpr auto operator<=>(StrongInt, StrongInt) = default;
+  // against a plain number, for bounds and the "none" value 0
+  friend constexpr bool operator==(StrongInt a, Rep n) { return a.v_ == n; }
+  friend constexpr auto operator<=>(StrongInt a, Rep n) { return a.v_ <=> n; }
+
+  friend constexpr StrongInt operator+(StrongInt a, Rep n) { return StrongInt(a.v_ + n); }
+  friend constexpr StrongInt operator+(Rep n, StrongInt a) { return StrongInt(n + a.v_); }
+  friend constexpr StrongInt operator-(StrongInt a, Rep n) { return StrongInt(a.v_ - n); }
+  friend constexpr Rep operator-(StrongInt a, StrongInt b) { return a.v_ - b.v_; }
+
+  constexpr StrongInt& operator+=(Rep n) {
+    v_ += n;
+    return *this;
+  }
+  constexpr StrongInt& operator-=(Rep n) {
+    v_ -= n;
+    return *this;
+  }
+  constexpr StrongInt& operator++() {
+    ++v_;
+    return *this;
+  }
+  constexpr StrongInt& operator--() {
+    --v_;
+    return *this;
+  }
+  constexpr StrongInt operator++(int) { return StrongInt(v_++); }
+  constexpr StrongInt operator--(int) { return StrongInt(v_--); }
+
+  // for test failure messages and traces
+  template <typename CharT, typename Traits>
+  friend std::basic_ostream<CharT, Traits>& operator<<(std::basic_ostream<CharT, Traits>& os,
+                                                       StrongInt a) {
+    return os << a.v_;
+  }
+
+ private:
+  Rep v_{};
+};
+
+// a row of the text area, 1 to 24
+using ScreenRow = StrongInt<struct ScreenRowTag, int>;
+
+}  // namespace scrivon
