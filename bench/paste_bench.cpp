@@ -43,7 +43,7 @@ struct BenchEditor : BenchHost {
     ReleaseRows(ed, ScreenRow{1}, kTextRows);
     FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
     ed.text.CursorRow = ScreenRow{1};
-    ed.text.CursorColumn = 1;
+    ed.text.CursorColumn = LineColumn{1};
     ed.screen.BottomLineFlags = 0;
   }
 };

@@ -34,7 +34,7 @@ void BM_CommitWindow24ChangedRows(benchmark::State& state) {
     for (ScreenRow r{1}; r <= kTextRows; ++r) {
       LineRecord* rec = RowAt(ed, r).line;
       if (!IsTextLine(rec)) continue;
-      rec->At(60) = grow ? 'y' : 0;
+      rec->At(LineColumn{60}) = grow ? 'y' : 0;
       rec->Set(RecordFlag::Modified);
       FinishRecord(*rec);
     }

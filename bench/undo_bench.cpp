@@ -51,7 +51,7 @@ void BM_TypeCharacter(benchmark::State& state) {
   for (auto _ : state) {
     bench->console.PushKeys(upper ? upper_keys : lower_keys);
     upper = !upper;
-    benchmark::DoNotOptimize(EditField(ed, line, 2, 5, false));
+    benchmark::DoNotOptimize(EditField(ed, line, 2, LineColumn{5}, false));
   }
 }
 BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMicrosecond);
@@ -67,7 +67,7 @@ void BM_TypeLineAndCommit(benchmark::State& state) {
   for (auto _ : state) {
     bench->console.PushKeys(upper ? upper_keys : lower_keys);
     upper = !upper;
-    benchmark::DoNotOptimize(EditField(ed, *RowAt(ed, ScreenRow{2}).line, 2, 1, false));
+    benchmark::DoNotOptimize(EditField(ed, *RowAt(ed, ScreenRow{2}).line, 2, LineColumn{1}, false));
     benchmark::DoNotOptimize(CommitWindow(ed));
   }
   state.SetItemsProcessed(state.iterations() * 60);

@@ -196,7 +196,7 @@ void Rebuild(CommandsContext& ed, const LineOp& op) {
   DrawRows(ed, ScreenRow{1}, kTextRows);
   const ScreenRow shown = RowShowing(ed, anchor, anchor_row);
   t.CursorRow = std::max(ScreenRow{1}, shown - 1);
-  t.CursorColumn = t.ScrollOffset + 1;
+  t.CursorColumn = LineColumn{t.ScrollOffset + 1};
 }
 
 // an entry keeps its place through line edits only; a change of the text by

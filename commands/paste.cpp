@@ -167,13 +167,13 @@ ScreenRow RefillShowing(CommandsContext& ed, TextPos top, TextPos p) {
 // the column of the byte `offset` bytes into a record's text
 LineColumn ColumnOfByte(const LineRecord& record, uint32_t offset) {
   uint32_t seen = 0;
-  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+  for (LineColumn c{1}; c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
     if (b == kTabFill) continue;
     if (seen == offset || b == kLineFeed || b == 0) return c;
     ++seen;
   }
-  return kLineColumns;
+  return LineColumn{kLineColumns};
 }
 
 // the cursor column scrolled into the visible columns; the rows are drawn
@@ -233,7 +233,7 @@ struct RecordCut {
 };
 RecordCut CutAt(const LineRecord& record, LineColumn column) {
   RecordCut cut;
-  LineColumn c = 1;
+  LineColumn c{1};
   for (; c < column && c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
     if (b == kLineFeed || b == 0) break;
@@ -304,8 +304,9 @@ int KeyPasteText(CommandsContext& ed) {
   const ScreenRow row = RefillShowing(ed, top, cursor_line);
   t.CursorRow = row == 0 ? ScreenRow{1} : row;
   const LineRecord* shown = RowAt(ed, t.CursorRow).line;
-  t.CursorColumn =
-      IsTextLine(shown) ? ColumnOfByte(*shown, static_cast<uint32_t>(cursor - cursor_line)) : 1;
+  t.CursorColumn = IsTextLine(shown)
+                       ? ColumnOfByte(*shown, static_cast<uint32_t>(cursor - cursor_line))
+                       : LineColumn{1};
   ShowCursorColumn(ed);
   WarnSplits(ed, layout.splits);
   return 0;
@@ -323,7 +324,7 @@ int KeyPasteInput(CommandsContext& ed) {
   // the line being typed is the cursor line; it is not in the text yet
   CutLine cut;
   const RecordCut at = CutAt(record, t.CursorColumn);
-  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+  for (LineColumn c{1}; c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
     if (b == kLineFeed || b == 0) break;
     if (b == kTabFill) continue;
@@ -384,7 +385,7 @@ int KeyPasteInput(CommandsContext& ed) {
   RowAt(ed, row) = input;
   in.row = row;
   t.CursorRow = row;
-  t.CursorColumn = keep ? ColumnOfByte(record, layout.paste_end - layout.last_line) : 1;
+  t.CursorColumn = keep ? ColumnOfByte(record, layout.paste_end - layout.last_line) : LineColumn{1};
   ShowCursorColumn(ed);
   WarnSplits(ed, layout.splits);
   return 1;

@@ -148,7 +148,7 @@ std::optional<TextPos> Scan(CommandsContext& ed, int origin, bool count_all) {
 // the line stands for its line feed
 TextPos PositionInRecord(const LineRecord& record, LineColumn column) {
   int offset = 0;
-  for (LineColumn c = 1; c < column && c <= kLineColumns; ++c) {
+  for (LineColumn c{1}; c < column && c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
     if (b == kLineFeed) break;
     if (b != kTabFill) ++offset;

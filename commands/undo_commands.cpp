@@ -91,7 +91,7 @@ void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
   DrawRows(ed, ScreenRow{1}, kTextRows);
   if (row == 0) row = ScreenRow{1};
   t.CursorRow = row;
-  t.CursorColumn = 1;
+  t.CursorColumn = LineColumn{1};
   if (const LineRecord* line = RowAt(ed, row).line; IsTextLine(line)) {
     t.CursorColumn = ColumnInRecord(*line, q - line->text_position);
     ScrollToColumn(ed, t.CursorColumn);

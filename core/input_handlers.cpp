@@ -41,7 +41,7 @@ EditResult EditPseudoLine(Editor& ed, ScreenRow row) {
   LineRecord& field = ed.text.bar_field;
   field.data.fill(0);
   field.flags = 0;
-  EditResult r = EditField(ed, field, row.value(), 1, true);
+  EditResult r = EditField(ed, field, row.value(), LineColumn{1}, true);
   DrawRows(ed, row, 1);
   return r;
 }
@@ -157,7 +157,7 @@ void LineHandler(Editor& ed) {
     LineRecord& prefix = *row.prefix;
     const bool pending = PendingOnRow(ed, t.CursorRow);
     if (!pending) prefix.attribute = 5;
-    EditResult r = EditField(ed, prefix, t.CursorRow.value(), 1, !pending);
+    EditResult r = EditField(ed, prefix, t.CursorRow.value(), LineColumn{1}, !pending);
     // a changed prefix goes to the line-command collector; what it rejects,
     // and an erased or empty prefix, goes back to its dots (after true the
     // record may have been released)
@@ -181,13 +181,13 @@ void CommandHandler(Editor& ed) {
   RestoreRow25(ed);
   s.ui.history_position = 0;
   bool fresh_line = true;
-  int column = 1;
+  LineColumn column{1};
   while (s.session.edit_mode == EditMode::Command) {
     if (fresh_line) {
       HighlightCurrentRow(ed);
       PrepareCommandField(ed);
       InsertOff(ed);
-      column = 1;
+      column = LineColumn{1};
     }
     // a recalled command is edited as it stands; a fresh one starts empty
     const bool start_empty = fresh_line && s.ui.history_position == 0;

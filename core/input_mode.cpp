@@ -72,7 +72,7 @@ EditResult EditInputLine(Editor& ed) {
     t.CursorColumn = r.column;
     if (line.Has(RecordFlag::Erased)) {
       line.Clear(RecordFlag::Erased);
-      t.CursorColumn = 1;
+      t.CursorColumn = LineColumn{1};
       continue;
     }
     if (r.ending.IsFunctionKey()) {
@@ -147,7 +147,7 @@ void InputHandler(Editor& ed) {
 
   if (t.buffer.text_end == kTextStart) {
     t.CursorRow = ScreenRow{1};
-    t.CursorColumn = 1;
+    t.CursorColumn = LineColumn{1};
   } else {
     while (t.CursorRow > 1 && RowAt(ed, t.CursorRow).line == nullptr) --t.CursorRow;
   }

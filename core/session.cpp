@@ -144,7 +144,7 @@ void RunEditSession(Editor& ed) {
     s.session.edit_mode = EditMode::Text;
   }
   t.CursorRow = ScreenRow{1};
-  t.CursorColumn = 1;
+  t.CursorColumn = LineColumn{1};
   if (s.session.edit_mode == EditMode::Input)
     InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
   while (RunModeHandler(ed)) {

@@ -188,7 +188,7 @@ bool DataTag(FilesContext& ed, TagText prompt) {
   field.capacity = kDataColumns;
   field.screen_column = kDataScreenColumn;
   field.kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
-  int column = 1;
+  LineColumn column{1};
   bool fresh = true;
   for (;;) {
     const EditResult r = EditField(ed, field, kMessageRow, column, fresh);

@@ -136,7 +136,7 @@ void SetFieldText(LineRecord& record, std::string_view text) {
 
 FieldText ReadFieldText(const LineRecord& record) {
   FieldText text;
-  for (int c = 1; c < record.capacity; ++c) {
+  for (LineColumn c{1}; c < record.capacity; ++c) {
     const uint8_t b = record.At(c);
     if (b == kLineFeed) break;
     if (b == kTabFill) continue;
@@ -162,7 +162,7 @@ int RunFieldEditor(OptionsContext& ed, const OptionFieldScreen& screen, int firs
   for (;;) {
     const OptionField& field = screen.fields[static_cast<size_t>(current)];
     LineRecord& record = screen.record(ed, current);
-    const EditResult result = EditField(ed, record, field.row, 1, false);
+    const EditResult result = EditField(ed, record, field.row, LineColumn{1}, false);
     if (record.Has(RecordFlag::Modified) || record.Has(RecordFlag::Erased)) {
       const bool erased = record.Has(RecordFlag::Erased);
       record.Clear(RecordFlag::Modified);

@@ -75,8 +75,9 @@ void LoadStops(OptionsContext& ed) {
   LineRecord& r = Screen(ed).stops_field;
   const auto table = ed.profile.TabFillTable();
   r.data.fill(0);
-  r.At(1) = kBlank;
-  for (LineColumn j = 2; j <= kLineColumns; ++j) r.At(j) = table[j - 2] == 0 ? kStopMark : kBlank;
+  r.At(LineColumn{1}) = kBlank;
+  for (LineColumn j{2}; j <= kLineColumns; ++j)
+    r.At(j) = table[j.value() - 2] == 0 ? kStopMark : kBlank;
   FinishRecord(r);
   r.flags = 0;
 }
@@ -164,7 +165,7 @@ bool IsCode(const Key& key, KeyCode code) { return !key.IsCharacter() && key.cod
 // leaving the field, and any other key puts the screen back unscrolled
 void EditWideFields(OptionsContext& ed) {
   WideField field = WideField::Stops;
-  LineColumn column = 1;
+  LineColumn column{1};
   for (;;) {
     LineRecord& record = Record(ed, field);
     const EditResult result = EditField(ed, record, RowOf(field), column, false);
@@ -196,7 +197,7 @@ void EditWideFields(OptionsContext& ed) {
     }
     const bool on_stops = field == WideField::Stops;
     if (IsCode(key, KeyCode::KeyEnter)) {
-      column = 1;
+      column = LineColumn{1};
     } else if (!(IsCode(key, KeyCode::KeyDown) && on_stops) &&
                !(IsCode(key, KeyCode::KeyUp) && !on_stops)) {
       ShortLowTone(ed);
@@ -222,10 +223,10 @@ bool ValidateTabStops(OptionsContext& ed, const FieldEdit& edit) {
     // the field's characters up to its end, blank beyond it
     std::array<uint8_t, kLineColumns> map;
     map.fill(kBlank);
-    for (LineColumn c = 1; c <= kLineColumns; ++c) {
+    for (LineColumn c{1}; c <= kLineColumns; ++c) {
       const uint8_t b = edit.record.At(c);
       if (b == kLineFeed) break;
-      if (b != 0 && b != kTabFill) map[c - 1] = b;
+      if (b != 0 && b != kTabFill) map[c.value() - 1] = b;
     }
     DeriveTabFill(map, table);
   }

@@ -85,8 +85,8 @@ LineSkip GoBackLines(TextContext& ed, TextPos p, int n) {
 
 // 1 + the blanks, tabs and tab fill that begin the record
 LineColumn IndentColumn(const LineRecord* line) {
-  if (!IsTextLine(line)) return 1;
-  LineColumn c = 1;
+  if (!IsTextLine(line)) return LineColumn{1};
+  LineColumn c{1};
   while (c <= line->capacity) {
     const uint8_t b = line->At(c);
     if (b != kBlank && b != kTab && b != kTabFill) break;
@@ -124,8 +124,8 @@ void BuildScaleLine(TextContext& ed) {
   scale.data[kLineColumns] = kLineFeed;
   const int left = ed.profile.LeftBound();
   const int right = ed.profile.RightBound();
-  if (left >= 1 && left <= kLineColumns) scale.At(left) = kLeftTriangle;
-  if (right >= 1 && right <= kLineColumns) scale.At(right) = kRightTriangle;
+  if (left >= 1 && left <= kLineColumns) scale.At(LineColumn{left}) = kLeftTriangle;
+  if (right >= 1 && right <= kLineColumns) scale.At(LineColumn{right}) = kRightTriangle;
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ void NextLine(TextContext& ed) {
   if (ed.session.edit_mode == EditMode::Text && t.ScrollOffset > 0 && AutoScroll(ed)) {
     ScrollLeft(ed, t.ScrollOffset);
   }
-  t.CursorColumn = t.ScrollOffset + 1;
+  t.CursorColumn = LineColumn{t.ScrollOffset + 1};
   InsertOff(ed);
   RowDown(ed);
   if (AutoIndent(ed)) t.CursorColumn = IndentColumn(RowAt(ed, t.CursorRow).line);

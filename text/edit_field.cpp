@@ -29,7 +29,7 @@ std::span<const uint8_t, kLineColumns> TabFills(const TextContext& ed) {
 // the columns a tab typed in `column` covers, itself included
 int TabWidth(const TextContext& ed, LineColumn column) {
   if (column < 1 || column > kLineColumns) return 1;
-  return TabFills(ed)[column - 1] + 1;
+  return TabFills(ed)[column.value() - 1] + 1;
 }
 
 // the data macro the keyboard made current with the last Alt key
@@ -98,7 +98,7 @@ class FieldEditor {
   TextContext& ed_;
   LineRecord& rec_;
   int row_;
-  LineColumn column_ = 1;
+  LineColumn column_{1};
   // the cursor moved sideways or a character was typed in this call
   bool moved_ = false;
   uint8_t overflow_ = 0;
@@ -106,7 +106,7 @@ class FieldEditor {
 };
 
 bool FieldEditor::BlankLikeRange(LineColumn from, LineColumn to) const {
-  for (LineColumn c = std::max(from, 1); c <= to; ++c) {
+  for (LineColumn c = std::max(from, LineColumn{1}); c <= to; ++c) {
     if (!IsBlankLike(rec_.At(c))) return false;
   }
   return true;
@@ -164,7 +164,7 @@ FieldEditor::Step FieldEditor::EditingKey(Key key) {
 
 FieldEditor::Step FieldEditor::Type(uint8_t x) {
   const LineColumn k = column_;
-  const int cap = Capacity();
+  const LineColumn cap{Capacity()};
   const bool expands = ExpandsTabs(rec_);
   const bool on_tab = expands && rec_.At(k) == kTab;
   const bool insert_on = InsertOn(ed_);
@@ -250,7 +250,7 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
 // columns off the end as it has bytes
 FieldEditor::Step FieldEditor::TypeWhole(const std::array<uint8_t, 4>& bytes, int n, bool insert) {
   const LineColumn k = column_;
-  const int cap = Capacity();
+  const LineColumn cap{Capacity()};
   const int rest = n - 1;
   const bool room =
       insert ? k + rest < cap - 1 && BlankLikeRange(cap - 1 - rest, cap - 1) : k + rest <= cap - 1;
@@ -275,7 +275,7 @@ FieldEditor::Step FieldEditor::TypeWhole(const std::array<uint8_t, 4>& bytes, in
 
 void FieldEditor::DeleteAt(LineColumn k) {
   FinishRecord(rec_);
-  const int cap = Capacity();
+  const LineColumn cap{Capacity()};
   const uint8_t b = rec_.At(k);
   const bool real = b != kTabFill && b != 0 && b != kLineFeed;
   if (real) ed_.edit.PushDeleted(b);
@@ -292,7 +292,7 @@ void FieldEditor::DeleteAt(LineColumn k) {
     while (k + n <= cap && rec_.At(k + n) == kTabFill) ++n;
   }
   const int field = rec_.FieldBytes();
-  const int from = k - 1;
+  const int from = k.value() - 1;
   std::memmove(&rec_.data[from], &rec_.data[from + n], static_cast<size_t>(field - from - n));
   std::fill(rec_.data.begin() + field - n, rec_.data.begin() + field, uint8_t{0});
   rec_.Set(RecordFlag::Relayout);
@@ -302,13 +302,13 @@ void FieldEditor::DeleteAt(LineColumn k) {
 void FieldEditor::EraseToEnd(LineColumn k) {
   FinishRecord(rec_);
   const int field = rec_.FieldBytes();
-  for (int i = k - 1; i < field; ++i) {
+  for (int i = k.value() - 1; i < field; ++i) {
     const uint8_t b = rec_.data[i];
     if (b == kLineFeed) break;
     if (b != kTabFill && b != 0) ed_.edit.PushDeleted(b);
   }
-  std::fill(rec_.data.begin() + (k - 1), rec_.data.begin() + field, uint8_t{0});
-  rec_.At(Capacity()) = kLineFeed;
+  std::fill(rec_.data.begin() + (k.value() - 1), rec_.data.begin() + field, uint8_t{0});
+  rec_.At(LineColumn{Capacity()}) = kLineFeed;
   rec_.Set(RecordFlag::Modified);
   rec_.Set(RecordFlag::Relayout);
 }
@@ -323,7 +323,7 @@ FieldEditor::Step FieldEditor::PhraseMacro() {
   const int macro = CurrentMacro(ed_);
   const int length = std::min<int>(profile.MacroLength(macro), kDataMacroDataSize);
   const uint8_t* text = profile.MacroData(macro);
-  const int cap = Capacity();
+  const LineColumn cap{Capacity()};
   const LineColumn k = column_;
   const int room = cap - k;
   // the width the phrase takes when typed here
@@ -355,11 +355,11 @@ FieldEditor::Step FieldEditor::PhraseMacro() {
 }
 
 EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
-  const LineColumn start_column = start_empty ? 1 : column;
+  const LineColumn start_column = start_empty ? LineColumn{1} : column;
   if (start_empty) {
     std::fill(rec_.data.begin(), rec_.data.end(), uint8_t{0});
     rec_.flags = Bits(RecordFlag::Modified) | Bits(RecordFlag::NewLine);
-    column = 1;
+    column = LineColumn{1};
   }
   column_ = EntryColumn(ed_, rec_, column);
   PlaceCursor();
@@ -399,7 +399,8 @@ EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
 
 }  // namespace
 
-EditResult EditField(TextContext& ed, LineRecord& record, int row, int column, bool start_empty) {
+EditResult EditField(TextContext& ed, LineRecord& record, int row, LineColumn column,
+                     bool start_empty) {
   // the key before this one has done its work: what it changed is a step
   CloseUndoStep(ed);
   return FieldEditor(ed, record, row).Run(column, start_empty);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "screen/keyboard.h"
+#include "text/units.h"
 
 namespace scrivon {
 
@@ -13,13 +14,14 @@ struct LineRecord;
 
 struct EditResult {
   Key ending;            // KeyEnter, or the key that ended editing
-  int column = 1;        // where the cursor is (line column from 1)
+  LineColumn column{1};  // where the cursor is (line column from 1)
   uint8_t overflow = 0;  // the character that did not fit, with KeyEnter
 };
 
 // edits the record in place on its screen row from `column` until a key
 // arrives that it does not handle; start_empty clears the field first
-EditResult EditField(TextContext& ed, LineRecord& record, int row, int column, bool start_empty);
+EditResult EditField(TextContext& ed, LineRecord& record, int row, LineColumn column,
+                     bool start_empty);
 // Ctrl-End in the text area: reload the cursor row's line as it is stored
 void DiscardLineChanges(TextContext& ed);
 

@@ -25,8 +25,8 @@ bool IsIndentByte(uint8_t b) { return b == kBlank || b == kTab || b == kTabFill;
 // 1 + the leading blanks, tabs and tab fill of a text line; 1 for a bar or
 // an empty row
 LineColumn IndentOf(const LineRecord* line) {
-  if (!IsTextLine(line)) return 1;
-  LineColumn c = 1;
+  if (!IsTextLine(line)) return LineColumn{1};
+  LineColumn c{1};
   while (c < kLineColumns && IsIndentByte(line->At(c))) ++c;
   return c;
 }
@@ -135,11 +135,11 @@ void TakeCarry(TextContext& ed, LineRecord& line, uint8_t overflow) {
   };
   const int margin = profile.RightMargin();
   if (margin > 0 && margin < kLineColumns && profile.EditOption(edit_option::kWordWrapping)) {
-    const uint8_t past = line.At(margin + 1);
+    const uint8_t past = line.At(LineColumn{margin + 1});
     // after an overflow the column past the margin was typed into; a blank
     // there is gone already (the line editor drops trailing blanks)
     if (overflow != 0 || (past != kLineFeed && past != 0)) {
-      LineColumn b = margin;
+      LineColumn b{margin};
       while (b >= 2 && !IsBlankLike(line.At(b))) --b;
       if (b >= 2) {
         for (LineColumn c = b + 1; c <= margin + 1; ++c) {
@@ -232,13 +232,13 @@ bool OpenInputLine(TextContext& ed) {
   CopyMask(ed, *line);
 
   const Profile& profile = s.profile;
-  LineColumn column = 1;
+  LineColumn column{1};
   if (profile.LeftMargin() > 0) {
-    column = profile.LeftMargin();
+    column = LineColumn{profile.LeftMargin()};
   } else if (profile.EditOption(edit_option::kAutoIndent)) {
     column = IndentOf(RowAt(ed, t.CursorRow - 1).line);
   }
-  column = std::min<LineColumn>(column, line->capacity - 1);
+  column = std::min(column, LineColumn{line->capacity - 1});
   t.CursorColumn = column;
   if (in.carry_length > 0) PlaceCarry(ed, *line, column);
 

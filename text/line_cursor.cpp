@@ -21,24 +21,24 @@ bool WordAt(const LineRecord& record, LineColumn c) {
 
 // the last column the cursor may reach by moving right within the view
 LineColumn RightLimit(const TextContext& ed, const LineRecord& record) {
-  return std::min<int>(LastVisibleColumn(ed, record), Capacity(record));
+  return std::min(LastVisibleColumn(ed, record), LineColumn{Capacity(record)});
 }
 
 }  // namespace
 
 LineColumn FirstVisibleColumn(const TextContext& ed, const LineRecord& record) {
-  return Scrolls(record) ? ed.text.ScrollOffset + 1 : 1;
+  return LineColumn{Scrolls(record) ? ed.text.ScrollOffset + 1 : 1};
 }
 
 LineColumn LastVisibleColumn(const TextContext& ed, const LineRecord& record) {
   const int cells = ed.screen.ScreenWidth - record.screen_column + 1;
-  if (Scrolls(record)) return ed.text.ScrollOffset + cells;
-  return std::min(cells, Capacity(record));
+  if (Scrolls(record)) return LineColumn{ed.text.ScrollOffset + cells};
+  return LineColumn{std::min(cells, Capacity(record))};
 }
 
 int FieldScreenColumn(const TextContext& ed, const LineRecord& record, LineColumn column) {
   const int offset = Scrolls(record) ? ed.text.ScrollOffset : 0;
-  return record.screen_column + column - 1 - offset;
+  return record.screen_column + column.value() - 1 - offset;
 }
 
 bool IsWordByte(uint8_t b) {
@@ -51,13 +51,13 @@ bool IsBlankLike(uint8_t b) {
 
 LineColumn ColumnInRecord(const LineRecord& record, int offset) {
   int seen = 0;
-  for (LineColumn c = 1; c <= kLineColumns; ++c) {
+  for (LineColumn c{1}; c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
     if (b == kTabFill) continue;
     if (seen == offset || b == kLineFeed) return c;
     ++seen;
   }
-  return kLineColumns;
+  return LineColumn{kLineColumns};
 }
 
 CursorMove MoveLeft(const TextContext& ed, const LineRecord& record, LineColumn column) {
@@ -127,7 +127,7 @@ LineColumn EntryColumn(const TextContext& ed, const LineRecord& record, LineColu
   if (!IsFill(record, c)) return c;
   if (c == left) {
     while (IsFill(record, c)) ++c;
-    return std::min(c, std::max(1, Capacity(record)));
+    return std::min(c, LineColumn{std::max(1, Capacity(record))});
   }
   while (c > 1 && IsFill(record, c)) --c;
   return c;

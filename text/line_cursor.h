@@ -39,7 +39,7 @@ enum class MoveOutcome : uint8_t {
 
 struct CursorMove {
   MoveOutcome outcome = MoveOutcome::Moved;
-  LineColumn column = 1;
+  LineColumn column{1};
 };
 
 CursorMove MoveLeft(const TextContext& ed, const LineRecord& record, LineColumn column);

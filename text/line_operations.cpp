@@ -301,7 +301,7 @@ void SplitLine(TextContext& ed) {
   }
   // the data bytes before the cursor column, tab fill not counted
   int before = 0;
-  for (LineColumn c = 1; c < t.CursorColumn && c <= kLineColumns; ++c) {
+  for (LineColumn c{1}; c < t.CursorColumn && c <= kLineColumns; ++c) {
     const uint8_t b = line->At(c);
     if (b == kLineFeed) break;
     if (b != kTabFill) ++before;

@@ -13,8 +13,6 @@ namespace scrivon {
 
 // a 16-bit offset into the text buffer
 using TextPos = uint16_t;
-// a column of a line or field, from 1
-using LineColumn = int;
 
 inline constexpr int kLineColumns = 254;
 inline constexpr int kPrefixColumns = 8;
@@ -76,8 +74,8 @@ struct LineRecord {
   bool IsChanged() const { return (flags & kChangeFlags) != 0; }
   // the data field: the columns plus the extra byte
   int FieldBytes() const { return std::min(capacity + 1, kRecordDataBytes); }
-  uint8_t& At(LineColumn c) { return data[c - 1]; }
-  uint8_t At(LineColumn c) const { return data[c - 1]; }
+  uint8_t& At(LineColumn c) { return data[c.value() - 1]; }
+  uint8_t At(LineColumn c) const { return data[c.value() - 1]; }
 };
 
 // a row's record holds a line of the text (not a bar or the scale line)

@@ -68,7 +68,7 @@ TagState StartTags(const TextContext& ed, const LineRecord& record) {
 void DrawMarginMarker(TextContext& ed, const LineRecord& record, int row) {
   const int margin = ed.profile.RightMargin();
   if (margin == 0 || record.Is(RecordKind::Fixed)) return;
-  const int column = FieldScreenColumn(ed, record, margin);
+  const int column = FieldScreenColumn(ed, record, LineColumn{margin});
   if (column < record.screen_column || column > ScreenWidth(ed)) return;
   const uint8_t character = ed.console.At(row - 1, column - 1).character;
   SetCursor(ed, row, column);
@@ -85,7 +85,7 @@ void DrawLineRecord(TextContext& ed, const LineRecord& record, int row) {
   if (cells > 0) {
     // the attribute at the left edge comes from the bytes scrolled off; in
     // VIEW mode a tag's bytes take no column there either
-    int at = 1;
+    LineColumn at{1};
     for (int skipped = 0; skipped < offset && at <= capacity; ++at) {
       if (tags.Step(record.At(at))) ++skipped;
     }
@@ -177,7 +177,7 @@ void DrawRecord(TextContext& ed, const LineRecord& record, int row) {
   }
 }
 
-void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, int column) {
+void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, LineColumn column) {
   if (record.IsStatic() || ViewMode(ed) || column < 1 || column > record.capacity) {
     DrawRecord(ed, record, row);
     return;
@@ -185,7 +185,7 @@ void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, int colu
   const int screen_column = FieldScreenColumn(ed, record, column);
   if (screen_column < record.screen_column || screen_column > ScreenWidth(ed)) return;
   TagState tags = StartTags(ed, record);
-  for (int c = 1; c < column; ++c) tags.Step(record.At(c));
+  for (LineColumn c{1}; c < column; ++c) tags.Step(record.At(c));
   const uint8_t b = record.At(column);
   SetCursor(ed, row, screen_column);
   PutCell(ed, Glyph(ed, record, b), tags.Step(b).value_or(record.attribute));
@@ -210,8 +210,8 @@ void HighlightCurrentRow(TextContext& ed) {
   if (command) DrawCommandLine(ed);
 }
 
-void PlaceCursor(TextContext& ed, int row, int column) {
-  SetCursor(ed, row, column + 8 - ed.text.ScrollOffset);
+void PlaceCursor(TextContext& ed, int row, LineColumn column) {
+  SetCursor(ed, row, column.value() + 8 - ed.text.ScrollOffset);
 }
 
 namespace {

@@ -13,11 +13,11 @@ void DrawRows(TextContext& ed, ScreenRow first_row, int count);
 void DrawRecord(TextContext& ed, const LineRecord& record, int row);
 void HighlightCurrentRow(TextContext& ed);
 // puts the screen cursor on line column `column` of `row`
-void PlaceCursor(TextContext& ed, int row, int column);
+void PlaceCursor(TextContext& ed, int row, LineColumn column);
 
 // redraws the one cell of line column `column` of a line record, with the
 // attribute the whole record's drawing would give it (tags, margin marker)
-void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, int column);
+void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, LineColumn column);
 // the screen lists of the driver draw line records through DrawRecord
 void InstallRecordDrawing(TextContext& ed);
 

@@ -72,7 +72,7 @@ struct TextState {
   // rows 1 to 24 are RowTable[0] to RowTable[23]
   std::array<Row, kTextRows> RowTable{};
   ScreenRow CursorRow{1};
-  LineColumn CursorColumn = 1;
+  LineColumn CursorColumn{1};
   int ScrollOffset = 0;  // line columns scrolled off to the left
 
   PositionMark position_mark;

@@ -62,5 +62,7 @@ class StrongInt {
 
 // a row of the text area, 1 to 24
 using ScreenRow = StrongInt<struct ScreenRowTag, int>;
+// a column of a line or field, from 1
+using LineColumn = StrongInt<struct LineColumnTag, int>;
 
 }  // namespace scrivon

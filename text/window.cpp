@@ -382,7 +382,7 @@ void ResetWindow(TextContext& ed) {
   ResetRecordPools(text);
   text.RowTable = {};
   text.CursorRow = ScreenRow{1};
-  text.CursorColumn = 1;
+  text.CursorColumn = LineColumn{1};
   text.ScrollOffset = 0;
 }
 

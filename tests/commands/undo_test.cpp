@@ -49,7 +49,7 @@ class Undo : public ::testing::Test {
   Editor& state() { return s().editor(); }
   std::string Text() { return s().Text(); }
   std::pair<int, int> Place() {
-    return {state().text.CursorRow.value(), state().text.CursorColumn};
+    return {state().text.CursorRow.value(), state().text.CursorColumn.value()};
   }
   bool Modified() { return state().text.buffer.TextModified; }
   EditMode Mode() { return state().session.edit_mode; }

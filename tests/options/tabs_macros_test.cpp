@@ -66,10 +66,10 @@ TEST_F(OptionScreensTest, TypedStopsReplaceTheTableAndErasingRestoresEveryEighth
   // the row emptied, then marks at positions 5 and 11
   s.Keys("<End>" + Repeat("<Right>", 4) + "x" + Repeat("<Right>", 5) + "x<Enter>");
   const TabFill typed = Table();
-  EXPECT_TRUE(IsTabStop(typed, 5));
-  EXPECT_TRUE(IsTabStop(typed, 11));
-  EXPECT_FALSE(IsTabStop(typed, 9));
-  EXPECT_FALSE(IsTabStop(typed, 17));
+  EXPECT_TRUE(IsTabStop(typed, LineColumn{5}));
+  EXPECT_TRUE(IsTabStop(typed, LineColumn{11}));
+  EXPECT_FALSE(IsTabStop(typed, LineColumn{9}));
+  EXPECT_FALSE(IsTabStop(typed, LineColumn{17}));
   // a tab in column 1 fills columns 2 to 4; after the last stop the fill
   // runs to the end of the line
   EXPECT_EQ(typed[0], 3);
@@ -95,8 +95,8 @@ TEST_F(OptionScreensTest, MarksAreReadWhereverTheRowIsScrolled) {
   // a mark typed at position 100, reached by scrolling the screen
   s.Keys("<End>" + Repeat("<Right>", 99) + "x<Enter>");
   const TabFill table = Table();
-  EXPECT_TRUE(IsTabStop(table, 100));
-  EXPECT_FALSE(IsTabStop(table, 9));
+  EXPECT_TRUE(IsTabStop(table, LineColumn{100}));
+  EXPECT_FALSE(IsTabStop(table, LineColumn{9}));
   EXPECT_EQ(table[0], 98);
   // Enter put the screen back unscrolled
   EXPECT_EQ(s.editor().text.ScrollOffset, 0);

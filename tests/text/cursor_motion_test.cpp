@@ -305,7 +305,7 @@ TEST_F(MotionTest, NextLineColumnAndIndent) {
     bool auto_scroll;
     int offset;
     int from;
-    LineColumn column;
+    int column;
     int offset_after;
   };
   const Case cases[] = {
@@ -325,7 +325,7 @@ TEST_F(MotionTest, NextLineColumnAndIndent) {
     profile().SetEditOption(edit_option::kAutoIndent, c.indent);
     SetAutoScroll(c.auto_scroll);
     text().ScrollOffset = c.offset;
-    text().CursorColumn = 30;
+    text().CursorColumn = LineColumn{30};
     NextLine(ed());
     EXPECT_EQ(text().CursorRow, c.from + 1);
     EXPECT_EQ(text().CursorColumn, c.column);
@@ -461,9 +461,9 @@ TEST_F(MotionTest, ColumnOnTheEdgeRows) {
   EXPECT_EQ(RowText(23), "line 22");
   EXPECT_EQ(text().CursorRow, 24);
   const LineRecord& scale = text().ScaleLine;
-  EXPECT_EQ(scale.At(10), 0x11);
-  EXPECT_EQ(scale.At(1), '-');
-  EXPECT_EQ(scale.At(254), '-');
+  EXPECT_EQ(scale.At(LineColumn{10}), 0x11);
+  EXPECT_EQ(scale.At(LineColumn{1}), '-');
+  EXPECT_EQ(scale.At(LineColumn{254}), '-');
 
   Show(Numbered(100), 5, 1);
   Command("column");

@@ -41,7 +41,7 @@ class EditTest : public TextTest {
     const auto keys = ParseKeyScript(script);
     EXPECT_TRUE(keys.has_value()) << script;
     if (keys) console_.PushKeys(*keys);
-    return EditField(ed(), record, row, column, start_empty);
+    return EditField(ed(), record, row, LineColumn{column}, start_empty);
   }
   EditResult Edit(int column, std::string_view script) {
     return EditRecord(*Line(2), 2, column, script);
@@ -200,7 +200,7 @@ TEST_P(TypingTest, Edits) {
   EXPECT_EQ(r.column, c.end_column);
   EXPECT_EQ(r.overflow, c.overflow);
   if (c.probe_column) {
-    EXPECT_EQ(line.At(c.probe_column), c.probe);
+    EXPECT_EQ(line.At(LineColumn{c.probe_column}), c.probe);
   }
   // what is left is normalised; the next row is untouched
   if (line.Has(RecordFlag::Modified)) {
@@ -230,7 +230,7 @@ TEST_F(EditTest, RefusalsSoundTheTone) {
     const auto keys = ParseKeyScript(c.keys);
     ASSERT_TRUE(keys);
     console_.PushKeys(*keys);
-    EditField(ed(), *Line(2), 2, c.column, false);
+    EditField(ed(), *Line(2), 2, LineColumn{c.column}, false);
     EXPECT_TRUE(Toned()) << c.keys;
     EXPECT_FALSE(Line(2)->Has(RecordFlag::Modified)) << c.keys;
   }
@@ -306,7 +306,7 @@ TEST_F(EditTest, PhraseWithATabIsLaidOutWhereItLands) {
   Show("xyz\n");
   const EditResult r = Edit(1, "<A-a><Up>");
   EXPECT_EQ(Chars(*Line(2)), "ab\tcdxyz");
-  EXPECT_EQ(Line(2)->At(9), 'c');
+  EXPECT_EQ(Line(2)->At(LineColumn{9}), 'c');
   EXPECT_EQ(r.column, 11);
   EXPECT_EQ(ScreenCells(2, 9, 24), "ab      cdxyz   ");
 }
@@ -320,7 +320,7 @@ TEST_F(EditTest, PhraseReachingTheRightEdgeActsAsCtrlHome) {
   EXPECT_EQ(r.column, 72);
   // ends on the edge: editing ends with KeyRight
   console_.PushKeys(*ParseKeyScript("<A-a>"));
-  r = EditField(ed(), *Line(3), 3, 62, false);
+  r = EditField(ed(), *Line(3), 3, LineColumn{62}, false);
   EXPECT_EQ(static_cast<int>(r.ending.code), static_cast<int>(KeyCode::KeyRight));
   EXPECT_EQ(r.column, 72);
   EXPECT_EQ(Chars(*Line(3)), std::string(61, ' ') + "0123456789");
@@ -366,7 +366,7 @@ TEST_F(EditTest, CtrlEndMarksTheLineAndDiscardRestoresIt) {
   Show("hello\nworld\n");
   text().CursorRow = ScreenRow{2};
   console_.PushKeys(*ParseKeyScript("XY<C-End>Q<Up>Z<C-End>"));
-  EditResult r = EditField(ed(), *Line(2), 2, 1, false);
+  EditResult r = EditField(ed(), *Line(2), 2, LineColumn{1}, false);
   EXPECT_EQ(static_cast<int>(r.ending.code), static_cast<int>(KeyCode::KeyCtrlEnd));
   EXPECT_TRUE(Line(2)->Has(RecordFlag::Erased));
   EXPECT_TRUE(Line(2)->Has(RecordFlag::Modified));
@@ -376,9 +376,9 @@ TEST_F(EditTest, CtrlEndMarksTheLineAndDiscardRestoresIt) {
   EXPECT_EQ(ScreenCells(2, 9, 14), "hello ");
 
   // once committed, the change is the stored form
-  EditField(ed(), *Line(2), 2, 1, false);
+  EditField(ed(), *Line(2), 2, LineColumn{1}, false);
   ASSERT_TRUE(CommitWindow(ed()));
-  EditField(ed(), *Line(2), 2, 1, false);
+  EditField(ed(), *Line(2), 2, LineColumn{1}, false);
   DiscardLineChanges(ed());
   EXPECT_EQ(Chars(*Line(2)), "Qello");
   EXPECT_EQ(Text(), "Qello\nworld\n");

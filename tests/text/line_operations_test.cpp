@@ -326,7 +326,7 @@ TEST_F(LineOperationsTest, SplitWithoutRoomLeavesTheTextAsItWas) {
   ShowWindow(content);
   ASSERT_EQ(buffer().free_space, 0);
   text().CursorRow = ScreenRow{2};
-  text().CursorColumn = 4;
+  text().CursorColumn = LineColumn{4};
   SplitLine(ed());
   EXPECT_EQ(Text(), content);
   ExpectWindowMatchesText();

@@ -19,7 +19,7 @@ TEST(TabFillTest, DefaultStopsEveryEightColumns) {
   EXPECT_EQ(table[7], 0);
   EXPECT_EQ(table[8], 7);
   EXPECT_EQ(table[253], 2);
-  for (LineColumn c = 2; c <= 254; ++c) EXPECT_EQ(IsTabStop(table, c), c % 8 == 1) << c;
+  for (LineColumn c{2}; c <= 254; ++c) EXPECT_EQ(IsTabStop(table, c), c.value() % 8 == 1) << c;
 }
 
 TEST(TabFillTest, DerivedFromAMapOfStops) {
@@ -29,9 +29,9 @@ TEST(TabFillTest, DerivedFromAMapOfStops) {
   for (int c = 0; c < 11; ++c) EXPECT_EQ(table[c], expected_start[c]) << c;
   EXPECT_EQ(table[253], 0);
   EXPECT_EQ(table[252], 1);
-  EXPECT_TRUE(IsTabStop(table, 5));
-  EXPECT_TRUE(IsTabStop(table, 11));
-  EXPECT_FALSE(IsTabStop(table, 6));
+  EXPECT_TRUE(IsTabStop(table, LineColumn{5}));
+  EXPECT_TRUE(IsTabStop(table, LineColumn{11}));
+  EXPECT_FALSE(IsTabStop(table, LineColumn{6}));
 }
 
 TEST(TabFillTest, DerivedFromTheDefaultStopsMatchesUpToTheLastStop) {

@@ -237,7 +237,7 @@ TEST_F(DisplayTest, RowsWithoutRecordsStayBlank) {
 TEST_F(DisplayTest, PlaceCursorFollowsTheScroll) {
   Show("x\n");
   text().ScrollOffset = 20;
-  PlaceCursor(ed(), 5, 30);
+  PlaceCursor(ed(), 5, LineColumn{30});
   EXPECT_EQ(console_.CursorPosition(), 4 * 80 + (30 + 8 - 20 - 1));
 }
 

@@ -58,8 +58,8 @@ class TextTest : public ::testing::Test {
   }
 
   // overwrites line columns from `column` as typing does, and finishes
-  static void Type(LineRecord& record, LineColumn column, std::string_view s) {
-    for (char c : s) record.At(column++) = static_cast<uint8_t>(c);
+  static void Type(LineRecord& record, int column, std::string_view s) {
+    for (char c : s) record.At(LineColumn{column++}) = static_cast<uint8_t>(c);
     record.Set(RecordFlag::Modified);
     FinishRecord(record);
   }

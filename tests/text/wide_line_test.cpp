@@ -139,7 +139,7 @@ TEST(WideLine, DeletePastTheEndOfALineOneColumnShortKeepsItsLineEnd) {
   s.Keys("<Del>");
   const LineRecord& record = *RowAt(s.editor(), ScreenRow{3}).line;
   EXPECT_FALSE(IsCutRecord(record));
-  EXPECT_EQ(record.At(254), kLineFeed);
+  EXPECT_EQ(record.At(LineColumn{254}), kLineFeed);
   EXPECT_EQ(Saved(s), "x\n" + line + "\nz\n");
 }
 

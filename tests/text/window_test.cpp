@@ -80,11 +80,11 @@ TEST_F(WindowTest, TabsExpandFromTheTable) {
   std::copy(table.begin(), table.end(), ed().profile.TabFillTable().begin());
   Fill("\tA\tB\n");
   const LineRecord& rec = *Line(2);
-  EXPECT_EQ(rec.At(1), kTab);
-  for (LineColumn c = 2; c <= 4; ++c) EXPECT_EQ(rec.At(c), kTabFill) << c;
-  EXPECT_EQ(rec.At(5), 'A');
-  EXPECT_EQ(rec.At(6), kTab);
-  EXPECT_EQ(rec.At(11), 'B');
+  EXPECT_EQ(rec.At(LineColumn{1}), kTab);
+  for (LineColumn c{2}; c <= 4; ++c) EXPECT_EQ(rec.At(c), kTabFill) << c;
+  EXPECT_EQ(rec.At(LineColumn{5}), 'A');
+  EXPECT_EQ(rec.At(LineColumn{6}), kTab);
+  EXPECT_EQ(rec.At(LineColumn{11}), 'B');
   EXPECT_EQ(rec.length, 5);
 }
 
@@ -115,7 +115,7 @@ TEST_F(LongTabLineTest, ChangingEachRowStoresTheLineAsExpected) {
   struct Case {
     const char* name;
     int row;
-    LineColumn column;
+    int column;
     const char* typed;
     bool also_change_z;  // row 5, so that the two rows between are rewritten
     std::string expected;
@@ -154,7 +154,7 @@ TEST_F(WindowTest, ChangedLineLosesTrailingBlanksAndTabs) {
 TEST_F(WindowTest, FinishRecordTurnsStrayNulsIntoBlanks) {
   Fill("ab\n");
   LineRecord& rec = *Line(2);
-  rec.At(5) = 'c';  // columns 3 and 4 hold NUL and the old line feed
+  rec.At(LineColumn{5}) = 'c';  // columns 3 and 4 hold NUL and the old line feed
   rec.Set(RecordFlag::Modified);
   FinishRecord(rec);
   EXPECT_EQ(Chars(rec), "ab  c");
@@ -309,7 +309,7 @@ TEST_F(WindowTest, PoolsHandOutTheLastFreedRecordFirst) {
   LineRecord* a = AllocRecord(ed().text, RecordPoolKind::Line);
   LineRecord* b = AllocRecord(ed().text, RecordPoolKind::Line);
   ASSERT_NE(a, b);
-  b->At(1) = 'z';
+  b->At(LineColumn{1}) = 'z';
   b->flags = 0xFF;
   FreeRecord(ed().text, b);
   FreeRecord(ed().text, &text().EndOfTextBar);  // static: ignored
@@ -317,7 +317,7 @@ TEST_F(WindowTest, PoolsHandOutTheLastFreedRecordFirst) {
   EXPECT_EQ(again, b);
   EXPECT_EQ(again->capacity, 254);
   EXPECT_EQ(again->flags, 0);
-  EXPECT_EQ(again->At(1), 0);
+  EXPECT_EQ(again->At(LineColumn{1}), 0);
   LineRecord* small = AllocRecord(ed().text, RecordPoolKind::Prefix);
   ASSERT_NE(small, nullptr);
   EXPECT_EQ(small->capacity, 8);
