@@ -42,7 +42,7 @@ struct BenchHost {
       std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
       end += line.size();
     }
-    buf.text_end = static_cast<uint16_t>(end);
+    buf.text_end = static_cast<TextPos>(end);
     buf.free_space = static_cast<uint16_t>(buf.size - end);
   }
 

@@ -27,7 +27,7 @@ constexpr std::string_view kProse[] = {
 
 struct BenchEditor : BenchHost {
   std::array<uint8_t, kMaxBufferSize> original{};
-  uint16_t original_end = 0;
+  TextPos original_end{0};
 
   // prose filling the buffer but for the room justification adds (about an
   // eighth) and the free-space minimum
@@ -68,7 +68,7 @@ void BM_JustifyWholeBuffer(benchmark::State& state) {
     complete = (bench->ed.screen.BottomLineFlags & bottom_line::kMessageShowing) == 0;
   }
   state.counters["complete"] = complete ? 1 : 0;
-  state.counters["bytes_in"] = bench->original_end;
+  state.counters["bytes_in"] = bench->original_end.value();
   state.counters["bytes_out"] = formatted_end;
   state.SetBytesProcessed(state.iterations() * bench->original_end);
 }

@@ -37,7 +37,7 @@ struct BenchEditor : BenchHost {
     TextBuffer& buf = ed.text.buffer;
     const std::string text = "one\ntwo\nthree\n";
     std::copy(text.begin(), text.end(), buf.bytes.begin());
-    buf.text_end = static_cast<uint16_t>(text.size());
+    buf.text_end = static_cast<TextPos>(text.size());
     buf.free_space = static_cast<uint16_t>(buf.size - text.size());
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ReleaseRows(ed, ScreenRow{1}, kTextRows);

@@ -59,7 +59,7 @@ struct LineCommandEntry {
   LineCommandRow command{};
   // the start of its line; text start on the START bar, text end on the
   // END bar
-  TextPos position = 0;
+  TextPos position{0};
   // bytes of the line with its line feed; 0 on a bar
   uint16_t line_length = 0;
   uint16_t count = 1;
@@ -82,16 +82,16 @@ struct PendingCommands {
 
 // the frame of one execution
 struct LineOp {
-  TextPos first = 0;
-  TextPos last = 0;  // the range's final line feed
+  TextPos first{0};
+  TextPos last{0};  // the range's final line feed
   uint16_t length = 0;
-  TextPos destination = 0;
+  TextPos destination{0};
   bool has_destination = false;
   bool DestinationBefore = false;
   uint16_t count = 1;
   LineCommandHandler handler = nullptr;
   // the text area is rebuilt so that this position shows on this row
-  TextPos anchor_position = 0;
+  TextPos anchor_position{0};
   ScreenRow anchor_row{1};
 };
 

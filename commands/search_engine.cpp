@@ -225,7 +225,7 @@ void RunChange(CommandsContext& ed, SearchDirection direction, StartMode start, 
   s.ChangedCount = 0;
   uint16_t left = count;
   bool full = false;
-  TextPos last = 0;
+  TextPos last{0};
   SearchOutcome found = SearchText(ed, direction, start, 1);
   if (found == SearchOutcome::Refused) return;
   while (found == SearchOutcome::Found) {

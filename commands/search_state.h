@@ -41,13 +41,13 @@ struct SearchState {
   bool ChangeDefined = false;
   bool BoundariesGiven = false;
   bool LastMatchRecorded = false;
-  TextPos last_match_line = 0;
-  TextPos last_match = 0;
+  TextPos last_match_line{0};
+  TextPos last_match{0};
 
   // the run in progress
   SearchDirection direction = SearchDirection::Down;
   StartMode start_mode = StartMode::FromCursor;
-  TextPos continue_at = 0;
+  TextPos continue_at{0};
   bool CountAll = false;
   uint16_t remaining = 0;
   uint16_t FoundCount = 0;

@@ -50,7 +50,7 @@ struct RunningTitle {
 
 // what RESET goes back to
 struct PageSnapshot {
-  TextPos page_start_line = 0;
+  TextPos page_start_line{0};
   PrinterModes modes;
   RunningTitle header;
   RunningTitle footer;
@@ -84,8 +84,8 @@ struct PrintState {
   uint16_t end_page = 65535;
   // the page being printed; 0 before the first page
   uint16_t page_number = 0;
-  TextPos next_line = 0;
-  TextPos current_line = 0;
+  TextPos next_line{0};
+  TextPos current_line{0};
   // bytes sent (or suppressed) for the current line so far
   uint16_t column_count = 0;
   // vertical positions in printer units

@@ -180,7 +180,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
       // a line given back after a failed read goes in again as it was
       const uint16_t run = std::min(slot.settled_left, most);
       std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
-      buf.text_end = static_cast<uint16_t>(buf.text_end + run);
+      buf.text_end = static_cast<TextPos>(buf.text_end + run);
       counter -= run;
       slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
       slot.read_left = static_cast<uint16_t>(slot.read_left - run);
@@ -197,7 +197,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     const uint16_t run = utf8 ? PlainRun<true>(run_start, most) : PlainRun<false>(run_start, most);
     if (run != 0) {
       std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
-      buf.text_end = static_cast<uint16_t>(buf.text_end + run);
+      buf.text_end = static_cast<TextPos>(buf.text_end + run);
       counter -= run;
       slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
       slot.read_left = static_cast<uint16_t>(slot.read_left - run);
@@ -223,7 +223,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
           // a character without a code page 437 form keeps its bytes
           std::memcpy(buf.bytes.data() + buf.text_end, slot.ReadBlock.data() + slot.read_pointer,
                       c.length);
-          buf.text_end = static_cast<uint16_t>(buf.text_end + c.length);
+          buf.text_end = static_cast<TextPos>(buf.text_end + c.length);
           counter -= c.length;
           slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + c.length);
           slot.read_left = static_cast<uint16_t>(slot.read_left - c.length);

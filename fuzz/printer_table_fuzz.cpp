@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "last line\n";
   TextBuffer& buf = ed.text.buffer;
   std::copy(text.begin(), text.end(), buf.bytes.begin());
-  buf.text_end = static_cast<uint16_t>(text.size());
+  buf.text_end = static_cast<TextPos>(text.size());
   buf.free_space = static_cast<uint16_t>(buf.size - text.size());
   FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
   static const auto keys = ParseKeyScript("<Enter>");

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = 1 + next() % 4;
         if (from + length > model.size()) break;
         const std::string piece = model.substr(from, length);
-        const auto found = op % 5 == 3 ? FindForward(*buf, 0, piece) : FindBackward(*buf, p, piece);
+        const auto found =
+            op % 5 == 3 ? FindForward(*buf, TextPos{0}, piece) : FindBackward(*buf, p, piece);
         if (piece[0] == '\n') {
           Check(!found.has_value());
         } else if (found) {

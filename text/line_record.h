@@ -11,9 +11,6 @@
 
 namespace scrivon {
 
-// a 16-bit offset into the text buffer
-using TextPos = uint16_t;
-
 inline constexpr int kLineColumns = 254;
 inline constexpr int kPrefixColumns = 8;
 // room for the largest capacity (the scale line's 255) and its extra byte
@@ -59,7 +56,7 @@ struct LineRecord {
   uint8_t screen_column = 0;  // from 1: where the first visible position is drawn
   uint8_t attribute = 0;      // display attribute index
   uint16_t next = 0;          // link in the pool's free list
-  TextPos text_position = 0;  // offset of the line's first byte
+  TextPos text_position{0};   // offset of the line's first byte
   uint8_t stored_length = 0;  // bytes in the buffer incl. line feed; 0 for a NewLine
   uint8_t length = 0;         // bytes when stored: characters (no fill) + line feed
   // column c is data[c - 1]; the byte after the last column holds the line

@@ -51,8 +51,8 @@ struct InputLines {
   // the row of the new line; 0 while none is open
   ScreenRow row{0};
   bool any_line = false;
-  TextPos first_line = 0;
-  TextPos latest_line = 0;
+  TextPos first_line{0};
+  TextPos latest_line{0};
   // Ctrl-Z ended the period: UNDO runs once it is over
   bool undo_asked = false;
 
@@ -61,7 +61,7 @@ struct InputLines {
     carry_length = 0;
     row = ScreenRow{0};
     any_line = false;
-    first_line = latest_line = 0;
+    first_line = latest_line = TextPos{0};
   }
 };
 

@@ -24,7 +24,7 @@ bool OpenGap(TextBuffer& buf, TextPos p, uint16_t n) {
   assert(p <= buf.text_end);
   if (buf.free_space < n || p > buf.text_end) return false;
   std::memmove(buf.bytes.data() + p + n, buf.bytes.data() + p, buf.text_end - p);
-  buf.text_end = static_cast<uint16_t>(buf.text_end + n);
+  buf.text_end = static_cast<TextPos>(buf.text_end + n);
   buf.free_space = static_cast<uint16_t>(buf.free_space - n);
   buf.BelowMinimum = buf.free_space <= MinimumFree;
   NoteChange(buf);
@@ -35,7 +35,7 @@ void CloseGap(TextBuffer& buf, TextPos p, uint16_t n) {
   assert(n <= p && p <= buf.text_end);
   if (n > p || p > buf.text_end) return;
   std::memmove(buf.bytes.data() + p - n, buf.bytes.data() + p, buf.text_end - p);
-  buf.text_end = static_cast<uint16_t>(buf.text_end - n);
+  buf.text_end = static_cast<TextPos>(buf.text_end - n);
   buf.free_space = static_cast<uint16_t>(buf.free_space + n);
   buf.BelowMinimum = buf.free_space <= MinimumFree;
   NoteChange(buf);

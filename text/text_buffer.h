@@ -16,7 +16,7 @@
 namespace scrivon {
 
 inline constexpr uint16_t kMaxBufferSize = 65535;
-inline constexpr TextPos kTextStart = 0;
+inline constexpr TextPos kTextStart{0};
 // at or below this many free bytes no more changes are taken
 inline constexpr uint16_t MinimumFree = 2048;
 inline constexpr uint8_t kDefaultReserveKb = 4;
@@ -25,7 +25,7 @@ inline constexpr uint8_t kDefaultReserveKb = 4;
 struct TextBuffer {
   std::array<uint8_t, kMaxBufferSize> bytes{};
   uint16_t size = kMaxBufferSize;  // fixed after set-up
-  uint16_t text_end = 0;           // just past the last line feed
+  TextPos text_end{0};             // just past the last line feed
   uint16_t free_space = kMaxBufferSize;
   // reading stops appending lines once text end lies beyond it
   uint16_t ReadLimit = kMaxBufferSize - kDefaultReserveKb * 1024;
@@ -39,7 +39,7 @@ struct TextBuffer {
 // a line start found by skipping, and whether the end (forward) or the start
 // (back) of the text was reached
 struct LineSkip {
-  TextPos position = 0;
+  TextPos position{0};
   bool limit_reached = false;
 };
 

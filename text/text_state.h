@@ -32,7 +32,7 @@ struct Row {
 
 // set by KeyMark; row 0 means no mark
 struct PositionMark {
-  TextPos position = 0;
+  TextPos position{0};
   ScreenRow row{0};
 };
 

@@ -28,7 +28,7 @@ static_assert(kUndoStoreBytes >= 2u * kMaxBufferSize);
 // store holds the old bytes, then the new ones, from `offset`
 struct UndoStep {
   uint32_t offset = 0;
-  TextPos position = 0;
+  TextPos position{0};
   uint16_t old_length = 0;
   uint16_t new_length = 0;
   bool modified_before = false;
@@ -38,9 +38,9 @@ struct UndoStep {
 // a text line rewritten by a commit: where it was and how long in the text
 // before, where it is and how long now (0 for an erased line)
 struct LineChange {
-  TextPos old_position = 0;
+  TextPos old_position{0};
   uint16_t old_length = 0;
-  TextPos new_position = 0;
+  TextPos new_position{0};
   uint16_t new_length = 0;
 };
 

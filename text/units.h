@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <iosfwd>
 
 namespace scrivon {
@@ -60,6 +61,44 @@ class StrongInt {
   Rep v_{};
 };
 
+// an integer of one unit that indexes memory: made from its representation
+// only explicitly, but read as it everywhere (buffer indexes, memchr and
+// memmove lengths, arithmetic that gives plain numbers), so that it cannot be
+// made from another unit or a count without saying so
+template <typename Tag, typename Rep>
+class StrongIndex {
+ public:
+  constexpr StrongIndex() = default;
+  constexpr explicit StrongIndex(Rep v) : v_(v) {}
+
+  constexpr Rep value() const { return v_; }
+  constexpr operator Rep() const { return v_; }
+
+  constexpr StrongIndex& operator+=(int n) {
+    v_ = static_cast<Rep>(v_ + n);
+    return *this;
+  }
+  constexpr StrongIndex& operator-=(int n) {
+    v_ = static_cast<Rep>(v_ - n);
+    return *this;
+  }
+  constexpr StrongIndex& operator++() {
+    ++v_;
+    return *this;
+  }
+  constexpr StrongIndex& operator--() {
+    --v_;
+    return *this;
+  }
+  constexpr StrongIndex operator++(int) { return StrongIndex(v_++); }
+  constexpr StrongIndex operator--(int) { return StrongIndex(v_--); }
+
+ private:
+  Rep v_{};
+};
+
+// a 16-bit offset into the text buffer
+using TextPos = StrongIndex<struct TextPosTag, uint16_t>;
 // a row of the text area, 1 to 24
 using ScreenRow = StrongInt<struct ScreenRowTag, int>;
 // a column of a line or field, from 1

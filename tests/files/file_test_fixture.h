@@ -52,7 +52,7 @@ class FileTest : public ::testing::Test {
     TextBuffer& buf = buffer();
     ASSERT_LE(content.size(), buf.size);
     std::copy(content.begin(), content.end(), buf.bytes.begin());
-    buf.text_end = static_cast<uint16_t>(content.size());
+    buf.text_end = static_cast<TextPos>(content.size());
     buf.free_space = static_cast<uint16_t>(buf.size - content.size());
   }
 

@@ -108,7 +108,7 @@ class PrintTest : public ::testing::Test {
   void SetText(const std::string& content) {
     TextBuffer& buf = ed_.text.buffer;
     std::copy(content.begin(), content.end(), buf.bytes.begin());
-    buf.text_end = static_cast<uint16_t>(content.size());
+    buf.text_end = static_cast<TextPos>(content.size());
     buf.free_space = static_cast<uint16_t>(buf.size - content.size());
     ReleaseRows(ed_, ScreenRow{1}, kTextRows);
     FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart);

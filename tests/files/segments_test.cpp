@@ -261,7 +261,7 @@ TEST_F(SegmentsTest, AFileThreeTimesTheBufferWalkedThroughAndWrittenWhole) {
       ASSERT_LE(buffer().text_end, 4096 + 255);
       ++segments;
       // the second half of each segment waits for the next one
-      const TextPos half = SkipLinesForward(ed().text.buffer, 0, 20).position;
+      const TextPos half = SkipLinesForward(ed().text.buffer, TextPos{0}, 20).position;
       ASSERT_TRUE(WriteOutputLines(ed(), half));
     }
     ASSERT_TRUE(WriteRestOfFile(ed()));
@@ -335,10 +335,10 @@ TEST_F(InPlaceTest, GrownAndShrunkFilesHoldExactlyTheNewText) {
     const bool ok = Rewrite(c.file, 4096, [&] {
       if (c.grow > 0) {
         const std::string added = Lines(c.grow / 45, "\n", 99);
-        Insert(0, added);
+        Insert(TextPos{0}, added);
         expected = WithCrLf(added) + expected;
       } else if (c.grow < 0) {
-        const TextPos cut = SkipLinesForward(ed().text.buffer, 0, 40).position;
+        const TextPos cut = SkipLinesForward(ed().text.buffer, TextPos{0}, 40).position;
         expected.erase(0, WithCrLf(Text().substr(0, cut)).size());
         CloseGap(ed().text.buffer, cut, cut);
       }
@@ -363,7 +363,7 @@ TEST_F(InPlaceTest, GrowthUpToTheBufferSizeNeverOverwritesUnreadInput) {
       SCOPED_TRACE(grow);
       const std::string added = Lines(grow / 45, "\n", 77);
       const std::string expected = WithCrLf(added + text);
-      const bool ok = Rewrite(original, 300, [&] { Insert(0, added); });
+      const bool ok = Rewrite(original, 300, [&] { Insert(TextPos{0}, added); });
       const std::string on_disk = ReadHostFile(CPath("in.txt"));
       if (ok) {
         ++succeeded;
@@ -455,7 +455,7 @@ TEST_F(SegmentsTest, AFullDiskOnTheExtractFileNamesTheDrive) {
   ASSERT_TRUE(CreateSlot(ed(), SlotId::Extract));
   SetText(Lines(100, "\n"));
   dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 100));
-  EXPECT_FALSE(AppendTextToSlot(ed(), SlotId::Extract, 0, buffer().text_end));
+  EXPECT_FALSE(AppendTextToSlot(ed(), SlotId::Extract, TextPos{0}, buffer().text_end));
   EXPECT_EQ(Row(25), "ERROR: Diskette on Drive C: is FULL!!");
 }
 

@@ -25,8 +25,8 @@ TEST(TextBufferModel, GapsKeepTheFreeSpaceTheMinimumAndTheChangeCount) {
   EXPECT_EQ(SetUpTextBuffer(*buf, 8192, 2), kDefaultReserveKb);
   EXPECT_EQ(buf->ReadLimit, 8192 - kDefaultReserveKb * 1024);
   const uint32_t before = buf->changes;
-  ASSERT_TRUE(Insert(*buf, 0, "one\nthree\n"));
-  ASSERT_TRUE(Insert(*buf, 4, "two\n"));
+  ASSERT_TRUE(Insert(*buf, TextPos{0}, "one\nthree\n"));
+  ASSERT_TRUE(Insert(*buf, TextPos{4}, "two\n"));
   EXPECT_EQ(TextOf(*buf), "one\ntwo\nthree\n");
   EXPECT_EQ(buf->free_space, 8192 - 14);
   EXPECT_GT(buf->changes, before);
@@ -35,33 +35,33 @@ TEST(TextBufferModel, GapsKeepTheFreeSpaceTheMinimumAndTheChangeCount) {
   // down to the minimum, and a gap larger than the free space is refused
   ASSERT_TRUE(OpenGap(*buf, buf->text_end, static_cast<uint16_t>(buf->free_space - MinimumFree)));
   EXPECT_TRUE(buf->BelowMinimum);
-  EXPECT_FALSE(OpenGap(*buf, 0, static_cast<uint16_t>(buf->free_space + 1)));
+  EXPECT_FALSE(OpenGap(*buf, TextPos{0}, static_cast<uint16_t>(buf->free_space + 1)));
   EXPECT_EQ(buf->free_space, MinimumFree);
   CloseGap(*buf, buf->text_end, static_cast<uint16_t>(buf->text_end - 14));
   EXPECT_FALSE(buf->BelowMinimum);
-  CloseGap(*buf, 8, 4);
+  CloseGap(*buf, TextPos{8}, 4);
   EXPECT_EQ(TextOf(*buf), "one\nthree\n");
 }
 
 TEST(TextBufferModel, LinesAndFinds) {
   auto buf = std::make_unique<TextBuffer>();
   SetUpTextBuffer(*buf, kMaxBufferSize, 4);
-  ASSERT_TRUE(Insert(*buf, 0, "a\nbb\n\nccc bb\n"));
+  ASSERT_TRUE(Insert(*buf, TextPos{0}, "a\nbb\n\nccc bb\n"));
   struct Case {
-    TextPos at;
-    TextPos start;
+    uint16_t at;
+    uint16_t start;
   };
   for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 2}, Case{4, 2}, Case{5, 5}, Case{9, 6}}) {
-    EXPECT_EQ(LineStartOf(*buf, c.at), c.start) << c.at;
+    EXPECT_EQ(LineStartOf(*buf, TextPos{c.at}), c.start) << c.at;
   }
-  EXPECT_EQ(SkipLinesForward(*buf, 0, 2).position, 5);
-  EXPECT_TRUE(SkipLinesForward(*buf, 6, 1).limit_reached);
-  EXPECT_EQ(SkipLinesBack(*buf, 6, 2).position, 2);
-  EXPECT_EQ(FindForward(*buf, 0, "bb"), TextPos{2});
-  EXPECT_EQ(FindForward(*buf, 3, "bb"), TextPos{10});
-  EXPECT_EQ(FindBackward(*buf, 9, "bb"), TextPos{2});
-  EXPECT_EQ(FindForward(*buf, 0, "\nbb"), std::nullopt);  // never from a line feed
-  EXPECT_EQ(FindForward(*buf, 0, ""), std::nullopt);
+  EXPECT_EQ(SkipLinesForward(*buf, TextPos{0}, 2).position, 5);
+  EXPECT_TRUE(SkipLinesForward(*buf, TextPos{6}, 1).limit_reached);
+  EXPECT_EQ(SkipLinesBack(*buf, TextPos{6}, 2).position, 2);
+  EXPECT_EQ(FindForward(*buf, TextPos{0}, "bb"), TextPos{2});
+  EXPECT_EQ(FindForward(*buf, TextPos{3}, "bb"), TextPos{10});
+  EXPECT_EQ(FindBackward(*buf, TextPos{9}, "bb"), TextPos{2});
+  EXPECT_EQ(FindForward(*buf, TextPos{0}, "\nbb"), std::nullopt);  // never from a line feed
+  EXPECT_EQ(FindForward(*buf, TextPos{0}, ""), std::nullopt);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ using TextBufferTest = TextTest;
 
 TEST_F(TextBufferTest, GapsMoveTheRestOfTheText) {
   SetText("abc\ndef\n");
-  ASSERT_TRUE(OpenGap(ed().text.buffer, 4, 3));
+  ASSERT_TRUE(OpenGap(ed().text.buffer, TextPos{4}, 3));
   std::copy_n("XY\n", 3, buffer().bytes.begin() + 4);
   EXPECT_EQ(Text(), "abc\nXY\ndef\n");
   EXPECT_EQ(buffer().free_space, buffer().size - 11);
-  CloseGap(ed().text.buffer, 7, 3);
+  CloseGap(ed().text.buffer, TextPos{7}, 3);
   EXPECT_EQ(Text(), "abc\ndef\n");
   EXPECT_EQ(buffer().free_space, buffer().size - 8);
 }
@@ -24,10 +24,10 @@ TEST_F(TextBufferTest, OpenGapWithoutRoomChangesNothing) {
   SetUpTextBuffer(ed().text.buffer, 8192, 4);
   SetText(std::string(8189, 'a') + "\n");
   ASSERT_EQ(buffer().free_space, 2);
-  EXPECT_FALSE(OpenGap(ed().text.buffer, 0, 3));
+  EXPECT_FALSE(OpenGap(ed().text.buffer, TextPos{0}, 3));
   EXPECT_EQ(buffer().text_end, 8190);
   EXPECT_EQ(buffer().bytes[0], 'a');
-  EXPECT_TRUE(OpenGap(ed().text.buffer, 8190, 2));
+  EXPECT_TRUE(OpenGap(ed().text.buffer, TextPos{8190}, 2));
   EXPECT_EQ(buffer().free_space, 0);
 }
 
@@ -36,9 +36,9 @@ TEST_F(TextBufferTest, SkipLines) {
   SetText("a\nbb\n\nccc\n");
   struct Case {
     bool forward;
-    TextPos from;
+    uint16_t from;
     int count;
-    TextPos expected;
+    uint16_t expected;
     bool limit;
   };
   const Case cases[] = {
@@ -52,8 +52,8 @@ TEST_F(TextBufferTest, SkipLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << (c.forward ? "forward" : "back") << " from " << c.from << " by " << c.count);
-    const LineSkip r = c.forward ? SkipLinesForward(ed().text.buffer, c.from, c.count)
-                                 : SkipLinesBack(ed().text.buffer, c.from, c.count);
+    const LineSkip r = c.forward ? SkipLinesForward(ed().text.buffer, TextPos{c.from}, c.count)
+                                 : SkipLinesBack(ed().text.buffer, TextPos{c.from}, c.count);
     EXPECT_EQ(r.position, c.expected);
     EXPECT_EQ(r.limit_reached, c.limit);
   }
@@ -64,9 +64,9 @@ TEST_F(TextBufferTest, Find) {
   SetText("cat\ndog\ncat\n");
   struct Case {
     bool forward;
-    TextPos from;
+    uint16_t from;
     const char* s;
-    std::optional<TextPos> expected;
+    std::optional<uint16_t> expected;
   };
   const Case cases[] = {
       {true, 0, "cat", 0},    {true, 1, "cat", 8},
@@ -80,8 +80,8 @@ TEST_F(TextBufferTest, Find) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.forward ? "forward" : "back") << " from " << c.from
                                       << " for '" << c.s << "'");
-    const auto r = c.forward ? FindForward(ed().text.buffer, c.from, c.s)
-                             : FindBackward(ed().text.buffer, c.from, c.s);
+    const auto r = c.forward ? FindForward(ed().text.buffer, TextPos{c.from}, c.s)
+                             : FindBackward(ed().text.buffer, TextPos{c.from}, c.s);
     EXPECT_EQ(r, c.expected);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(TextBufferTest, BelowMinimumFollowsTheFreeSpace) {
   }
   // closing a gap frees space and clears the flag
   SetText(std::string(buffer().size - 2048, '\n'));
-  CloseGap(ed().text.buffer, 1, 1);
+  CloseGap(ed().text.buffer, TextPos{1}, 1);
   EXPECT_FALSE(buffer().BelowMinimum);
 }
 

@@ -196,7 +196,7 @@ TEST_F(WindowTest, NewLineIsInsertedAtItsPosition) {
   LineRecord* fresh = AllocRecord(ed().text, RecordPoolKind::Line);
   ASSERT_NE(fresh, nullptr);
   fresh->flags = Bits(RecordFlag::NewLine);
-  fresh->text_position = 4;
+  fresh->text_position = TextPos{4};
   row3.line = fresh;
   row3.prefix = MakePrefixRecord(ed(), *fresh);
   Type(*fresh, 1, "new");
@@ -210,7 +210,7 @@ TEST_F(WindowTest, CommitMovesThePositionMarkByTheChangesAboveIt) {
   // "aaaa" grows by 10 and "bbbbbbbbbb" shrinks by 5 in one commit
   struct Case {
     int marked_row;
-    TextPos expected;
+    uint16_t expected;
   };
   const Case cases[] = {{2, 0}, {3, 15}, {4, 21}, {5, 26}};
   for (const Case& c : cases) {
