@@ -404,11 +404,9 @@ void FilesCommand(CommandsContext& ed) {
   if (ed.session.charset == Charset::Utf8) state("U8");
   line.Field("ST", {states, n});
 
-  if (new_file) {
-    line.FileField("OUT", out.fcb);
-  } else if (in.Has(FileSlot::KeptOpen) || out.Has(FileSlot::InterimOutput)) {
+  if (!new_file && (in.Has(FileSlot::KeptOpen) || out.Has(FileSlot::InterimOutput))) {
     line.FileField("OUT", in.fcb);
-  } else if (read_only) {
+  } else if (!new_file && read_only) {
     line.Field("OUT", "None");
   } else {
     line.FileField("OUT", out.fcb);

@@ -198,7 +198,7 @@ uint8_t AskChoice(FilesContext& ed, uint8_t offered) {
 uint8_t AskDrive(FilesContext& ed, char present) {
   for (;;) {
     const uint8_t reply = AskReply(ed, kAskDrive);
-    if (reply < 'A' || reply > kLastDiskLetter || reply == present) continue;
+    if (reply < 'A' || reply > kLastDiskLetter || reply == static_cast<uint8_t>(present)) continue;
     const uint8_t drive = static_cast<uint8_t>(reply - 'A' + 1);
     if (drive > ed.dos.DriveCount()) continue;
     return drive;

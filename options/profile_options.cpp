@@ -236,7 +236,7 @@ constexpr std::array<OptionField, kProfileOptionFields> MakeFields(FieldValidato
       f.up = static_cast<int8_t>(last_of(o.column));
     }
     int c = 0;
-    while (kColumns[c] != o.column) ++c;
+    while (c < 2 && kColumns[c] != o.column) ++c;
     f.left = f.right = kNoField;
     for (int step = 1; step < 3; ++step) {
       const int right = at(o.row, kColumns[(c + step) % 3]);

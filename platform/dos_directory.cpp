@@ -83,9 +83,9 @@ std::string Dos::NewHostName(int dir_fd, const DirectoryListing& listing, const 
     return (recorded == nullptr || *recorded == name) && !exists(host);
   };
   // a name the run has handed out before keeps its host name
-  const std::string recorded(directories_.Aliases().HostFor(listing.id, name));
+  std::string recorded(directories_.Aliases().HostFor(listing.id, name));
   if (usable(recorded)) return recorded;
-  const std::string spelled = SpellNewName(name, model_name, model_host);
+  std::string spelled = SpellNewName(name, model_name, model_host);
   if (usable(spelled)) return spelled;
   return SpellNewName(name, kBlankDosName, {});
 }

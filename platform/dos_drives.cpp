@@ -195,7 +195,7 @@ std::string Dos::MapArgument(const std::string& argument, const std::string& sta
       HostPath(slash == 0 ? std::string("/") : argument.substr(0, slash), start, home);
   const uint8_t drive = drives_.DriveForDirectory(directory);
   if (drive == 0) return argument;
-  const std::string name = name_in(directory, base);
+  std::string name = name_in(directory, base);
   if (directory == start) return name;
   return std::string(1, static_cast<char>('A' + drive - 1)) + ":" + name;
 }

@@ -149,13 +149,11 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
   const bool read_ahead = !faults_.Active();
   const int index = static_cast<int>(file - files_.data());
   const int64_t now = MonotonicNow();
-  if (!read_ahead) {
-    transfer.DropReadAhead();
-  } else if (transfer.HoldsReadAhead() &&
-             (last_read_file_ != index || now - last_read_at_ > kReadAheadPause) &&
-             !transfer.ReadAheadCurrent(file->fd)) {
-    // reading resumes after something else: bytes read ahead are used only
-    // while the file is as it was when they were read
+  // when reading resumes after something else, bytes read ahead are used
+  // only while the file is as it was when they were read
+  if (!read_ahead || (transfer.HoldsReadAhead() &&
+                      (last_read_file_ != index || now - last_read_at_ > kReadAheadPause) &&
+                      !transfer.ReadAheadCurrent(file->fd))) {
     transfer.DropReadAhead();
   }
   last_read_file_ = index;

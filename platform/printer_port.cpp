@@ -13,7 +13,8 @@
 #include "platform/drive_map.h"
 #include "platform/process_context.h"
 
-extern char** environ;
+// POSIX leaves declaring it to the program; glibc declares it as well
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace scrivon {
 namespace {

@@ -6,7 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-extern char** environ;
+// POSIX leaves declaring it to the program; glibc declares it as well
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace scrivon {
 

@@ -99,7 +99,7 @@ TerminalConsole::TerminalConsole(const ProcessContext& process)
   for (auto& cell : cells_) cell = Cell{' ', 0x07};
 }
 
-TerminalConsole::~TerminalConsole() { Shutdown(); }
+TerminalConsole::~TerminalConsole() { TerminalConsole::Shutdown(); }
 
 bool TerminalConsole::Open() {
   if (opened_) return true;

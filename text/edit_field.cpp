@@ -338,7 +338,8 @@ FieldEditor::Step FieldEditor::PhraseMacro() {
     return Step::Continue;
   }
   // the text from the cursor moves right by the phrase's length
-  std::memmove(&rec_.At(k + length), &rec_.At(k), static_cast<size_t>(cap - 1 - k - length + 1));
+  const int moved = room - length;
+  std::memmove(&rec_.At(k + length), &rec_.At(k), static_cast<size_t>(moved));
   std::memcpy(&rec_.At(k), text, static_cast<size_t>(length));
   RelayoutRecord(ed_, rec_);
   Redraw();

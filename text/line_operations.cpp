@@ -169,8 +169,8 @@ void DeleteLine(TextContext& ed) {
   bool short_of_space = false;
   if (IsTextLine(line)) {
     keep = !line->Has(RecordFlag::NewLine);
-    uint8_t flags[kTextRows];
-    uint8_t lengths[kTextRows];
+    uint8_t flags[kTextRows] = {};
+    uint8_t lengths[kTextRows] = {};
     for (int i = 0; i < count; ++i) {
       if (!IsTextLine(RowAt(ed, row + i).line)) continue;
       LineRecord& part = *RowAt(ed, row + i).line;

@@ -14,12 +14,12 @@ void ResetRecordPools(TextState& text);
 
 // the record freed last, cleared, with the pool's capacity; nullptr when the
 // pool is empty
-LineRecord* AllocRecord(TextState& text, RecordPoolKind pool);
+LineRecord* AllocRecord(TextState& text, RecordPoolKind kind);
 
 // back to the head of its pool's free list; static records, records outside
 // the pools, nullptr and a record already free are ignored
 void FreeRecord(TextState& text, LineRecord* record);
 
-int FreeRecordCount(const TextState& text, RecordPoolKind pool);
+int FreeRecordCount(const TextState& text, RecordPoolKind kind);
 
 }  // namespace scrivon
