@@ -4,7 +4,7 @@ namespace scrivon {
 
 void DeriveTabFill(std::span<const uint8_t> stop_map, TabFill& table) {
   auto is_stop = [&](LineColumn column) {
-    if (column < 2 || column > static_cast<LineColumn>(stop_map.size())) return false;
+    if (column < 2 || column > LineColumn{static_cast<int>(stop_map.size())}) return false;
     const uint8_t b = stop_map[column.value() - 1];
     return b != kBlank && b != 0;
   };
