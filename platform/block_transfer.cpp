@@ -24,6 +24,12 @@ void BlockTransfer::Reset() {
   one_by_one = false;
 }
 
+void BlockTransfer::Park() {
+  const uint32_t kept = read_length_;
+  Reset();
+  read_length_ = kept;
+}
+
 uint32_t BlockTransfer::Take(off_t at, uint8_t* out, uint32_t count) {
   if (read_length_ == 0 || at < read_start_ || at >= read_start_ + read_length_) return 0;
   const uint32_t from = static_cast<uint32_t>(at - read_start_);
@@ -101,10 +107,18 @@ int BlockTransfer::Flush(int fd) {
     if (put == 0) return ENOSPC;
     const uint32_t n = static_cast<uint32_t>(put);
     std::memmove(write_.data(), write_.data() + n, write_length_ - n);
+    StartWriteBack(fd, write_start_, write_start_ + n);
     write_start_ += n;
     write_length_ -= n;
   }
   return 0;
+}
+
+void BlockTransfer::StartWriteBack(int fd, off_t from, off_t to) {
+  const off_t stretch = to / kWriteBack * kWriteBack;
+  if (stretch <= from || stretch < kWriteBack) return;
+  // only a start: a failure of the device is met by the sync after it
+  sync_file_range(fd, stretch - kWriteBack, kWriteBack, SYNC_FILE_RANGE_WRITE);
 }
 
 void BlockTransfer::AdoptReserve(const BlockTransfer& from) {

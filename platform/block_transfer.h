@@ -19,10 +19,17 @@ class BlockTransfer {
   // the space reserved at once: several runs, so that a file written a
   // segment at a time reserves seldom
   static constexpr uint32_t kReserve = 1024 * 1024;
+  // the written bytes are handed to the disk a stretch at a time as a file
+  // grows, so that the sync that ends a save has little left to wait for
+  static constexpr off_t kWriteBack = 4 * 1024 * 1024;
 
   // the file is closed (or another one opened in its place): nothing is
   // kept, nothing pending is written
   void Reset();
+  // the file is parked between uses: what is gathered has been written and
+  // the reservation given back; the bytes read ahead stay, to be checked
+  // against the file before they are used again
+  void Park();
 
   // read side. Bytes at `at` copied from what was read ahead, up to `count`;
   // 0 when none are held there
@@ -61,6 +68,10 @@ class BlockTransfer {
   bool one_by_one = false;
 
  private:
+  // starts the write-back of the stretch whose end the bytes written from
+  // `from` to `to` passed
+  static void StartWriteBack(int fd, off_t from, off_t to);
+
   std::vector<uint8_t> read_;
   off_t read_start_ = 0;
   uint32_t read_length_ = 0;

@@ -113,7 +113,13 @@ bool Dos::FinishTransfers(OpenFile& file, const FileControlBlock* fcb) {
       transfer.ReleaseReserve(file.fd);
     }
   }
-  transfer.Reset();
+  if (file.held) {
+    // parked: its read-ahead is checked against the file when reading resumes
+    transfer.Park();
+    last_read_file_ = -1;
+  } else {
+    transfer.Reset();
+  }
   return true;
 }
 
