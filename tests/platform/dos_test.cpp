@@ -970,6 +970,35 @@ TEST_F(DosTest, BytesReadAheadAreDroppedWhenTheFileChanged) {
   dos.Close(in);
 }
 
+TEST_F(DosTest, AHeldFileClosedBetweenReadsMeetsAChangeMadeMeanwhile) {
+  const std::string text = Pattern(200 * 1024, 0);
+  WriteHostFile(root_ / "in.txt", text);
+  Dos& dos = MakeDos();
+  FileControlBlock in = Named("IN.TXT");
+  ASSERT_EQ(dos.Open(in), DosResult::Ok);
+  dos.Hold(in);
+  uint8_t block[512];
+  ASSERT_EQ(dos.RandomBlockRead(in, block, sizeof block).count, 512);
+  ASSERT_EQ(dos.Close(in), DosResult::Ok);
+  // another program rewrites bytes in place while the file is closed, and
+  // the reading goes on at once
+  {
+    std::fstream f(root_ / "in.txt", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1024);
+    f.write("CHANGED", 7);
+  }
+  ASSERT_EQ(dos.Open(in), DosResult::Ok);
+  in.random_record = 1024;
+  ASSERT_EQ(dos.RandomBlockRead(in, block, sizeof block).count, 512);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 7), "CHANGED");
+  // unchanged bytes further on are read as they are
+  in.random_record = 100 * 1024;
+  ASSERT_EQ(dos.RandomBlockRead(in, block, sizeof block).count, 512);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 512), text.substr(100 * 1024, 512));
+  dos.Close(in);
+  dos.Forget(in);
+}
+
 TEST_F(DosTest, UnderAFaultPlanEveryBlockCallMeetsItsOwnFault) {
   Dos& dos = MakeDos();
   const std::string bytes = Pattern(512, 1);
