@@ -205,7 +205,14 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     }
     uint8_t byte = slot.ReadBlock[slot.read_pointer];
     uint8_t taken = 1;
-    if (utf8 && byte >= 0x80) {
+    if (byte == kCarriageReturn && slot.read_left >= 2 &&
+        slot.ReadBlock[slot.read_pointer + 1] == kLineFeed) {
+      // a CR LF line end, taken as the CR and then the line feed would be
+      dos_line_ends = true;
+      if (slot.cr_pending) dropped = true;
+      byte = kLineFeed;
+      taken = 2;
+    } else if (utf8 && byte >= 0x80) {
       const FileCharacter c =
           ReadFileCharacter(slot.ReadBlock.data() + slot.read_pointer, slot.read_left);
       if (c.cut && !slot.Has(FileSlot::LastBlock)) {
@@ -416,10 +423,11 @@ struct FileText {
   size_t size = 0;
 };
 
-FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, uint8_t* encoded) {
+FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, bool ascii,
+                  uint8_t* encoded) {
   const uint8_t* at = buf.bytes.data() + from;
   const size_t count = to - from;
-  if (!utf8 || AsciiRun(at, count) == count) return {at, count};
+  if (!utf8 || ascii) return {at, count};
   return {encoded, WriteFileText(at, count, encoded)};
 }
 
@@ -448,12 +456,35 @@ bool PutLine(FilesContext& ed, SlotId& id, FileText text, bool ends_line, bool f
   return PutByte(ed, id, kLineFeed, follow, stored);
 }
 
-// the start of the line after the one at p (text end when p's line is the
-// last)
-TextPos NextLine(const TextBuffer& buf, TextPos p) {
-  const void* lf = std::memchr(buf.bytes.data() + p, kLineFeed, buf.text_end - p);
-  if (lf == nullptr) return buf.text_end;
-  return static_cast<TextPos>(static_cast<const uint8_t*>(lf) - buf.bytes.data() + 1);
+// the line at p: the length of its text (up to its line feed, or to the
+// text end when it is the last and has none) and whether all of that text is
+// ASCII, found in one pass
+struct LineSpan {
+  size_t length = 0;
+  bool ascii = true;
+};
+
+LineSpan ScanLine(const TextBuffer& buf, TextPos p) {
+  const uint8_t* at = buf.bytes.data() + p;
+  const size_t n = buf.text_end - p;
+  unsigned high = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+    const unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
+    const unsigned highs = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (feeds != 0) {
+      // the bytes in front of the first line feed
+      const unsigned before = (feeds & (0u - feeds)) - 1;
+      return {i + std::countr_zero(feeds), (high | (highs & before)) == 0};
+    }
+    high |= highs;
+  }
+#endif
+  for (; i < n && at[i] != kLineFeed; ++i) high |= at[i] & 0x80u;
+  return {i, high == 0};
 }
 
 }  // namespace
@@ -485,15 +516,16 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   while (written < stop && !StopPending(ed)) {
-    const TextPos next = NextLine(buf, written);
-    const bool ends_line = buf.bytes[next - 1] == kLineFeed;
-    const TextPos text_end = ends_line ? static_cast<TextPos>(next - 1) : next;
+    const LineSpan span = ScanLine(buf, written);
+    const TextPos text_end = static_cast<TextPos>(written + span.length);
+    const bool ends_line = text_end != buf.text_end;
+    const TextPos next = ends_line ? static_cast<TextPos>(text_end + 1) : text_end;
     // a line is at most kEncodedPiece bytes; a longer one goes in pieces
     const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
-    const FileText text =
-        one_piece
-            ? FileForm(buf, ed.session.charset == Charset::Utf8, written, text_end, encoded.data())
-            : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
+    const FileText text = one_piece
+                              ? FileForm(buf, ed.session.charset == Charset::Utf8, written,
+                                         text_end, span.ascii, encoded.data())
+                              : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
     const unsigned line_bytes = static_cast<unsigned>(text.size) + (ends_line ? 1 + cr : 0);
     uint16_t stored = 0;
     bool copied = false;
