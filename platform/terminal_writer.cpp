@@ -20,6 +20,12 @@ void AppendParam(const std::string& cap, int a, int b, std::string& out) {
   if (const char* s = tiparm(cap.c_str(), a, b)) out += s;
 }
 
+// the same through `made`, which keeps the string once made (tparm is slow)
+void AppendCached(std::string& made, const std::string& cap, int a, int b, std::string& out) {
+  if (made.empty()) AppendParam(cap, a, b, made);
+  out += made;
+}
+
 }  // namespace
 
 void TerminalWriter::Configure(const TerminalCapabilities& caps,
@@ -27,10 +33,16 @@ void TerminalWriter::Configure(const TerminalCapabilities& caps,
   caps_ = caps;
   styles_ = styles;
   for (int c = 0; c < 256; ++c) {
-    glyphs_[c] = Cp437Glyph(static_cast<uint8_t>(c));
+    const std::string_view glyph = Cp437Glyph(static_cast<uint8_t>(c));
+    Glyph& own = glyphs_[c];
+    own.size = static_cast<uint8_t>(std::min(glyph.size(), own.bytes.size()));
+    std::memcpy(own.bytes.data(), glyph.data(), own.size);
   }
   known_ = false;
   for (std::string& move : moves_) move.clear();
+  for (std::string& region : regions_) region.clear();
+  for (std::string& shift : shifts_) shift.clear();
+  whole_region_.clear();
 }
 
 void TerminalWriter::MoveTo(int row, int column, std::string& out) {
@@ -59,10 +71,17 @@ void TerminalWriter::SetAttribute(uint8_t attribute, std::string& out) {
 }
 
 void TerminalWriter::HashRows(const ScreenMemory& cells) {
+  // eight bytes of the row at a time: equal hashes are confirmed by the
+  // cells themselves
+  static_assert(kScreenColumns * sizeof(Cell) % sizeof(uint64_t) == 0);
   const auto hash = [](const Cell* row) {
     uint64_t h = 1469598103934665603u;
-    for (int c = 0; c < kScreenColumns; ++c) {
-      h = (h ^ (static_cast<uint64_t>(row[c].character) << 8 | row[c].attribute)) * 1099511628211u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row);
+    for (size_t at = 0; at < kScreenColumns * sizeof(Cell); at += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      h = (h ^ word) * 1099511628211u;
+      h ^= h >> 29;
     }
     return h;
   };
@@ -126,12 +145,12 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
       best_shift > 0 ? best_start + best_length - 1 + best_shift : best_start + best_length - 1;
   out += caps_.sgr0;
   attribute_ = -1;
-  AppendParam(caps_.csr, top, bottom, out);
+  AppendCached(regions_[top * kScreenRows + bottom], caps_.csr, top, bottom, out);
   row_ = column_ = -1;
   if (best_shift > 0) {
     MoveTo(bottom, 0, out);
     if (!caps_.indn.empty() && n > 1) {
-      AppendParam(caps_.indn, n, 0, out);
+      AppendCached(shifts_[n], caps_.indn, n, 0, out);
     } else {
       for (int i = 0; i < n; ++i) out += caps_.ind;
     }
@@ -144,7 +163,7 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
   } else {
     MoveTo(top, 0, out);
     if (!caps_.rin.empty() && n > 1) {
-      AppendParam(caps_.rin, n, 0, out);
+      AppendCached(shifts_[kScreenRows + n], caps_.rin, n, 0, out);
     } else {
       for (int i = 0; i < n; ++i) out += caps_.ri;
     }
@@ -155,7 +174,7 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
     }
     for (int r = top; r < top + n; ++r) row_known_[r] = false;
   }
-  AppendParam(caps_.csr, 0, caps_.rows - 1, out);
+  AppendCached(whole_region_, caps_.csr, 0, caps_.rows - 1, out);
   row_ = column_ = -1;
 }
 
@@ -200,6 +219,10 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
         caps_.rows == kScreenRows) {
       --last;
     }
+    // the glyphs of cells written one after another in one attribute, sent
+    // on in one piece
+    char run[kScreenColumns * kMostGlyphBytes];
+    size_t run_size = 0;
     while (c <= last) {
       if (known && want[c] == have[c]) {
         // a gap of unchanged cells: jumped when that is shorter
@@ -210,16 +233,23 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
           continue;
         }
       }
-      MoveTo(r, c, out);
       const Cell cell = want[c];
-      SetAttribute(cell.attribute, out);
-      out += styles_[cell.attribute].invisible ? std::string_view(" ")
-                                               : std::string_view(glyphs_[cell.character]);
+      if (row_ != r || column_ != c || cell.attribute != attribute_) {
+        out.append(run, run_size);
+        run_size = 0;
+        MoveTo(r, c, out);
+        SetAttribute(cell.attribute, out);
+      }
+      const Glyph& glyph =
+          styles_[cell.attribute].invisible ? glyphs_[' '] : glyphs_[cell.character];
+      std::memcpy(run + run_size, glyph.bytes.data(), glyph.size);
+      run_size += glyph.size;
       have[c] = cell;
       ++c;
       // past the last column the terminal's cursor is where it wraps
       column_ = c < kScreenColumns ? column_ + 1 : -1;
     }
+    out.append(run, run_size);
     row_known_[r] = true;
   }
   if (cursor >= 0) MoveTo(cursor / kScreenColumns, cursor % kScreenColumns, out);

@@ -47,9 +47,16 @@ class TerminalWriter {
   bool RowEquals(const ScreenMemory& cells, int row, int shown_row) const;
   void HashRows(const ScreenMemory& cells);
 
+  // a character's UTF-8 form
+  static constexpr size_t kMostGlyphBytes = 4;
+  struct Glyph {
+    std::array<char, kMostGlyphBytes> bytes{};
+    uint8_t size = 0;
+  };
+
   TerminalCapabilities caps_;
   std::array<ShownAttribute, 256> styles_{};
-  std::array<std::string, 256> glyphs_{};
+  std::array<Glyph, 256> glyphs_{};
   ScreenMemory shown_{};
   std::array<bool, kScreenRows> row_known_{};
   bool known_ = false;
@@ -58,6 +65,11 @@ class TerminalWriter {
   std::array<uint64_t, kScreenRows> shown_hash_{};
   // cursor addresses made so far (tparm is slow), by cell
   std::array<std::string, kScreenRows * kScreenColumns> moves_{};
+  // and scroll regions (by top and bottom row), scrolls up and down (by the
+  // rows), the region of the whole terminal
+  std::array<std::string, kScreenRows * kScreenRows> regions_{};
+  std::array<std::string, 2 * kScreenRows> shifts_{};
+  std::string whole_region_;
   int attribute_ = -1;  // -1: not known
   int row_ = -1;
   int column_ = -1;  // -1: not known
