@@ -100,8 +100,17 @@ bool TerminalWriter::RowEquals(const ScreenMemory& cells, int row, int shown_row
 void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
   if (caps_.csr.empty()) return;
   HashRows(cells);
+  // the rows shown that each row wanted equals, a bit for each
+  static_assert(kScreenRows <= 32);
+  std::array<uint32_t, kScreenRows> matches{};
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int from = 0; from < kScreenRows; ++from) {
+      if (RowEquals(cells, r, from)) matches[r] |= uint32_t{1} << from;
+    }
+  }
+  const auto equals = [&matches](int r, int from) { return (matches[r] >> from & 1u) != 0; };
   std::array<bool, kScreenRows> in_place{};
-  for (int r = 0; r < kScreenRows; ++r) in_place[r] = RowEquals(cells, r, r);
+  for (int r = 0; r < kScreenRows; ++r) in_place[r] = equals(r, r);
   // the shift that puts the most rows in place that are not in place yet,
   // over one run of rows
   int best_shift = 0;
@@ -119,8 +128,7 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
     int gain = 0;
     for (int r = 0; r <= kScreenRows; ++r) {
       const int from = r + shift;
-      const bool same =
-          r < kScreenRows && from >= 0 && from < kScreenRows && RowEquals(cells, r, from);
+      const bool same = r < kScreenRows && from >= 0 && from < kScreenRows && equals(r, from);
       if (same) {
         if (length == 0) start = r;
         ++length;
@@ -211,8 +219,8 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
     int c = 0;
     int last = kScreenColumns - 1;
     if (known) {
-      while (c < kScreenColumns && want[c] == have[c]) ++c;
-      if (c == kScreenColumns) continue;
+      if (std::memcmp(want, have, kScreenColumns * sizeof(Cell)) == 0) continue;
+      while (want[c] == have[c]) ++c;
       while (want[last] == have[last]) --last;
     }
     if (caps_.last_cell_scrolls && r == kScreenRows - 1 && last == kScreenColumns - 1 &&
@@ -242,7 +250,8 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
       }
       const Glyph& glyph =
           styles_[cell.attribute].invisible ? glyphs_[' '] : glyphs_[cell.character];
-      std::memcpy(run + run_size, glyph.bytes.data(), glyph.size);
+      // all the glyph's room goes across; the size counts what is sent
+      std::memcpy(run + run_size, glyph.bytes.data(), kMostGlyphBytes);
       run_size += glyph.size;
       have[c] = cell;
       ++c;
