@@ -8,6 +8,7 @@
 #include "commands/command_parse.h"
 #include "commands/commands_context.h"
 #include "commands/line_commands.h"
+#include "files/device_errors.h"
 #include "files/file_slot.h"
 #include "platform/dos.h"
 #include "screen/message_texts.h"
@@ -122,15 +123,14 @@ void ReplaceInput(CommandsContext& ed) {
   FileControlBlock file = out.fcb;
   file.handle = -1;
   std::copy_n(out.kept_extension.begin(), 3, file.extension);
-  ed.files.ActiveFile = &out.fcb;
-  ed.files.LastDeviceError = 0;
+  ActivateFile(ed, out.fcb);
   switch (ed.dos.ReplaceBySaved(out.fcb, file, FileOption(ed, file_option::kBackupFile))) {
     case SaveResult::Saved:
     case SaveResult::DeviceError: break;
     case SaveResult::BackupFailed: ErrorMessage(ed, kBakFailed); break;
     case SaveResult::ReplaceFailed: ErrorMessage(ed, kRenameFailed); break;
   }
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
 }
 
 // END copies the rest of the file with the change of the input asked about
@@ -222,7 +222,7 @@ void QuitCommand(CommandsContext& ed) {
   if (!EditInPlace(ed) && !ReadOnly(ed)) {
     FileSlot& out = Slot(ed, SlotId::Output);
     CloseWithEndMark(ed, SlotId::Output);
-    ed.files.ActiveFile = &out.fcb;
+    ActivateFile(ed, out.fcb);
     ed.dos.Delete(out.fcb);
     ed.files.OutputCreated = false;
   }
@@ -352,7 +352,7 @@ void ExtractOpenCommand(CommandsContext& ed) {
   }
   if (!ParseFileName(ed, words[2], extract)) return;
   DirectoryEntry found;
-  ed.files.ActiveFile = &extract.fcb;
+  ActivateFile(ed, extract.fcb);
   const DosResult r = ed.dos.SearchFirst(extract.fcb, found);
   // a search given up in the critical-error box creates nothing
   if (Told(r)) return;

@@ -188,8 +188,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   ResetSlot(ed, SlotId::Auxiliary);
   if (!ParseFileName(ed, name, slot)) return;
 
-  s.files.ActiveFile = &slot.fcb;
-  s.files.LastDeviceError = 0;
+  ActivateFile(ed, slot.fcb);
   const DosResult found = ed.dos.FileSize(slot.fcb);
   if (RequestGivenUp(ed) || found == DosResult::DeviceError) return;
   if (found != DosResult::Ok) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "files/device_errors.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
@@ -83,11 +84,10 @@ enum class Search : uint8_t { Found, Missing, DeviceError };
 
 // looks for the slot's file, the slot being the one a device error names
 Search SearchSlot(Editor& ed, FileSlot& slot) {
-  ed.files.ActiveFile = &slot.fcb;
-  ed.files.LastDeviceError = 0;
+  ActivateFile(ed, slot.fcb);
   DirectoryEntry entry;
   const DosResult r = ed.dos.SearchFirst(slot.fcb, entry);
-  if (ed.files.LastDeviceError != 0 || r == DosResult::DeviceError) return Search::DeviceError;
+  if (RequestGivenUp(ed) || r == DosResult::DeviceError) return Search::DeviceError;
   return r == DosResult::Ok ? Search::Found : Search::Missing;
 }
 
@@ -251,7 +251,7 @@ void FirstVisitStartUp(Editor& ed) {
     return;
   }
   s.session.edit_mode = EditMode::Text;
-  s.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
   SetUpDisplay(ed);
 }
 

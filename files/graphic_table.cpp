@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/device_errors.h"
 #include "files/file_slot.h"
 #include "files/files_context.h"
 #include "files/print_state.h"
@@ -20,10 +21,6 @@ constexpr Template kInvalid = "Graphic Table is INVALID, NOT loaded. Press any k
 constexpr std::string_view kSignature = "$GRAFTB$";
 constexpr uint16_t kIdentifier = 8;
 
-bool GivenUp(const FilesContext& ed) {
-  return ed.dos.LastDeviceError() != 0 || ed.files.LastDeviceError != 0;
-}
-
 }  // namespace
 
 bool OpenTableInRoot(FilesContext& ed, std::string_view name) {
@@ -33,12 +30,10 @@ bool OpenTableInRoot(FilesContext& ed, std::string_view name) {
   std::copy_n(name.begin(), std::min<size_t>(name.size(), 8), aux.fcb.name);
   std::memcpy(aux.fcb.extension, "PRF", 3);
   aux.flags = FileSlot::Assigned;
-  ed.files.ActiveFile = &aux.fcb;
   EnterRoot(ed, aux.fcb);
-  ed.files.ActiveFile = &aux.fcb;
-  ed.files.LastDeviceError = 0;
-  if (ed.dos.Open(aux.fcb) != DosResult::Ok || GivenUp(ed)) {
-    ed.files.LastDeviceError = 0;
+  ActivateFile(ed, aux.fcb);
+  const bool opened = ed.dos.Open(aux.fcb) == DosResult::Ok;
+  if (RequestGivenUp(ed) || !opened) {
     LeaveRoot(ed);
     return false;
   }
@@ -49,10 +44,9 @@ bool OpenTableInRoot(FilesContext& ed, std::string_view name) {
 
 void CloseTableInRoot(FilesContext& ed) {
   FileSlot& aux = ed.files.Auxiliary();
-  ed.files.LastDeviceError = 0;
-  ed.files.ActiveFile = &aux.fcb;
+  ActivateFile(ed, aux.fcb);
   ed.dos.Close(aux.fcb);
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
   LeaveRoot(ed);
 }
 
@@ -68,11 +62,11 @@ void LoadGraphicTable(FilesContext& ed) {
   }
   PrintState& p = ed.files.print;
   FileControlBlock& fcb = ed.files.Auxiliary().fcb;
-  ed.files.LastDeviceError = 0;
+  ActivateFile(ed, fcb);
   const BlockRead read = ed.dos.RandomBlockRead(fcb, p.GraphicTable.data(), kGraphicTableSize);
   // the signature and identifier must come from this file, not from a
   // table read before
-  const bool valid = read.result != ReadResult::Failed && !GivenUp(ed) &&
+  const bool valid = read.result != ReadResult::Failed && !RequestGivenUp(ed) &&
                      read.count > kIdentifier && p.GraphicTable[kIdentifier] == id &&
                      std::memcmp(p.GraphicTable.data(), kSignature.data(), kSignature.size()) == 0;
   p.graphic_table_loaded = valid ? id : 0;

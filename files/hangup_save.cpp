@@ -68,7 +68,7 @@ bool CreateSaveFile(FilesContext& ed, const FileControlBlock& model, FileControl
       DeriveSpelling(file, model);
       ActivateFile(ed, file);
       const DosResult created = ed.dos.CreateNew(file);
-      ed.files.LastDeviceError = 0;
+      RequestGivenUp(ed);
       if (created == DosResult::Ok) {
         file.record_size = 1;
         // the saved text is no easier to read than the file it comes from
@@ -109,7 +109,7 @@ uint32_t CopyPrefix(FilesContext& ed, const FileControlBlock& source, FileContro
   }
   ActivateFile(ed, from);
   ed.dos.Close(from);
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
   ed.files.ActiveFile = nullptr;
   return done;
 }

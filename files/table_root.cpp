@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/device_errors.h"
 #include "files/files_context.h"
 #include "platform/dos.h"
 
@@ -17,7 +18,7 @@ void EnterRoot(FilesContext& ed, const FileControlBlock& fcb) {
   saved[0] = static_cast<char>('A' + drive - 1);
   saved[1] = ':';
   saved[2] = '\\';
-  ed.files.ActiveFile = &fcb;
+  ActivateFile(ed, fcb);
   // a directory too deep to remember is not left: the lookup then happens
   // where the user is
   if (ed.dos.GetCurrentDirectory(drive, saved.data() + 3, saved.size() - 3) != DosResult::Ok ||
@@ -27,21 +28,20 @@ void EnterRoot(FilesContext& ed, const FileControlBlock& fcb) {
   }
   const char root[] = {saved[0], ':', '\\'};
   ed.dos.ChangeDirectory(std::string_view(root, sizeof root));
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
 }
 
 void LeaveRoot(FilesContext& ed) {
   auto& saved = ed.files.saved_directory;
   if (saved[0] == '\0') return;
   ed.dos.ChangeDirectory(std::string_view(saved.data(), std::strlen(saved.data())));
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
   saved[0] = '\0';
 }
 
 bool OpenTableFile(FilesContext& ed, FileControlBlock& fcb, TableFileLookup& lookup) {
   lookup = TableFileLookup{};
-  ed.files.ActiveFile = &fcb;
-  ed.files.LastDeviceError = 0;
+  ActivateFile(ed, fcb);
   if (ed.dos.Open(fcb) == DosResult::Ok) {
     fcb.record_size = 1;
     return true;
@@ -49,14 +49,13 @@ bool OpenTableFile(FilesContext& ed, FileControlBlock& fcb, TableFileLookup& loo
   lookup.drive_before = fcb.drive;
   fcb.drive = ed.files.TableDrive;
   EnterRoot(ed, fcb);
-  ed.files.ActiveFile = &fcb;
-  ed.files.LastDeviceError = 0;
+  ActivateFile(ed, fcb);
   if (ed.dos.Open(fcb) == DosResult::Ok) {
     fcb.record_size = 1;
     lookup.from_table_drive = true;
     return true;
   }
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
   LeaveRoot(ed);
   // the block keeps the TableDrive: a profile found nowhere is made there
   fcb.drive = ed.files.TableDrive;
@@ -64,9 +63,9 @@ bool OpenTableFile(FilesContext& ed, FileControlBlock& fcb, TableFileLookup& loo
 }
 
 void CloseTableFile(FilesContext& ed, FileControlBlock& fcb, const TableFileLookup& lookup) {
-  ed.files.ActiveFile = &fcb;
+  ActivateFile(ed, fcb);
   ed.dos.Close(fcb);
-  ed.files.LastDeviceError = 0;
+  RequestGivenUp(ed);
   if (!lookup.from_table_drive) return;
   LeaveRoot(ed);
   fcb.drive = lookup.drive_before;

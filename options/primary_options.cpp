@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/device_errors.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
 #include "files/profile_file.h"
@@ -219,12 +220,9 @@ bool ParseNameField(OptionsContext& ed, const LineRecord& field, FileControlBloc
 enum class Lookup : uint8_t { Found, Missing, DeviceError };
 
 Lookup LookUp(OptionsContext& ed, const FileControlBlock& fcb, DirectoryEntry& entry) {
-  ed.files.ActiveFile = &fcb;
-  ed.files.LastDeviceError = 0;
+  ActivateFile(ed, fcb);
   const DosResult r = ed.dos.SearchFirst(fcb, entry);
-  const bool device_error = r == DosResult::DeviceError || ed.files.LastDeviceError != 0;
-  ed.files.LastDeviceError = 0;
-  if (device_error) return Lookup::DeviceError;
+  if (RequestGivenUp(ed) || r == DosResult::DeviceError) return Lookup::DeviceError;
   return r == DosResult::Ok ? Lookup::Found : Lookup::Missing;
 }
 
