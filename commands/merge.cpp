@@ -20,6 +20,7 @@
 #include "files/text_encoding.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/text_bytes.h"
 #include "screen/tones.h"
 #include "text/line_operations.h"
 #include "text/text_buffer.h"
@@ -37,8 +38,6 @@ constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot 
 constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
 constexpr Template kNoMacros = "Profile file does not contain macros.\n"sv;
 
-constexpr uint8_t kEndMark = 0x1A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint32_t kMaxMergeSize = 65536;
 
 FileSlot& Auxiliary(CommandsContext& ed) { return ed.files.Auxiliary(); }

@@ -6,11 +6,10 @@
 #include "files/files_context.h"
 #include "files/text_encoding.h"
 #include "platform/process_context.h"
+#include "screen/text_bytes.h"
 
 namespace scrivon {
 namespace {
-
-constexpr uint8_t kEndMark = 0x1A;
 
 bool SameWord(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),

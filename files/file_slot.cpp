@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/text_bytes.h"
 
 namespace scrivon {
 namespace {
@@ -23,8 +24,6 @@ constexpr Template kInputChanged =
     "Input file CHANGED by another program. Continue?  {Y or N} \x10 \n"sv;
 constexpr Template kInputReplaced =
     "Input file REPLACED by another program. Continue?  {Y or N} \x10 \n"sv;
-
-constexpr uint8_t kEndMark = 0x1A;
 
 FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 

@@ -17,13 +17,12 @@
 #include "files/file_slot.h"
 #include "files/files_context.h"
 #include "platform/console.h"
+#include "screen/text_bytes.h"
 #include "text/text_buffer.h"
 #include "text/window.h"
 
 namespace scrivon {
 namespace {
-
-constexpr uint8_t kEndMark = 0x1A;
 
 FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 

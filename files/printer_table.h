@@ -116,7 +116,7 @@ constexpr PrinterTable MakeBuiltInPrinterTable() {
   w.Word(kBoxAdvance, 36);
   w.Bytes(kBoxFirst, {0xB0, 0xE0, 0});
   w.Slot(kNewLine, {0x0D, 0x0A});
-  w.Slot(kCarriageReturn, {0x0D});
+  w.Slot(printer_table::kCarriageReturn, {0x0D});
   w.Slot(kFormFeed, {0x0C});
   w.Word(kGraphicLine, 80);
   w.Slot(kUnused55, {0x1B, 0x43, 0x42});

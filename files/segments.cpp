@@ -27,6 +27,7 @@
 #include "files/text_encoding.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/text_bytes.h"
 #include "text/text_buffer.h"
 
 #if defined(__SSE2__)
@@ -47,8 +48,6 @@ constexpr Template kSplitWarning =
     "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
     " Press any key to continue.\n"sv;
 
-constexpr uint8_t kEndMark = 0x1A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 // a line holds at most 254 characters and its line feed
 constexpr int kLineCounter = 255;
 // room a read needs before it starts a line: the longest line, or a last

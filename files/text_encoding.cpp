@@ -7,6 +7,7 @@
 
 #include "platform/utf8.h"
 #include "platform/virtual_console.h"
+#include "screen/text_bytes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,8 +16,6 @@
 namespace scrivon {
 namespace {
 
-constexpr uint8_t kEndMark = 0x1A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 // every glyph of 0x80..0xFE lies below this code point
 constexpr char32_t kGlyphLimit = 0x2600;
 
@@ -123,7 +122,7 @@ Window ScanWindow(const uint8_t* p) {
   // signed compares: the bytes from 0x80 up are the negative ones
   const uint64_t high = Bits(v, [](__m128i x) { return x; });
   const uint64_t special = Bits(v, [](__m128i x) {
-    return _mm_or_si128(_mm_or_si128(Is(x, 0), Is(x, 0x0D)), Is(x, kEndMark));
+    return _mm_or_si128(_mm_or_si128(Is(x, 0), Is(x, kCarriageReturn)), Is(x, kEndMark));
   });
   const uint64_t ends = ~high & ~special;
   if (ends == 0) return {};

@@ -4,13 +4,10 @@
 #include "platform/virtual_console.h"
 #include "screen/keyboard.h"
 #include "screen/screen_context.h"
+#include "screen/text_bytes.h"
 
 namespace scrivon {
 namespace {
-
-constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kLineFeedByte = 0x0A;
-constexpr uint8_t kTabByte = 0x09;
 
 // control characters that are keys rather than text (NUL, Backspace, the
 // end mark, Esc, DEL); the others are stored as Ctrl with a letter types
@@ -36,14 +33,14 @@ PastedTextReader::PastedTextReader(const ScreenContext& ed, std::span<const uint
 PastedPiece PastedTextReader::Next() {
   if (at_ >= text_.size()) return {};
   const uint8_t b = text_[at_];
-  if (b == kCarriageReturn || b == kLineFeedByte) {
+  if (b == kCarriageReturn || b == kLineFeed) {
     ++at_;
-    if (b == kCarriageReturn && at_ < text_.size() && text_[at_] == kLineFeedByte) ++at_;
+    if (b == kCarriageReturn && at_ < text_.size() && text_[at_] == kLineFeed) ++at_;
     return {PastedPiece::Kind::LineBreak, {}, 0};
   }
   if (b < 0x80) {
     ++at_;
-    if (b == kTabByte) return One(b);
+    if (b == kTab) return One(b);
     if (IsKeyControl(b)) return {PastedPiece::Kind::Refused, {}, 0};
     return One(upper_case_ ? ToUpperCase(b) : b);
   }

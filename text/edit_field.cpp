@@ -8,6 +8,7 @@
 
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
+#include "screen/text_bytes.h"
 #include "screen/tones.h"
 #include "text/line_cursor.h"
 #include "text/text_context.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::string_view kLineFull = "Line is FULL. Insert character(s) NOT accepted.";
 constexpr uint8_t kEscapeChar = 0x1B;
-constexpr uint8_t kCarriageReturn = 0x0D;
 
 std::span<const uint8_t, kLineColumns> TabFills(const TextContext& ed) {
   return ed.profile.TabFillTable();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/text_bytes.h"
 #include "text/units.h"
 
 namespace scrivon {
@@ -16,9 +17,6 @@ inline constexpr int kPrefixColumns = 8;
 // room for the largest capacity (the scale line's 255) and its extra byte
 inline constexpr int kRecordDataBytes = 256;
 
-inline constexpr uint8_t kLineFeed = 0x0A;
-inline constexpr uint8_t kTab = 0x09;
-inline constexpr uint8_t kBlank = 0x20;
 // a column covered by the tab before it; never stored
 inline constexpr uint8_t kTabFill = 0xFF;
 inline constexpr uint8_t kTagOpen = 0x18;

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "screen/screen_driver.h"
+#include "screen/text_bytes.h"
 #include "text/command_line.h"
 #include "text/line_cursor.h"
 #include "text/text_context.h"
@@ -15,7 +16,6 @@ namespace scrivon {
 namespace {
 
 constexpr int kLastTextRow = kTextRows;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kViewBlank = 0x02;
 constexpr uint8_t kEscapeByte = 0x1B;
 
