@@ -12,6 +12,7 @@
 
 #include "commands/commands_context.h"
 #include "commands/line_command_state.h"
+#include "platform/letter_case.h"
 #include "screen/messages.h"
 #include "screen/number_field.h"
 #include "text/text_buffer.h"
@@ -33,7 +34,6 @@ constexpr int kMaxTagIndent = 99;
 
 bool IsBlankOrTab(uint8_t b) { return b == kBlank || b == kTab; }
 bool EndsSentence(uint8_t b) { return b == '.' || b == '?' || b == '!' || b == ':' || b == ';'; }
-uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
 
 ParagraphMode ModeOption(const Profile& profile) {
   switch (profile.FormatMode()) {
@@ -68,7 +68,7 @@ TagEffect ReadTag(const Profile& profile, const uint8_t* tag, int length) {
     if (n == 1) {
       effect.mode = ModeOption(profile);
     } else if (n == 2) {
-      switch (Upper(arg[1])) {
+      switch (ToUpperCase(arg[1])) {
         case 'F': effect.mode = ParagraphMode::Fill; break;
         case 'J': effect.mode = ParagraphMode::Justify; break;
         case 'C': effect.mode = ParagraphMode::Centre; break;
@@ -76,7 +76,7 @@ TagEffect ReadTag(const Profile& profile, const uint8_t* tag, int length) {
         default: break;
       }
     }
-  } else if (n >= 1 && n <= 3 && Upper(arg[0]) == 'I') {
+  } else if (n >= 1 && n <= 3 && ToUpperCase(arg[0]) == 'I') {
     int value = 0;
     for (int i = 1; i < n; ++i) {
       if (arg[i] < '0' || arg[i] > '9') return effect;

@@ -10,6 +10,7 @@
 #include "commands/line_commands.h"
 #include "files/file_slot.h"
 #include "files/print.h"
+#include "platform/letter_case.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "text/cursor_motion.h"
@@ -132,20 +133,17 @@ uint8_t GatherLines(CommandsContext& ed) {
   return kCancelAll | kRebuild;
 }
 
-uint8_t ConvertCase(CommandsContext& ed, uint8_t from, uint8_t to) {
+uint8_t ConvertCase(CommandsContext& ed, uint8_t (*convert)(uint8_t)) {
   const LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
-  for (int p = op.first; p <= op.last; ++p) {
-    uint8_t& b = buf.bytes[p];
-    if (b >= from && b <= from + 25) b = static_cast<uint8_t>(b - from + to);
-  }
+  for (int p = op.first; p <= op.last; ++p) buf.bytes[p] = convert(buf.bytes[p]);
   buf.TextModified = true;
   NoteChange(buf);
   return kCancelAll | kRebuild;
 }
 
-uint8_t LowerCase(CommandsContext& ed) { return ConvertCase(ed, 'A', 'a'); }
-uint8_t UpperCase(CommandsContext& ed) { return ConvertCase(ed, 'a', 'A'); }
+uint8_t LowerCase(CommandsContext& ed) { return ConvertCase(ed, ToLowerCase); }
+uint8_t UpperCase(CommandsContext& ed) { return ConvertCase(ed, ToUpperCase); }
 
 // the line from `start` to its line feed at `end` with each tab replaced by
 // the blanks up to the next tab stop; false when it has no tab or would

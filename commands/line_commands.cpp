@@ -5,6 +5,7 @@
 
 #include "commands/command_parse.h"
 #include "commands/commands_context.h"
+#include "platform/letter_case.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -123,8 +124,6 @@ TextPos LineEnd(const TextBuffer& buf, TextPos p) {
 }
 
 bool CountStart(uint8_t c) { return (c >= '0' && c <= '9') || c == '*' || c == '-' || c == '+'; }
-
-uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
 
 // the work entry's line from the cursor row: false when the row holds no
 // line or the scale line
@@ -329,7 +328,7 @@ bool CollectLineCommand(CommandsContext& ed, LineRecord& prefix) {
     }
   }
   Word& verb = words.words[0];
-  for (uint16_t i = 0; i < verb.length; ++i) verb.start[i] = ToUpper(verb.start[i]);
+  UpperCaseRange(verb.start, verb.length);
   const LineCommandRow* row = LookupVerb(LineCommandTable(), verb.view(), kLineCommandClass);
   if (row == nullptr) return Fail(ed, kNotRecognized);
 

@@ -11,7 +11,7 @@
 #include "core/editor.h"
 #include "files/print.h"
 #include "options/directory_list.h"
-#include "screen/keyboard.h"
+#include "platform/letter_case.h"
 #include "screen/messages.h"
 
 namespace scrivon {

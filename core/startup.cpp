@@ -1,7 +1,6 @@
 #include "core/startup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "files/session_files.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/letter_case.h"
 #include "platform/process_context.h"
 #include "screen/function_keys.h"
 #include "screen/screen_driver.h"
@@ -196,8 +196,8 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
   const std::string& value = edit->second;
   size_t i = 0;
   while (i + 1 < value.size()) {
-    const char setting = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i])));
-    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i + 1])));
+    const char setting = ToUpperCase(value[i]);
+    const char drive = ToUpperCase(value[i + 1]);
     i += 2;
     if (drive >= 'A' && drive <= 'Z' && setting == 'T')
       ed.files.TableDrive = static_cast<uint8_t>(drive - 'A' + 1);

@@ -10,6 +10,7 @@
 #include "files/print_state.h"
 #include "files/printer_output.h"
 #include "files/printer_table.h"
+#include "platform/letter_case.h"
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"

@@ -12,7 +12,7 @@
 #include "core/command_table.h"
 #include "files/file_slot.h"
 #include "fuzz/fuzz_support.h"
-#include "screen/keyboard.h"
+#include "platform/letter_case.h"
 #include "screen/screen_driver.h"
 
 using namespace scrivon;

@@ -17,6 +17,7 @@
 #include "options/profile_options.h"
 #include "options/tabs_mask_screen.h"
 #include "platform/dos.h"
+#include "platform/letter_case.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/number_field.h"
@@ -418,7 +419,7 @@ void ShowCurrentDrive(OptionsContext& ed) {
 bool CheckDisk(OptionsContext& ed, const FieldEdit& edit) {
   const FieldText text = ReadFieldText(edit.record);
   const char c = text.empty() ? ' ' : text.bytes[0];
-  const int drive = c >= 'a' && c <= 'z' ? c - 'a' : c - 'A';
+  const int drive = ToUpperCase(c) - 'A';
   if (drive >= 0 && drive < ed.files.DriveCount) {
     ed.dos.SelectDrive(static_cast<uint8_t>(drive));
   } else {

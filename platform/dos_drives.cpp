@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/letter_case.h"
 #include "platform/process_context.h"
 
 namespace scrivon {
@@ -21,7 +22,6 @@ namespace scrivon {
 using dos_detail::FdGuard;
 using dos_detail::FoldedEqual;
 using dos_detail::kOpenFlags;
-using dos_detail::Upper;
 
 namespace {
 
@@ -52,7 +52,7 @@ ParsedName Dos::ParseFileName(std::string_view text, FileControlBlock& fcb,
   fcb.drive = 0;
   fcb.SetName(kBlankDosName);
   if (i + 1 < text.size() && IsLetter(text[i]) && text[i + 1] == ':') {
-    fcb.drive = static_cast<uint8_t>(Upper(text[i]) - 'A' + 1);
+    fcb.drive = static_cast<uint8_t>(ToUpperCase(text[i]) - 'A' + 1);
     invalid_drive = !drives_.Exists(fcb.drive);
     i += 2;
   }
@@ -63,7 +63,7 @@ ParsedName Dos::ParseFileName(std::string_view text, FileControlBlock& fcb,
       if (text[i] == '*') {
         while (used < size) out[used++] = '?';
       } else if (used < size) {
-        out[used++] = Upper(text[i]);
+        out[used++] = ToUpperCase(text[i]);
       }
       ++i;
     }
@@ -105,7 +105,7 @@ DosResult Dos::ChangeDirectory(std::string_view path) {
   last_device_error_ = 0;
   uint8_t drive = current_drive_;
   if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-    drive = static_cast<uint8_t>(Upper(path[0]) - 'A' + 1);
+    drive = static_cast<uint8_t>(ToUpperCase(path[0]) - 'A' + 1);
     if (!drives_.Exists(drive)) return DosResult::InvalidDrive;
     path.remove_prefix(2);
   }

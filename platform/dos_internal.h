@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
+#include "platform/letter_case.h"
 
 namespace scrivon::dos_detail {
 
@@ -28,12 +29,10 @@ struct FdGuard {
   }
 };
 
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 inline bool FoldedEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (ToUpperCase(a[i]) != ToUpperCase(b[i])) return false;
   }
   return true;
 }

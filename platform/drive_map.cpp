@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/letter_case.h"
+
 namespace scrivon {
 namespace {
 
@@ -65,8 +67,7 @@ DriveMap::DriveMap(std::string_view setting, const std::string& start_directory,
     while (!letter.empty() && letter.front() == ' ') letter.remove_prefix(1);
     while (!letter.empty() && letter.back() == ' ') letter.remove_suffix(1);
     if (letter.size() != 1) continue;
-    char c = letter[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = ToUpperCase(letter[0]);
     if (c < 'A' || c > 'Z') continue;
     const uint8_t drive = static_cast<uint8_t>(c - 'A' + 1);
     const std::string_view directory = entry.substr(eq + 1);

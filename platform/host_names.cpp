@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/letter_case.h"
+
 namespace scrivon {
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -63,9 +63,9 @@ std::string InStyle(std::string_view text, CaseStyle style) {
   for (char& c : out) {
     const bool letter = IsUpperLetter(c) || IsLowerLetter(c);
     if (style == CaseStyle::Upper || (style == CaseStyle::Capitalised && first && letter)) {
-      c = Upper(c);
+      c = ToUpperCase(c);
     } else {
-      c = Lower(c);
+      c = ToLowerCase(c);
     }
     if (letter) first = false;
   }
@@ -77,7 +77,7 @@ std::string Usable(std::string_view text, size_t limit) {
   std::string out;
   for (char c : text) {
     if (out.size() == limit) break;
-    if (IsNameCharacter(c)) out += Upper(c);
+    if (IsNameCharacter(c)) out += ToUpperCase(c);
   }
   return out;
 }
@@ -88,8 +88,8 @@ int CompareFolded(std::string_view a, std::string_view b) {
   size_t i = 0;
   while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
   for (; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Upper(a[i]));
-    const unsigned char y = static_cast<unsigned char>(Upper(b[i]));
+    const unsigned char x = static_cast<unsigned char>(ToUpperCase(a[i]));
+    const unsigned char y = static_cast<unsigned char>(ToUpperCase(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -117,8 +117,8 @@ bool HostNameAsDosName(std::string_view host, DosName& out) {
     if (!IsNameCharacter(c)) return false;
   }
   out = kBlankDosName;
-  for (size_t i = 0; i < stem.size(); ++i) out[i] = Upper(stem[i]);
-  for (size_t i = 0; i < extension.size(); ++i) out[8 + i] = Upper(extension[i]);
+  for (size_t i = 0; i < stem.size(); ++i) out[i] = ToUpperCase(stem[i]);
+  for (size_t i = 0; i < extension.size(); ++i) out[8 + i] = ToUpperCase(extension[i]);
   return true;
 }
 
@@ -140,7 +140,7 @@ DosName AliasName(std::string_view host, unsigned number) {
 bool MatchesPattern(const DosName& name, const DosName& pattern) {
   for (size_t i = 0; i < name.size(); ++i) {
     if (pattern[i] == '?') continue;
-    if (Upper(name[i]) != Upper(pattern[i])) return false;
+    if (ToUpperCase(name[i]) != ToUpperCase(pattern[i])) return false;
   }
   return true;
 }

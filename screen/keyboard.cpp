@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/console.h"
+#include "platform/letter_case.h"
 #include "platform/pc_keys.h"
 #include "screen/function_keys.h"
 #include "screen/key_label_line.h"
@@ -306,19 +307,5 @@ void InsertOff(ScreenContext& ed) {
 }
 
 bool InsertOn(const ScreenContext& ed) { return (ed.ui.toggles & shift_state::kInsert) != 0; }
-
-uint8_t ToUpperCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
-void UpperCaseRange(uint8_t* bytes, int count) {
-  for (int i = 0; i < count; ++i) bytes[i] = ToUpperCase(bytes[i]);
-}
-
-void LowerCaseRange(uint8_t* bytes, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = static_cast<uint8_t>(bytes[i] - 'A' + 'a');
-  }
-}
 
 }  // namespace scrivon

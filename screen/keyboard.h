@@ -86,8 +86,5 @@ void NumAndScrollLockOff(ScreenContext& ed);
 void InsertOff(ScreenContext& ed);
 // the Insert toggle as last seen
 bool InsertOn(const ScreenContext& ed);
-uint8_t ToUpperCase(uint8_t c);
-void UpperCaseRange(uint8_t* bytes, int count);
-void LowerCaseRange(uint8_t* bytes, int count);
 
 }  // namespace scrivon

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/dos.h"
+#include "platform/letter_case.h"
 #include "screen/key_label_line.h"
 #include "screen/keyboard.h"
 #include "screen/number_field.h"

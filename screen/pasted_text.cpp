@@ -1,8 +1,8 @@
 #include "screen/pasted_text.h"
 
+#include "platform/letter_case.h"
 #include "platform/utf8.h"
 #include "platform/virtual_console.h"
-#include "screen/keyboard.h"
 #include "screen/screen_context.h"
 #include "screen/text_bytes.h"
 

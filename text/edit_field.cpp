@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/letter_case.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/text_bytes.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/letter_case.h"
 #include "screen/function_keys.h"
 #include "screen/messages.h"
 #include "screen_fixture.h"
