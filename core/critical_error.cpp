@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
+#include "screen/text_bars.h"
 #include "screen/tones.h"
 #include "text/command_line.h"
 #include "text/text_display.h"
@@ -31,15 +32,6 @@ constexpr std::string_view kUnknownErrorName = "Unknown Device Error"sv;
 
 constexpr Template kReplyLine =
     "\x1b\x00Reply: \x1b\x01R\x1b\x00 to Retry, \x1b\x01P\x1b\x00 to Process Error \x10 \n"sv;
-// the option screens' frame line on row 24
-constexpr Template kSeparatorBar =
-    "\x1b\x01\xCC"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xB9\n"sv;
-static_assert(kSeparatorBar.size() == 2 + 80 + 1);
 
 // the I/O ERROR box line: 76 cells and the escapes between them
 class BoxLine {
@@ -107,7 +99,7 @@ bool PutScreenBack(Editor& ed, bool display_set_up_here) {
         return false;
       }
       SetCursor(ed, kTextRows, 1);
-      PutTemplate(ed, kSeparatorBar);
+      PutTemplate(ed, kBrightSeparatorBar);
       break;
     case EditMode::Command: DrawCommandLine(ed); break;
     default: DrawRows(ed, ScreenRow{kTextRows}, 1); break;

@@ -20,6 +20,7 @@
 #include "screen/keyboard.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
+#include "screen/text_bars.h"
 #include "screen/tones.h"
 #include "text/text_display.h"
 #include "text/text_state.h"
@@ -28,15 +29,6 @@ namespace scrivon {
 namespace {
 
 using namespace std::literals;
-
-constexpr Template kSeparatorBar =
-    "\x1b\x01\xCC"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xB9\n"sv;
-static_assert(kSeparatorBar.size() == 2 + 80 + 1);
 
 // the disk-full panel, rows 19 to 24
 constexpr Template kDiskFull =
@@ -171,7 +163,7 @@ uint8_t OfferedChoices(const FilesContext& ed, const FileSlot& slot, SlotId id) 
 }
 
 void DrawPanel(FilesContext& ed, char letter, uint8_t offered) {
-  DrawAt(ed, 19, 1, kSeparatorBar);
+  DrawAt(ed, 19, 1, kBrightSeparatorBar);
   DrawWithDrive(ed, 20, 5, kDiskFull, letter);
   DrawAt(ed, 21, 5, kSelect);
   if ((offered & kChoiceSwitchBit) != 0) {
@@ -332,7 +324,7 @@ ReopenReply ReopenDialog(FilesContext& ed, SlotId id) {
   const size_t name_at = line.text().find("file ") + 5;
   std::copy_n(name, 14, line.bytes + name_at);
 
-  DrawAt(ed, 22, 1, kSeparatorBar);
+  DrawAt(ed, 22, 1, kBrightSeparatorBar);
   DrawAt(ed, 23, 5, line.text());
   const char letter = DriveLetter(ed, slot);
   DrawWithDrive(ed, 24, 5, kVerify, letter);

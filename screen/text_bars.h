@@ -1,5 +1,7 @@
-// The two bars that frame the text (START OF TEXT above the first line, END
-// OF TEXT below the last) as AttrEscape templates for the 72 text columns.
+// The bars the screen draws as AttrEscape templates: the two that frame the
+// text (START OF TEXT above the first line, END OF TEXT below the last) in
+// the 72 text columns, and the full-width bar that sets a panel or the
+// critical-error box apart from the rows above it.
 #pragma once
 
 #include <array>
@@ -45,5 +47,16 @@ static_assert(kEndOfTextBarBytes.size == kBarCells + 7);
 
 inline constexpr std::string_view kStartOfTextBarTemplate = kStartOfTextBarBytes.View();
 inline constexpr std::string_view kEndOfTextBarTemplate = kEndOfTextBarBytes.View();
+
+// 0xCC, 78 double lines and 0xB9 in attribute 1, then the line feed (the
+// option screens draw theirs in attribute 0: options/option_screen.h)
+inline constexpr std::string_view kBrightSeparatorBar =
+    "\x1b\x01\xCC"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xB9\n";
+static_assert(kBrightSeparatorBar.size() == 2 + 80 + 1);
 
 }  // namespace scrivon
