@@ -49,7 +49,6 @@ constexpr Template kExtractNotOpen = "Extract file is NOT open.\n";
 constexpr Template kLineNumber = "Current line is: XXXXX\n";
 
 bool FileOption(const CommandsContext& ed, uint8_t bit) { return ed.profile.FileOption(bit); }
-bool ReadOnly(const CommandsContext& ed) { return FileOption(ed, file_option::kReadOnly); }
 bool EditInPlace(const CommandsContext& ed) { return FileOption(ed, file_option::kEditInPlace); }
 
 bool& TextModified(CommandsContext& ed) { return ed.text.buffer.TextModified; }
@@ -171,7 +170,7 @@ struct FilesLine {
 }  // namespace
 
 void EndCommand(CommandsContext& ed) {
-  if (ReadOnly(ed)) {
+  if (ed.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyEnd);
     return;
   }
@@ -209,7 +208,7 @@ void QuitCommand(CommandsContext& ed) {
   // changes that could not be stored still count as changes
   const bool modified = !CommitWindow(ed) || TextModified(ed);
   const FileSlot& in = Slot(ed, SlotId::Input);
-  if (!ReadOnly(ed)) {
+  if (!ed.profile.ReadOnly()) {
     if (EditInPlace(ed) && in.WritePosition != 0) {
       ErrorMessage(ed, kQuitNoLonger);
       return;
@@ -219,7 +218,7 @@ void QuitCommand(CommandsContext& ed) {
   }
   EndFiles(ed);
   CloseSlot(ed, SlotId::Input);
-  if (!EditInPlace(ed) && !ReadOnly(ed)) {
+  if (!EditInPlace(ed) && !ed.profile.ReadOnly()) {
     FileSlot& out = Slot(ed, SlotId::Output);
     CloseWithEndMark(ed, SlotId::Output);
     ActivateFile(ed, out.fcb);
@@ -267,7 +266,7 @@ void GetCommand(CommandsContext& ed) {
 bool PutLines(CommandsContext& ed) {
   FilesState& files = ed.files;
   TextState& text = ed.text;
-  const bool read_only = ReadOnly(ed);
+  const bool read_only = ed.profile.ReadOnly();
   if (!read_only) {
     if (files.WriterCaughtUp) {
       ErrorMessage(ed, kOverlap);
@@ -379,7 +378,7 @@ void FilesCommand(CommandsContext& ed) {
   const FileSlot& in = files.Input();
   const FileSlot& out = files.Output();
   const FileSlot& extract = files.Slot(SlotId::Extract);
-  const bool read_only = ReadOnly(ed);
+  const bool read_only = ed.profile.ReadOnly();
   const bool new_file = in.Has(FileSlot::NewFile);
   FilesLine line;
 

@@ -265,7 +265,7 @@ void MergeCommand(CommandsContext& ed) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
-  if (s.profile.FileOption(file_option::kReadOnly)) {
+  if (s.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyMessage);
     return;
   }

@@ -249,7 +249,7 @@ int KeyPasteText(CommandsContext& ed) {
   CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
-  if (s.profile.FileOption(file_option::kReadOnly)) {
+  if (s.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyMessage);
     return 0;
   }

@@ -34,7 +34,6 @@ constexpr std::array<int, 5> kChangeKeys = {10, 27, 28, 29, 30};
 
 SearchState& Search(CommandsContext& ed) { return ed.commands.search; }
 const SearchState& Search(const CommandsContext& ed) { return ed.commands.search; }
-bool ReadOnly(const CommandsContext& ed) { return ed.profile.FileOption(file_option::kReadOnly); }
 
 // ---------------------------------------------------------------------------
 // keys
@@ -52,8 +51,8 @@ void SetKeys(CommandsContext& ed, std::span<const int> keys, bool on) {
 
 bool ChangeKeysAllowed(const CommandsContext& ed) {
   const SearchState& s = Search(ed);
-  return s.SearchDefined && s.ChangeDefined && !ed.text.buffer.BelowMinimum && !ReadOnly(ed) &&
-         ed.session.edit_mode != EditMode::Input;
+  return s.SearchDefined && s.ChangeDefined && !ed.text.buffer.BelowMinimum &&
+         !ed.profile.ReadOnly() && ed.session.edit_mode != EditMode::Input;
 }
 
 // ---------------------------------------------------------------------------
@@ -177,7 +176,7 @@ std::optional<ParsedCommand> ParseArguments(CommandsContext& ed, bool change) {
 
 void RunCommand(CommandsContext& ed, bool change, SearchDirection direction, StartMode start) {
   SearchState& s = Search(ed);
-  if (change && ReadOnly(ed)) {
+  if (change && ed.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyMessage);
     return;
   }

@@ -39,7 +39,6 @@ constexpr std::string_view kBufferFull = "      Changes were made. Text buffer i
 SearchState& Search(CommandsContext& ed) { return ed.commands.search; }
 const SearchState& Search(const CommandsContext& ed) { return ed.commands.search; }
 TextPos TextEnd(const CommandsContext& ed) { return ed.text.buffer.text_end; }
-bool ReadOnly(const CommandsContext& ed) { return ed.profile.FileOption(file_option::kReadOnly); }
 
 std::span<const uint8_t> SearchArgument(const SearchState& s) {
   return {s.search_argument.data(), s.search_length};
@@ -74,7 +73,7 @@ bool WholeFileInBuffer(const CommandsContext& ed) {
   const FileSlot& out = ed.files.Output();
   const bool all_read = in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd);
   const bool none_written = out.WritePosition == 0 && out.write_pointer == 0;
-  return all_read && (none_written || ReadOnly(ed));
+  return all_read && (none_written || ed.profile.ReadOnly());
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +216,7 @@ void RunChange(CommandsContext& ed, SearchDirection direction, StartMode start, 
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
-  if (ReadOnly(ed)) {
+  if (ed.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyMessage);
     return;
   }

@@ -25,8 +25,6 @@ constexpr int kReformKey = 19;
 
 bool TextEmpty(const Editor& ed) { return ed.text.buffer.text_end == kTextStart; }
 
-bool ReadOnly(const Editor& ed) { return ed.profile.FileOption(file_option::kReadOnly); }
-
 // the row's record is a fixed pseudo-line: a bar or the scale line
 bool IsPseudoLine(const LineRecord& record) { return record.IsStatic(); }
 
@@ -87,7 +85,7 @@ int DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
 void TextHandler(Editor& ed) {
   Editor& s = ed;
   TextState& t = s.text;
-  if (ReadOnly(ed)) {
+  if (ed.profile.ReadOnly()) {
     RefuseReadOnly(ed);
     return;
   }
@@ -138,7 +136,7 @@ void LineHandler(Editor& ed) {
   Editor& s = ed;
   TextState& t = s.text;
   CommitWindow(ed);
-  if (ReadOnly(ed)) {
+  if (ed.profile.ReadOnly()) {
     RefuseReadOnly(ed);
     return;
   }

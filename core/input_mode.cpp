@@ -137,7 +137,7 @@ void InputHandler(Editor& ed) {
   InsertOff(ed);
   PlaceCursor(ed, t.CursorRow.value(), t.CursorColumn);
 
-  if (s.profile.FileOption(file_option::kReadOnly)) {
+  if (s.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyMessage);
     s.session.edit_mode = EditMode::Command;
   } else {

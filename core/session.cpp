@@ -135,7 +135,7 @@ void RunEditSession(Editor& ed) {
   SetSessionStatusFields(ed);
   DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
-  const bool read_only = s.profile.FileOption(file_option::kReadOnly);
+  const bool read_only = s.profile.ReadOnly();
   if (s.ui.RedirectedKeys || read_only) {
     s.session.edit_mode = EditMode::Command;
   } else if (InputIsNew(ed)) {

@@ -164,7 +164,7 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
 // may not write is edited in place.
 void PrepareInterimOutput(Editor& ed) {
   ApplyInputAccess(ed);
-  if (ed.profile.FileOption(file_option::kReadOnly)) return;
+  if (ed.profile.ReadOnly()) return;
   UseInterimName(ed);
   if (ed.profile.FileOption(file_option::kEditInPlace)) return;
   const std::string kept = KeepForeignInterim(ed);
@@ -173,7 +173,7 @@ void PrepareInterimOutput(Editor& ed) {
 
 bool OpenFiles(Editor& ed) {
   // a read-only input is opened when it is read
-  if (ed.profile.FileOption(file_option::kReadOnly)) return true;
+  if (ed.profile.ReadOnly()) return true;
   if (ed.profile.FileOption(file_option::kEditInPlace)) return OpenSlotInPlace(ed, SlotId::Input);
   if (!CreateSlot(ed, SlotId::Output)) return false;
   CloseSlot(ed, SlotId::Output);

@@ -189,7 +189,7 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
   FilesContext& s = ed;
   s.files.Unattended = true;
   HangUpSave outcome;
-  if (!InEditSession(ed) || s.profile.FileOption(file_option::kReadOnly)) return outcome;
+  if (!InEditSession(ed) || s.profile.ReadOnly()) return outcome;
   if (!TextDiffersFromFiles(ed)) return outcome;
 
   // what the file being written holds so far, and its block not yet written

@@ -197,7 +197,7 @@ bool NextSegment(FilesContext& ed) {
   TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) return false;
   ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  if (ed.profile.FileOption(file_option::kReadOnly)) {
+  if (ed.profile.ReadOnly()) {
     CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
     ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, std::nullopt) || buf.text_end != kTextStart) {

@@ -509,7 +509,7 @@ void PrepareReturnToPrimary(OptionsContext& ed) {
   FilesState& f = Files(ed);
   const FileSlot& in = f.Input();
   const FileSlot& out = f.Output();
-  if (!Options(ed).FileOption(file_option::kReadOnly)) {
+  if (!Options(ed).ReadOnly()) {
     const bool use_input = !out.Has(FileSlot::Assigned) || out.Has(FileSlot::InterimOutput);
     SetFieldText(p.input_field, NameOf(use_input ? in.fcb : out.fcb).view());
   }
@@ -574,7 +574,7 @@ void ConflictCheck(OptionsContext& ed) {
   if (!in.Has(FileSlot::Assigned)) {
     allowed = false;
   } else if (!out.Has(FileSlot::Assigned)) {
-    allowed = !in.Has(FileSlot::NewFile) && profile.FileOption(file_option::kReadOnly);
+    allowed = !in.Has(FileSlot::NewFile) && profile.ReadOnly();
   } else {
     switch_off(file_option::kReadOnly);
     out.Clear(FileSlot::InterimOutput);
@@ -617,7 +617,7 @@ bool StartEditing(OptionsContext& ed) {
       // never the input's own
       if (out.Has(FileSlot::InterimOutput)) UseInterimName(ed);
       output_needed = false;
-    } else if (profile.FileOption(file_option::kReadOnly)) {
+    } else if (profile.ReadOnly()) {
       output_needed = false;
     }
   }

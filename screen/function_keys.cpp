@@ -174,7 +174,7 @@ bool RunKey(ScreenContext& ed, int key_number) {
 }
 
 void AssignEditingKeys(ScreenContext& ed) {
-  if (ed.profile.FileOption(file_option::kReadOnly)) {
+  if (ed.profile.ReadOnly()) {
     for (const Assignment& row : kReadOnlyAssignments) Apply(ed, row);
   } else {
     for (const Assignment& row : kNormalAssignments) Apply(ed, row);

@@ -121,6 +121,8 @@ struct Profile {
   bool EditOption(uint8_t bit) const { return (EditOptions() & bit) != 0; }
   void SetFileOption(uint8_t bit, bool on) { SetBit(profile_offset::kFileOptions, bit, on); }
   void SetEditOption(uint8_t bit, bool on) { SetBit(profile_offset::kEditOptions, bit, on); }
+  // the text may be looked at, not changed
+  bool ReadOnly() const { return FileOption(file_option::kReadOnly); }
 
   uint8_t VtScrollInc() const { return bytes[profile_offset::kVtScrollInc]; }
   uint8_t HzScrollInc() const { return bytes[profile_offset::kHzScrollInc]; }

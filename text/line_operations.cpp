@@ -285,7 +285,7 @@ void SplitLine(TextContext& ed) {
   TextContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
-  if (s.profile.FileOption(file_option::kReadOnly)) {
+  if (s.profile.ReadOnly()) {
     ErrorMessage(ed, kReadOnlyMessage);
     return;
   }
