@@ -265,10 +265,7 @@ void MergeCommand(CommandsContext& ed) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
-  if (s.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
-    return;
-  }
+  if (ReadOnlyRefused(ed)) return;
   if (s.text.buffer.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;

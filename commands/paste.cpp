@@ -249,10 +249,7 @@ int KeyPasteText(CommandsContext& ed) {
   CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
-  if (s.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
-    return 0;
-  }
+  if (ReadOnlyRefused(ed)) return 0;
   if (!CommitWindow(ed) || buf.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return 0;

@@ -176,10 +176,7 @@ std::optional<ParsedCommand> ParseArguments(CommandsContext& ed, bool change) {
 
 void RunCommand(CommandsContext& ed, bool change, SearchDirection direction, StartMode start) {
   SearchState& s = Search(ed);
-  if (change && ed.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
-    return;
-  }
+  if (change && ReadOnlyRefused(ed)) return;
   if (ed.commands.words.count < 2) {
     if (!s.SearchDefined) {
       ErrorMessage(ed, kSearchNotDefined);

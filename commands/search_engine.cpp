@@ -216,10 +216,7 @@ void RunChange(CommandsContext& ed, SearchDirection direction, StartMode start, 
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
-  if (ed.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
-    return;
-  }
+  if (ReadOnlyRefused(ed)) return;
   WindowTrack track(ed);
   s.ChangedCount = 0;
   uint16_t left = count;

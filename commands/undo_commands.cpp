@@ -102,10 +102,7 @@ void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
 void Run(CommandsContext& ed, Way way, int n) {
   TextBuffer& buf = ed.text.buffer;
   UndoHistory& history = ed.undo;
-  if (ed.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
-    return;
-  }
+  if (ReadOnlyRefused(ed)) return;
   if (!CommitWindow(ed)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;

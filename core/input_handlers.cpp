@@ -28,11 +28,6 @@ bool TextEmpty(const Editor& ed) { return ed.text.buffer.text_end == kTextStart;
 // the row's record is a fixed pseudo-line: a bar or the scale line
 bool IsPseudoLine(const LineRecord& record) { return record.IsStatic(); }
 
-void RefuseReadOnly(Editor& ed) {
-  ErrorMessage(ed, kReadOnlyMessage);
-  ed.session.edit_mode = EditMode::Command;
-}
-
 // keys typed on a bar or the scale line go into a two-column dummy field,
 // so that nothing reaches the text
 EditResult EditPseudoLine(Editor& ed, ScreenRow row) {
@@ -85,8 +80,8 @@ int DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
 void TextHandler(Editor& ed) {
   Editor& s = ed;
   TextState& t = s.text;
-  if (ed.profile.ReadOnly()) {
-    RefuseReadOnly(ed);
+  if (ReadOnlyRefused(ed)) {
+    ed.session.edit_mode = EditMode::Command;
     return;
   }
   EnableKey(ed, kSplitKey);
@@ -136,8 +131,8 @@ void LineHandler(Editor& ed) {
   Editor& s = ed;
   TextState& t = s.text;
   CommitWindow(ed);
-  if (ed.profile.ReadOnly()) {
-    RefuseReadOnly(ed);
+  if (ReadOnlyRefused(ed)) {
+    ed.session.edit_mode = EditMode::Command;
     return;
   }
   while (s.session.edit_mode == EditMode::Line) {

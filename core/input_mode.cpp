@@ -137,8 +137,7 @@ void InputHandler(Editor& ed) {
   InsertOff(ed);
   PlaceCursor(ed, t.CursorRow.value(), t.CursorColumn);
 
-  if (s.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
+  if (ReadOnlyRefused(ed)) {
     s.session.edit_mode = EditMode::Command;
   } else {
     TypeLines(ed);

@@ -8,6 +8,7 @@
 #include "platform/letter_case.h"
 #include "screen/key_label_line.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/number_field.h"
 #include "screen/screen_context.h"
 #include "screen/screen_driver.h"
@@ -86,6 +87,12 @@ void ErrorMessage(ScreenContext& ed, Template message) {
   LongLowTone(ed);
   DiscardTypeAhead(ed);
   ShowMessage(ed, message, true);
+}
+
+bool ReadOnlyRefused(ScreenContext& ed) {
+  if (!ed.profile.ReadOnly()) return false;
+  ErrorMessage(ed, kReadOnlyMessage);
+  return true;
 }
 
 void InfoMessage(ScreenContext& ed, Template message) {

@@ -33,6 +33,8 @@ struct MessageBuffer {
 };
 
 void ErrorMessage(ScreenContext& ed, Template message);
+// true, after the error message that says so, when the text is read only
+bool ReadOnlyRefused(ScreenContext& ed);
 void InfoMessage(ScreenContext& ed, Template message);
 void QuietMessage(ScreenContext& ed, Template message);
 // a READING or WRITING banner: shown quietly; it does not hold back the next

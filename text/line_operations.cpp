@@ -285,10 +285,7 @@ void SplitLine(TextContext& ed) {
   TextContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
-  if (s.profile.ReadOnly()) {
-    ErrorMessage(ed, kReadOnlyMessage);
-    return;
-  }
+  if (ReadOnlyRefused(ed)) return;
   if (!CommitWindow(ed)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
