@@ -29,22 +29,19 @@ constexpr Template kOverlap = "Left & right boundaries OVERLAP.\n";
 constexpr int kCommandFieldLength = 70;
 constexpr uint8_t kMaxLeftBoundary = 253;
 
-constexpr std::array<int, 5> kSearchKeys = {9, 23, 24, 25, 26};
-constexpr std::array<int, 5> kChangeKeys = {10, 27, 28, 29, 30};
-
 SearchState& Search(CommandsContext& ed) { return ed.commands.search; }
 const SearchState& Search(const CommandsContext& ed) { return ed.commands.search; }
 
 // ---------------------------------------------------------------------------
 // keys
 
-void SetKeys(CommandsContext& ed, std::span<const int> keys, bool on) {
-  for (int key : keys) {
-    if (SlotFunction(ed, key) == FunctionId::Count || KeyEnabled(ed, key) == on) continue;
+void SetKeys(CommandsContext& ed, std::span<const FunctionId> functions, bool on) {
+  for (FunctionId f : functions) {
+    if (!FunctionAssigned(ed, f) || FunctionEnabled(ed, f) == on) continue;
     if (on) {
-      EnableKey(ed, key);
+      EnableFunction(ed, f);
     } else {
-      DisableKey(ed, key);
+      DisableFunction(ed, f);
     }
   }
 }
@@ -201,7 +198,7 @@ void RunCommand(CommandsContext& ed, bool change, SearchDirection direction, Sta
   s.BoundariesGiven = parsed->boundaries;
   s.left_boundary = parsed->left;
   s.right_boundary = parsed->right;
-  SetKeys(ed, kSearchKeys, true);
+  SetKeys(ed, kSearchFunctions, true);
   if (!change) {
     UpdateChangeKeys(ed);
     RestoreRow25(ed);
@@ -267,7 +264,7 @@ int ChangeLastKey(CommandsContext& ed) { return RunChangeKey(ed, kUp, StartMode:
 
 void UpdateChangeKeys(CommandsContext& ed) {
   Search(ed).change_keys_seen = ed.text.buffer.changes;
-  SetKeys(ed, kChangeKeys, ChangeKeysAllowed(ed));
+  SetKeys(ed, kChangeFunctions, ChangeKeysAllowed(ed));
 }
 
 namespace {
@@ -284,13 +281,13 @@ void RefreshChangeKeys(ScreenContext& screen) {
 void InstallChangeKeyRefresh(CommandsContext& ed) { ed.ui.refresh_keys = &RefreshChangeKeys; }
 
 void EnableDefinedSearchKeys(CommandsContext& ed) {
-  if (Search(ed).SearchDefined) SetKeys(ed, kSearchKeys, true);
+  if (Search(ed).SearchDefined) SetKeys(ed, kSearchFunctions, true);
   UpdateChangeKeys(ed);
 }
 
 void DisableSearchAndChangeKeys(CommandsContext& ed) {
-  SetKeys(ed, kSearchKeys, false);
-  SetKeys(ed, kChangeKeys, false);
+  SetKeys(ed, kSearchFunctions, false);
+  SetKeys(ed, kChangeFunctions, false);
 }
 
 }  // namespace scrivon

@@ -19,10 +19,6 @@
 namespace scrivon {
 namespace {
 
-// keys that the text handler enables while it runs
-constexpr int kSplitKey = 7;
-constexpr int kReformKey = 19;
-
 bool TextEmpty(const Editor& ed) { return ed.text.buffer.text_end == kTextStart; }
 
 // the row's record is a fixed pseudo-line: a bar or the scale line
@@ -84,8 +80,9 @@ void TextHandler(Editor& ed) {
     ed.session.edit_mode = EditMode::Command;
     return;
   }
-  EnableKey(ed, kSplitKey);
-  EnableKey(ed, kReformKey);
+  // SPLIT and REFORM only while the text handler runs
+  EnableFunction(ed, FunctionId::Split);
+  EnableFunction(ed, FunctionId::Reform);
   RestoreRow25(ed);
   InsertOff(ed);
   while (s.session.edit_mode == EditMode::Text) {
@@ -122,8 +119,8 @@ void TextHandler(Editor& ed) {
     }
     DispatchKey(ed, r.ending, TextDispatch());
   }
-  DisableKey(ed, kSplitKey);
-  DisableKey(ed, kReformKey);
+  DisableFunction(ed, FunctionId::Split);
+  DisableFunction(ed, FunctionId::Reform);
   RestoreRow25(ed);
 }
 
@@ -213,14 +210,16 @@ void CommandHandler(Editor& ed) {
 
 void ViewHandler(Editor& ed) {
   Editor& s = ed;
-  static constexpr int kViewDisabled[] = {2, 3, 5, 6, 7, 16};
+  static constexpr FunctionId kViewDisabled[] = {FunctionId::Swap,   FunctionId::Line,
+                                                 FunctionId::Insert, FunctionId::Delete,
+                                                 FunctionId::Split,  FunctionId::Undele};
   CommitWindow(ed);
   if (TextEmpty(ed)) {
     s.session.edit_mode = EditMode::Command;
     return;
   }
   s.session.ViewDisplay = 1;
-  for (int k : kViewDisabled) DisableKey(ed, k);
+  for (FunctionId f : kViewDisabled) DisableFunction(ed, f);
   RefreshViewWindow(ed);
   DiscardTypeAhead(ed);
   while (s.session.edit_mode == EditMode::View) {
@@ -233,7 +232,9 @@ void ViewHandler(Editor& ed) {
     DispatchKey(ed, key, ViewDispatch());
   }
   s.session.ViewDisplay = 0;
-  for (int k : kViewDisabled) EnableKey(ed, k);
+  for (FunctionId f : kViewDisabled) {
+    if (FunctionAssigned(ed, f)) EnableFunction(ed, f);
+  }
   RefreshViewWindow(ed);
 }
 

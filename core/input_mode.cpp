@@ -1,6 +1,5 @@
 #include "core/input_mode.h"
 
-#include <iterator>
 #include <utility>
 
 #include "commands/formatting.h"
@@ -21,11 +20,8 @@ namespace scrivon {
 namespace {
 
 // INSERT, DELETE, END, QUIT and UNDELE are held back while lines are typed
-constexpr int kInputDisabled[] = {5, 6, 13, 14, 16};
-constexpr int kUndeleKey = 16;
-// the search keys, then the change keys
-constexpr int kSearchKeys[] = {9, 23, 24, 25, 26};
-constexpr int kChangeKeys[] = {10, 27, 28, 29, 30};
+constexpr FunctionId kInputDisabled[] = {FunctionId::Insert, FunctionId::Delete, FunctionId::End,
+                                         FunctionId::Quit, FunctionId::Undele};
 
 // the search and change keys that were enabled, one bit each, so that they
 // come back as they were (the change keys only while there is free space)
@@ -36,24 +32,24 @@ struct HeldKeys {
 
 HeldKeys HoldSearchKeys(Editor& ed) {
   HeldKeys held;
-  for (unsigned i = 0; i < std::size(kSearchKeys); ++i) {
-    if (KeyEnabled(ed, kSearchKeys[i])) held.search |= 1u << i;
-    DisableKey(ed, kSearchKeys[i]);
+  for (unsigned i = 0; i < kSearchFunctions.size(); ++i) {
+    if (FunctionEnabled(ed, kSearchFunctions[i])) held.search |= 1u << i;
+    DisableFunction(ed, kSearchFunctions[i]);
   }
-  for (unsigned i = 0; i < std::size(kChangeKeys); ++i) {
-    if (KeyEnabled(ed, kChangeKeys[i])) held.change |= 1u << i;
-    DisableKey(ed, kChangeKeys[i]);
+  for (unsigned i = 0; i < kChangeFunctions.size(); ++i) {
+    if (FunctionEnabled(ed, kChangeFunctions[i])) held.change |= 1u << i;
+    DisableFunction(ed, kChangeFunctions[i]);
   }
   return held;
 }
 
 void ReleaseSearchKeys(Editor& ed, const HeldKeys& held) {
-  for (unsigned i = 0; i < std::size(kSearchKeys); ++i) {
-    if ((held.search & (1u << i)) != 0) EnableKey(ed, kSearchKeys[i]);
+  for (unsigned i = 0; i < kSearchFunctions.size(); ++i) {
+    if ((held.search & (1u << i)) != 0) EnableFunction(ed, kSearchFunctions[i]);
   }
   if (ed.text.buffer.BelowMinimum) return;
-  for (unsigned i = 0; i < std::size(kChangeKeys); ++i) {
-    if ((held.change & (1u << i)) != 0) EnableKey(ed, kChangeKeys[i]);
+  for (unsigned i = 0; i < kChangeFunctions.size(); ++i) {
+    if ((held.change & (1u << i)) != 0) EnableFunction(ed, kChangeFunctions[i]);
   }
 }
 
@@ -131,7 +127,7 @@ int KeyInputUndo(Editor& ed) {
 void InputHandler(Editor& ed) {
   Editor& s = ed;
   TextState& t = s.text;
-  for (int k : kInputDisabled) DisableKey(ed, k);
+  for (FunctionId f : kInputDisabled) DisableFunction(ed, f);
   const HeldKeys held = HoldSearchKeys(ed);
   RestoreRow25(ed);
   InsertOff(ed);
@@ -158,8 +154,9 @@ void InputHandler(Editor& ed) {
   } else {
     AutoFormatAfterInput(ed);
   }
-  for (int k : kInputDisabled) {
-    if (k != kUndeleKey || !s.saved_lines.Empty()) EnableKey(ed, k);
+  for (FunctionId f : kInputDisabled) {
+    if (FunctionAssigned(ed, f) && (f != FunctionId::Undele || !s.saved_lines.Empty()))
+      EnableFunction(ed, f);
   }
   ReleaseSearchKeys(ed, held);
   RestoreRow25(ed);

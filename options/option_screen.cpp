@@ -27,13 +27,23 @@ namespace {
 using namespace std::literals;
 
 constexpr int kOptionKeySet = 5;
-constexpr int kFirstOptionKey = 51;
-constexpr int kLastOptionKey = 60;
+constexpr int kFirstOptionKey = kOptionKeySet * kKeysPerSet + 1;
 
-// which keys a screen offers, by key number bit (1 << (key - 51))
-constexpr uint16_t Keys(std::initializer_list<int> keys) {
+// the functions of the option keys, in the order of their keys
+constexpr FunctionId kOptionFunctions[] = {
+    FunctionId::OptionScreen, FunctionId::Prime,  FunctionId::Option,
+    FunctionId::Tabs,         FunctionId::Macros, FunctionId::OptionFiles,
+    FunctionId::ResetP,       FunctionId::Edit,   FunctionId::Return};
+
+constexpr uint16_t Bit(FunctionId function) {
+  return static_cast<uint16_t>(
+      1u << (static_cast<int>(function) - static_cast<int>(FunctionId::Prime)));
+}
+
+// which functions a screen offers, a bit each
+constexpr uint16_t Keys(std::initializer_list<FunctionId> functions) {
   uint16_t mask = 0;
-  for (int k : keys) mask = static_cast<uint16_t>(mask | 1u << (k - kFirstOptionKey));
+  for (FunctionId f : functions) mask = static_cast<uint16_t>(mask | Bit(f));
   return mask;
 }
 
@@ -43,48 +53,52 @@ struct ScreenKeys {
   uint16_t during_session;
 };
 
-using namespace option_key_number;
-
 // EDIT is left out: the conflict check decides it on the Primary Options
 // screen, and no other screen offers it. SCREEN is offered everywhere once
 // it is assigned.
 constexpr ScreenKeys kScreenKeys[] = {
-    {OptionScreen::PrimaryOptions, Keys({kOption, kTabs, kMacros, kFiles, kResetP, kReturn}), 0},
-    {OptionScreen::ProfileOptions, Keys({kPrime, kTabs, kMacros, kFiles, kResetP}),
-     Keys({kTabs, kMacros, kFiles, kReturn})},
-    {OptionScreen::TabsAndMask, Keys({kPrime, kOption, kMacros, kFiles, kResetP}),
-     Keys({kOption, kMacros, kFiles, kReturn})},
-    {OptionScreen::DataMacros, Keys({kPrime, kOption, kTabs, kFiles, kResetP}),
-     Keys({kOption, kTabs, kFiles, kReturn})},
-    {OptionScreen::DirectoryList, Keys({kPrime, kOption, kTabs, kMacros}),
-     Keys({kOption, kTabs, kMacros, kReturn})},
+    {OptionScreen::PrimaryOptions,
+     Keys({FunctionId::Option, FunctionId::Tabs, FunctionId::Macros, FunctionId::OptionFiles,
+           FunctionId::ResetP, FunctionId::Return}),
+     0},
+    {OptionScreen::ProfileOptions,
+     Keys({FunctionId::Prime, FunctionId::Tabs, FunctionId::Macros, FunctionId::OptionFiles,
+           FunctionId::ResetP}),
+     Keys({FunctionId::Tabs, FunctionId::Macros, FunctionId::OptionFiles, FunctionId::Return})},
+    {OptionScreen::TabsAndMask,
+     Keys({FunctionId::Prime, FunctionId::Option, FunctionId::Macros, FunctionId::OptionFiles,
+           FunctionId::ResetP}),
+     Keys({FunctionId::Option, FunctionId::Macros, FunctionId::OptionFiles, FunctionId::Return})},
+    {OptionScreen::DataMacros,
+     Keys({FunctionId::Prime, FunctionId::Option, FunctionId::Tabs, FunctionId::OptionFiles,
+           FunctionId::ResetP}),
+     Keys({FunctionId::Option, FunctionId::Tabs, FunctionId::OptionFiles, FunctionId::Return})},
+    {OptionScreen::DirectoryList,
+     Keys({FunctionId::Prime, FunctionId::Option, FunctionId::Tabs, FunctionId::Macros}),
+     Keys({FunctionId::Option, FunctionId::Tabs, FunctionId::Macros, FunctionId::Return})},
 };
 
 OptionScreensState& Options(OptionsContext& ed) { return ed.options; }
 
 void EnableScreenKeys(OptionsContext& ed, OptionScreen screen) {
-  // the second display is only known once the display is set up, after the
-  // option keys were assigned
-  if (ed.screen.SecondDisplay && SlotFunction(ed, kScreen) == FunctionId::Count) {
-    AssignKey(ed, kScreen, FunctionId::OptionScreen);
-  }
+  AssignSecondDisplayKey(ed);
   ShowKeySet(ed, kOptionKeySet);
   uint16_t mask = 0;
   for (const ScreenKeys& row : kScreenKeys) {
     if (row.screen == screen) mask = DuringSession(ed) ? row.during_session : row.before_editing;
   }
-  for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) {
+  for (FunctionId f : kOptionFunctions) {
     const bool on =
-        (mask & 1u << (key - kFirstOptionKey)) != 0 || (key == kScreen && ed.screen.SecondDisplay);
-    if (on) EnableKey(ed, key);
+        (mask & Bit(f)) != 0 || (f == FunctionId::OptionScreen && ed.screen.SecondDisplay);
+    if (on) EnableFunction(ed, f);
   }
   if (screen == OptionScreen::PrimaryOptions && !DuringSession(ed) && Options(ed).edit_allowed) {
-    EnableKey(ed, kEdit);
+    EnableFunction(ed, FunctionId::Edit);
   }
 }
 
 void DisableOptionKeys(OptionsContext& ed) {
-  for (int key = kFirstOptionKey; key <= kLastOptionKey; ++key) DisableKey(ed, key);
+  for (FunctionId f : kOptionFunctions) DisableFunction(ed, f);
 }
 
 void RunScreen(OptionsContext& ed, OptionScreen screen) {
@@ -205,9 +219,9 @@ void SetEditAllowed(OptionsContext& ed, bool allowed) {
   o.edit_allowed = allowed;
   if (o.showing != OptionScreen::PrimaryOptions) return;
   if (allowed) {
-    EnableKey(ed, kEdit);
+    EnableFunction(ed, FunctionId::Edit);
   } else {
-    DisableKey(ed, kEdit);
+    DisableFunction(ed, FunctionId::Edit);
   }
   RestoreRow25(ed);
 }

@@ -24,19 +24,6 @@ inline constexpr int kSwitch = 1;    // ends the field editor; the loop shows th
 inline constexpr int kFail = 2;      // the cursor stays in the field
 }  // namespace option_key
 
-// key numbers of key set 5
-namespace option_key_number {
-inline constexpr int kScreen = 52;
-inline constexpr int kPrime = 53;
-inline constexpr int kOption = 54;
-inline constexpr int kTabs = 55;
-inline constexpr int kMacros = 56;
-inline constexpr int kFiles = 57;
-inline constexpr int kResetP = 58;
-inline constexpr int kEdit = 59;
-inline constexpr int kReturn = 60;
-}  // namespace option_key_number
-
 inline constexpr int8_t kNoField = -1;
 
 // one row of a screen as an AttrEscape template, built at compile time

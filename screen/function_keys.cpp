@@ -1,5 +1,6 @@
 #include "screen/function_keys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "screen/messages.h"
@@ -72,7 +73,6 @@ constexpr std::array<Assignment, 8> kOptionScreenAssignments = {{
     {60, d, Return},
 }};
 
-constexpr int kKeysPerSet = 10;
 constexpr int kEditingKeySets = 4;
 
 ScreenUiState& Ui(ScreenContext& ed) { return ed.ui; }
@@ -111,6 +111,12 @@ FunctionId SlotFunction(const ScreenContext& ed, int key_number) {
 bool FunctionEnabled(const ScreenContext& ed, FunctionId function) {
   if (function == FunctionId::Count) return false;
   return (Ui(ed).function_flags[static_cast<int>(function)] & function_flag::kEnabled) != 0;
+}
+
+bool FunctionAssigned(const ScreenContext& ed, FunctionId function) {
+  if (function == FunctionId::Count) return false;
+  const auto& slots = Ui(ed).KeySlotTable;
+  return std::find(slots.begin(), slots.end(), function) != slots.end();
 }
 
 bool KeyEnabled(const ScreenContext& ed, int key_number) {
@@ -188,8 +194,14 @@ void UnassignEditingKeys(ScreenContext& ed) {
 }
 
 void AssignOptionScreenKeys(ScreenContext& ed) {
-  if (ed.screen.SecondDisplay) AssignKey(ed, kOptionScreenKey, FunctionId::OptionScreen);
+  AssignSecondDisplayKey(ed);
   for (const Assignment& row : kOptionScreenAssignments) Apply(ed, row);
+}
+
+void AssignSecondDisplayKey(ScreenContext& ed) {
+  if (ed.screen.SecondDisplay && SlotFunction(ed, kOptionScreenKey) == FunctionId::Count) {
+    AssignKey(ed, kOptionScreenKey, FunctionId::OptionScreen);
+  }
 }
 
 int NextKeySet(ScreenContext& ed) {

@@ -2,6 +2,7 @@
 // them, and their enabling, showing and running.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace scrivon {
@@ -25,6 +26,13 @@ enum class FunctionId : uint8_t {
 
 inline constexpr int kFunctionCount = static_cast<int>(FunctionId::Count);
 inline constexpr int kKeySlots = 60;
+inline constexpr int kKeysPerSet = 10;
+
+// the functions of the search keys and of the change keys
+inline constexpr std::array<FunctionId, 4> kSearchFunctions = {
+    FunctionId::SearchDown, FunctionId::SearchUp, FunctionId::SearchFirst, FunctionId::SearchLast};
+inline constexpr std::array<FunctionId, 4> kChangeFunctions = {
+    FunctionId::ChangeDown, FunctionId::ChangeUp, FunctionId::ChangeFirst, FunctionId::ChangeLast};
 
 // a function's handler: takes the editor, returns a small result (ignored in
 // editing; the option screens use it)
@@ -48,6 +56,9 @@ void DisableKey(ScreenContext& ed, int key_number);
 void EnableFunction(ScreenContext& ed, FunctionId function);
 void DisableFunction(ScreenContext& ed, FunctionId function);
 bool FunctionEnabled(const ScreenContext& ed, FunctionId function);
+// whether a key carries the function: one that none carries is left
+// disabled by those that enable functions by their keys
+bool FunctionAssigned(const ScreenContext& ed, FunctionId function);
 // whether the slot holds an enabled function
 bool KeyEnabled(const ScreenContext& ed, int key_number);
 // makes set n current and rewrites the labels of the key-label line
@@ -62,6 +73,9 @@ void AssignEditingKeys(ScreenContext& ed);
 void UnassignEditingKeys(ScreenContext& ed);
 // the option-screen functions on keys 52 to 60, once at start-up
 void AssignOptionScreenKeys(ScreenContext& ed);
+// SCREEN on key 52 when a second display exists and the key is free (the
+// display may become known after the option keys were assigned)
+void AssignSecondDisplayKey(ScreenContext& ed);
 
 // the function in the slot of a key number (1 to 60); FunctionId::Count for
 // an empty slot or a number outside the slots

@@ -20,8 +20,6 @@ namespace {
 constexpr Template kNothingSaved = "There are NO saved lines to recover.\n";
 constexpr Template kCannotSplit = "Line cannot be SPLIT at this point.\n";
 
-constexpr int kUndeleKey = 16;
-
 bool GoesOn(const LineRecord* line) { return IsTextLine(line) && ContinuesOnNextRow(*line); }
 
 bool IsScaleRow(TextContext& ed, ScreenRow r) {
@@ -203,7 +201,7 @@ void DeleteLine(TextContext& ed) {
     const bool first = s.saved_lines.Empty();
     SaveDeletedRows(ed, row, count);
     if (first) {
-      EnableKey(ed, kUndeleKey);
+      if (FunctionAssigned(ed, FunctionId::Undele)) EnableFunction(ed, FunctionId::Undele);
       RestoreRow25(ed);
     }
   } else {
@@ -276,7 +274,7 @@ void RecoverLine(TextContext& ed) {
   DrawRows(ed, row, kTextRows - row.value() + 1);
   HighlightCurrentRow(ed);
   if (saved.Empty()) {
-    DisableKey(ed, kUndeleKey);
+    DisableFunction(ed, FunctionId::Undele);
     RestoreRow25(ed);
   }
 }
