@@ -6,6 +6,7 @@
 #include "commands/command_parse.h"
 #include "commands/commands_context.h"
 #include "platform/letter_case.h"
+#include "screen/attributes.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -67,10 +68,10 @@ void RefreshPrefix(CommandsContext& ed, ScreenRow r) {
   if (text.empty()) {
     std::fill_n(prefix.data.begin(), kPrefixColumns - 1, '.');
     prefix.data[kPrefixColumns - 1] = kDoubleBar;
-    prefix.attribute = 0;
+    prefix.attribute = attr::kNormal;
   } else {
     std::copy(text.begin(), text.end(), prefix.data.begin());
-    prefix.attribute = 5;
+    prefix.attribute = attr::kEmphasis;
   }
   prefix.flags = 0;
   prefix.length = 0;
@@ -168,7 +169,7 @@ void ShowAccepted(CommandsContext& ed, LineRecord& prefix, const LineCommandEntr
   }
   prefix.data[n] = kLineFeed;
   prefix.flags = 0;
-  prefix.attribute = 5;
+  prefix.attribute = attr::kEmphasis;
   DrawRows(ed, e.row, 1);
 }
 

@@ -146,7 +146,7 @@ void LineHandler(Editor& ed) {
     InsertOff(ed);
     LineRecord& prefix = *row.prefix;
     const bool pending = PendingOnRow(ed, t.CursorRow);
-    if (!pending) prefix.attribute = 5;
+    if (!pending) prefix.attribute = attr::kEmphasis;
     EditResult r = EditField(ed, prefix, t.CursorRow.value(), LineColumn{1}, !pending);
     // a changed prefix goes to the line-command collector; what it rejects,
     // and an erased or empty prefix, goes back to its dots (after true the
@@ -158,7 +158,7 @@ void LineHandler(Editor& ed) {
       prefix.data.fill(0);
       for (int i = 0; i < 8; ++i) prefix.data[i] = kDots[i];
       prefix.flags = 0;
-      prefix.attribute = 1;
+      prefix.attribute = attr::kBright;
       DrawRows(ed, t.CursorRow, 1);
     }
     DispatchKey(ed, r.ending, LineDispatch());

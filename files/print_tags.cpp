@@ -180,10 +180,11 @@ bool DataTag(FilesContext& ed, TagText prompt) {
   ClearRow(ed);
   PutTemplate(ed, kEnterData);
   const size_t shown = std::min<size_t>(prompt.size(), kPromptColumns);
-  for (size_t i = 0; i < shown; ++i) PutCell(ed, BlankLike(prompt[i]) ? kBlank : prompt[i], 0);
+  for (size_t i = 0; i < shown; ++i)
+    PutCell(ed, BlankLike(prompt[i]) ? kBlank : prompt[i], attr::kNormal);
   SetCursor(ed, kMessageRow, 1);
   ClearRow(ed);
-  PutCell(ed, kDataMark, 1);
+  PutCell(ed, kDataMark, attr::kBright);
   LineRecord& field = p.data_field;
   field = LineRecord{};
   field.capacity = kDataColumns;

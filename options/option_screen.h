@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "options/option_screens.h"
+#include "screen/attributes.h"
 
 namespace scrivon {
 
@@ -38,7 +39,7 @@ struct RowText {
     for (int i = 0; i < n; ++i) Put(c);
   }
   constexpr void Attr(uint8_t index) {
-    Put('\x1B');
+    Put(kAttrEscape);
     Put(static_cast<char>(index));
   }
   constexpr std::string_view view() const { return {bytes.data(), size}; }
@@ -62,9 +63,9 @@ constexpr RowText BoxEdgeWithCaption(char left, char right, std::string_view cap
   RowText t;
   t.Put(left);
   t.Repeat('\xCD', fill / 2);
-  t.Attr(2);
+  t.Attr(attr::kTag);
   t.Put(caption);
-  t.Attr(0);
+  t.Attr(attr::kNormal);
   t.Repeat('\xCD', fill - fill / 2);
   t.Put(right);
   t.Put('\n');
@@ -79,9 +80,9 @@ constexpr RowText BoxTitleRow() {
   RowText t;
   t.Put('\xBA');
   t.Repeat(' ', blanks / 2);
-  t.Attr(1);
+  t.Attr(attr::kBright);
   t.Put(kTitle);
-  t.Attr(0);
+  t.Attr(attr::kNormal);
   t.Repeat(' ', blanks - blanks / 2);
   t.Put('\xBA');
   t.Put('\n');

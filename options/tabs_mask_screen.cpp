@@ -97,7 +97,7 @@ void LoadMask(OptionsContext& ed) {
 // a row from the field column on: blanked, then the record drawn
 void DrawWideRow(OptionsContext& ed, const LineRecord& record, int row) {
   SetCursor(ed, row, kFieldColumn);
-  for (int c = kFieldColumn; c <= ed.screen.ScreenWidth; ++c) PutCell(ed, kBlank, 0);
+  for (int c = kFieldColumn; c <= ed.screen.ScreenWidth; ++c) PutCell(ed, kBlank, attr::kNormal);
   DrawRecord(ed, record, row);
 }
 

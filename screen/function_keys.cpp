@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "screen/attributes.h"
 #include "screen/messages.h"
 #include "screen/screen_context.h"
 #include "screen/screen_ui_state.h"
@@ -159,7 +160,7 @@ void ShowKeySet(ScreenContext& ed, int set) {
   for (int k = 0; k < kKeysPerSet; ++k) {
     const int key_number = set * kKeysPerSet + k + 1;
     const bool shown = KeyEnabled(ed, key_number);
-    ui.KeyLabelLine[layout.label_attribute[k]] = shown ? 5 : 0;
+    ui.KeyLabelLine[layout.label_attribute[k]] = shown ? attr::kEmphasis : attr::kNormal;
     const char* label = shown ? FunctionInfo(ed, SlotFunction(ed, key_number)).label : "      ";
     for (int c = 0; c < 6; ++c) {
       ui.KeyLabelLine[layout.label[k] + c] = static_cast<uint8_t>(label[c]);

@@ -142,7 +142,7 @@ uint8_t AskReply(ScreenContext& ed, Template question) {
     key = ReadKey(ed);
   } while (!key.IsCharacter());
   const uint8_t reply = ToUpperCase(key.character);
-  PutCell(ed, reply, 1);
+  PutCell(ed, reply, attr::kBright);
   HideCursor(ed);
   RestoreCursor(ed);
   RestoreRow25(ed);

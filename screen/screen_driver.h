@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/attributes.h"
 #include "screen/video_record.h"
 
 namespace scrivon {
@@ -16,23 +17,6 @@ struct ScreenContext;
 
 // rows 1 to 24 are the text rows (kTextRows); row 25 is the message line
 inline constexpr int kMessageRow = 25;
-
-// inside a template, this byte and an attribute index (0 to 7) switch the
-// attribute; a line feed ends the template
-inline constexpr char kAttrEscape = 0x1B;
-inline constexpr char kTemplateEnd = 0x0A;
-
-// indices into the attribute table
-namespace attr {
-inline constexpr uint8_t kNormal = 0;
-inline constexpr uint8_t kBright = 1;
-inline constexpr uint8_t kTag = 2;  // also option-screen titles
-inline constexpr uint8_t kMacroField = 3;
-inline constexpr uint8_t kMarginMarker = 4;
-inline constexpr uint8_t kEmphasis = 5;
-inline constexpr uint8_t kUnused = 6;
-inline constexpr uint8_t kBlink = 7;
-}  // namespace attr
 
 // the driver cursor (row and column from 1); the column is 81 after a cell
 // was put in column 80

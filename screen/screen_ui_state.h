@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/attributes.h"
 #include "screen/function_keys.h"
 
 namespace scrivon {
@@ -58,7 +59,7 @@ struct Writer {
   int& size;
   constexpr void Put(uint8_t b) { bytes[size++] = b; }
   constexpr void Attr(uint8_t index) {
-    Put(0x1B);
+    Put(kAttrEscape);
     Put(index);
   }
   constexpr int Text(const char* s) {
@@ -82,65 +83,65 @@ constexpr CommandLineLayout MakeCommandLineLayout() {
   using layout_detail::kFieldArrow;
   CommandLineLayout l;
   layout_detail::Writer w{l.bytes, l.size};
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   l.prompt = w.Text("COMMAND");
   w.Put(layout_detail::kInputArrow);
   w.Blanks(22);
   w.Text("MD");
   w.Put(kFieldArrow);
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.mode_letters = w.Blanks(4);
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   w.Text(" VS");
   w.Put(kFieldArrow);
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.vs = w.Blanks(2);
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   w.Text(" HS");
   w.Put(kFieldArrow);
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.hs = w.Blanks(2);
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   w.Text(" BN");
   w.Put(kFieldArrow);
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.bn = w.Text("   :   ");
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   w.Text(" WI");
   w.Put(kFieldArrow);
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.wi = w.Text("   :   ");
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   w.Text(" SP");
   w.Put(kFieldArrow);
-  w.Put(0x1B);
+  w.Put(kAttrEscape);
   l.sp_attribute = l.size;
-  w.Put(1);
+  w.Put(attr::kBright);
   l.sp = w.Text("    0");
-  w.Put(0x0A);
+  w.Put(kTemplateEnd);
   return l;
 }
 
 constexpr KeyLabelLineLayout MakeKeyLabelLineLayout() {
   KeyLabelLineLayout l;
   layout_detail::Writer w{l.bytes, l.size};
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.set_digit = w.Text("0");
   for (int k = 0; k < 10; ++k) {
-    w.Attr(0);
+    w.Attr(attr::kNormal);
     w.Put(static_cast<uint8_t>('0' + (k + 1) % 10));
-    w.Put(0x1B);
+    w.Put(kAttrEscape);
     l.label_attribute[k] = l.size;
-    w.Put(0);
+    w.Put(attr::kNormal);
     l.label[k] = w.Blanks(6);
   }
-  w.Attr(0);
+  w.Attr(attr::kNormal);
   w.Text("  KB");
   w.Put(layout_detail::kFieldArrow);
   l.state_escape = l.size;
-  w.Attr(1);
+  w.Attr(attr::kBright);
   l.state_letters = w.Blanks(4);
-  w.Put(0x0A);
+  w.Put(kTemplateEnd);
   return l;
 }
 
@@ -150,8 +151,8 @@ inline constexpr KeyLabelLineLayout kKeyLabelLineLayout = MakeKeyLabelLineLayout
 // the cells a template takes on its row
 constexpr int TemplateCells(const RowTemplateBytes& bytes, int size) {
   int cells = 0;
-  for (int i = 0; i < size && bytes[i] != 0x0A; ++i) {
-    if (bytes[i] == 0x1B) {
+  for (int i = 0; i < size && bytes[i] != kTemplateEnd; ++i) {
+    if (bytes[i] == kAttrEscape) {
       ++i;
     } else {
       ++cells;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "screen/attributes.h"
+
 namespace scrivon {
 
 inline constexpr int kBarColumn = 9;
@@ -24,18 +26,19 @@ struct BarTemplate {
 constexpr BarTemplate MakeBarTemplate(int left, std::string_view caption, int right) {
   BarTemplate bar;
   auto put = [&bar](char c) { bar.bytes[bar.size++] = c; };
-  put('\x1b');
-  put('\x01');
+  auto attribute = [&put](uint8_t index) {
+    put(kAttrEscape);
+    put(static_cast<char>(index));
+  };
+  attribute(attr::kBright);
   put('\xC6');
   for (int i = 0; i < left; ++i) put('\xCD');
-  put('\x1b');
-  put('\x05');
+  attribute(attr::kEmphasis);
   for (char c : caption) put(c);
-  put('\x1b');
-  put('\x01');
+  attribute(attr::kBright);
   for (int i = 0; i < right; ++i) put('\xCD');
   put('\xB5');
-  put('\x0A');
+  put(kTemplateEnd);
   return bar;
 }
 

@@ -5,16 +5,18 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/attributes.h"
+
 namespace scrivon {
 
 struct TextContext;
 struct TextBuffer;
 
-// the SP status field of the command line: five characters and the
-// the SP field: five digits and its attribute index (1, or 7 while below the minimum)
+// the SP status field of the command line: five digits and their attribute
+// (bright, or blinking while below the minimum)
 struct FreeSpaceField {
   std::array<uint8_t, 5> digits{' ', ' ', ' ', ' ', '0'};
-  uint8_t attribute = 1;
+  uint8_t attribute = attr::kBright;
 };
 
 // row 24: the prompt ("COMMAND", or "COMM(n)" while entry n is recalled),

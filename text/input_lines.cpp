@@ -216,7 +216,7 @@ bool OpenInputLine(TextContext& ed) {
   line->kind = 0;
   line->capacity = InputCapacity(s.profile);
   line->screen_column = kLineScreenColumn;
-  line->attribute = 0;
+  line->attribute = attr::kNormal;
   line->text_position = position;
   line->stored_length = 0;
   line->length = 1;

@@ -260,7 +260,7 @@ void RecoverLine(TextContext& ed) {
   line->stored_length = 0;
   line->flags = Bits(RecordFlag::NewLine);
   line->screen_column = kLineScreenColumn;
-  line->attribute = 0;
+  line->attribute = attr::kNormal;
   FinishRecord(*line);
   RowAt(ed, row) = Row{line, MakePrefixRecord(ed, *line)};
   // one line into the free space the check above left: this commit stores it

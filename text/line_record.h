@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/attributes.h"
 #include "screen/text_bytes.h"
 #include "text/units.h"
 
@@ -48,15 +49,15 @@ inline constexpr uint8_t kChangeFlags =
     Bits(RecordFlag::Modified) | Bits(RecordFlag::NewLine) | Bits(RecordFlag::Erased);
 
 struct LineRecord {
-  uint8_t flags = 0;          // RecordFlag bits
-  uint8_t kind = 0;           // RecordKind bits
-  uint8_t capacity = 0;       // columns of the data field: 254 for a line, 8 for a prefix
-  uint8_t screen_column = 0;  // from 1: where the first visible position is drawn
-  uint8_t attribute = 0;      // display attribute index
-  uint16_t next = 0;          // link in the pool's free list
-  TextPos text_position{0};   // offset of the line's first byte
-  uint8_t stored_length = 0;  // bytes in the buffer incl. line feed; 0 for a NewLine
-  uint8_t length = 0;         // bytes when stored: characters (no fill) + line feed
+  uint8_t flags = 0;                  // RecordFlag bits
+  uint8_t kind = 0;                   // RecordKind bits
+  uint8_t capacity = 0;               // columns of the data field: 254 for a line, 8 for a prefix
+  uint8_t screen_column = 0;          // from 1: where the first visible position is drawn
+  uint8_t attribute = attr::kNormal;  // display attribute index
+  uint16_t next = 0;                  // link in the pool's free list
+  TextPos text_position{0};           // offset of the line's first byte
+  uint8_t stored_length = 0;          // bytes in the buffer incl. line feed; 0 for a NewLine
+  uint8_t length = 0;                 // bytes when stored: characters (no fill) + line feed
   // column c is data[c - 1]; the byte after the last column holds the line
   // feed of a line that fills every column
   std::array<uint8_t, kRecordDataBytes> data{};

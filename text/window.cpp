@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "screen/attributes.h"
 #include "screen/text_bars.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
@@ -137,7 +138,7 @@ LoadResult LoadLine(TextContext& ed, TextPos p) {
   LineRecord* record = AllocRecord(ed.text, RecordPoolKind::Line);
   if (record == nullptr) return {LoadStatus::PoolEmpty, nullptr};
   record->screen_column = kLineScreenColumn;
-  record->attribute = 0;
+  record->attribute = attr::kNormal;
   record->kind = 0;
   ReadLineInto(ed, *record, static_cast<TextPos>(at), text.buffer.text_end);
   return {LoadStatus::Loaded, record};
@@ -217,7 +218,7 @@ LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
   if (prefix == nullptr) return nullptr;
   prefix->kind = Bits(RecordKind::Fixed) | Bits(RecordKind::Plain);
   prefix->screen_column = 1;
-  prefix->attribute = 0;
+  prefix->attribute = attr::kNormal;
   prefix->length = 0;
   std::memset(prefix->data.data(), '.', kPrefixColumns - 1);
   prefix->data[kPrefixColumns - 1] = kDoubleBar;
@@ -226,7 +227,7 @@ LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
     std::fill_n(prefix->data.begin(), kPrefixColumns, 0);
     std::copy_n(pending.begin(), std::min<size_t>(pending.size(), kPrefixColumns),
                 prefix->data.begin());
-    prefix->attribute = 5;
+    prefix->attribute = attr::kEmphasis;
   }
   return prefix;
 }
