@@ -287,13 +287,12 @@ void MergeFile(CommandsContext& ed, std::string_view name) {
   CommonMerge(ed, Word{text.data(), length});
 }
 
-int KeyMergeFileMacro(CommandsContext& ed) {
+void KeyMergeFileMacro(CommandsContext& ed) {
   const Profile& profile = ed.profile;
   const int macro = ed.ui.selected_macro;
-  if (macro >= kDataMacroCount) return 0;
+  if (macro >= kDataMacroCount) return;
   const uint16_t length = std::min<uint16_t>(profile.MacroLength(macro), kDataMacroDataSize);
   MergeFile(ed, {reinterpret_cast<const char*>(profile.MacroData(macro)), length});
-  return 0;
 }
 
 void MacroLoadCommand(CommandsContext& ed) {

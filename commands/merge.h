@@ -18,7 +18,7 @@ void MacroLoadCommand(CommandsContext& ed);
 // after its own checks
 void MergeFile(CommandsContext& ed, std::string_view name);
 // the Text mode's KeyFileMacro: the file named by the data macro of the key
-// just pressed; result 0
-int KeyMergeFileMacro(CommandsContext& ed);
+// just pressed
+void KeyMergeFileMacro(CommandsContext& ed);
 
 }  // namespace scrivon

@@ -245,14 +245,14 @@ RecordCut CutAt(const LineRecord& record, LineColumn column) {
 
 }  // namespace
 
-int KeyPasteText(CommandsContext& ed) {
+void KeyPasteText(CommandsContext& ed) {
   CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
-  if (ReadOnlyRefused(ed)) return 0;
+  if (ReadOnlyRefused(ed)) return;
   if (!CommitWindow(ed) || buf.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
-    return 0;
+    return;
   }
   // the column ruler gives way, as it does for MERGE
   if (RowAt(ed, t.CursorRow).line == &t.ScaleLine) DeleteLine(ed);
@@ -272,15 +272,15 @@ int KeyPasteText(CommandsContext& ed) {
     CutStoredLine(ed, start, at.before, at.pad, cut);
   } else {
     ErrorMessage(ed, kNotAllowedMessage);
-    return 0;
+    return;
   }
 
   Layout layout;
-  if (!ReadPaste(ed, cut, layout)) return 0;
+  if (!ReadPaste(ed, cut, layout)) return;
   const uint32_t growth = layout.size - old_size;
   if (growth >= buf.free_space) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
-    return 0;
+    return;
   }
   const TextPos top = WindowTop(ed);
   OpenGap(ed.text.buffer, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth));
@@ -306,15 +306,15 @@ int KeyPasteText(CommandsContext& ed) {
                        : LineColumn{1};
   ShowCursorColumn(ed);
   WarnSplits(ed, layout.splits);
-  return 0;
 }
 
-int KeyPasteInput(CommandsContext& ed) {
+KeyResult KeyPasteInput(CommandsContext& ed) {
   CommandsContext& s = ed;
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   InputLines& in = s.input_lines;
-  if (in.row < 1 || in.row > kTextRows || !IsTextLine(RowAt(ed, in.row).line)) return 1;
+  if (in.row < 1 || in.row > kTextRows || !IsTextLine(RowAt(ed, in.row).line))
+    return KeyResult::EditLineAgain;
   const Row input = RowAt(ed, in.row);
   LineRecord& record = *input.line;
 
@@ -335,11 +335,11 @@ int KeyPasteInput(CommandsContext& ed) {
     cut.left[cut.left_size++] = kBlank;
 
   Layout layout;
-  if (!ReadPaste(ed, cut, layout)) return 1;
+  if (!ReadPaste(ed, cut, layout)) return KeyResult::EditLineAgain;
   // the line stays the input line, and is stored later: it counts too
   if (layout.size >= buf.free_space) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
-    return 1;
+    return KeyResult::EditLineAgain;
   }
   const TextPos position = record.text_position;
   const TextPos top = WindowTop(ed);
@@ -385,7 +385,7 @@ int KeyPasteInput(CommandsContext& ed) {
   t.CursorColumn = keep ? ColumnOfByte(record, layout.paste_end - layout.last_line) : LineColumn{1};
   ShowCursorColumn(ed);
   WarnSplits(ed, layout.splits);
-  return 1;
+  return KeyResult::EditLineAgain;
 }
 
 }  // namespace scrivon

@@ -5,14 +5,16 @@
 // fit changes nothing.
 #pragma once
 
+#include "text/key_result.h"
+
 namespace scrivon {
 
 struct CommandsContext;
 
-// the Text mode's KeyPaste; result 0
-int KeyPasteText(CommandsContext& ed);
+// the Text mode's KeyPaste
+void KeyPasteText(CommandsContext& ed);
 // INPUT mode's KeyPaste: INPUT goes on with the last pasted line as its
-// line; result 1 (the line is edited again)
-int KeyPasteInput(CommandsContext& ed);
+// line, edited again
+KeyResult KeyPasteInput(CommandsContext& ed);
 
 }  // namespace scrivon

@@ -160,9 +160,6 @@ void RedoCommand(CommandsContext& ed) {
   if (const std::optional<int> n = StepCount(ed)) Run(ed, Way::Again, *n);
 }
 
-int KeyUndo(CommandsContext& ed) {
-  Run(ed, Way::Back, 1);
-  return 0;
-}
+void KeyUndo(CommandsContext& ed) { Run(ed, Way::Back, 1); }
 
 }  // namespace scrivon

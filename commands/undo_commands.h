@@ -10,7 +10,7 @@ struct CommandsContext;
 
 void UndoCommand(CommandsContext& ed);
 void RedoCommand(CommandsContext& ed);
-// Ctrl-Z: UNDO of one step; result 0
-int KeyUndo(CommandsContext& ed);
+// Ctrl-Z: UNDO of one step
+void KeyUndo(CommandsContext& ed);
 
 }  // namespace scrivon

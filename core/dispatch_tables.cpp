@@ -59,14 +59,18 @@ constexpr DispatchTable kText = MakeTable(
     },
     kWindowKeys);
 
+// INPUT mode scrolls and edits its new line again
+constexpr KeyOperation kInputScrollLeft = AsKeyOperation<KeyScrollLeft, KeyResult::EditLineAgain>;
+constexpr KeyOperation kInputScrollRight = AsKeyOperation<KeyScrollRight, KeyResult::EditLineAgain>;
+
 constexpr DispatchTable kInput = MakeTable({
     {KeyCode::KeyEnter, AsKeyOperation<KeyEndInputLine>},
-    {KeyCode::KeyLeft, AsKeyOperation<KeyInputScrollLeft>},
-    {KeyCode::KeyRight, AsKeyOperation<KeyInputScrollRight>},
+    {KeyCode::KeyLeft, kInputScrollLeft},
+    {KeyCode::KeyRight, kInputScrollRight},
     {KeyCode::KeyUp, AsKeyOperation<KeyInputRowUp>},
     {KeyCode::KeyDown, AsKeyOperation<KeyInputRowDown>},
-    {KeyCode::KeyScrollLeft, AsKeyOperation<KeyInputScrollLeft>},
-    {KeyCode::KeyScrollRight, AsKeyOperation<KeyInputScrollRight>},
+    {KeyCode::KeyScrollLeft, kInputScrollLeft},
+    {KeyCode::KeyScrollRight, kInputScrollRight},
     {KeyCode::KeyUndo, AsKeyOperation<KeyInputUndo>},
     {KeyCode::KeyPaste, AsKeyOperation<KeyPasteInput>},
 });

@@ -60,15 +60,15 @@ void RefreshViewWindow(Editor& ed) {
 
 }  // namespace
 
-int DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
+KeyResult DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
   if (key.IsFunctionKey()) {
     RunKey(ed, key.KeyNumber());
-    return 0;
+    return KeyResult::Done;
   }
   const auto code = static_cast<uint8_t>(key.code);
   if (key.IsCharacter() || code >= table.size() || table[code] == nullptr) {
     ShortLowTone(ed);
-    return 0;
+    return KeyResult::Done;
   }
   return table[code](ed);
 }
@@ -196,7 +196,7 @@ void CommandHandler(Editor& ed) {
       if (field.length > 1) RunCommandLine(ed, field.data.data(), field.length);
       continue;
     }
-    fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == 1;
+    fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == KeyResult::EditLineAgain;
     if (!fresh_line && s.session.edit_mode == EditMode::Command) {
       // the key may have redrawn row 24 (a scroll): the text typed so far
       // is shown again where it was

@@ -6,22 +6,23 @@
 #include <type_traits>
 
 #include "screen/keyboard.h"
+#include "text/key_result.h"
 
 namespace scrivon {
 
 struct Editor;
 
-// an operation reached through a dispatch table: 0 normally, 1 when the
-// handler is to start editing its line again
-using KeyOperation = int (*)(Editor& ed);
+// an operation reached through a dispatch table
+using KeyOperation = KeyResult (*)(Editor& ed);
 // a layer's operation as a table entry: it takes the editor as its layer's
-// context; one that answers nothing has result 0
-template <auto Operation>
-int AsKeyOperation(Editor& ed) {
+// context; one that answers nothing answers `result`
+template <auto Operation, KeyResult result = KeyResult::Done>
+KeyResult AsKeyOperation(Editor& ed) {
   if constexpr (std::is_void_v<decltype(Operation(ed))>) {
     Operation(ed);
-    return 0;
+    return result;
   } else {
+    static_assert(result == KeyResult::Done, "an operation that answers gives its own result");
     return Operation(ed);
   }
 }
@@ -31,7 +32,7 @@ using DispatchTable = std::array<KeyOperation, kFirstFunctionCode>;
 
 // a function key runs its function; another code runs its table entry; an
 // empty entry or a refused function only sounds the short low tone
-int DispatchKey(Editor& ed, Key key, const DispatchTable& table);
+KeyResult DispatchKey(Editor& ed, Key key, const DispatchTable& table);
 
 void TextHandler(Editor& ed);
 void InputHandler(Editor& ed);

@@ -81,7 +81,7 @@ EditResult EditInputLine(Editor& ed) {
       ShortLowTone(ed);
       continue;
     }
-    if (table[code](ed) == 1) continue;
+    if (table[code](ed) == KeyResult::EditLineAgain) continue;
     return r;
   }
 }
@@ -103,25 +103,20 @@ void TypeLines(Editor& ed) {
 
 }  // namespace
 
-int KeyEndInputLine(Editor&) { return 0; }
+void KeyEndInputLine(Editor&) {}
 
-int KeyInputRowUp(Editor& ed) {
+void KeyInputRowUp(Editor& ed) {
   TextState& t = ed.text;
   if (t.CursorRow > 1) --t.CursorRow;
   ed.session.edit_mode = EditMode::Text;
-  return 0;
 }
 
-int KeyInputRowDown(Editor& ed) {
-  ed.session.edit_mode = EditMode::Text;
-  return 0;
-}
+void KeyInputRowDown(Editor& ed) { ed.session.edit_mode = EditMode::Text; }
 
-int KeyInputUndo(Editor& ed) {
+void KeyInputUndo(Editor& ed) {
   // INPUT mode ends first, so that the line in hand is a line of the text
   ed.input_lines.undo_asked = true;
   ed.session.edit_mode = EditMode::Text;
-  return 0;
 }
 
 void InputHandler(Editor& ed) {

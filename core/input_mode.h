@@ -6,14 +6,14 @@ namespace scrivon {
 
 struct Editor;
 
-// Enter: the new line is finished; result 0
-int KeyEndInputLine(Editor& ed);
+// Enter: the new line is finished
+void KeyEndInputLine(Editor& ed);
 // KeyUp: the cursor one row up (not above row 1) and back to the text
-int KeyInputRowUp(Editor& ed);
+void KeyInputRowUp(Editor& ed);
 // KeyDown: back to the text on the same row
-int KeyInputRowDown(Editor& ed);
+void KeyInputRowDown(Editor& ed);
 // Ctrl-Z: INPUT mode ends and UNDO takes back the last step (the line in
-// hand, when one was typed); result 0
-int KeyInputUndo(Editor& ed);
+// hand, when one was typed)
+void KeyInputUndo(Editor& ed);
 
 }  // namespace scrivon

@@ -148,24 +148,24 @@ void RecordCommand(TextContext& ed) {
 
 void ResetHistoryPosition(TextContext& ed) { Ui(ed).history_position = 0; }
 
-int OlderCommand(TextContext& ed) {
+KeyResult OlderCommand(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   int position = ui.history_position == 0 ? kCommandHistoryEntries : ui.history_position - 1;
   while (position != 0 && Entry(ed, position).Empty()) --position;
   ui.history_position = static_cast<uint8_t>(position);
-  return 1;
+  return KeyResult::EditLineAgain;
 }
 
-int NewerCommand(TextContext& ed) {
+KeyResult NewerCommand(TextContext& ed) {
   ScreenUiState& ui = Ui(ed);
   int position = ui.history_position + 1;
   if (position > kCommandHistoryEntries) position = 0;
   if (position == 0 || Entry(ed, position).Empty()) {
     ui.history_position = 0;
-    return 0;
+    return KeyResult::Done;
   }
   ui.history_position = static_cast<uint8_t>(position);
-  return 1;
+  return KeyResult::EditLineAgain;
 }
 
 }  // namespace scrivon

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "screen/attributes.h"
+#include "text/key_result.h"
 
 namespace scrivon {
 
@@ -39,7 +40,7 @@ void RecordCommand(TextContext& ed);
 // RecordCommand
 void ResetHistoryPosition(TextContext& ed);
 // KeyUp and KeyDown on the command line; the result for the dispatch
-int OlderCommand(TextContext& ed);
-int NewerCommand(TextContext& ed);
+KeyResult OlderCommand(TextContext& ed);
+KeyResult NewerCommand(TextContext& ed);
 
 }  // namespace scrivon

@@ -429,37 +429,11 @@ void ShowScale(TextContext& ed) {
   HighlightCurrentRow(ed);
 }
 
-int KeyBackToText(TextContext& ed) {
-  ed.session.edit_mode = EditMode::Text;
-  return 0;
-}
-int KeyScrollLeft(TextContext& ed) {
-  ScrollLeft(ed, HzScrollInc(ed));
-  return 0;
-}
-int KeyScrollRight(TextContext& ed) {
-  ScrollRight(ed, HzScrollInc(ed));
-  return 0;
-}
-int KeyInputScrollLeft(TextContext& ed) {
-  ScrollLeft(ed, HzScrollInc(ed));
-  return 1;
-}
-int KeyInputScrollRight(TextContext& ed) {
-  ScrollRight(ed, HzScrollInc(ed));
-  return 1;
-}
-int KeyScrollUp(TextContext& ed) {
-  ScrollBack(ed, VtScrollInc(ed));
-  return 0;
-}
-int KeyScrollDown(TextContext& ed) {
-  ScrollForward(ed, VtScrollInc(ed));
-  return 0;
-}
-int KeySetMark(TextContext& ed) {
-  SetMark(ed);
-  return 0;
-}
+void KeyBackToText(TextContext& ed) { ed.session.edit_mode = EditMode::Text; }
+void KeyScrollLeft(TextContext& ed) { ScrollLeft(ed, HzScrollInc(ed)); }
+void KeyScrollRight(TextContext& ed) { ScrollRight(ed, HzScrollInc(ed)); }
+void KeyScrollUp(TextContext& ed) { ScrollBack(ed, VtScrollInc(ed)); }
+void KeyScrollDown(TextContext& ed) { ScrollForward(ed, VtScrollInc(ed)); }
+void KeySetMark(TextContext& ed) { SetMark(ed); }
 
 }  // namespace scrivon

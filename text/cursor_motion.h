@@ -51,21 +51,18 @@ void GoToMark(TextContext& ed);
 // line (on row 24 it replaces that row)
 void ShowScale(TextContext& ed);
 
-// dispatch-table operations for the moves that take a count or answer
-// something (the others enter the tables through AsKeyOperation); result 0
-// unless named otherwise
+// dispatch-table operations that bind a move to its key (a count, a mode,
+// an answer left aside)
 
 // the prefix field's KeyRight: back to the text
-int KeyBackToText(TextContext& ed);
+void KeyBackToText(TextContext& ed);
 // by HZ Scroll Inc
-int KeyScrollLeft(TextContext& ed);
-int KeyScrollRight(TextContext& ed);
-// INPUT mode: by HZ Scroll Inc, result 1 (the new line is edited again)
-int KeyInputScrollLeft(TextContext& ed);
-int KeyInputScrollRight(TextContext& ed);
+void KeyScrollLeft(TextContext& ed);
+void KeyScrollRight(TextContext& ed);
 // by VT Scroll Inc
-int KeyScrollUp(TextContext& ed);
-int KeyScrollDown(TextContext& ed);
-int KeySetMark(TextContext& ed);
+void KeyScrollUp(TextContext& ed);
+void KeyScrollDown(TextContext& ed);
+// SetMark, its answer left aside
+void KeySetMark(TextContext& ed);
 
 }  // namespace scrivon

@@ -47,8 +47,8 @@ class CommandLineTest : public ScreenTest {
   }
 
   // a recall key, then the field prepared again when it asks for it
-  void Recall(int (*key)(TextContext&)) {
-    if (key(ed()) == 1) PrepareCommandField(ed());
+  void Recall(KeyResult (*key)(TextContext&)) {
+    if (key(ed()) == KeyResult::EditLineAgain) PrepareCommandField(ed());
   }
 };
 
@@ -155,7 +155,7 @@ TEST_F(CommandLineTest, KeyDownShowsTheNewestAndPastTheLastKeepsTheTypedText) {
   EXPECT_EQ(FieldText(), "alpha");
 
   Type("alpha changed");
-  EXPECT_EQ(NewerCommand(ed()), 0);  // entry 3 is empty
+  EXPECT_EQ(NewerCommand(ed()), KeyResult::Done);  // entry 3 is empty
   EXPECT_EQ(Position(), 0);
   EXPECT_EQ(FieldText(), "alpha changed");
 }
@@ -188,7 +188,7 @@ TEST_F(CommandLineTest, AnEmptyOrUnchangedNewCommandIsNotRecorded) {
   Enter("");
   PrepareCommandField(ed());
   RecordCommand(ed());  // nothing typed
-  EXPECT_EQ(OlderCommand(ed()), 1);
+  EXPECT_EQ(OlderCommand(ed()), KeyResult::EditLineAgain);
   EXPECT_EQ(Position(), 0);
 }
 
