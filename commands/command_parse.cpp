@@ -3,6 +3,7 @@
 #include "commands/commands_context.h"
 #include "files/file_slot.h"
 #include "platform/dos.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 
 namespace scrivon {
@@ -96,15 +97,15 @@ bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot) {
   // the name keeps the spelling typed, for a file created under it
   const ParsedName parsed = ed.dos.ParseFileName(word.view(), slot.fcb, TypedSpelling::Keep);
   if (parsed.result == ParseResult::InvalidDrive) {
-    ErrorMessage(ed, "INVALID disk drive specified.\n");
+    ErrorMessage(ed, kInvalidDriveMessage);
     return false;
   }
   if (parsed.result == ParseResult::Wildcards) {
-    ErrorMessage(ed, "File name must be UNIQUE.\n");
+    ErrorMessage(ed, kNotUniqueMessage);
     return false;
   }
   if (slot.fcb.name[0] == ' ') {
-    ErrorMessage(ed, "INVALID file name specified.\n");
+    ErrorMessage(ed, kInvalidNameMessage);
     return false;
   }
   return true;

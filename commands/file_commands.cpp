@@ -42,7 +42,6 @@ constexpr Template kNoLongerQuit =
     "QUIT will NO LONGER be possible if PUT command is executed. Proceed?  {Y or N} \x10 \n";
 constexpr Template kExtractOpen =
     "Extract file already open. Want to close first?  {Y or N} \x10 \n";
-constexpr Template kNameRequired = "File name is required.\n";
 constexpr Template kExtractExists =
     "Extract file already exists. Want to OVER WRITE?  {Y or N} \x10 \n";
 constexpr Template kExtractNotOpen = "Extract file is NOT open.\n";
@@ -342,7 +341,7 @@ void ExtractOpenCommand(CommandsContext& ed) {
   ResetSlot(ed, SlotId::Extract);
   const ParamList& words = Words(ed);
   if (words.count < 2) {
-    ErrorMessage(ed, kNameRequired);
+    ErrorMessage(ed, kNameRequiredMessage);
     return;
   }
   if (words.count > 2) {

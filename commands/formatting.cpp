@@ -13,6 +13,7 @@
 #include "commands/commands_context.h"
 #include "commands/line_command_state.h"
 #include "platform/letter_case.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/number_field.h"
 #include "text/text_buffer.h"
@@ -25,7 +26,6 @@ using line_answer::kCancelAll;
 using line_answer::kRebuild;
 
 constexpr Template kNoRightMargin = "Right margin is not defined.\n";
-constexpr Template kSpaceShortage = "Formatting terminated by buffer space shortage.\n";
 constexpr Template kUnformatted = "      lines left unformatted due to excess word length.\n";
 
 // the byte after 0x18 that makes a tag a paragraph-mode tag
@@ -569,7 +569,7 @@ uint8_t FormatRange(CommandsContext& ed, TextPos first, TextPos last, FormatKind
   buf.TextModified = true;
   NoteChange(buf);
   if (run.short_of_space()) {
-    ErrorMessage(ed, kSpaceShortage);
+    ErrorMessage(ed, kSpaceShortageMessage);
   } else if (run.unformatted() != 0) {
     MessageBuffer message(kUnformatted);
     FormatNumber5(run.unformatted(), std::span<uint8_t, 5>(message.bytes, 5));

@@ -25,9 +25,7 @@ using line_answer::kCancelAll;
 using line_answer::kRebuild;
 
 constexpr Template kExtractNotOpen = "EXTRACT file is NOT open. Request cancelled\n";
-constexpr Template kTextEmpty = "Text buffer is EMPTY. Request cancelled.\n";
 constexpr Template kGatherTooLong = "GATHER will exceed maximum line length. Request cancelled.\n";
-constexpr Template kSpaceShortage = "Formatting terminated by buffer space shortage.\n";
 
 // a gathered line must stay below 255 bytes with its line feed
 constexpr uint16_t kGatherLimit = 255;
@@ -106,7 +104,7 @@ uint8_t ExtractLines(CommandsContext& ed) {
     return kCancelAll;
   }
   if (Buffer(ed).text_end == kTextStart) {
-    ErrorMessage(ed, kTextEmpty);
+    ErrorMessage(ed, kTextEmptyMessage);
     return kCancelAll;
   }
   if (!EnsureOpen(ed, SlotId::Extract)) return kCancelAll;
@@ -183,7 +181,7 @@ uint8_t ExpandTabs(CommandsContext& ed) {
     if (ExpandLine(ed, static_cast<TextPos>(line), static_cast<TextPos>(line_feed), out, length)) {
       const auto growth = static_cast<uint16_t>(length - (line_feed - line));
       if (growth > 0 && !OpenGap(ed.text.buffer, static_cast<TextPos>(line_feed), growth)) {
-        ErrorMessage(ed, kSpaceShortage);
+        ErrorMessage(ed, kSpaceShortageMessage);
         break;
       }
       std::copy_n(out.begin(), length, buf.bytes.begin() + line);
@@ -192,7 +190,7 @@ uint8_t ExpandTabs(CommandsContext& ed) {
     }
     line = line_feed + 1;
     if (buf.BelowMinimum) {
-      ErrorMessage(ed, kSpaceShortage);
+      ErrorMessage(ed, kSpaceShortageMessage);
       break;
     }
   }

@@ -32,7 +32,6 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kNameRequired = "File name is required.\n"sv;
 constexpr Template kOver64K = "File size is > 64K bytes. Cannot MERGE.\n"sv;
 constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot MERGE.\n"sv;
 constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
@@ -46,7 +45,7 @@ FileSlot& Auxiliary(CommandsContext& ed) { return ed.files.Auxiliary(); }
 bool OneName(CommandsContext& ed) {
   const uint16_t count = ed.commands.words.count;
   if (count < 2) {
-    ErrorMessage(ed, kNameRequired);
+    ErrorMessage(ed, kNameRequiredMessage);
     return false;
   }
   if (count > 2) {

@@ -22,7 +22,6 @@
 namespace scrivon {
 namespace {
 
-constexpr Template kEmpty = "Text buffer is EMPTY. Request cancelled.\n";
 constexpr Template kAtEnd = "Already at END of text. Request cancelled.\n";
 constexpr Template kAtStart = "Already at START of text. Request cancelled.\n";
 
@@ -284,7 +283,7 @@ SearchOutcome SearchText(CommandsContext& ed, SearchDirection direction, StartMo
     return SearchOutcome::Refused;
   }
   if (TextEnd(ed) == kTextStart) {
-    ErrorMessage(ed, kEmpty);
+    ErrorMessage(ed, kTextEmptyMessage);
     return SearchOutcome::Refused;
   }
 

@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kDirectoryFull = "Diskette Directory on Drive   is FULL!!\n"sv;
 constexpr Template kDiskFull = "Diskette on Drive  : is FULL!!\n"sv;
 constexpr Template kDirectoryError = "Directory ERROR on Drive   File may be LOST!!\n"sv;
 constexpr Template kInputChanged =
@@ -79,7 +78,7 @@ bool OpenOrCreate(FilesContext& ed, SlotId id, bool create) {
   }
   if (RequestGivenUp(ed) || result == DosResult::DeviceError) return false;
   if (create) {
-    DriveError(ed, slot, kDirectoryFull);
+    DriveError(ed, slot, kDirectoryFullMessage);
   } else {
     ErrorMessage(ed, kFileNotFoundMessage);
   }

@@ -18,6 +18,7 @@
 #include "files/files_context.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/text_bars.h"
@@ -47,7 +48,6 @@ constexpr Template kChoiceQuit =
 constexpr Template kAskAction = "Reply with desired action \n"sv;
 constexpr Template kAskDrive = "Use which drive? \n"sv;
 constexpr Template kInsertDiskette = "Press any key when new diskette has been inserted.\n"sv;
-constexpr Template kDirectoryFull = "Diskette Directory on Drive   is FULL!!\n"sv;
 
 // the reopen panel, rows 22 to 24
 constexpr Template kReopen = "\x1b\x01Reopen of         file                FAILED.\n"sv;
@@ -292,7 +292,7 @@ bool DiskFullRecovery(FilesContext& ed, SlotId id) {
       ShortLowTone(ed);
       continue;
     }
-    MessageBuffer text(kDirectoryFull);
+    MessageBuffer text(kDirectoryFullMessage);
     const char chosen = DriveLetter(ed, slot);
     text.Fill("Drive  ", "Drive "s + chosen);
     ShowAndWait(ed, text.text(), true);

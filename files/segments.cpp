@@ -44,9 +44,6 @@ constexpr Template kReadingBanner =
     "                         \x1b\x07READING DATA FROM INPUT FILE\n"sv;
 constexpr Template kWritingBanner =
     "                         \x1b\x07WRITING DATA TO OUTPUT FILE\n"sv;
-constexpr Template kSplitWarning =
-    "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
-    " Press any key to continue.\n"sv;
 
 // a line holds at most 254 characters and its line feed
 constexpr int kLineCounter = 255;
@@ -124,7 +121,7 @@ bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
 }
 
 void ShowSplitWarning(FilesContext& ed, uint16_t splits) {
-  MessageBuffer text(kSplitWarning);
+  MessageBuffer text(kSplitWarningMessage);
   text.FillNumber(splits);
   AskReply(ed, text.text());
 }

@@ -8,6 +8,7 @@
 #include "options/options_context.h"
 #include "platform/dos.h"
 #include "screen/keyboard.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
@@ -16,9 +17,6 @@
 
 namespace scrivon {
 namespace {
-
-constexpr Template kInvalidDrive = "INVALID disk drive specified.\n";
-constexpr Template kInvalidName = "INVALID file name specified.\n";
 
 constexpr int kLinesPerColumn = kDirectoryListLines / 2;
 constexpr int kFirstListRow = 6;
@@ -198,7 +196,8 @@ void DirectoryCommand(OptionsContext& ed) {
   if (words.count == 2) {
     const ParsedName parsed = ed.dos.ParseFileName(words[2].view(), files.search_pattern);
     if (parsed.result == ParseResult::InvalidDrive || files.search_pattern.name[0] == ' ') {
-      ErrorMessage(ed, parsed.result == ParseResult::InvalidDrive ? kInvalidDrive : kInvalidName);
+      ErrorMessage(ed, parsed.result == ParseResult::InvalidDrive ? kInvalidDriveMessage
+                                                                  : kInvalidNameMessage);
       files.search_pattern_set = false;
       return;
     }

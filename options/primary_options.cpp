@@ -31,9 +31,6 @@ namespace {
 
 using namespace std::literals;
 
-constexpr Template kInvalidDrive = "INVALID disk drive specified.\n"sv;
-constexpr Template kNotUnique = "File name must be UNIQUE.\n"sv;
-constexpr Template kInvalidName = "INVALID file name specified.\n"sv;
 constexpr Template kNoTmp = "File extension TMP is NOT ALLOWED.\n"sv;
 constexpr Template kOutputRequired = "Output File REQUIRED with NEW Input File.\n"sv;
 constexpr Template kOverWrite =
@@ -200,15 +197,15 @@ bool ParseNameField(OptionsContext& ed, const LineRecord& field, FileControlBloc
   const FieldText text = ReadFieldText(field);
   const ParsedName parsed = ed.dos.ParseFileName(text.view(), fcb, TypedSpelling::Keep);
   if (parsed.result == ParseResult::InvalidDrive) {
-    ErrorMessage(ed, kInvalidDrive);
+    ErrorMessage(ed, kInvalidDriveMessage);
     return false;
   }
   if (parsed.result == ParseResult::Wildcards) {
-    ErrorMessage(ed, kNotUnique);
+    ErrorMessage(ed, kNotUniqueMessage);
     return false;
   }
   if (fcb.name[0] == ' ') {
-    ErrorMessage(ed, kInvalidName);
+    ErrorMessage(ed, kInvalidNameMessage);
     return false;
   }
   if (refuse_tmp && IsTmp(fcb)) {
@@ -393,10 +390,10 @@ bool SetPattern(OptionsContext& ed, std::string_view text) {
   const ParsedName parsed = ed.dos.ParseFileName(text, fcb);
   bool ok = true;
   if (parsed.result == ParseResult::InvalidDrive) {
-    ErrorMessage(ed, kInvalidDrive);
+    ErrorMessage(ed, kInvalidDriveMessage);
     ok = false;
   } else if (fcb.name[0] == ' ') {
-    ErrorMessage(ed, kInvalidName);
+    ErrorMessage(ed, kInvalidNameMessage);
     ok = false;
   } else {
     f.search_pattern = fcb;
@@ -423,7 +420,7 @@ bool CheckDisk(OptionsContext& ed, const FieldEdit& edit) {
   if (drive >= 0 && drive < ed.files.DriveCount) {
     ed.dos.SelectDrive(static_cast<uint8_t>(drive));
   } else {
-    ErrorMessage(ed, kInvalidDrive);
+    ErrorMessage(ed, kInvalidDriveMessage);
   }
   ShowCurrentDrive(ed);
   return true;

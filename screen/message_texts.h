@@ -15,6 +15,16 @@ inline constexpr Template kFileNotFoundMessage = "Requested file NOT found.\n";
 inline constexpr Template kNoFileSpecificationMessage = "File specification is NOT defined.\n";
 inline constexpr Template kNoFreeSpaceMessage =
     "NOT enough free space for this operation. Request cancelled.\n";
+inline constexpr Template kTextEmptyMessage = "Text buffer is EMPTY. Request cancelled.\n";
+inline constexpr Template kSpaceShortageMessage =
+    "Formatting terminated by buffer space shortage.\n";
+// a file name typed in a command or a field
+inline constexpr Template kNameRequiredMessage = "File name is required.\n";
+inline constexpr Template kInvalidDriveMessage = "INVALID disk drive specified.\n";
+inline constexpr Template kInvalidNameMessage = "INVALID file name specified.\n";
+inline constexpr Template kNotUniqueMessage = "File name must be UNIQUE.\n";
+// the two blanks are filled with the drive letter
+inline constexpr Template kDirectoryFullMessage = "Diskette Directory on Drive   is FULL!!\n";
 // a file read lost NUL bytes, lone CRs or the text after an inner 0x1A
 inline constexpr char kDroppedWarningText[] =
     "\x1b\x05WARNING:\x1b\x00 Some bytes were DROPPED in reading the file."
