@@ -93,9 +93,7 @@ std::optional<Count> ParsePositiveCount(CommandsContext& ed, const Word& word) {
   return count;
 }
 
-bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot) {
-  // the name keeps the spelling typed, for a file created under it
-  const ParsedName parsed = ed.dos.ParseFileName(word.view(), slot.fcb, TypedSpelling::Keep);
+bool NamesOneFile(ScreenContext& ed, const ParsedName& parsed, const FileControlBlock& fcb) {
   if (parsed.result == ParseResult::InvalidDrive) {
     ErrorMessage(ed, kInvalidDriveMessage);
     return false;
@@ -104,11 +102,17 @@ bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot) {
     ErrorMessage(ed, kNotUniqueMessage);
     return false;
   }
-  if (slot.fcb.name[0] == ' ') {
+  if (fcb.name[0] == ' ') {
     ErrorMessage(ed, kInvalidNameMessage);
     return false;
   }
   return true;
+}
+
+bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot) {
+  // the name keeps the spelling typed, for a file created under it
+  const ParsedName parsed = ed.dos.ParseFileName(word.view(), slot.fcb, TypedSpelling::Keep);
+  return NamesOneFile(ed, parsed, slot.fcb);
 }
 
 }  // namespace scrivon

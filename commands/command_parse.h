@@ -12,7 +12,10 @@
 namespace scrivon {
 
 struct CommandsContext;
+struct FileControlBlock;
 struct FileSlot;
+struct ParsedName;
+struct ScreenContext;
 
 inline constexpr uint8_t kBlankDelimiter = 0x20;
 inline constexpr uint8_t kUnsetDelimiter = 0x00;
@@ -62,9 +65,12 @@ inline std::optional<uint16_t> ParseDecimal(const Word& word) {
   return ParseDecimal(word.start, word.length);
 }
 
-// a file name into the slot's drive, name and extension by the DOS rules;
+// whether a name parsed into `fcb` names one file; else false after
 // "INVALID disk drive specified.", "File name must be UNIQUE." (a wild
-// card) or "INVALID file name specified." (no name) on failure
+// card) or "INVALID file name specified." (no name)
+bool NamesOneFile(ScreenContext& ed, const ParsedName& parsed, const FileControlBlock& fcb);
+// a file name into the slot's drive, name and extension by the DOS rules;
+// false after NamesOneFile's message
 bool ParseFileName(CommandsContext& ed, const Word& word, FileSlot& slot);
 
 }  // namespace scrivon

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_parse.h"
 #include "files/device_errors.h"
 #include "files/file_slot.h"
 #include "files/printer_table.h"
@@ -196,18 +197,7 @@ bool ParseNameField(OptionsContext& ed, const LineRecord& field, FileControlBloc
                     bool refuse_tmp) {
   const FieldText text = ReadFieldText(field);
   const ParsedName parsed = ed.dos.ParseFileName(text.view(), fcb, TypedSpelling::Keep);
-  if (parsed.result == ParseResult::InvalidDrive) {
-    ErrorMessage(ed, kInvalidDriveMessage);
-    return false;
-  }
-  if (parsed.result == ParseResult::Wildcards) {
-    ErrorMessage(ed, kNotUniqueMessage);
-    return false;
-  }
-  if (fcb.name[0] == ' ') {
-    ErrorMessage(ed, kInvalidNameMessage);
-    return false;
-  }
+  if (!NamesOneFile(ed, parsed, fcb)) return false;
   if (refuse_tmp && IsTmp(fcb)) {
     ErrorMessage(ed, kNoTmp);
     return false;
