@@ -63,12 +63,6 @@ bool Commit(CommandsContext& ed) {
   return false;
 }
 
-void RebuildTextArea(CommandsContext& ed, TextPos p) {
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, p);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
-}
-
 // the extract file gets its end mark and the slot is emptied of flags;
 // whether it was reopened and closed
 bool CloseExtract(CommandsContext& ed) {
@@ -253,12 +247,12 @@ void GetCommand(CommandsContext& ed) {
 
   if (ed.files.NextInProgress || !end_visible) return;
   if (first_row == &text.StartOfTextBar) {
-    RebuildTextArea(ed, kTextStart);
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
   } else if (IsTextLine(first_row)) {
-    RebuildTextArea(ed, first_row->text_position);
+    RebuildRows(ed, ScreenRow{1}, first_row->text_position);
   } else if (first_row == &text.EndOfTextBar && text.buffer.text_end != old_end) {
     // only the END bar was shown: the window opens on the lines just read
-    RebuildTextArea(ed, old_end);
+    RebuildRows(ed, ScreenRow{1}, old_end);
   }
 }
 
@@ -304,13 +298,13 @@ bool PutLines(CommandsContext& ed) {
     // QUIT may refuse (text already written back in place): the window
     // then shows the text that is left
     if (ed.session.edit_mode != EditMode::Options && !files.NextInProgress) {
-      RebuildTextArea(ed, kTextStart);
+      RebuildRows(ed, ScreenRow{1}, kTextStart);
     }
     return true;
   } else if (files.WriterCaughtUp) {
     InfoMessage(ed, kOverlap);
   }
-  if (!files.NextInProgress) RebuildTextArea(ed, kTextStart);
+  if (!files.NextInProgress) RebuildRows(ed, ScreenRow{1}, kTextStart);
   return true;
 }
 
@@ -326,7 +320,7 @@ void NextCommand(CommandsContext& ed) {
   // is read then
   if (PutLines(ed) && ed.session.edit_mode != EditMode::Options) {
     GetCommand(ed);
-    RebuildTextArea(ed, kTextStart);
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
     ed.text.CursorRow = ScreenRow{1};
   }
   files.NextInProgress = false;

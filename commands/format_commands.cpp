@@ -30,14 +30,6 @@ bool Commit(CommandsContext& ed) {
   return false;
 }
 
-// rows `first_row` to 24 filled again from line start p
-void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
-  const int count = kTextRows - first_row.value() + 1;
-  ReleaseRows(ed, first_row, count);
-  FillRows(ed, first_row, count, p);
-  DrawRows(ed, first_row, count);
-}
-
 // the row showing the line that starts at p; 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   for (ScreenRow r{1}; r <= kTextRows; ++r) {

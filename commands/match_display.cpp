@@ -33,17 +33,12 @@ ScreenRow RowShowing(CommandsContext& ed, TextPos q, ScreenRow last) {
   return ScreenRow{0};
 }
 
-void Refill(CommandsContext& ed, TextPos top) {
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, top);
-}
-
 // the window from 12 lines above q's line, or from the start when fewer
 // precede it
 void RefillAround(CommandsContext& ed, TextPos q) {
   const LineSkip back =
       SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), kLinesAboveMatch);
-  Refill(ed, back.limit_reached ? kTextStart : back.position);
+  RefillRows(ed, ScreenRow{1}, back.limit_reached ? kTextStart : back.position);
 }
 
 // the cursor column brought into the window, a scroll step at a time
@@ -158,7 +153,7 @@ void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
   ScreenRow row{0};
   if (was != 0) {
     if (const std::optional<TextPos> top = track.Top()) {
-      Refill(ed, *top);
+      RefillRows(ed, ScreenRow{1}, *top);
       row = RowShowing(ed, q, kLastMatchRow);
     }
     if (row != was) {
@@ -166,7 +161,7 @@ void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
       // one row, or a static line is gone): count back from the line
       const LineSkip back =
           SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), was.value() - 1);
-      Refill(ed, back.limit_reached ? kTextStart : back.position);
+      RefillRows(ed, ScreenRow{1}, back.limit_reached ? kTextStart : back.position);
       row = RowShowing(ed, q, kLastMatchRow);
     }
   }

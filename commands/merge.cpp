@@ -169,14 +169,6 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
   return c;
 }
 
-// rows `first_row` to 24 filled again from p
-void RebuildRows(CommandsContext& ed, ScreenRow first_row, TextPos p) {
-  const int count = kTextRows - first_row.value() + 1;
-  ReleaseRows(ed, first_row, count);
-  FillRows(ed, first_row, count, p);
-  DrawRows(ed, first_row, count);
-}
-
 void CommonMerge(CommandsContext& ed, const Word& name) {
   CommandsContext& s = ed;
   TextState& t = s.text;

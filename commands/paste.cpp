@@ -147,20 +147,15 @@ ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   return ScreenRow{0};
 }
 
-void Refill(CommandsContext& ed, TextPos top) {
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, top);
-}
-
 // every row filled again from the window's old top, or, when the line at p
 // then lies below the window, so that it shows on the last rows; its row
 ScreenRow RefillShowing(CommandsContext& ed, TextPos top, TextPos p) {
-  Refill(ed, top);
+  RefillRows(ed, ScreenRow{1}, top);
   if (const ScreenRow row = RowShowing(ed, p); row != 0) return row;
   LineSkip back = SkipLinesBack(ed.text.buffer, p, kTextRows - 1);
   // from the text start the START bar takes a row too
   if (back.position == kTextStart) back = SkipLinesBack(ed.text.buffer, p, kTextRows - 2);
-  Refill(ed, back.position);
+  RefillRows(ed, ScreenRow{1}, back.position);
   return RowShowing(ed, p);
 }
 

@@ -37,11 +37,6 @@ std::optional<TextPos> WindowTop(CommandsContext& ed) {
   return std::nullopt;
 }
 
-void Refill(CommandsContext& ed, TextPos top) {
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, top);
-}
-
 // the row holding q (the END bar's row for text end); 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos q) {
   for (ScreenRow r{1}; r <= kTextRows; ++r) {
@@ -79,13 +74,13 @@ void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
   TextState& t = ed.text;
   ScreenRow row{0};
   if (top) {
-    Refill(ed, *top);
+    RefillRows(ed, ScreenRow{1}, *top);
     row = RowShowing(ed, q);
   }
   if (row == 0) {
     const LineSkip back =
         SkipLinesBack(ed.text.buffer, LineStartOf(t.buffer, q), kLinesAboveChange);
-    Refill(ed, back.limit_reached ? kTextStart : back.position);
+    RefillRows(ed, ScreenRow{1}, back.limit_reached ? kTextStart : back.position);
     row = RowShowing(ed, q);
   }
   DrawRows(ed, ScreenRow{1}, kTextRows);

@@ -53,9 +53,7 @@ void RefreshViewWindow(Editor& ed) {
     }
   }
   if (!found) start = SkipLinesBack(ed.text.buffer, t.buffer.text_end, 23).position;
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, start);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  RebuildRows(ed, ScreenRow{1}, start);
 }
 
 }  // namespace

@@ -102,17 +102,11 @@ ScreenRow RowShowing(FilesContext& ed, TextPos line) {
   return ScreenRow{0};
 }
 
-void RefillWindow(FilesContext& ed, TextPos top) {
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, top);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
-}
-
 // the line being printed is shown, with the cursor row on it
 void FollowPrinting(FilesContext& ed, TextPos line) {
   ScreenRow row = RowShowing(ed, line);
   if (row == 0) {
-    RefillWindow(ed, SkipLinesBack(ed.text.buffer, line, kFollowStep).position);
+    RebuildRows(ed, ScreenRow{1}, SkipLinesBack(ed.text.buffer, line, kFollowStep).position);
     row = RowShowing(ed, line);
   }
   ed.text.CursorRow = row != 0 ? row : ScreenRow{1};
@@ -203,7 +197,7 @@ bool NextSegment(FilesContext& ed) {
   } else if (!WriteOutputLines(ed, std::nullopt) || buf.text_end != kTextStart) {
     // lines that stayed (the writer caught up with the input in place)
     // would be printed twice
-    RefillWindow(ed, kTextStart);
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
     return false;
   }
   ReadInputLines(ed, kAllLines);
@@ -211,7 +205,7 @@ bool NextSegment(FilesContext& ed) {
   p.next_line = kTextStart;
   // the start of a page begun in the segment before is gone
   p.snapshot.page_start_line = kTextStart;
-  RefillWindow(ed, kTextStart);
+  RebuildRows(ed, ScreenRow{1}, kTextStart);
   return true;
 }
 

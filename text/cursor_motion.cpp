@@ -48,12 +48,6 @@ bool Commit(TextContext& ed) {
   return false;
 }
 
-void RefillWindow(TextContext& ed, TextPos p) {
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, p);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
-}
-
 ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : ScreenRow{1}; }
 
 bool IsLineStart(const TextContext& ed, TextPos p) {
@@ -254,7 +248,7 @@ void ScrollForward(TextContext& ed, int n) {
     FillRows(ed, ScreenRow{1}, kTextRows, skip.position);
     DrawRows(ed, ScreenRow{1}, kTextRows);
   } else if (n == kTextRows) {
-    RefillWindow(ed, p);
+    RebuildRows(ed, ScreenRow{1}, p);
   } else {
     auto& rows = t.RowTable;
     ReleaseRows(ed, ScreenRow{1}, n);
@@ -308,7 +302,7 @@ void ScrollBack(TextContext& ed, int n) {
     return;
   }
   if (n >= kTextRows) {
-    RefillWindow(ed, back.position);
+    RebuildRows(ed, ScreenRow{1}, back.position);
   } else {
     auto& rows = t.RowTable;
     ReleaseRows(ed, ScreenRow{kTextRows + 1 - n}, n);
@@ -324,7 +318,7 @@ void ScrollBack(TextContext& ed, int n) {
       consecutive = IsTextLine(line) && !IsCutRecord(*line);
     }
     if (!consecutive) {
-      RefillWindow(ed, back.position);
+      RebuildRows(ed, ScreenRow{1}, back.position);
     } else {
       DrawRows(ed, ScreenRow{1}, n);
       // row 24 moved down with the others over the command line
@@ -341,7 +335,7 @@ void ShowTop(TextContext& ed) {
     ShortLowTone(ed);
   } else {
     if (!Commit(ed)) return;
-    RefillWindow(ed, kTextStart);
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
   }
   t.CursorRow = ScreenRow{1};
 }
@@ -392,7 +386,7 @@ void GoToMark(TextContext& ed) {
   }
   if (!SetMark(ed)) return;
   const LineSkip back = SkipLinesBack(ed.text.buffer, old.position, old.row.value() - 1);
-  RefillWindow(ed, back.position);
+  RebuildRows(ed, ScreenRow{1}, back.position);
   t.CursorRow = MarkRow(ed, old);
 }
 

@@ -204,10 +204,8 @@ bool OpenInputLine(TextContext& ed) {
   if (line == nullptr || prefix == nullptr) {
     FreeRecord(ed.text, line);
     FreeRecord(ed.text, prefix);
-    ReleaseRows(ed, ScreenRow{1}, kTextRows);
-    FillRows(ed, ScreenRow{1}, kTextRows,
-             SkipLinesBack(ed.text.buffer, position, t.CursorRow.value() - 1).position);
-    DrawRows(ed, ScreenRow{1}, kTextRows);
+    RebuildRows(ed, ScreenRow{1},
+                SkipLinesBack(ed.text.buffer, position, t.CursorRow.value() - 1).position);
     ErrorMessage(ed, kBelowMinimumMessage);
     s.session.edit_mode = EditMode::Command;
     return false;

@@ -131,9 +131,7 @@ LineRows ShowWholeLine(TextContext& ed, ScreenRow row) {
       return RowsOfLine(ed, rows.first);
     }
   }
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  FillRows(ed, ScreenRow{1}, kTextRows, start);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  RebuildRows(ed, ScreenRow{1}, start);
   return RowsOfLine(ed, ScreenRow{start == kTextStart ? 2 : 1});
 }
 
@@ -322,11 +320,7 @@ void SplitLine(TextContext& ed) {
   // START bar
   const ScreenRow line_row = RowsOfLine(ed, row).first;
   const TextPos from = RowAt(ed, line_row).line->text_position;
-  const ScreenRow first = from == kTextStart ? ScreenRow{1} : line_row;
-  const int count = kTextRows - first.value() + 1;
-  ReleaseRows(ed, first, count);
-  FillRows(ed, first, count, from);
-  DrawRows(ed, first, count);
+  RebuildRows(ed, from == kTextStart ? ScreenRow{1} : line_row, from);
 }
 
 }  // namespace scrivon

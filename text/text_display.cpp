@@ -153,6 +153,11 @@ void SetRowAttribute(Row& row, uint8_t attribute) {
 
 }  // namespace
 
+void RebuildRows(TextContext& ed, ScreenRow first_row, TextPos p) {
+  RefillRows(ed, first_row, p);
+  DrawRows(ed, first_row, kTextRows - first_row.value() + 1);
+}
+
 void DrawRows(TextContext& ed, ScreenRow first_row, int count) {
   const ScreenRow last = std::min(first_row + count - 1, ScreenRow{kLastTextRow});
   for (ScreenRow r = std::max(first_row, ScreenRow{1}); r <= last; ++r) {

@@ -10,6 +10,8 @@ struct TextContext;
 struct LineRecord;
 
 void DrawRows(TextContext& ed, ScreenRow first_row, int count);
+// rows `first_row` to 24 released, filled again from line start p and drawn
+void RebuildRows(TextContext& ed, ScreenRow first_row, TextPos p);
 void DrawRecord(TextContext& ed, const LineRecord& record, int row);
 void HighlightCurrentRow(TextContext& ed);
 // puts the screen cursor on line column `column` of `row`

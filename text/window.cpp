@@ -277,6 +277,12 @@ void ReleaseRows(TextContext& ed, ScreenRow first, int count) {
   }
 }
 
+void RefillRows(TextContext& ed, ScreenRow first, TextPos p) {
+  const int count = kTextRows - first.value() + 1;
+  ReleaseRows(ed, first, count);
+  FillRows(ed, first, count, p);
+}
+
 bool CommitWindow(TextContext& ed) {
   TextState& text = ed.text;
   auto& rows = text.RowTable;

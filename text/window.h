@@ -62,6 +62,9 @@ std::string_view PendingCommandText(TextContext& ed, const LineRecord& line);
 bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p);
 // frees the records of rows first .. first + count - 1 and empties them
 void ReleaseRows(TextContext& ed, ScreenRow first, int count);
+// rows `first` to 24 released and filled again from line start p (not
+// drawn)
+void RefillRows(TextContext& ed, ScreenRow first, TextPos p);
 
 // stores every changed row in one pass. When the growth does not fit in the
 // free space, the rows are stored only down to the last changed row that
