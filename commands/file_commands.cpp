@@ -54,15 +54,6 @@ bool& TextModified(CommandsContext& ed) { return ed.text.buffer.TextModified; }
 const ParamList& Words(const CommandsContext& ed) { return ed.commands.words; }
 FileSlot& Slot(CommandsContext& ed, SlotId id) { return ed.files.Slot(id); }
 
-// a window whose changes do not fit the free space cannot be stored; the
-// rows keep them, and the command stops rather than work on a text that
-// lacks them
-bool Commit(CommandsContext& ed) {
-  if (CommitWindow(ed)) return true;
-  ErrorMessage(ed, kBelowMinimumMessage);
-  return false;
-}
-
 // the extract file gets its end mark and the slot is emptied of flags;
 // whether it was reopened and closed
 bool CloseExtract(CommandsContext& ed) {
@@ -167,7 +158,7 @@ void EndCommand(CommandsContext& ed) {
     ErrorMessage(ed, kReadOnlyEnd);
     return;
   }
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   if (!TextModified(ed) && !AskYesNo(ed, kSaveAnyway)) return;
   if (!ConfirmInputUnchanged(ed)) return;
   EndFiles(ed);
@@ -231,7 +222,7 @@ void GetCommand(CommandsContext& ed) {
     ErrorMessage(ed, kInputAtEnd);
     return;
   }
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   const LineCount count = ReadLineCount(ed);
   if (count.kind == CountWord::Bad) return;
   if (!ConfirmInputUnchanged(ed)) return;
@@ -269,7 +260,7 @@ bool PutLines(CommandsContext& ed) {
       if (AskReply(ed, kNoLongerQuit) != 'Y') return false;
       TextModified(ed) = true;
     }
-    if (!Commit(ed)) return false;
+    if (!CommitOrRefuse(ed)) return false;
   }
 
   TextPos end = text.buffer.text_end;
@@ -414,7 +405,7 @@ void FilesCommand(CommandsContext& ed) {
 }
 
 void LineNumberCommand(CommandsContext& ed) {
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   const LineRecord* line = RowAt(ed, ed.text.CursorRow).line;
   if (!IsTextLine(line)) {
     ErrorMessage(ed, kNotAllowedMessage);

@@ -24,12 +24,6 @@ bool AutoFormatOn(const CommandsContext& ed) {
   return ed.profile.EditOption(edit_option::kAutoFormat);
 }
 
-bool Commit(CommandsContext& ed) {
-  if (CommitWindow(ed)) return true;
-  ErrorMessage(ed, kBelowMinimumMessage);
-  return false;
-}
-
 // the row showing the line that starts at p; 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   for (ScreenRow r{1}; r <= kTextRows; ++r) {
@@ -62,7 +56,7 @@ TextPos LineStart(const CommandsContext& ed, TextPos p) {
 
 int ReformatParagraph(CommandsContext& ed) {
   TextState& t = ed.text;
-  if (Commit(ed)) {
+  if (CommitOrRefuse(ed)) {
     const LineRecord* line = RowAt(ed, t.CursorRow).line;
     if (!IsTextLine(line)) {
       ErrorMessage(ed, kNotAllowedMessage);
@@ -78,7 +72,7 @@ int ReformatParagraph(CommandsContext& ed) {
 
 void AutoFormatRange(CommandsContext& ed, TextPos first, TextPos last) {
   TextBuffer& buf = ed.text.buffer;
-  if (!Commit(ed) || buf.text_end == kTextStart) return;
+  if (!CommitOrRefuse(ed) || buf.text_end == kTextStart) return;
   first = LineBefore(ed, LineStart(ed, std::min(first, buf.text_end)));
   const TextPos end = ParagraphEnd(ed, last);
   if (end == first) return;
@@ -100,7 +94,7 @@ void AutoFormatRange(CommandsContext& ed, TextPos first, TextPos last) {
 void AutoFormatAfterEdit(CommandsContext& ed) {
   TextState& t = ed.text;
   const ScreenRow row = t.CursorRow;
-  if (!IsTextLine(RowAt(ed, row).line) || !Commit(ed)) return;
+  if (!IsTextLine(RowAt(ed, row).line) || !CommitOrRefuse(ed)) return;
   const LineRecord* line = RowAt(ed, row).line;
   if (!IsTextLine(line)) return;
   const TextPos edited = line->text_position;
@@ -128,7 +122,7 @@ void AutoFormatAfterInput(CommandsContext& ed) {
 
 void ReformatPrompt(CommandsContext& ed, std::string_view prompt) {
   bool& wanted = ed.commands.ReformatWanted;
-  if (AutoFormatOn(ed) && wanted && AskYesNo(ed, prompt) && Commit(ed)) {
+  if (AutoFormatOn(ed) && wanted && AskYesNo(ed, prompt) && CommitOrRefuse(ed)) {
     const TextBuffer& buf = ed.text.buffer;
     if (buf.text_end != kTextStart) {
       FormatRange(ed, kTextStart, static_cast<TextPos>(buf.text_end - 1), FormatKind::FormatMode);

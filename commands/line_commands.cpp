@@ -269,10 +269,7 @@ bool FillFrame(CommandsContext& ed, LineOp& op) {
 // pending
 void Execute(CommandsContext& ed) {
   PendingCommands& p = Pending(ed);
-  if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return;
-  }
+  if (!CommitOrRefuse(ed)) return;
   for (uint8_t slot : {pf::kSourceSlot, pf::kEndSlot, pf::kDestinationSlot}) {
     if (p.Has(slot) && !EntryInText(ed, SlotEntry(p, slot))) {
       CancelAllPending(ed);

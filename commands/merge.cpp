@@ -252,10 +252,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
 
 void MergeCommand(CommandsContext& ed) {
   const CommandsContext& s = ed;
-  if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return;
-  }
+  if (!CommitOrRefuse(ed)) return;
   if (ReadOnlyRefused(ed)) return;
   if (s.text.buffer.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
@@ -268,10 +265,7 @@ void MergeCommand(CommandsContext& ed) {
 void MergeFile(CommandsContext& ed, std::string_view name) {
   // the rows hold the line being edited: it goes into the text before the
   // text moves under it
-  if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return;
-  }
+  if (!CommitOrRefuse(ed)) return;
   std::array<uint8_t, kDataMacroDataSize> text{};
   const auto length = static_cast<uint16_t>(std::min(name.size(), text.size()));
   std::copy_n(name.begin(), length, text.begin());

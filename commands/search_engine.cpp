@@ -278,10 +278,7 @@ SearchOutcome SearchText(CommandsContext& ed, SearchDirection direction, StartMo
   if (!s.InsideChange) s.CountAll = count_all;
   s.remaining = count;
   s.FoundCount = 0;
-  if (!s.InsideChange && !CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return SearchOutcome::Refused;
-  }
+  if (!s.InsideChange && !CommitOrRefuse(ed)) return SearchOutcome::Refused;
   if (TextEnd(ed) == kTextStart) {
     ErrorMessage(ed, kTextEmptyMessage);
     return SearchOutcome::Refused;

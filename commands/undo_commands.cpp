@@ -98,10 +98,7 @@ void Run(CommandsContext& ed, Way way, int n) {
   TextBuffer& buf = ed.text.buffer;
   UndoHistory& history = ed.undo;
   if (ReadOnlyRefused(ed)) return;
-  if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return;
-  }
+  if (!CommitOrRefuse(ed)) return;
   // the text is compared in full: whatever changed since the last step is
   // a step before this one runs
   CloseUndoStep(ed, true);

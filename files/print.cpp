@@ -14,7 +14,6 @@
 #include "platform/pc_keys.h"
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
-#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/number_field.h"
 #include "screen/tones.h"
@@ -333,10 +332,7 @@ void PrintText(FilesContext& ed, uint8_t copies, uint16_t start, uint16_t end) {
     ErrorMessage(ed, kNoText);
     return;
   }
-  if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return;
-  }
+  if (!CommitOrRefuse(ed)) return;
   PrintState& p = Print(ed);
   p.copies_left = copies;
   p.start_page = start;

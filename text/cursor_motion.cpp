@@ -40,14 +40,6 @@ int VtScrollInc(const TextContext& ed) { return ed.profile.VtScrollInc(); }
 int HzScrollInc(const TextContext& ed) { return ed.profile.HzScrollInc(); }
 TextPos TextEnd(const TextContext& ed) { return ed.text.buffer.text_end; }
 
-// a window whose changes do not fit the free space keeps them in its rows;
-// the move stops rather than refill the rows and lose them
-bool Commit(TextContext& ed) {
-  if (CommitWindow(ed)) return true;
-  ErrorMessage(ed, kBelowMinimumMessage);
-  return false;
-}
-
 ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : ScreenRow{1}; }
 
 bool IsLineStart(const TextContext& ed, TextPos p) {
@@ -215,7 +207,7 @@ void ScrollForward(TextContext& ed, int n) {
     ShortLowTone(ed);
     return;
   }
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   // the last line shown: the bars and the ruler are passed over upwards
   bool found = false;
   TextPos p = kTextStart;
@@ -272,7 +264,7 @@ void ScrollBack(TextContext& ed, int n) {
     ShortLowTone(ed);
     return;
   }
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   // the first line shown
   bool found = false;
   TextPos p = kTextStart;
@@ -334,7 +326,7 @@ void ShowTop(TextContext& ed) {
   if (KindOf(ed, ScreenRow{1}) == RowKind::StartBar) {
     ShortLowTone(ed);
   } else {
-    if (!Commit(ed)) return;
+    if (!CommitOrRefuse(ed)) return;
     RebuildRows(ed, ScreenRow{1}, kTextStart);
   }
   t.CursorRow = ScreenRow{1};
@@ -347,7 +339,7 @@ void ShowBottom(TextContext& ed) {
     t.CursorRow = ScreenRow{kTextRows};
     return;
   }
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   ReleaseRows(ed, ScreenRow{1}, kTextRows);
   const LineSkip back = SkipLinesBack(ed.text.buffer, TextEnd(ed), kTextRows - 1);
   if (back.limit_reached) {
@@ -378,7 +370,7 @@ bool SetMark(TextContext& ed) {
 
 void GoToMark(TextContext& ed) {
   TextState& t = ed.text;
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   const PositionMark old = t.position_mark;
   if (old.row == 0 || old.position > TextEnd(ed)) {
     ShortLowTone(ed);
@@ -398,7 +390,7 @@ void ShowScale(TextContext& ed) {
     ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
-  if (!Commit(ed)) return;
+  if (!CommitOrRefuse(ed)) return;
   ReleaseRows(ed, ScreenRow{kTextRows}, 1);
   auto& rows = t.RowTable;
   // rows row .. 23 move down one; the released row 24 comes up to row

@@ -149,10 +149,7 @@ void DeleteLine(TextContext& ed) {
       (rows.first != rows.last || GoesOn(RowAt(ed, rows.last).line) ||
        LineStartOf(ed.text.buffer, RowAt(ed, rows.first).line->text_position) !=
            RowAt(ed, rows.first).line->text_position)) {
-    if (!CommitWindow(ed)) {
-      ErrorMessage(ed, kBelowMinimumMessage);
-      return;
-    }
+    if (!CommitOrRefuse(ed)) return;
     rows = ShowWholeLine(ed, t.CursorRow);
   } else {
     rows = {t.CursorRow, t.CursorRow};
@@ -282,10 +279,7 @@ void SplitLine(TextContext& ed) {
   TextState& t = s.text;
   TextBuffer& buf = t.buffer;
   if (ReadOnlyRefused(ed)) return;
-  if (!CommitWindow(ed)) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    return;
-  }
+  if (!CommitOrRefuse(ed)) return;
   const ScreenRow row = t.CursorRow;
   const LineRecord* line = RowAt(ed, row).line;
   if (!IsTextLine(line)) {

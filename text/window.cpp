@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "screen/attributes.h"
+#include "screen/message_texts.h"
+#include "screen/messages.h"
 #include "screen/text_bars.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
@@ -281,6 +283,12 @@ void RefillRows(TextContext& ed, ScreenRow first, TextPos p) {
   const int count = kTextRows - first.value() + 1;
   ReleaseRows(ed, first, count);
   FillRows(ed, first, count, p);
+}
+
+bool CommitOrRefuse(TextContext& ed) {
+  if (CommitWindow(ed)) return true;
+  ErrorMessage(ed, kBelowMinimumMessage);
+  return false;
 }
 
 bool CommitWindow(TextContext& ed) {

@@ -73,6 +73,8 @@ void RefillRows(TextContext& ed, ScreenRow first, TextPos p);
 // "Text buffer free space BELOW MINIMUM. NO MORE changes." and stops (it
 // must not release or refill the rows, or their changes are lost).
 bool CommitWindow(TextContext& ed);
+// CommitWindow; when the changes do not fit, false after that message
+bool CommitOrRefuse(TextContext& ed);
 // a line that now starts at pos changed its size by delta: marks beyond it
 // move along (with line_inserted, a new line went in at pos, and a mark at
 // pos moves as well)
