@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/function_table.h"
@@ -121,6 +122,26 @@ TEST_F(FunctionKeysTest, AReadOnlySessionLeavesF3ToF8OfSetZeroEmpty) {
   Keys("<F3><F4><F5><F6><F7><F8>z");
   EXPECT_EQ(ReadKey(ed()).character, 'z');
   EXPECT_EQ(Tones().size(), 6u);
+}
+
+// the search and change keys are enabled by their functions: these are the
+// functions of exactly those keys, and a read-only session has no change key
+TEST_F(FunctionKeysTest, TheSearchAndChangeFunctionsAreTheSearchAndChangeKeys) {
+  const auto holds = [](const auto& functions, FunctionId f) {
+    return std::find(functions.begin(), functions.end(), f) != functions.end();
+  };
+  StartSession();
+  for (int key = 1; key <= kKeySlots; ++key) {
+    const FunctionId f = SlotFunction(ed(), key);
+    const bool search_key = key == 9 || (key >= 23 && key <= 26);
+    const bool change_key = key == 10 || (key >= 27 && key <= 30);
+    EXPECT_EQ(holds(kSearchFunctions, f), search_key) << key;
+    EXPECT_EQ(holds(kChangeFunctions, f), change_key) << key;
+  }
+  UnassignEditingKeys(ed());
+  StartSession(/*read_only=*/true);
+  for (FunctionId f : kSearchFunctions) EXPECT_TRUE(FunctionAssigned(ed(), f));
+  for (FunctionId f : kChangeFunctions) EXPECT_FALSE(FunctionAssigned(ed(), f));
 }
 
 TEST_F(FunctionKeysTest, ASecondDisplayPutsScreenOnKey15) {
