@@ -216,4 +216,8 @@ const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function
   return ed.ui.functions[static_cast<int>(function)];
 }
 
+void RefreshKeys(ScreenContext& ed) {
+  if (ed.ui.refresh_keys != nullptr) ed.ui.refresh_keys(ed);
+}
+
 }  // namespace scrivon

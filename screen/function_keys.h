@@ -77,6 +77,10 @@ void AssignOptionScreenKeys(ScreenContext& ed);
 // display may become known after the option keys were assigned)
 void AssignSecondDisplayKey(ScreenContext& ed);
 
+// brings the enabled keys up to date through the program's refresh hook
+// (ScreenUiState::refresh_keys), when one is installed
+void RefreshKeys(ScreenContext& ed);
+
 // the function in the slot of a key number (1 to 60); FunctionId::Count for
 // an empty slot or a number outside the slots
 FunctionId SlotFunction(const ScreenContext& ed, int key_number);

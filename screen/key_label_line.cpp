@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "screen/function_keys.h"
 #include "screen/screen_context.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_ui_state.h"
@@ -54,7 +55,7 @@ class CursorKeeper {
 }  // namespace
 
 void DrawKeyLabelLine(ScreenContext& ed) {
-  if (ed.ui.refresh_keys != nullptr) ed.ui.refresh_keys(ed);
+  RefreshKeys(ed);
   SetCursor(ed, kMessageRow, 1);
   PutTemplate(ed, View(Ui(ed).KeyLabelLine, 0, kKeyLabelLineLayout.size));
 }

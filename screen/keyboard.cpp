@@ -121,7 +121,7 @@ std::optional<KeyPress> ReadRedirected(ScreenContext& ed) {
 }
 
 KeyPress ReadRawKey(ScreenContext& ed) {
-  if (ed.ui.refresh_keys != nullptr) ed.ui.refresh_keys(ed);
+  RefreshKeys(ed);
   if (ed.ui.RedirectedKeys != 0) {
     if (std::optional<KeyPress> k = ReadRedirected(ed)) return *k;
   }
@@ -194,7 +194,7 @@ bool TakeTypedText(ScreenContext& ed) {
 
 Key ReadKey(ScreenContext& ed) {
   ScreenUiState& ui = Ui(ed);
-  if (ui.refresh_keys != nullptr) ui.refresh_keys(ed);
+  RefreshKeys(ed);
   for (;;) {
     if (!ui.queued.Empty()) {
       const uint8_t c = ui.queued.bytes[ui.queued.next++];
