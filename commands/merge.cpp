@@ -170,8 +170,7 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
 }
 
 void CommonMerge(CommandsContext& ed, const Word& name) {
-  CommandsContext& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   TextBuffer& buf = t.buffer;
   FileSlot& slot = Auxiliary(ed);
   // a file an earlier merge left open at its end mark is closed first
@@ -224,7 +223,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   // pending line commands and the mark below keep naming their lines
   ShiftMarks(ed, insert, copied.stored, true);
 
-  if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
+  if (ed.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
       copied.stored > 0) {
     FormatRange(ed, insert, static_cast<TextPos>(insert + copied.stored - 1),
                 FormatKind::FormatMode);
@@ -251,15 +250,14 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
 }  // namespace
 
 void MergeCommand(CommandsContext& ed) {
-  const CommandsContext& s = ed;
   if (!CommitOrRefuse(ed)) return;
   if (ReadOnlyRefused(ed)) return;
-  if (s.text.buffer.BelowMinimum) {
+  if (ed.text.buffer.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
   if (!OneName(ed)) return;
-  CommonMerge(ed, s.commands.words[2]);
+  CommonMerge(ed, ed.commands.words[2]);
 }
 
 void MergeFile(CommandsContext& ed, std::string_view name) {

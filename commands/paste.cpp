@@ -241,8 +241,7 @@ RecordCut CutAt(const LineRecord& record, LineColumn column) {
 }  // namespace
 
 void KeyPasteText(CommandsContext& ed) {
-  CommandsContext& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   TextBuffer& buf = t.buffer;
   if (ReadOnlyRefused(ed)) return;
   if (!CommitWindow(ed) || buf.BelowMinimum) {
@@ -285,7 +284,7 @@ void KeyPasteText(CommandsContext& ed) {
   ShiftMarks(ed, start, static_cast<int>(growth), cut.whole_lines);
 
   TextPos cursor = static_cast<TextPos>(start + layout.paste_end);
-  if (s.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
+  if (ed.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
       layout.size > 0) {
     const TextPos first = LineStartOf(ed, start);
     const TextPos last = static_cast<TextPos>(start + layout.size - 1);
@@ -304,10 +303,9 @@ void KeyPasteText(CommandsContext& ed) {
 }
 
 KeyResult KeyPasteInput(CommandsContext& ed) {
-  CommandsContext& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   TextBuffer& buf = t.buffer;
-  InputLines& in = s.input_lines;
+  InputLines& in = ed.input_lines;
   if (in.row < 1 || in.row > kTextRows || !IsTextLine(RowAt(ed, in.row).line))
     return KeyResult::EditLineAgain;
   const Row input = RowAt(ed, in.row);
@@ -349,7 +347,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   const uint8_t* last = buf.bytes.data() + position + layout.last_line;
   const int last_size = static_cast<int>(layout.size - 1 - layout.last_line);
   // within the Right Margin, so that Enter on it wraps nothing
-  const int margin = s.profile.RightMargin();
+  const int margin = ed.profile.RightMargin();
   const int columns = margin > 0 ? std::min(margin, record.capacity - 1) : record.capacity - 1;
   const bool keep = layout.paste_end >= layout.last_line && Width(ed, last, last_size) <= columns;
   record.data.fill(0);

@@ -111,15 +111,14 @@ bool PutScreenBack(Editor& ed, bool display_set_up_here) {
 }  // namespace
 
 DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
-  Editor& s = ed;
   const uint16_t word = error.Word();
   // with nobody to ask, the request is given up
-  if (s.files.Unattended) {
-    s.files.LastDeviceError = word;
+  if (ed.files.Unattended) {
+    ed.files.LastDeviceError = word;
     return DeviceAnswer::GiveUp;
   }
   bool display_set_up_here = false;
-  if (s.screen.video == nullptr) {
+  if (ed.screen.video == nullptr) {
     SetUpDisplay(ed);
     display_set_up_here = true;
   }
@@ -139,7 +138,7 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
     if (reply == 'R' || reply == 'P') break;
     ShortLowTone(ed);
   }
-  if (reply == 'P') s.files.LastDeviceError = word;
+  if (reply == 'P') ed.files.LastDeviceError = word;
 
   if (PutScreenBack(ed, display_set_up_here)) {
     SetCursor(ed, cursor_row, std::min(cursor_column, kScreenColumns));

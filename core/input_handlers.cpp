@@ -72,8 +72,7 @@ KeyResult DispatchKey(Editor& ed, Key key, const DispatchTable& table) {
 }
 
 void TextHandler(Editor& ed) {
-  Editor& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   if (ReadOnlyRefused(ed)) {
     ed.session.edit_mode = EditMode::Command;
     return;
@@ -83,14 +82,14 @@ void TextHandler(Editor& ed) {
   EnableFunction(ed, FunctionId::Reform);
   RestoreRow25(ed);
   InsertOff(ed);
-  while (s.session.edit_mode == EditMode::Text) {
+  while (ed.session.edit_mode == EditMode::Text) {
     if (TextEmpty(ed)) {
-      s.session.edit_mode = EditMode::Command;
+      ed.session.edit_mode = EditMode::Command;
       break;
     }
     if (t.buffer.BelowMinimum) {
       ErrorMessage(ed, kBelowMinimumMessage);
-      s.session.edit_mode = EditMode::Command;
+      ed.session.edit_mode = EditMode::Command;
       break;
     }
     HighlightCurrentRow(ed);
@@ -107,7 +106,7 @@ void TextHandler(Editor& ed) {
       t.CursorColumn = r.column;
       // a changed line ended by Enter is re-formatted with its paragraph
       if (line->Has(RecordFlag::Modified) && r.ending.code == KeyCode::KeyEnter &&
-          !r.ending.IsCharacter() && s.profile.EditOption(edit_option::kAutoFormat)) {
+          !r.ending.IsCharacter() && ed.profile.EditOption(edit_option::kAutoFormat)) {
         AutoFormatAfterEdit(ed);
       }
       if (r.overflow != 0 && r.ending.code == KeyCode::KeyEnter && !r.ending.IsCharacter()) {
@@ -123,16 +122,15 @@ void TextHandler(Editor& ed) {
 }
 
 void LineHandler(Editor& ed) {
-  Editor& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   CommitWindow(ed);
   if (ReadOnlyRefused(ed)) {
     ed.session.edit_mode = EditMode::Command;
     return;
   }
-  while (s.session.edit_mode == EditMode::Line) {
+  while (ed.session.edit_mode == EditMode::Line) {
     if (TextEmpty(ed)) {
-      s.session.edit_mode = EditMode::Command;
+      ed.session.edit_mode = EditMode::Command;
       return;
     }
     HighlightCurrentRow(ed);
@@ -164,13 +162,12 @@ void LineHandler(Editor& ed) {
 }
 
 void CommandHandler(Editor& ed) {
-  Editor& s = ed;
-  LineRecord& field = s.text.command_field;
+  LineRecord& field = ed.text.command_field;
   RestoreRow25(ed);
-  s.ui.history_position = 0;
+  ed.ui.history_position = 0;
   bool fresh_line = true;
   LineColumn column{1};
-  while (s.session.edit_mode == EditMode::Command) {
+  while (ed.session.edit_mode == EditMode::Command) {
     if (fresh_line) {
       HighlightCurrentRow(ed);
       PrepareCommandField(ed);
@@ -178,24 +175,24 @@ void CommandHandler(Editor& ed) {
       column = LineColumn{1};
     }
     // a recalled command is edited as it stands; a fresh one starts empty
-    const bool start_empty = fresh_line && s.ui.history_position == 0;
+    const bool start_empty = fresh_line && ed.ui.history_position == 0;
     EditResult r = EditField(ed, field, 24, column, start_empty);
     column = r.column;
     if (field.Has(RecordFlag::Erased)) {
       // Ctrl-End empties the field and editing starts again
-      s.ui.history_position = 0;
+      ed.ui.history_position = 0;
       fresh_line = true;
       continue;
     }
     if (r.ending.code == KeyCode::KeyEnter && !r.ending.IsCharacter()) {
       RecordCommand(ed);
-      s.ui.history_position = 0;
+      ed.ui.history_position = 0;
       fresh_line = true;
       if (field.length > 1) RunCommandLine(ed, field.data.data(), field.length);
       continue;
     }
     fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == KeyResult::EditLineAgain;
-    if (!fresh_line && s.session.edit_mode == EditMode::Command) {
+    if (!fresh_line && ed.session.edit_mode == EditMode::Command) {
       // the key may have redrawn row 24 (a scroll): the text typed so far
       // is shown again where it was
       DrawCommandLine(ed);
@@ -207,20 +204,19 @@ void CommandHandler(Editor& ed) {
 }
 
 void ViewHandler(Editor& ed) {
-  Editor& s = ed;
   static constexpr FunctionId kViewDisabled[] = {FunctionId::Swap,   FunctionId::Line,
                                                  FunctionId::Insert, FunctionId::Delete,
                                                  FunctionId::Split,  FunctionId::Undele};
   CommitWindow(ed);
   if (TextEmpty(ed)) {
-    s.session.edit_mode = EditMode::Command;
+    ed.session.edit_mode = EditMode::Command;
     return;
   }
-  s.session.ViewDisplay = 1;
+  ed.session.ViewDisplay = 1;
   for (FunctionId f : kViewDisabled) DisableFunction(ed, f);
   RefreshViewWindow(ed);
   DiscardTypeAhead(ed);
-  while (s.session.edit_mode == EditMode::View) {
+  while (ed.session.edit_mode == EditMode::View) {
     Key key = ReadKey(ed);
     if (key.IsCharacter()) {
       ShortLowTone(ed);
@@ -229,7 +225,7 @@ void ViewHandler(Editor& ed) {
     }
     DispatchKey(ed, key, ViewDispatch());
   }
-  s.session.ViewDisplay = 0;
+  ed.session.ViewDisplay = 0;
   for (FunctionId f : kViewDisabled) {
     if (FunctionAssigned(ed, f)) EnableFunction(ed, f);
   }

@@ -57,11 +57,10 @@ void ReleaseSearchKeys(Editor& ed, const HeldKeys& held) {
 // with the same line, and so does a refused key or a function key that
 // leaves INPUT mode on
 EditResult EditInputLine(Editor& ed) {
-  Editor& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   const DispatchTable& table = InputDispatch();
   for (;;) {
-    const ScreenRow row = s.input_lines.row;
+    const ScreenRow row = ed.input_lines.row;
     HighlightCurrentRow(ed);
     LineRecord& line = *RowAt(ed, row).line;
     const EditResult r = EditField(ed, line, row.value(), t.CursorColumn, false);
@@ -73,7 +72,7 @@ EditResult EditInputLine(Editor& ed) {
     }
     if (r.ending.IsFunctionKey()) {
       DispatchKey(ed, r.ending, table);
-      if (s.session.edit_mode == EditMode::Input) continue;
+      if (ed.session.edit_mode == EditMode::Input) continue;
       return r;
     }
     const auto code = static_cast<uint8_t>(r.ending.code);
@@ -87,13 +86,12 @@ EditResult EditInputLine(Editor& ed) {
 }
 
 void TypeLines(Editor& ed) {
-  Editor& s = ed;
   const ScreenRow anchor = InputAnchorRow(ed);
   if (anchor == 0) {
     ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
-  s.text.CursorRow = anchor;
+  ed.text.CursorRow = anchor;
   BeginInputLines(ed);
   while (OpenInputLine(ed)) {
     const EditResult r = EditInputLine(ed);
@@ -120,8 +118,7 @@ void KeyInputUndo(Editor& ed) {
 }
 
 void InputHandler(Editor& ed) {
-  Editor& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   for (FunctionId f : kInputDisabled) DisableFunction(ed, f);
   const HeldKeys held = HoldSearchKeys(ed);
   RestoreRow25(ed);
@@ -129,10 +126,10 @@ void InputHandler(Editor& ed) {
   PlaceCursor(ed, t.CursorRow.value(), t.CursorColumn);
 
   if (ReadOnlyRefused(ed)) {
-    s.session.edit_mode = EditMode::Command;
+    ed.session.edit_mode = EditMode::Command;
   } else {
     TypeLines(ed);
-    if (s.session.edit_mode == EditMode::Input) s.session.edit_mode = s.session.ReturnMode;
+    if (ed.session.edit_mode == EditMode::Input) ed.session.edit_mode = ed.session.ReturnMode;
   }
 
   if (t.buffer.text_end == kTextStart) {
@@ -143,14 +140,14 @@ void InputHandler(Editor& ed) {
   }
   // the lines typed are not re-formatted when UNDO takes the last of them
   // back
-  const bool undo = std::exchange(s.input_lines.undo_asked, false);
+  const bool undo = std::exchange(ed.input_lines.undo_asked, false);
   if (undo) {
-    s.input_lines.any_line = false;
+    ed.input_lines.any_line = false;
   } else {
     AutoFormatAfterInput(ed);
   }
   for (FunctionId f : kInputDisabled) {
-    if (FunctionAssigned(ed, f) && (f != FunctionId::Undele || !s.saved_lines.Empty()))
+    if (FunctionAssigned(ed, f) && (f != FunctionId::Undele || !ed.saved_lines.Empty()))
       EnableFunction(ed, f);
   }
   ReleaseSearchKeys(ed, held);

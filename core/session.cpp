@@ -32,16 +32,15 @@ namespace {
 
 // returns with edit_mode Text (start editing), Exit or Terminated
 void RunOptionScreens(Editor& ed) {
-  Editor& s = ed;
-  if (s.options.OptionsEntry != 2) {
+  if (ed.options.OptionsEntry != 2) {
     FirstVisitStartUp(ed);
-    if (s.session.edit_mode == EditMode::Text) {
+    if (ed.session.edit_mode == EditMode::Text) {
       NumAndScrollLockOff(ed);
       InsertOff(ed);
       return;
     }
-    if (s.session.edit_mode == EditMode::Terminated) return;
-    std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
+    if (ed.session.edit_mode == EditMode::Terminated) return;
+    std::copy_n(DefaultTabFill().begin(), 254, ed.profile.TabFillTable().begin());
     SetUpDisplay(ed);
     ShowTitleScreen(ed);
     PreparePrimaryOptions(ed);
@@ -78,37 +77,35 @@ void ReadFirstSegment(Editor& ed) {
 }
 
 void SessionLoop(Editor& ed) {
-  Editor& s = ed;
   for (;;) {
-    s.session.edit_mode = EditMode::Options;
-    s.screen.BottomLineFlags = 0;
+    ed.session.edit_mode = EditMode::Options;
+    ed.screen.BottomLineFlags = 0;
     RunOptionScreens(ed);
-    if (s.session.edit_mode == EditMode::Exit || s.session.edit_mode == EditMode::Terminated)
+    if (ed.session.edit_mode == EditMode::Exit || ed.session.edit_mode == EditMode::Terminated)
       return;
-    const uint8_t verify = s.profile.WriteVerify();
+    const uint8_t verify = ed.profile.WriteVerify();
     if (verify == 1 || verify == 2) ed.dos.SetVerify(verify == 2);
     ResetWindow(ed);
-    s.edit.ClearDeletedChars();
-    s.saved_lines.Clear();
+    ed.edit.ClearDeletedChars();
+    ed.saved_lines.Clear();
     LoadGraphicTable(ed);
-    s.screen.BottomLineFlags = 0;
+    ed.screen.BottomLineFlags = 0;
     RunEditSession(ed);
-    if (s.session.edit_mode != EditMode::Options) return;
-    if (!s.profile.FileOption(file_option::kReCycle)) return;
-    s.options.OptionsEntry = 2;
+    if (ed.session.edit_mode != EditMode::Options) return;
+    if (!ed.profile.FileOption(file_option::kReCycle)) return;
+    ed.options.OptionsEntry = 2;
   }
 }
 
 void ExitSequence(Editor& ed) {
-  Editor& s = ed;
   ed.dos.SetCriticalErrorHandler(nullptr, nullptr);
-  ed.console.SetEquipmentWord(s.saved_equipment_word);
-  if (s.screen.CurrentDisplay != DisplayKind::None) ShowCursor(ed);
-  if (s.session.edit_mode != EditMode::Terminated) {
-    if (s.screen.CurrentDisplay != DisplayKind::None &&
-        s.screen.CurrentDisplay != s.screen.StartupDisplay) {
+  ed.console.SetEquipmentWord(ed.saved_equipment_word);
+  if (ed.screen.CurrentDisplay != DisplayKind::None) ShowCursor(ed);
+  if (ed.session.edit_mode != EditMode::Terminated) {
+    if (ed.screen.CurrentDisplay != DisplayKind::None &&
+        ed.screen.CurrentDisplay != ed.screen.StartupDisplay) {
       ClearScreen(ed);
-      SetDisplay(ed, s.screen.StartupDisplay);
+      SetDisplay(ed, ed.screen.StartupDisplay);
       ShowCursor(ed);
     }
     // the whole screen blank in the normal attribute, the cursor at the top
@@ -121,36 +118,35 @@ void ExitSequence(Editor& ed) {
 }  // namespace
 
 void RunEditSession(Editor& ed) {
-  Editor& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   DiscardTypeAhead(ed);
   ClearMessage(ed);
-  s.session.ViewDisplay = 0;
+  ed.session.ViewDisplay = 0;
   AssignEditingKeys(ed);
   EnableDefinedSearchKeys(ed);
   ChooseTextCharset(ed);
   ReadFirstSegment(ed);
-  StartUndoHistory(s.undo, t.buffer);
+  StartUndoHistory(ed.undo, t.buffer);
   FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
   SetSessionStatusFields(ed);
   DrawRows(ed, ScreenRow{1}, kTextRows);
   RestoreRow25(ed);
-  const bool read_only = s.profile.ReadOnly();
-  if (s.ui.RedirectedKeys || read_only) {
-    s.session.edit_mode = EditMode::Command;
+  const bool read_only = ed.profile.ReadOnly();
+  if (ed.ui.RedirectedKeys || read_only) {
+    ed.session.edit_mode = EditMode::Command;
   } else if (InputIsNew(ed)) {
-    s.session.edit_mode = EditMode::Input;
+    ed.session.edit_mode = EditMode::Input;
   } else {
-    s.session.edit_mode = EditMode::Text;
+    ed.session.edit_mode = EditMode::Text;
   }
   t.CursorRow = ScreenRow{1};
   t.CursorColumn = LineColumn{1};
-  if (s.session.edit_mode == EditMode::Input)
+  if (ed.session.edit_mode == EditMode::Input)
     InfoMessage(ed, " New File. Editor has entered INPUT mode.\n");
   while (RunModeHandler(ed)) {
   }
   // the text has gone to its file, or been let go
-  StopUndoHistory(s.undo);
+  StopUndoHistory(ed.undo);
   UnassignEditingKeys(ed);
   ClearScreen(ed);
 }

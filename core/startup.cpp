@@ -206,13 +206,12 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
 }
 
 void FirstVisitStartUp(Editor& ed) {
-  Editor& s = ed;
-  FilesState& f = s.files;
-  s.options.OptionsEntry = 1;
+  FilesState& f = ed.files;
+  ed.options.OptionsEntry = 1;
   ChooseLineEnds(ed.files, ed.process.Env("SCRIVON_EOL"));
   ChooseCharsets(ed, ed.process.Env("SCRIVON_CHARSET"));
-  s.files.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
-  for (int i = 0; i < kDataMacroCount; ++i) std::memset(s.profile.Macro(i), 0, kDataMacroSize);
+  ed.files.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
+  for (int i = 0; i < kDataMacroCount; ++i) std::memset(ed.profile.Macro(i), 0, kDataMacroSize);
   AssignOptionScreenKeys(ed);
   AllocateTextBuffer(ed);
   LoadPrinterTable(ed);
@@ -232,25 +231,25 @@ void FirstVisitStartUp(Editor& ed) {
     slot.Set(FileSlot::Assigned);
   }
   if (!parsed.given[0] && !parsed.given[1]) return;
-  if (RedirectSwitch(ed)) s.ui.RedirectedKeys = 1;
+  if (RedirectSwitch(ed)) ed.ui.RedirectedKeys = 1;
   ed.console.WriteStandardOutput(SignOnText());
   if (!CheckFiles(ed, parsed)) return;
-  std::copy_n(DefaultTabFill().begin(), 254, s.profile.TabFillTable().begin());
+  std::copy_n(DefaultTabFill().begin(), 254, ed.profile.TabFillTable().begin());
   BuildDefaultProfileName(ed);
   ReadProfile(ed);
-  s.profile.SetFileOption(file_option::kReCycle, false);
-  s.profile.SetFileOption(file_option::kReadOnly, false);
-  s.profile.SetFileOption(file_option::kReadInput, true);
+  ed.profile.SetFileOption(file_option::kReCycle, false);
+  ed.profile.SetFileOption(file_option::kReadOnly, false);
+  ed.profile.SetFileOption(file_option::kReadInput, true);
   if (f.Output().Has(FileSlot::InterimOutput)) {
     PrepareInterimOutput(ed);
   } else {
-    s.profile.SetFileOption(file_option::kEditInPlace, false);
+    ed.profile.SetFileOption(file_option::kEditInPlace, false);
   }
   if (!OpenFiles(ed)) {
     Fatal(ed, kAccessError);
     return;
   }
-  s.session.edit_mode = EditMode::Text;
+  ed.session.edit_mode = EditMode::Text;
   RequestGivenUp(ed);
   SetUpDisplay(ed);
 }

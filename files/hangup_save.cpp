@@ -186,10 +186,9 @@ void SaveExtension(int attempt, char extension[3]) {
 }
 
 HangUpSave SaveOnHangUp(FilesContext& ed) {
-  FilesContext& s = ed;
-  s.files.Unattended = true;
+  ed.files.Unattended = true;
   HangUpSave outcome;
-  if (!InEditSession(ed) || s.profile.ReadOnly()) return outcome;
+  if (!InEditSession(ed) || ed.profile.ReadOnly()) return outcome;
   if (!TextDiffersFromFiles(ed)) return outcome;
 
   // what the file being written holds so far, and its block not yet written
@@ -208,7 +207,7 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
   CloseSlot(ed, SlotId::Output);
   FileControlBlock file;
   if (!CreateSaveFile(ed, model, file)) {
-    s.files.ActiveFile = nullptr;
+    ed.files.ActiveFile = nullptr;
     outcome.result = HangUpResult::Failed;
     outcome.file = file;
     return outcome;
@@ -223,8 +222,8 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
   out.write_pointer = pending_size;
 
   // from here on everything goes to the new file, END's way
-  s.profile.SetFileOption(file_option::kEditInPlace, false);
-  s.files.WriterCaughtUp = false;
+  ed.profile.SetFileOption(file_option::kEditInPlace, false);
+  ed.files.WriterCaughtUp = false;
   // the data reaches the disk before the run ends
   ed.dos.SetVerify(true);
   complete = CommitAll(ed) && complete;
@@ -234,11 +233,11 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
     CloseSlot(ed, SlotId::Output);
   }
   // lines already given to the extract file are kept too
-  if (s.files.Extract().Has(FileSlot::Assigned) && EnsureOpen(ed, SlotId::Extract)) {
+  if (ed.files.Extract().Has(FileSlot::Assigned) && EnsureOpen(ed, SlotId::Extract)) {
     CloseWithEndMark(ed, SlotId::Extract);
   }
   CloseSlot(ed, SlotId::Input);
-  s.files.ActiveFile = nullptr;
+  ed.files.ActiveFile = nullptr;
   outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
   outcome.file = out.fcb;
   return outcome;

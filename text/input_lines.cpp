@@ -169,12 +169,11 @@ ScreenRow InputAnchorRow(TextContext& ed) {
 void BeginInputLines(TextContext& ed) { ed.input_lines.Begin(); }
 
 bool OpenInputLine(TextContext& ed) {
-  TextContext& s = ed;
-  TextState& t = s.text;
-  InputLines& in = s.input_lines;
+  TextState& t = ed.text;
+  InputLines& in = ed.input_lines;
   if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
     ErrorMessage(ed, kBelowMinimumMessage);
-    s.session.edit_mode = EditMode::Command;
+    ed.session.edit_mode = EditMode::Command;
     return false;
   }
   // a line shown on more than one row gets its new line below the last
@@ -207,12 +206,12 @@ bool OpenInputLine(TextContext& ed) {
     RebuildRows(ed, ScreenRow{1},
                 SkipLinesBack(ed.text.buffer, position, t.CursorRow.value() - 1).position);
     ErrorMessage(ed, kBelowMinimumMessage);
-    s.session.edit_mode = EditMode::Command;
+    ed.session.edit_mode = EditMode::Command;
     return false;
   }
   line->flags = Bits(RecordFlag::NewLine);
   line->kind = 0;
-  line->capacity = InputCapacity(s.profile);
+  line->capacity = InputCapacity(ed.profile);
   line->screen_column = kLineScreenColumn;
   line->attribute = attr::kNormal;
   line->text_position = position;
@@ -229,7 +228,7 @@ bool OpenInputLine(TextContext& ed) {
 
   CopyMask(ed, *line);
 
-  const Profile& profile = s.profile;
+  const Profile& profile = ed.profile;
   LineColumn column{1};
   if (profile.LeftMargin() > 0) {
     column = LineColumn{profile.LeftMargin()};
@@ -252,9 +251,8 @@ bool OpenInputLine(TextContext& ed) {
 }
 
 bool FinishInputLine(TextContext& ed, const EditResult& result) {
-  TextContext& s = ed;
-  TextState& t = s.text;
-  InputLines& in = s.input_lines;
+  TextState& t = ed.text;
+  InputLines& in = ed.input_lines;
   const ScreenRow row = in.row;
   in.row = ScreenRow{0};
   if (row < 1 || row > kTextRows) return false;
@@ -265,7 +263,7 @@ bool FinishInputLine(TextContext& ed, const EditResult& result) {
   if (r.prefix != nullptr) SetPrefix(*r.prefix, kOrdinaryPrefix, attr::kBright);
 
   const bool modified = line.Has(RecordFlag::Modified);
-  if (modified && s.session.edit_mode == EditMode::Input) {
+  if (modified && ed.session.edit_mode == EditMode::Input) {
     TakeCarry(ed, line, result.overflow);
     DrawRows(ed, row, 1);
     return true;

@@ -27,35 +27,31 @@ void RedrawTextArea(TextContext& ed) {
 }
 
 int SwapKey(TextContext& ed) {
-  TextContext& s = ed;
-  if (s.session.edit_mode != EditMode::Command) {
-    s.session.edit_mode = EditMode::Command;
-  } else if (s.text.buffer.text_end == kTextStart) {
-    s.text.CursorRow = ScreenRow{1};
+  if (ed.session.edit_mode != EditMode::Command) {
+    ed.session.edit_mode = EditMode::Command;
+  } else if (ed.text.buffer.text_end == kTextStart) {
+    ed.text.CursorRow = ScreenRow{1};
     InfoMessage(ed, kEmptyText);
-    s.session.edit_mode = EditMode::Input;
+    ed.session.edit_mode = EditMode::Input;
   } else {
-    s.session.edit_mode = EditMode::Text;
+    ed.session.edit_mode = EditMode::Text;
   }
   return 0;
 }
 
 int LineKey(TextContext& ed) {
-  TextContext& s = ed;
-  s.session.edit_mode = s.session.edit_mode == EditMode::Line ? EditMode::Text : EditMode::Line;
+  ed.session.edit_mode = ed.session.edit_mode == EditMode::Line ? EditMode::Text : EditMode::Line;
   return 0;
 }
 
 int ViewKey(TextContext& ed) {
-  TextContext& s = ed;
-  s.session.edit_mode = s.session.edit_mode == EditMode::View ? EditMode::Text : EditMode::View;
+  ed.session.edit_mode = ed.session.edit_mode == EditMode::View ? EditMode::Text : EditMode::View;
   return 0;
 }
 
 int InsertKey(TextContext& ed) {
-  TextContext& s = ed;
-  s.session.ReturnMode = s.session.edit_mode;
-  s.session.edit_mode = EditMode::Input;
+  ed.session.ReturnMode = ed.session.edit_mode;
+  ed.session.edit_mode = EditMode::Input;
   return 0;
 }
 

@@ -136,8 +136,7 @@ LineRows ShowWholeLine(TextContext& ed, ScreenRow row) {
 }
 
 void DeleteLine(TextContext& ed) {
-  TextContext& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   LineRecord* line = RowAt(ed, t.CursorRow).line;
   if (line == nullptr || line->Is(RecordKind::Protected)) {
     ShortLowTone(ed);
@@ -193,7 +192,7 @@ void DeleteLine(TextContext& ed) {
 
   for (int i = 0; i < count; ++i) FreeRecord(ed.text, RowAt(ed, row + i).prefix);
   if (keep) {
-    const bool first = s.saved_lines.Empty();
+    const bool first = ed.saved_lines.Empty();
     SaveDeletedRows(ed, row, count);
     if (first) {
       if (FunctionAssigned(ed, FunctionId::Undele)) EnableFunction(ed, FunctionId::Undele);
@@ -222,9 +221,8 @@ void DeleteLine(TextContext& ed) {
 }
 
 void RecoverLine(TextContext& ed) {
-  TextContext& s = ed;
-  TextState& t = s.text;
-  SavedLines& saved = s.saved_lines;
+  TextState& t = ed.text;
+  SavedLines& saved = ed.saved_lines;
   if (saved.Empty()) {
     ErrorMessage(ed, kNothingSaved);
     return;
@@ -275,8 +273,7 @@ void RecoverLine(TextContext& ed) {
 }
 
 void SplitLine(TextContext& ed) {
-  TextContext& s = ed;
-  TextState& t = s.text;
+  TextState& t = ed.text;
   TextBuffer& buf = t.buffer;
   if (ReadOnlyRefused(ed)) return;
   if (!CommitOrRefuse(ed)) return;
