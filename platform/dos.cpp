@@ -5,6 +5,7 @@
 // dos_drives.cpp (drives, paths, the name parse, the arguments) and
 // host_save.cpp (END's replacement of a file, held files).
 
+#include "platform/background_close.h"
 #include "platform/dos.h"
 
 #include <unistd.h>
@@ -41,7 +42,7 @@ Dos::~Dos() {
     if (file.fd < 0) continue;
     TransferOf(file).Flush(file.fd);
     TransferOf(file).ReleaseReserve(file.fd);
-    close(file.fd);
+    CloseFreeingInBackground(file.fd);
   }
   if (search_fd_ >= 0) close(search_fd_);
   ReleaseKeptReserve();

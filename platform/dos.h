@@ -7,6 +7,8 @@
 // installed critical-error handler.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -367,8 +369,9 @@ class Dos {
   OpenFile* HeldOf(const FileControlBlock& fcb);
   OpenFile* FreeFile();
   void Release(OpenFile& file, FileControlBlock& fcb);
+  // `known`: the file's status, when the caller has just read it
   void Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,
-            std::string_view host);
+            std::string_view host, const struct stat* known = nullptr);
 
   // dos_random_blocks.cpp: the transfers of the open files
   // the blocks read ahead and gathered of an open file

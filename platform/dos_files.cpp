@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/background_close.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
@@ -118,7 +119,7 @@ void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
   if (file.fd >= 0) {
     transfer.Flush(file.fd);
     transfer.ReleaseReserve(file.fd);
-    close(file.fd);
+    CloseFreeingInBackground(file.fd);
   }
   transfer.Reset();
   file = OpenFile{};
@@ -128,7 +129,7 @@ void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
 }
 
 void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, const DosName& name,
-               std::string_view host) {
+               std::string_view host, const struct stat* known) {
   file.fd = fd;
   file.serial = next_serial_++;
   file.drive = drive;
@@ -139,14 +140,15 @@ void Dos::Fill(FileControlBlock& fcb, OpenFile& file, int fd, uint8_t drive, con
   fcb.record_size = 1;
   TransferOf(file).Reset();
   struct stat info {};
-  if (fstat(fd, &info) == 0) {
+  if (known != nullptr) info = *known;
+  if (known != nullptr || fstat(fd, &info) == 0) {
     file.identity =
         FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     if (kept_reserve_fd_ >= 0 && kept_reserve_identity_ == file.identity) {
       // the file closed last is open again: its reservation goes on, unless
       // the open emptied it (which gave the space back)
       if (info.st_size != 0) TransferOf(file).AdoptReserve(kept_reserve_);
-      close(kept_reserve_fd_);
+      if (kept_reserve_fd_ != fd) close(kept_reserve_fd_);
       kept_reserve_fd_ = -1;
       kept_reserve_.Reset();
     }
@@ -199,15 +201,20 @@ DosResult Dos::Open(FileControlBlock& fcb) {
     int dir_fd = -1;
     FdGuard guard{dir_fd};
     std::string host;
+    struct stat found {};
+    bool kept = false;
     // a file opened before is opened again by the host name it had, while
-    // that is still a file there
+    // that is still a file there; the file closed last, still open
+    // underneath, is that file again when the name still leads to it
     if (fcb.spelling.found && fcb.spelling.name == name) {
       const DosResult opened =
           OpenDirectory(drive, current_directories_[drive], false, &fcb, dir_fd);
       if (opened != DosResult::Ok) return opened;
-      struct stat info {};
-      if (fstatat(dir_fd, fcb.spelling.host, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+      if (fstatat(dir_fd, fcb.spelling.host, &found, 0) == 0 && S_ISREG(found.st_mode)) {
         host = fcb.spelling.host;
+        kept = kept_reserve_fd_ >= 0 &&
+               kept_reserve_identity_ == FileIdentity{static_cast<uint64_t>(found.st_dev),
+                                                      static_cast<uint64_t>(found.st_ino)};
       }
     }
     if (host.empty()) {
@@ -222,6 +229,11 @@ DosResult Dos::Open(FileControlBlock& fcb) {
     int error = faults_.Check(FaultOp::Open, drive);
     int fd = -1;
     bool read_only = false;
+    if (error == 0 && kept) {
+      // opened for writing when it was written
+      Fill(fcb, *file, kept_reserve_fd_, drive, name, host, &found);
+      return DosResult::Ok;
+    }
     if (error == 0) {
       fd = openat(dir_fd, host.c_str(), O_RDWR | kOpenFlags);
       if (fd < 0 && RefusesWriting(errno)) {
