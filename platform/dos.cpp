@@ -46,6 +46,9 @@ Dos::~Dos() {
   }
   if (search_fd_ >= 0) close(search_fd_);
   ReleaseKeptReserve();
+  for (const KeptDirectory& kept : kept_directories_) {
+    if (kept.fd >= 0) close(kept.fd);
+  }
 }
 
 void Dos::SetCriticalErrorHandler(CriticalErrorHandler handler, void* context) {

@@ -401,6 +401,9 @@ class Dos {
                            uint16_t count, bool& taken);
 
   // dos_directory.cpp: listings, host names and aliases, search, rename
+  // a new descriptor of the directory at `path` (the drive's), or -1 with
+  // errno set
+  int OpenDirectoryPath(uint8_t drive, const std::string& path) const;
   DosResult OpenDirectory(uint8_t drive, const std::string& below, bool writing,
                           const FileControlBlock* fcb, int& fd);
   // the listing of the drive's current directory, open as `fd`
@@ -442,6 +445,15 @@ class Dos {
   void* handler_context_ = nullptr;
   FaultPlan faults_;
   DirectoryCache directories_;
+  // the directory each drive opened last, kept open with the path it was
+  // opened by, its identity and its mount
+  struct KeptDirectory {
+    std::string path;
+    int fd = -1;
+    FileIdentity identity;
+    uint64_t mount = 0;
+  };
+  mutable std::array<KeptDirectory, DriveMap::kLetters + 1> kept_directories_{};
   std::array<OpenFile, 16> files_{};
   std::array<BlockTransfer, 16> transfers_{};
   // a file closed between segments keeps the space reserved past its end

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +38,7 @@ DosResult Dos::OpenDirectory(uint8_t drive, const std::string& below, bool writi
       return DosResult::DeviceError;
     }
     const std::string path = below.empty() ? root : root + "/" + below;
-    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+    fd = OpenDirectoryPath(drive, path);
     if (fd >= 0) return DosResult::Ok;
     const int error = errno;
     if (error == EINTR) continue;
@@ -46,6 +47,46 @@ DosResult Dos::OpenDirectory(uint8_t drive, const std::string& below, bool writi
     }
     return DosResult::DeviceError;
   }
+}
+
+namespace {
+
+// the directory a path or a descriptor leads to: its file and its mount (a
+// mount over a directory leaves the same file under a different mount)
+bool DirectoryIdentity(int at, const char* path, int flags, FileIdentity& identity,
+                       uint64_t& mount) {
+  struct statx info {};
+  if (statx(at, path, flags, STATX_TYPE | STATX_INO | STATX_MNT_ID, &info) != 0) return false;
+  if ((info.stx_mask & STATX_MNT_ID) == 0 || !S_ISDIR(info.stx_mode)) return false;
+  identity = FileIdentity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+  mount = info.stx_mnt_id;
+  return true;
+}
+
+}  // namespace
+
+int Dos::OpenDirectoryPath(uint8_t drive, const std::string& path) const {
+  KeptDirectory& kept = kept_directories_[drive];
+  if (kept.fd >= 0 && kept.path == path) {
+    // the directory opened before, while the path still leads to it: a
+    // second descriptor of it costs less than walking the path to open it
+    FileIdentity identity;
+    uint64_t mount = 0;
+    if (DirectoryIdentity(AT_FDCWD, path.c_str(), 0, identity, mount) &&
+        identity == kept.identity && mount == kept.mount) {
+      const int fd = fcntl(kept.fd, F_DUPFD_CLOEXEC, 0);
+      if (fd >= 0) return fd;
+    }
+  }
+  if (kept.fd >= 0) close(kept.fd);
+  kept = KeptDirectory{};
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+  if (fd < 0) return fd;
+  if (DirectoryIdentity(fd, "", AT_EMPTY_PATH, kept.identity, kept.mount)) {
+    kept.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    kept.path = path;
+  }
+  return fd;
 }
 
 DosResult Dos::LoadDirectory(uint8_t drive, bool writing, const FileControlBlock* fcb, int& fd,

@@ -390,8 +390,7 @@ int Dos::DirectoryQuietly(uint8_t drive) const {
   const std::string& root = drives_.Root(drive);
   if (root.empty()) return -1;
   const std::string& below = current_directories_[drive];
-  const std::string path = below.empty() ? root : root + "/" + below;
-  return open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
+  return OpenDirectoryPath(drive, below.empty() ? root : root + "/" + below);
 }
 
 // a held file's block carries the host name it was opened by, so the name
