@@ -65,6 +65,8 @@ bool DirectoryIdentity(int at, const char* path, int flags, FileIdentity& identi
 
 }  // namespace
 
+// The descriptors handed out are second descriptors of one open directory:
+// they share its position, so whoever reads the directory rewinds it first.
 int Dos::OpenDirectoryPath(uint8_t drive, const std::string& path) const {
   KeptDirectory& kept = kept_directories_[drive];
   if (kept.fd >= 0 && kept.path == path) {

@@ -263,6 +263,8 @@ DosResult Dos::Examine(const FileControlBlock& fcb, HostFacts& facts) {
       if (copy >= 0) close(copy);
       return DosResult::NotFound;
     }
+    // the descriptors of a kept directory share one position
+    rewinddir(listing);
     while (const dirent* item = readdir(listing)) {
       DosName own;
       if (!HostNameAsDosName(item->d_name, own) || own != name) continue;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/harness.h"
@@ -134,6 +136,58 @@ TEST_F(DosTest, OpensHostFilesWithoutRegardToCase) {
   EXPECT_EQ(dos.Open(missing), DosResult::NotFound);
   EXPECT_TRUE(handler_.calls.empty());
   EXPECT_EQ(dos.LastDeviceError(), 0);
+}
+
+// the drive's directory is the one its path leads to at each request, even
+// when the directory met before is still there under another name
+TEST_F(DosTest, ADirectoryReplacedAtItsPathIsTheOneUsed) {
+  Dos& dos = MakeDos();
+  ASSERT_EQ(WriteFile("one.txt", "1"), DosResult::Ok);
+  const fs::path moved = root_.string() + "-moved";
+  fs::rename(root_, moved);
+  fs::create_directory(root_);
+  ASSERT_EQ(WriteFile("two.txt", "2"), DosResult::Ok);
+  EXPECT_EQ(HostNames(root_), std::set<std::string>{"two.txt"});
+  EXPECT_EQ(HostNames(moved), std::set<std::string>{"one.txt"});
+  // gone altogether: the drive is not ready
+  fs::remove_all(root_);
+  FileControlBlock fcb = Named("three.txt");
+  EXPECT_EQ(dos.Create(fcb), DosResult::DeviceError);
+  ASSERT_FALSE(handler_.calls.empty());
+  EXPECT_EQ(handler_.calls.back().code, device_error::kDriveNotReady);
+  fs::create_directory(root_);
+  fs::remove_all(moved);
+}
+
+// a listing read again after a change by another program holds every file,
+// the ones seen before as well as the new one
+TEST_F(DosTest, AListingReadAgainHoldsEveryFile) {
+  WriteHostFile(root_ / "a.txt", "a");
+  WriteHostFile(root_ / "b.txt", "b");
+  MakeDos();
+  EXPECT_EQ(Search("*.TXT"), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  // past the directory's time granularity, so that the change shows
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WriteHostFile(root_ / "c.txt", "c");
+  EXPECT_EQ(Search("*.TXT"), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+  FileControlBlock fcb = Named("a.txt");
+  EXPECT_EQ(dos_->Open(fcb), DosResult::Ok);
+  EXPECT_EQ(dos_->Close(fcb), DosResult::Ok);
+}
+
+// a name that is no regular file is told apart however often the directory
+// has been read before
+TEST_F(DosTest, ADirectoryNamedAsAFileIsNoFileAfterEarlierListings) {
+  WriteHostFile(root_ / "notes.txt", "n");
+  fs::create_directory(root_ / "thing");
+  MakeDos();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"NOTES.TXT"}));
+    FileControlBlock fcb = Named("thing");
+    HostFacts facts;
+    EXPECT_EQ(dos_->Examine(fcb, facts), DosResult::NotFound);
+    EXPECT_EQ(facts.kind, HostFacts::Kind::Other) << i;
+  }
 }
 
 TEST_F(DosTest, LongHostNamesHaveStableAliases) {
