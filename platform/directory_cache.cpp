@@ -138,7 +138,7 @@ const DirectoryListing* DirectoryCache::Listing(int fd, int& error) {
     return &kept.listing;
   }
   kept.trusted = false;
-  if (!Read(fd, kept, error)) {
+  if (!Read(fd, kept, error, info.st_size)) {
     if (fresh) kept_.erase(at);
     return nullptr;
   }
@@ -150,7 +150,7 @@ const DirectoryListing* DirectoryCache::Listing(int fd, int& error) {
   return &kept.listing;
 }
 
-bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
+bool DirectoryCache::Read(int fd, Kept& kept, int& error, off_t directory_size) {
   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
   if (dir == nullptr) {
@@ -159,8 +159,13 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
     return false;
   }
   rewinddir(dir);
+  // a directory's size is at least the bytes of its names on most file
+  // systems: the names read go into one piece of memory, with room for the
+  // ones the run adds
+  constexpr size_t kAdded = 4096;
+  const size_t expected = static_cast<size_t>(std::clamp<off_t>(directory_size, 0, 8 << 20));
   std::string raw;
-  raw.reserve(std::max<size_t>(kept.listing.pool.size(), 4096));
+  raw.reserve(std::max({kept.listing.pool.size(), expected, size_t{4096}}) + kAdded);
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
@@ -188,13 +193,13 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
   }
 
   // room for the names the run adds, before the entries point into it
-  raw.reserve(raw.size() + 4096);
+  raw.reserve(raw.size() + kAdded);
   // names the kept listing gave keep them
   std::unordered_map<std::string_view, DosName> before;
   before.reserve(listing.entries.size());
   for (const ListedName& entry : listing.entries) before.emplace(entry.host, entry.dos);
   std::vector<ListedName> entries;
-  entries.reserve(listing.entries.size() + 16);
+  entries.reserve(static_cast<size_t>(std::count(raw.begin(), raw.end(), '\0')) + 16);
   for (size_t at = 0; at < raw.size();) {
     const std::string_view host(raw.data() + at);
     const auto old = before.find(host);
@@ -210,6 +215,7 @@ bool DirectoryCache::Read(int fd, Kept& kept, int& error) {
   listing.pool.swap(raw);
   listing.entries.swap(entries);
   kept.hosts.clear();
+  kept.hosts.reserve(listing.entries.size());
   for (const ListedName& entry : listing.entries) kept.hosts.insert(entry.host);
   return true;
 }

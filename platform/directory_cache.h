@@ -78,7 +78,8 @@ class DirectoryCache {
     bool trusted = false;
     bool never_trusted = false;  // a file system whose times may not tell
   };
-  bool Read(int fd, Kept& kept, int& error);
+  // `directory_size`: the directory's own size, a guess at its names' bytes
+  bool Read(int fd, Kept& kept, int& error, off_t directory_size);
   // the kept listing of `fd`'s directory, whatever its state; nullptr when
   // none is kept or the directory cannot be looked at
   Kept* KeptFor(int fd);

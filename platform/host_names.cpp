@@ -1,6 +1,7 @@
 #include "platform/host_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -84,13 +85,27 @@ std::string Usable(std::string_view text, size_t limit) {
 
 int CompareFolded(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
-  // equal bytes are equal folded: skip them eight at a time
   size_t i = 0;
-  while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
-  for (; i < n; ++i) {
+  while (i < n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // equal bytes are equal folded: eight at a time up to the first byte
+      // that differs
+      if (i + 8 <= n) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x == y) {
+          i += 8;
+          continue;
+        }
+        i += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+      }
+    }
     const unsigned char x = static_cast<unsigned char>(ToUpperCase(a[i]));
     const unsigned char y = static_cast<unsigned char>(ToUpperCase(b[i]));
     if (x != y) return x < y ? -1 : 1;
+    ++i;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return 0;
