@@ -73,8 +73,14 @@ bool SameNames(const std::string& raw, const std::unordered_set<std::string_view
 }  // namespace
 
 const ListedName* DirectoryListing::Find(const DosName& name) const {
-  for (const ListedName& entry : entries) {
-    if (entry.dos == name) return &entry;
+  if (last_found < entries.size() && entries[last_found].dos == name) {
+    return &entries[last_found];
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].dos == name) {
+      last_found = i;
+      return &entries[i];
+    }
   }
   return nullptr;
 }

@@ -29,6 +29,11 @@ struct DirectoryListing {
   std::vector<ListedName> entries;
 
   const ListedName* Find(const DosName& name) const;
+  // where the last name looked up was found: the file reopened segment after
+  // segment is found again without a walk through a crowded directory (no
+  // two entries have one DOS name, so the entry that still has the name is
+  // the one)
+  mutable size_t last_found = 0;
   // `to` becomes a copy of the entries that match `pattern`, which does not
   // depend on this listing
   void CopyTo(DirectoryListing& to, const DosName& pattern) const;

@@ -190,6 +190,33 @@ TEST_F(DosTest, ADirectoryNamedAsAFileIsNoFileAfterEarlierListings) {
   }
 }
 
+// a name found before is found again after the listing has changed around it
+TEST_F(DosTest, ANameFoundAgainAfterTheListingChanged) {
+  WriteHostFile(root_ / "m.txt", "m");
+  WriteHostFile(root_ / "M.TXT", "M");
+  WriteHostFile(root_ / "z.txt", "z");
+  Dos& dos = MakeDos();
+  const auto read = [&](const std::string& name) {
+    FileControlBlock fcb = Named(name);
+    EXPECT_EQ(dos.Open(fcb), DosResult::Ok) << name;
+    const std::string text = ReadAll(fcb);
+    dos.Close(fcb);
+    return text;
+  };
+  const std::string m = read("m.txt");
+  EXPECT_EQ(read("z.txt"), "z");
+  // new names before and between the others move the entries
+  ASSERT_EQ(WriteFile("a.txt", "a"), DosResult::Ok);
+  ASSERT_EQ(WriteFile("n.txt", "n"), DosResult::Ok);
+  EXPECT_EQ(read("z.txt"), "z");
+  EXPECT_EQ(read("m.txt"), m);
+  FileControlBlock gone = Named("z.txt");
+  ASSERT_EQ(dos.Delete(gone), DosResult::Ok);
+  FileControlBlock z = Named("z.txt");
+  EXPECT_EQ(dos.Open(z), DosResult::NotFound);
+  EXPECT_EQ(read("a.txt"), "a");
+}
+
 TEST_F(DosTest, LongHostNamesHaveStableAliases) {
   WriteHostFile(root_ / "my long letter.txt", "letter");
   WriteHostFile(root_ / "mylongish notes.txt", "notes");
