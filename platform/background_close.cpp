@@ -1,6 +1,7 @@
 #include "platform/background_close.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ void KeepOnly(int a, int b) {
 }
 
 [[noreturn]] void CloseWhenReleased(int fd, int gate) {
+  // what ps shows for it
+  prctl(PR_SET_NAME, "scrivon-free", 0, 0, 0);
   setsid();
   KeepOnly(fd, gate);
   // the gate's other end closes once the editor's own descriptor is closed:
