@@ -70,8 +70,9 @@ bool DirectoryIdentity(int at, const char* path, int flags, FileIdentity& identi
 int Dos::OpenDirectoryPath(uint8_t drive, const std::string& path) const {
   KeptDirectory& kept = kept_directories_[drive];
   if (kept.fd >= 0 && kept.path == path) {
-    // the directory opened before, while the path still leads to it: a
-    // second descriptor of it costs less than walking the path to open it
+    // the directory opened before, while the path still leads to it (a look
+    // at the path, then a second descriptor, costs less than opening it:
+    // no new open file and no last close)
     FileIdentity identity;
     uint64_t mount = 0;
     if (DirectoryIdentity(AT_FDCWD, path.c_str(), 0, identity, mount) &&

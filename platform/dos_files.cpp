@@ -41,31 +41,28 @@ void SetSpelling(HostSpelling& spelling, const DosName& name, std::string_view h
   spelling.found = found && n == host.size();
 }
 
-}  // namespace
-
-DosName FileControlBlock::Name() const {
+// a block's name fields (8 and 3 characters) as one DOS name, and back
+DosName JoinedName(const char (&stem)[8], const char (&extension)[3]) {
   DosName n;
-  std::memcpy(n.data(), name, 8);
+  std::memcpy(n.data(), stem, 8);
   std::memcpy(n.data() + 8, extension, 3);
   return n;
 }
 
-void FileControlBlock::SetName(const DosName& n) {
-  std::memcpy(name, n.data(), 8);
+void SplitName(const DosName& n, char (&stem)[8], char (&extension)[3]) {
+  std::memcpy(stem, n.data(), 8);
   std::memcpy(extension, n.data() + 8, 3);
 }
 
-DosName FileControlBlock::NewName() const {
-  DosName n;
-  std::memcpy(n.data(), new_name, 8);
-  std::memcpy(n.data() + 8, new_extension, 3);
-  return n;
-}
+}  // namespace
 
-void FileControlBlock::SetNewName(const DosName& n) {
-  std::memcpy(new_name, n.data(), 8);
-  std::memcpy(new_extension, n.data() + 8, 3);
-}
+DosName FileControlBlock::Name() const { return JoinedName(name, extension); }
+
+void FileControlBlock::SetName(const DosName& n) { SplitName(n, name, extension); }
+
+DosName FileControlBlock::NewName() const { return JoinedName(new_name, new_extension); }
+
+void FileControlBlock::SetNewName(const DosName& n) { SplitName(n, new_name, new_extension); }
 
 void FileControlBlock::ResetTransfer() {
   current_block = 0;
