@@ -9,6 +9,7 @@
 #include "commands/search_change.h"
 #include "commands/undo_commands.h"
 #include "core/editor.h"
+#include "core/help_screen.h"
 #include "files/print.h"
 #include "options/directory_list.h"
 #include "platform/letter_case.h"
@@ -19,7 +20,7 @@ namespace {
 
 // the order decides abbreviations: the first row whose name begins with the
 // typed verb runs
-constexpr std::array<CommandRow, 38> kCommandTable = {{
+constexpr std::array<CommandRow, 40> kCommandTable = {{
     {"BOTTOM", kCommandClass, AsCommand<BottomCommand>},
     {"CD", kCommandClass, AsCommand<ChangeDownCommand>},
     {"CHANGED", kCommandClass, AsCommand<ChangeDownCommand>},
@@ -59,6 +60,8 @@ constexpr std::array<CommandRow, 38> kCommandTable = {{
     // after every older row, so that each abbreviation keeps its command
     {"UNDO", kCommandClass, AsCommand<UndoCommand>},
     {"REDO", kCommandClass, AsCommand<RedoCommand>},
+    {"HELP", kCommandClass, HelpCommand},
+    {"?", kCommandClass, HelpCommand},
 }};
 
 }  // namespace
