@@ -102,13 +102,19 @@ struct HelpLine {
   uint8_t index = 0;
   std::string_view text{};
   FunctionId key = Count;
+  // shown instead of the text when no key carries the function (a
+  // read-only session)
+  std::string_view absent{};
 };
 
-constexpr HelpLine Text(std::string_view text, FunctionId key = Count) {
-  return {LineKind::Text, 0, text, key};
+constexpr HelpLine Text(std::string_view text) { return {LineKind::Text, 0, text, Count, {}}; }
+constexpr HelpLine KeyText(std::string_view text, FunctionId key, std::string_view absent = {}) {
+  return {LineKind::Text, 0, text, key, absent};
 }
-constexpr HelpLine CurrentKey(uint8_t index) { return {LineKind::CurrentKey, index, {}, Count}; }
-constexpr HelpLine OtherSet(uint8_t index) { return {LineKind::OtherSet, index, {}, Count}; }
+constexpr HelpLine CurrentKey(uint8_t index) {
+  return {LineKind::CurrentKey, index, {}, Count, {}};
+}
+constexpr HelpLine OtherSet(uint8_t index) { return {LineKind::OtherSet, index, {}, Count, {}}; }
 
 struct HelpPage {
   std::string_view caption;
@@ -116,9 +122,10 @@ struct HelpPage {
 };
 
 constexpr HelpLine kKeysPage[] = {
-    Text("To save and leave, type END on the command line or press %.", End),
-    Text("To leave without saving, type QUIT there, or press %.", Quit),
-    Text("% goes from the text to the command line and back.", Swap),
+    KeyText("To save and leave, type END on the command line or press %.", End,
+            "The text is read only: END refuses to save it, QUIT leaves it."),
+    KeyText("To leave without saving, type QUIT there, or press %.", Quit),
+    KeyText("% goes from the text to the command line and back.", Swap),
     Text(""),
     Text("Key set #, on the bottom row (highlighted labels can be used now):"),
     CurrentKey(0),
@@ -160,10 +167,11 @@ constexpr HelpLine kCommandsPage[] = {
 };
 
 constexpr HelpLine kLineCommandsPage[] = {
-    Text("Typed over the dots of a prefix field (% goes there),", Line),
-    Text("ended by Enter or a cursor key. A number repeats a one-line command over"),
-    Text("that many lines (D3, D -3, D *); a doubled one marks the two ends of a"),
-    Text("block (CC on its first line, CC on its last)."),
+    Text("Typed over the dots of a prefix field, ended by Enter or a cursor key."),
+    Text("A number repeats a one-line command over that many lines (D3, D -3, D *);"),
+    Text("a doubled one marks the two ends of a block (CC on its first and last line)."),
+    KeyText("% goes to the prefix fields and back.", Line,
+            "The text is read only: line commands are refused."),
     Text("C, CC         copy lines or a block to A or B"),
     Text("CR, CCR       copy, and keep the source for more copies"),
     Text("M, MM         move lines or a block to A or B"),
@@ -178,15 +186,15 @@ constexpr HelpLine kLineCommandsPage[] = {
     Text("Z, ZZ         format in the Format Mode of the options"),
     Text("P, PP         print"),
     Text("COLUMN        a column ruler above the line"),
-    Text("Line commands wait in their prefix fields; % drops them.", CancelLines),
+    KeyText("Line commands wait in their prefix fields; % drops them.", CancelLines),
 };
 
 constexpr HelpLine kModesPage[] = {
-    Text("INPUT mode: % types new lines below the cursor line,", Insert),
-    Text("each ended by Enter; Enter on an empty new line ends it. A new file starts"),
-    Text("in INPUT mode. VIEW mode, the text as it will print: %.", View),
-    Text("The options (margins, tabs, data macros): %.", Menus),
-    Text(""),
+    Text("INPUT mode types new lines below the cursor line, each ended by Enter;"),
+    Text("Enter on an empty new line ends it. A new file starts in INPUT mode."),
+    KeyText("% starts INPUT mode below the cursor line.", Insert),
+    KeyText("% shows the text as it will print (VIEW mode), and back.", View),
+    KeyText("% shows the options: margins, tabs, data macros.", Menus),
     Text("Ins                 insert or overtype (the cursor shape follows)"),
     Text("Del, Backspace      delete the character at or before the cursor"),
     Text("End                 erase to the end of the line"),
@@ -226,6 +234,8 @@ constexpr bool PagesFit() {
       if (width > kLineWidth) return false;
       const bool marked = line.text.find(kKeyMark) != std::string_view::npos;
       if (marked != (line.key != Count)) return false;
+      if (line.absent.size() > static_cast<size_t>(kLineWidth)) return false;
+      if (line.absent.find(kKeyMark) != std::string_view::npos) return false;
     }
   }
   return true;
@@ -250,25 +260,33 @@ void PutKeyNumber(Editor& ed, int key_in_set) {
   PutCell(ed, static_cast<uint8_t>('0' + n % 10), attr::kNormal);
 }
 
-// "F3 (END) in set 1" for the first editing key that carries the function
-void PutKeyMark(Editor& ed, FunctionId function) {
+// the first editing key that carries the function; 0 for none
+int KeyCarrying(const Editor& ed, FunctionId function) {
   for (int key = 1; key <= kEditingKeys; ++key) {
-    if (SlotFunction(ed, key) != function) continue;
-    PutCell(ed, 'F', attr::kNormal);
-    PutKeyNumber(ed, (key - 1) % kKeysPerSet);
-    PutText(ed, " (", attr::kNormal);
-    PutText(ed, TrimmedLabel(FunctionInfo(ed, function)), attr::kNormal);
-    PutText(ed, ") in set ", attr::kNormal);
-    PutCell(ed, static_cast<uint8_t>('0' + (key - 1) / kKeysPerSet), attr::kNormal);
-    return;
+    if (SlotFunction(ed, key) == function) return key;
   }
-  PutText(ed, "no key now", attr::kNormal);
+  return 0;
+}
+
+// "F3 (END) in set 1"
+void PutKeyMark(Editor& ed, int key) {
+  PutCell(ed, 'F', attr::kNormal);
+  PutKeyNumber(ed, (key - 1) % kKeysPerSet);
+  PutText(ed, " (", attr::kNormal);
+  PutText(ed, TrimmedLabel(FunctionInfo(ed, SlotFunction(ed, key))), attr::kNormal);
+  PutText(ed, ") in set ", attr::kNormal);
+  PutCell(ed, static_cast<uint8_t>('0' + (key - 1) / kKeysPerSet), attr::kNormal);
 }
 
 void PutTextLine(Editor& ed, const HelpLine& line) {
+  const int key = line.key == Count ? 0 : KeyCarrying(ed, line.key);
+  if (line.key != Count && key == 0) {
+    PutText(ed, line.absent, attr::kNormal);
+    return;
+  }
   for (char c : line.text) {
     if (c == kKeyMark) {
-      PutKeyMark(ed, line.key);
+      PutKeyMark(ed, key);
     } else if (c == kSetMark) {
       PutCell(ed, static_cast<uint8_t>('0' + ed.ui.CurrentKeySet % 10), attr::kNormal);
     } else {
