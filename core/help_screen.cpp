@@ -122,9 +122,9 @@ struct HelpPage {
 };
 
 constexpr HelpLine kKeysPage[] = {
-    KeyText("To save and leave, type END on the command line or press %.", End,
-            "The text is read only: END refuses to save it, QUIT leaves it."),
-    KeyText("To leave without saving, type QUIT there, or press %.", Quit),
+    KeyText("To save and leave:       END on the command line, or %.", End,
+            "The text is read only: END refuses to save it; QUIT leaves it."),
+    KeyText("To leave without saving: QUIT on the command line, or %.", Quit),
     KeyText("% goes from the text to the command line and back.", Swap),
     Text(""),
     Text("Key set #, on the bottom row (highlighted labels can be used now):"),

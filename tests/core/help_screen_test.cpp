@@ -148,9 +148,9 @@ TEST(Help, TheKeysPageFollowsTheKeySlots) {
   };
   const Case cases[] = {
       {"set 0", false, "", 0, "F3    LINE    between the text and the prefix area",
-       "To save and leave, type END on the command line or press F3 (END) in set 1."},
+       "To save and leave:       END on the command line, or F3 (END) in set 1."},
       {"set 1", false, "<F1>", 1, "F3    END     save the text and end the session",
-       "To save and leave, type END on the command line or press F3 (END) in set 1."},
+       "To save and leave:       END on the command line, or F3 (END) in set 1."},
       // a read-only session has no LINE and no END key
       {"read only", true, "", 0, "F3", "The text is read only: END refuses to save it"},
   };

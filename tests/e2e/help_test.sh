@@ -17,7 +17,7 @@ cursor_before=$(tm display -p -t ed '#{cursor_x},#{cursor_y}')
 keys -l "help"
 keys Enter
 expect_screen "Help: Keys, Saving and Leaving"
-expect_screen "To save and leave, type END on the command line"
+expect_screen "To save and leave:       END on the command line"
 keys NPage
 expect_screen "Help: Commands"
 expect_screen "HELP, ?"
