@@ -24,59 +24,65 @@ namespace {
 
 using enum FunctionId;
 
-// what each function does, in FunctionId order
-constexpr std::array<std::string_view, kFunctionCount> kFunctionPurpose = {{
-    "the next key set",
-    "the next key set",
-    "the next key set",
-    "the next key set",
-    "between the text and the command line",
-    "between the text and the prefix area",
-    "VIEW mode on and off: the text as it will print",
-    "INPUT mode: new lines below the cursor line",
-    "delete the cursor line",
-    "split the line at the cursor",
-    "bring back the last deleted line",
-    "switch to the other display",
-    "repeat the search upward",
-    "repeat the search downward",
-    "repeat the search from the first line",
-    "repeat the search from the last line",
-    "change the next occurrence upward",
-    "change the next occurrence downward",
-    "change again from the first line",
-    "change again from the last line",
-    "save the text and end the session",
-    "end the session without saving",
-    "cancel the pending line commands",
-    "format the paragraph at the cursor",
-    "the Profile Options screen",
-    "the directory list of files",
-    "print the lines on the screen",
-    "one line feed to the printer",
-    "a form feed to the printer",
-    "stop printing",
-    "go on printing",
-    "cancel printing",
-    "print the current page again",
-    "the Primary Options screen",
-    "the Profile Options screen",
-    "tab stops and the input mask",
-    "the data macros",
-    "the directory list of files",
-    "the options back to their defaults",
-    "start editing",
-    "leave the option screens",
-    "switch to the other display",
+struct Purpose {
+  FunctionId id;
+  std::string_view text;
+};
+
+// what each function does
+constexpr std::array<Purpose, kFunctionCount> kFunctionPurpose = {{
+    {Keys0, "the next key set"},
+    {Keys1, "the next key set"},
+    {Keys2, "the next key set"},
+    {Keys3, "the next key set"},
+    {Swap, "between the text and the command line"},
+    {Line, "between the text and the prefix area"},
+    {View, "VIEW mode on and off: the text as it will print"},
+    {Insert, "INPUT mode: new lines below the cursor line"},
+    {Delete, "delete the cursor line"},
+    {Split, "split the line at the cursor"},
+    {Undele, "bring back the last deleted line"},
+    {Screen, "switch to the other display"},
+    {SearchUp, "repeat the search upward"},
+    {SearchDown, "repeat the search downward"},
+    {SearchFirst, "repeat the search from the first line"},
+    {SearchLast, "repeat the search from the last line"},
+    {ChangeUp, "change the next occurrence upward"},
+    {ChangeDown, "change the next occurrence downward"},
+    {ChangeFirst, "change again from the first line"},
+    {ChangeLast, "change again from the last line"},
+    {End, "save the text and end the session"},
+    {Quit, "end the session without saving"},
+    {CancelLines, "cancel the pending line commands"},
+    {Reform, "format the paragraph at the cursor"},
+    {Menus, "the Profile Options screen"},
+    {Files, "the directory list of files"},
+    {Prints, "print the lines on the screen"},
+    {Space, "one line feed to the printer"},
+    {Eject, "a form feed to the printer"},
+    {Stop, "stop printing"},
+    {Start, "go on printing"},
+    {CancelPrint, "cancel printing"},
+    {Reset, "print the current page again"},
+    {Prime, "the Primary Options screen"},
+    {Option, "the Profile Options screen"},
+    {Tabs, "tab stops and the input mask"},
+    {Macros, "the data macros"},
+    {OptionFiles, "the directory list of files"},
+    {ResetP, "the options back to their defaults"},
+    {Edit, "start editing"},
+    {Return, "leave the option screens"},
+    {OptionScreen, "switch to the other display"},
 }};
 
-constexpr bool EveryFunctionTold() {
-  for (std::string_view purpose : kFunctionPurpose) {
-    if (purpose.empty()) return false;
+constexpr bool PurposesInOrder() {
+  for (int i = 0; i < kFunctionCount; ++i) {
+    const Purpose& p = kFunctionPurpose[static_cast<size_t>(i)];
+    if (static_cast<int>(p.id) != i || p.text.empty()) return false;
   }
   return true;
 }
-static_assert(EveryFunctionTold(), "one purpose per function, in FunctionId order");
+static_assert(PurposesInOrder(), "one purpose per function, in FunctionId order");
 
 constexpr int kEditingKeySets = 4;
 constexpr int kEditingKeys = kEditingKeySets * kKeysPerSet;
@@ -322,7 +328,7 @@ void PutCurrentKey(Editor& ed, int index) {
   const FunctionId function = SlotFunction(ed, key_number);
   if (function == Count) return;
   PutText(ed, "   ", attr::kNormal);
-  PutText(ed, kFunctionPurpose[static_cast<size_t>(function)], attr::kNormal);
+  PutText(ed, kFunctionPurpose[static_cast<size_t>(function)].text, attr::kNormal);
 }
 
 // "Set 1  1 KEYS 2CANCEL 3 END  ..." for the index-th set after the
