@@ -62,7 +62,10 @@ void ReadFirstSegment(Editor& ed) {
   // why the session is read only or in place, or where an earlier TMP went,
   // is told before the first key, in the place of the word on the reading
   const std::string_view notice = TakeStartNotice(ed.files);
-  if (InputIsNew(ed)) return;
+  if (InputIsNew(ed)) {
+    if (!notice.empty()) InfoMessage(ed, notice);
+    return;
+  }
   const bool read = ed.profile.FileOption(file_option::kReadInput);
   if (read) ReadInputLines(ed, kAllLines);
   if (!notice.empty()) {

@@ -158,24 +158,38 @@ bool CheckFiles(Editor& ed, const ParsedNames& parsed) {
   return true;
 }
 
-// the output goes to NAME.TMP and replaces the input at END (an old BAK
-// is replaced only then); a NAME.TMP this run did not make is kept first.
-// A file the user may not write is read only, one in a directory the user
-// may not write is edited in place.
-void PrepareInterimOutput(Editor& ed) {
-  ApplyInputAccess(ed);
-  if (ed.profile.ReadOnly()) return;
-  UseInterimName(ed);
-  if (ed.profile.FileOption(file_option::kEditInPlace)) return;
-  const std::string kept = KeepForeignInterim(ed);
-  if (!kept.empty()) ed.console.WriteStandardOutput(kept.c_str());
-}
-
+// the files of the session: the input opened and locked (before any
+// NAME.TMP is judged), the output created. The output goes to NAME.TMP and
+// replaces the input at END (an old BAK is replaced only then); a NAME.TMP
+// left by an earlier run is kept first. A file the user may not write is
+// read only, one in a directory the user may not write is edited in place,
+// and a file another session edits is read only and nothing is made.
 bool OpenFiles(Editor& ed) {
+  FilesState& f = ed.files;
+  const bool interim = f.Output().Has(FileSlot::InterimOutput);
+  if (interim) ApplyInputAccess(ed);
   // a read-only input is opened when it is read
   if (ed.profile.ReadOnly()) return true;
-  if (ed.profile.FileOption(file_option::kEditInPlace)) return OpenSlotInPlace(ed, SlotId::Input);
+  if (!f.Input().Has(FileSlot::NewFile)) {
+    const bool in_place = ed.profile.FileOption(file_option::kEditInPlace);
+    if (!(in_place ? OpenSlotInPlace(ed, SlotId::Input) : OpenSlot(ed, SlotId::Input))) {
+      return false;
+    }
+    if (!LockEditedFile(ed, SlotId::Input)) {
+      // read only now: read between segments like any read-only input
+      f.Input().Clear(FileSlot::KeptOpen);
+      CloseSlot(ed, SlotId::Input);
+      return true;
+    }
+    if (interim) UseInterimName(ed);
+    if (in_place) return true;
+    if (interim) {
+      const std::string kept = KeepForeignInterim(ed);
+      if (!kept.empty()) ed.console.WriteStandardOutput(kept.c_str());
+    }
+  }
   if (!CreateSlot(ed, SlotId::Output)) return false;
+  if (f.Input().Has(FileSlot::NewFile)) LockEditedFile(ed, SlotId::Output);
   CloseSlot(ed, SlotId::Output);
   return true;
 }
@@ -240,9 +254,7 @@ void FirstVisitStartUp(Editor& ed) {
   ed.profile.SetFileOption(file_option::kReCycle, false);
   ed.profile.SetFileOption(file_option::kReadOnly, false);
   ed.profile.SetFileOption(file_option::kReadInput, true);
-  if (f.Output().Has(FileSlot::InterimOutput)) {
-    PrepareInterimOutput(ed);
-  } else {
+  if (!f.Output().Has(FileSlot::InterimOutput)) {
     ed.profile.SetFileOption(file_option::kEditInPlace, false);
   }
   if (!OpenFiles(ed)) {

@@ -21,6 +21,11 @@ constexpr std::string_view kInPlaceNotice =
 constexpr std::string_view kLinkInPlaceNotice =
     "Link target has NO drive letter. File is edited in place.\n"sv;
 
+constexpr std::string_view kEditedNotice =
+    "File is being EDITED in another session. Read Only option is on.\n"sv;
+constexpr std::string_view kOutputEditedNotice =
+    "Output file is being EDITED in another session. Read Only option is on.\n"sv;
+
 constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
 }  // namespace
@@ -61,20 +66,45 @@ void ApplyInputAccess(FilesContext& ed) {
   }
 }
 
+namespace {
+
+// the file is another session's: nothing of it is changed, nothing made
+void ReadOnlyWhileEdited(FilesContext& ed, std::string_view notice) {
+  ed.profile.SetFileOption(file_option::kReadOnly, true);
+  ed.profile.SetFileOption(file_option::kEditInPlace, false);
+  SetStartNotice(ed.files, notice);
+}
+
+}  // namespace
+
+bool LockEditedFile(FilesContext& ed, SlotId id) {
+  const FileSlot& slot = ed.files.Slot(id);
+  // a new file's output is held for the session like an input, so that
+  // its one descriptor keeps the lock
+  ed.dos.Hold(slot.fcb);
+  if (ed.dos.Lock(slot.fcb) != FileLock::Busy) return true;
+  // a file created a moment ago may be another session's new file by now:
+  // this run removes nothing of it
+  if (id == SlotId::Output) ed.files.OutputCreated = false;
+  ReadOnlyWhileEdited(ed, kEditedNotice);
+  return false;
+}
+
+bool OutputEditedElsewhere(FilesContext& ed) {
+  if (ed.dos.LockOf(ed.files.Output().fcb) != FileLock::Busy) return false;
+  ReadOnlyWhileEdited(ed, kOutputEditedNotice);
+  return true;
+}
+
 void UseInterimName(FilesContext& ed) {
   FilesState& files = ed.files;
   FileSlot& out = files.Output();
   const FileSlot& in = files.Input();
-  // the spelling of the input as it stands on the disk, whatever case the
-  // name was typed in
-  FileControlBlock input = in.fcb;
-  input.handle = -1;
-  ActivateFile(ed, input);
-  if (ed.dos.Open(input) == DosResult::Ok) ed.dos.Close(input);
-  RequestGivenUp(ed);
   out.fcb = in.fcb;
   out.fcb.handle = -1;
-  DeriveSpelling(out.fcb, input);
+  // the spelling of the input as it stands on the disk, whatever case the
+  // name was typed in: the open input has it
+  DeriveSpelling(out.fcb, in.fcb);
   // a symbolic link stays a link: its target is the file saved
   FileControlBlock target;
   ActivateFile(ed, in.fcb);
@@ -95,6 +125,15 @@ std::string KeepForeignInterim(FilesContext& ed) {
   ed.dos.Examine(out.fcb, facts);
   RequestGivenUp(ed);
   if (facts.kind != HostFacts::Kind::Regular) return {};
+  if (facts.size == 0) {
+    // it holds nothing: a start that died before writing to it
+    FileControlBlock empty = out.fcb;
+    empty.handle = -1;
+    ActivateFile(ed, empty);
+    ed.dos.Delete(empty);
+    RequestGivenUp(ed);
+    return {};
+  }
   for (int attempt = 0; attempt < kSaveNameTries; ++attempt) {
     FileControlBlock rename = out.fcb;
     rename.handle = -1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_slot.h"
 #include "platform/dos.h"
 
 namespace scrivon {
@@ -37,9 +38,23 @@ void ApplyInputAccess(FilesContext& ed);
 // extension of the name it replaces at END
 void UseInterimName(FilesContext& ed);
 
-// an existing NAME.TMP (the only copy an earlier crash may have left) is
-// renamed to the first free name of the SAV series before the run creates
-// its own; the line telling so, empty when there was none
+// the exclusive lock of a session that may change its text, on the file it
+// edits (the input, or a new file's output), open in its slot and held
+// there for the whole session; taken before any NAME.TMP is judged. False
+// when another session holds it: the file is being edited, so this session
+// is Read Only (told when it starts) and makes nothing. Where the file
+// system has no locks the session goes on without one.
+bool LockEditedFile(FilesContext& ed, SlotId id);
+// an existing file named as the output that another session edits: the
+// session is Read Only, told as above, and the file is left alone; true
+// then
+bool OutputEditedElsewhere(FilesContext& ed);
+
+// an existing NAME.TMP, found by a session that holds its input's lock,
+// belongs to no live session: one that holds bytes (the only copy an
+// earlier crash may have left) is renamed to the first free name of the SAV
+// series before the run creates its own, an empty one is removed. The line
+// telling of a kept one, empty otherwise.
 std::string KeepForeignInterim(FilesContext& ed);
 
 // a run that ends without saving (keys ran out, a fatal start-up): the

@@ -589,16 +589,28 @@ bool StartEditing(OptionsContext& ed) {
   FileSlot& out = f.Output();
   if (!in.Has(FileSlot::Assigned)) return false;
   bool output_needed = true;
+  DirectoryEntry entry;
+  const bool output_exists = out.Has(FileSlot::Assigned) && !out.Has(FileSlot::InterimOutput) &&
+                             LookUp(ed, out.fcb, entry) == Lookup::Found;
+  // a file another session edits is never overwritten: this session only
+  // reads (and takes no lock of its own)
+  if (output_exists && !profile.ReadOnly() && OutputEditedElsewhere(ed)) output_needed = false;
   if (!in.Has(FileSlot::NewFile)) {
     // a file or directory the user may not write: read only, or in place
     if (out.Has(FileSlot::InterimOutput)) ApplyInputAccess(ed);
-    const bool in_place = profile.FileOption(file_option::kEditInPlace);
+    bool in_place = profile.FileOption(file_option::kEditInPlace);
     const bool opened = in_place ? OpenSlotInPlace(ed, SlotId::Input) : OpenSlot(ed, SlotId::Input);
     if (!opened) {
       DropSlot(ed, SlotId::Input);
       return false;
     }
     RespellProfileAfterInput(ed);
+    // a session that may change the text locks it before any NAME.TMP is
+    // judged; another session's file is only read
+    if (!profile.ReadOnly() && !LockEditedFile(ed, SlotId::Input)) {
+      in.Clear(FileSlot::KeptOpen);
+      in_place = false;
+    }
     if (in_place) {
       // the name a disk-full recovery writes the rest under is NAME.TMP,
       // never the input's own
@@ -618,24 +630,26 @@ bool StartEditing(OptionsContext& ed) {
       // a NAME.TMP this run did not make is kept, and the user told
       const std::string kept = KeepForeignInterim(ed);
       if (!kept.empty()) SetStartNotice(ed.files, kept.substr(0, kept.size() - 2) + "\n");
-    } else {
-      DirectoryEntry entry;
-      if (LookUp(ed, out.fcb, entry) == Lookup::Found && !AskYesNo(ed, kOverWrite)) {
-        DropSlot(ed, SlotId::Output);
-        CloseSlot(ed, SlotId::Input);
-        return false;
-      }
+    } else if (output_exists && !AskYesNo(ed, kOverWrite)) {
+      DropSlot(ed, SlotId::Output);
+      CloseSlot(ed, SlotId::Input);
+      return false;
     }
     if (!CreateSlot(ed, SlotId::Output)) {
       DropSlot(ed, SlotId::Output);
       CloseSlot(ed, SlotId::Input);
       return false;
     }
+    if (in.Has(FileSlot::NewFile) && !LockEditedFile(ed, SlotId::Output)) output_needed = false;
   }
   Options(ed).SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed.profile));
   WriteProfile(ed);
   AllocateTextBuffer(ed);
-  if (output_needed) CloseBetweenSegments(ed, SlotId::Output);
+  if (output_needed) {
+    CloseBetweenSegments(ed, SlotId::Output);
+  } else {
+    CloseSlot(ed, SlotId::Output);
+  }
   if (!profile.FileOption(file_option::kReadInput)) CloseSlot(ed, SlotId::Input);
   ed.session.edit_mode = EditMode::Text;
   return true;

@@ -43,6 +43,7 @@ Dos::~Dos() {
     TransferOf(file).Flush(file.fd);
     TransferOf(file).ReleaseReserve(file.fd);
     CloseFreeingInBackground(file.fd);
+    if (file.first_fd >= 0) close(file.first_fd);
   }
   if (search_fd_ >= 0) close(search_fd_);
   ReleaseKeptReserve();

@@ -191,6 +191,15 @@ enum class FileChange : uint8_t {
   Gone,      // nothing has its name any more
 };
 
+// the exclusive lock an edit session holds on the file it edits, so that
+// a second session on the same file knows it is being edited
+enum class FileLock : uint8_t {
+  Held,         // this run holds it (taken now, or before)
+  Free,         // (a test) no session holds it
+  Busy,         // another session holds it
+  Unsupported,  // the file system has no locks (ENOLCK, EOPNOTSUPP ...)
+};
+
 // errno of a failed host call as the PC's error code
 uint8_t DeviceErrorCode(int error, bool writing);
 
@@ -278,6 +287,16 @@ class Dos {
   // the file as it is now becomes the one compared with
   void AcceptChange(const FileControlBlock& fcb);
 
+  // takes the edit session's exclusive lock on the held file of the block,
+  // without waiting: Busy when another session holds it. The lock lasts
+  // while the block holds the file (until Forget), on the one descriptor
+  // that every later transfer of the file goes through.
+  FileLock Lock(const FileControlBlock& fcb);
+  // whether another session holds the lock of the named file (a symbolic
+  // link followed), without taking it; a file this run holds locked, under
+  // whatever name, is Held
+  FileLock LockOf(const FileControlBlock& fcb);
+
   // the first / next file whose name matches the pattern ("?" matches any
   // byte); NotFound when no more; a search sees the directory as it was at
   // SearchFirst
@@ -340,6 +359,10 @@ class Dos {
     bool read_only = false;
     bool held = false;    // Close keeps the descriptor
     bool parked = false;  // held and closed: only Open or Forget reach it
+    bool locked = false;  // the edit session's lock is on it
+    // the descriptor first opened, kept open while a writable one stands in
+    // for it (closing it would give up a lock)
+    int first_fd = -1;
     Stamp stamp;
     FileIdentity name_identity;  // the file its name led to
     FileIdentity identity;
@@ -435,6 +458,12 @@ class Dos {
   // copies the whole of `from` into `to` (cut to its length); 0, or the
   // errno that stopped it (-1 given up)
   int CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb);
+  // the held file that is `identity`, or nullptr
+  const OpenFile* HeldFile(const FileIdentity& identity) const;
+
+  // dos_locks.cpp: the lock of an edit session
+  // flock without waiting, or the test plan's error instead; 0 or an errno
+  int TryLock(int fd, int operation, uint8_t drive);
 
   DriveMap drives_;
   std::array<std::string, DriveMap::kLetters + 1> current_directories_{};

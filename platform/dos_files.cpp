@@ -118,6 +118,7 @@ void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
     transfer.ReleaseReserve(file.fd);
     CloseFreeingInBackground(file.fd);
   }
+  if (file.first_fd >= 0) close(file.first_fd);
   transfer.Reset();
   file = OpenFile{};
   NoteSharedFiles();

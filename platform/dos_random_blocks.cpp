@@ -301,8 +301,14 @@ BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uin
         const std::string self = "/proc/self/fd/" + std::to_string(file->fd);
         const int writable = open(self.c_str(), O_RDWR | kOpenFlags);
         if (writable >= 0) {
-          dup3(writable, file->fd, O_CLOEXEC);
-          close(writable);
+          // the first descriptor stays open beside it: closing it, or a
+          // dup over it, would give up the lock of the session on it
+          if (file->first_fd < 0) {
+            file->first_fd = file->fd;
+          } else {
+            close(file->fd);
+          }
+          file->fd = writable;
           file->read_only = false;
         }
       }

@@ -27,6 +27,7 @@ enum class FaultOp : uint8_t {
   Chmod,       // the old file's permission bits onto the new one
   Chown,       // the old file's owner and group onto the new one
   Copy,        // a copy of one file into another (a BAK without links, a rewrite in place)
+  Lock,        // the lock of an edit session taken on a file, or a file tested for one
 };
 
 class FaultPlan {

@@ -133,6 +133,20 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   if (tmp.fd < 0) return SaveResult::ReplaceFailed;
   struct stat old {};
   const bool have_old = fstatat(dir.fd, old_host.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+  // the old file held for the session is read and rewritten through its
+  // own descriptor: on some file systems closing another one would give up
+  // the session's lock on it
+  const OpenFile* held =
+      have_old ? HeldFile(FileIdentity{static_cast<uint64_t>(old.st_dev),
+                                       static_cast<uint64_t>(old.st_ino)})
+               : nullptr;
+  // a descriptor of the old file for `flags`: the held one, or one opened
+  // into `opened`
+  const auto old_file = [&](Descriptor& opened, int flags) {
+    if (held != nullptr && (flags == O_RDONLY || !held->read_only)) return held->fd;
+    opened.fd = openat(dir.fd, old_host.c_str(), flags | kOpenFlags);
+    return opened.fd;
+  };
 
   // the new text is the same file to the rest of the system: owner and
   // group first (a change of owner may clear set-id bits), then the bits
@@ -162,15 +176,16 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
     int error = SaveStep(FaultOp::Unlink, drive, &saved, {ENOENT},
                          [&] { return ErrnoOf(unlinkat(dir.fd, bak_host.c_str(), 0)); });
     if (error < 0) return error;
-    Descriptor from(openat(dir.fd, old_host.c_str(), O_RDONLY | kOpenFlags));
-    if (from.fd < 0) return errno;
+    Descriptor opened;
+    const int from = old_file(opened, O_RDONLY);
+    if (from < 0) return errno;
     Descriptor to;
     error = SaveStep(FaultOp::Copy, drive, &saved, {ENOSPC, EDQUOT, EEXIST}, [&] {
       to.fd = openat(dir.fd, bak_host.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0600);
       return to.fd < 0 ? errno : 0;
     });
     if (error != 0 || to.fd < 0) return error;
-    error = CopyFile(from.fd, to.fd, drive, &saved);
+    error = CopyFile(from, to.fd, drive, &saved);
     if (error == 0) {
       // the owner where the user may give it; a refusal leaves the BAK the
       // user's own
@@ -201,12 +216,12 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
       if (error < 0) return SaveResult::DeviceError;
       if (error > 0) return SaveResult::BackupFailed;
     }
-    Descriptor target(openat(dir.fd, old_host.c_str(), O_WRONLY | kOpenFlags));
-    if (target.fd < 0) return SaveResult::ReplaceFailed;
-    int error = CopyFile(tmp.fd, target.fd, drive, &saved);
+    Descriptor opened;
+    const int target = old_file(opened, O_WRONLY);
+    if (target < 0) return SaveResult::ReplaceFailed;
+    int error = CopyFile(tmp.fd, target, drive, &saved);
     if (error == 0) {
-      error =
-          SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(target.fd)); });
+      error = SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(target)); });
     }
     if (error < 0) return SaveResult::DeviceError;
     if (error > 0) return SaveResult::ReplaceFailed;
