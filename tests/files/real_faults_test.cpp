@@ -17,6 +17,7 @@
 
 #include "files/fault_text.h"
 #include "harness/harness.h"
+#include "harness/real_binary.h"
 #include "text/text_buffer.h"
 
 namespace scrivon::testing {
@@ -50,13 +51,6 @@ class Mount {
   bool mounted_ = false;
 };
 
-std::string ScrivonBinary() {
-  if (const char* set = std::getenv("SCRIVON_BINARY")) return set;
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? ""s : (self.parent_path().parent_path() / "scrivon").string();
-}
-
 TEST(RealFaults, AReadOnlyMountIsWriteProtectedAndARetryAfterItIsWritableSaves) {
   Session s;
   s.SetEnv("SCRIVON_EOL", "crlf");
@@ -85,7 +79,7 @@ TEST(RealFaults, AReadOnlyMountIsWriteProtectedAndARetryAfterItIsWritableSaves) 
 // over a directory without write permission
 TEST(RealFaults, ADirectoryWithoutWritePermissionIsWriteProtected) {
   const std::string binary = ScrivonBinary();
-  if (binary.empty() || access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no scrivon binary";
+  if (binary.empty()) GTEST_SKIP() << "no scrivon binary";
   TempDir base;
   const std::string c = base.Path("c");
   const std::string b = base.Path("b");
@@ -123,48 +117,23 @@ TEST(RealFaults, ADirectoryWithoutWritePermissionIsWriteProtected) {
 }
 
 // the real binary as a user that is not root, in `dir` (C:) on notes.txt,
-// with `keys` as redirected key bytes; the exit status and the last row of
-// the screen
-struct UserRun {
-  bool ran = false;
-  std::string skipped;
-  int status = -1;
-  std::string row25;
-};
-UserRun RunAsUser(const std::string& dir, const std::string& keys) {
-  UserRun run;
-  const std::string binary = ScrivonBinary();
-  if (binary.empty() || access(binary.c_str(), X_OK) != 0) {
-    run.skipped = "no scrivon binary";
-    return run;
-  }
+// with `keys` as redirected key bytes
+BinaryRun RunAsUser(const std::string& dir, const std::string& keys) {
   std::string as_user;
   if (geteuid() == 0) {
+    BinaryRun run;
     if (!Shell("command -v setpriv >/dev/null")) {
       run.skipped = "root, and no setpriv to drop it";
       return run;
     }
     as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    if (!Shell(as_user + "test -x '" + binary + "'")) {
+    const std::string binary = ScrivonBinary();
+    if (!binary.empty() && !Shell(as_user + "test -x '" + binary + "'")) {
       run.skipped = "the binary is not reachable by an unprivileged user: " + binary;
       return run;
     }
   }
-  TempDir logs;
-  chmod(logs.path().c_str(), 0777);
-  WriteHostFile(logs.Path("keys"), keys);
-  const std::string dump = logs.Path("screen.txt");
-  const std::string command =
-      "cd '" + dir + "' && " + as_user + "env -i TERM=dumb SCRIVON_BELL=off SCRIVON_EOL=crlf" +
-      " SCRIVON_SCREEN_DUMP='" + dump + "' '" + binary + "' notes.txt /R <'" + logs.Path("keys") +
-      "' >'" + logs.Path("out.log") + "' 2>&1";
-  const int status = std::system(command.c_str());
-  run.ran = true;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream screen(ReadHostFile(dump));
-  for (int i = 0; i < 25 && std::getline(screen, run.row25); ++i) {
-  }
-  return run;
+  return RunBinary(dir, {"notes.txt"}, keys, as_user);
 }
 
 std::set<std::string> NamesIn(const std::string& dir) {
@@ -185,13 +154,13 @@ TEST(RealFaults, AFileTheUserMayNotWriteIsEditedReadOnly) {
   chmod(c.c_str(), 0777);
   WriteHostFile(c + "/notes.txt", "one\r\n");
   chmod((c + "/notes.txt").c_str(), 0444);
-  const UserRun first = RunAsUser(c, "");
+  const BinaryRun first = RunAsUser(c, "");
   if (!first.ran) GTEST_SKIP() << first.skipped;
   EXPECT_EQ(first.status, 3);
   EXPECT_NE(first.row25.find("File is WRITE PROTECTED. Read Only option is on."), std::string::npos)
       << first.row25;
   // (redirected keys start on the command line) F2, Down, X, F2, END
-  const UserRun second = RunAsUser(c,
+  const BinaryRun second = RunAsUser(c,
                                    "\x00\x3c\x00\x50X\x00\x3c"
                                    "end\r"s);
   EXPECT_EQ(second.status, 3);
@@ -211,14 +180,14 @@ TEST(RealFaults, AFileInADirectoryTheUserMayNotWriteIsEditedInPlace) {
   WriteHostFile(c + "/notes.txt", "one\r\ntwo\r\n");
   chmod((c + "/notes.txt").c_str(), 0666);
   chmod(c.c_str(), 0555);
-  const UserRun first = RunAsUser(c, "");
+  const BinaryRun first = RunAsUser(c, "");
   if (!first.ran) GTEST_SKIP() << first.skipped;
   EXPECT_EQ(first.status, 3);
   EXPECT_NE(first.row25.find("Directory is WRITE PROTECTED. File is edited in place."),
             std::string::npos)
       << first.row25;
   // (redirected keys start on the command line) F2, Down, X, F2, END
-  const UserRun second = RunAsUser(c,
+  const BinaryRun second = RunAsUser(c,
                                    "\x00\x3c\x00\x50X\x00\x3c"
                                    "end\r"s);
   chmod(c.c_str(), 0755);

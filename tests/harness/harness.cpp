@@ -73,7 +73,11 @@ void Session::StandardInput(const std::string& bytes) {
   console_.CloseStandardInput();
 }
 
-void Session::OnStart(Editor& ed, void* context) { static_cast<Session*>(context)->editor_ = &ed; }
+void Session::OnStart(Editor& ed, void* context) {
+  Session& session = *static_cast<Session*>(context);
+  session.editor_ = &ed;
+  if (session.faults_) ed.dos.SetFaultPlan(*session.faults_);
+}
 
 void Session::Start(std::vector<std::string> arguments) {
   process_.arguments = std::move(arguments);

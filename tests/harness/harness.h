@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "platform/fault_plan.h"
 #include "platform/process_context.h"
 #include "platform/virtual_console.h"
 
@@ -47,6 +48,9 @@ class Session {
   void WriteFile(const std::string& name, const std::string& bytes);
   // bytes of DOS standard input (for /R); its end follows them
   void StandardInput(const std::string& bytes);
+  // host faults from the very start of the run (before start-up opens a
+  // file)
+  void Faults(const FaultPlan& plan) { faults_ = plan; }
   VirtualConsole& console() { return console_; }
 
   // runs the program with these arguments and waits until it waits for a
@@ -99,6 +103,7 @@ class Session {
   ProcessContext process_;
   std::thread thread_;
   Editor* editor_ = nullptr;
+  std::optional<FaultPlan> faults_;
   int exit_status_ = -1;
   bool started_ = false;
   bool joined_ = false;

@@ -648,6 +648,9 @@ TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
   Dos& dos = MakeDos();
   FileControlBlock fcb = Named("RO.TXT");
   ASSERT_EQ(dos.Open(fcb), DosResult::Ok);
+  // held and locked, as an edit session holds its input
+  dos.Hold(fcb);
+  ASSERT_EQ(dos.Lock(fcb), FileLock::Held);
   EXPECT_EQ(ReadAll(fcb), "keep");
   fcb.random_record = 0;
   EXPECT_EQ(dos.RandomBlockWrite(fcb, reinterpret_cast<const uint8_t*>("x"), 1).result,
@@ -665,6 +668,13 @@ TEST_F(DosTest, ReadOnlyFileIsWriteProtected) {
             WriteResult::Complete);
   dos.Close(fcb);
   EXPECT_EQ(ReadHostFile(root_ / "ro.txt"), "Keep");
+  {
+    // the writable descriptor that took over left the lock where it was
+    Dos other(process_);
+    FileControlBlock same = Named("RO.TXT");
+    EXPECT_EQ(other.LockOf(same), FileLock::Busy);
+  }
+  dos.Forget(fcb);
 
   // a directory that may not be written
   fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
@@ -1078,6 +1088,66 @@ TEST_F(DosTest, AHeldFileClosedBetweenReadsMeetsAChangeMadeMeanwhile) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 512), text.substr(100 * 1024, 512));
   dos.Close(in);
   dos.Forget(in);
+}
+
+// two runs on one file: the lock of the first holds on its one descriptor
+// through closes and reopens between segments, and the first never takes
+// its own lock, under any name, for another run's
+TEST_F(DosTest, AnEditSessionsLockLastsUntilItsFileIsLetGo) {
+  WriteHostFile(root_ / "notes.txt", Pattern(100 * 1024, 0));
+  ASSERT_EQ(link((root_ / "notes.txt").c_str(), (root_ / "other.txt").c_str()), 0);
+  Dos& first = MakeDos();
+  Dos second(process_);
+  FileControlBlock in = Named("NOTES.TXT");
+  ASSERT_EQ(first.Open(in), DosResult::Ok);
+  EXPECT_EQ(first.Lock(in), FileLock::Unsupported) << "only a held file is locked";
+  first.Hold(in);
+  ASSERT_EQ(first.Lock(in), FileLock::Held);
+  EXPECT_EQ(first.Lock(in), FileLock::Held) << "taking it again is no conflict";
+  for (const char* name : {"NOTES.TXT", "OTHER.TXT"}) {
+    SCOPED_TRACE(name);
+    FileControlBlock fcb = Named(name);
+    EXPECT_EQ(first.LockOf(fcb), FileLock::Held);
+    EXPECT_EQ(second.LockOf(fcb), FileLock::Busy);
+    ASSERT_EQ(second.Open(fcb), DosResult::Ok);
+    second.Hold(fcb);
+    EXPECT_EQ(second.Lock(fcb), FileLock::Busy);
+    second.Forget(fcb);
+  }
+  // closed between segments and taken up again
+  uint8_t block[512];
+  for (int segment = 0; segment < 3; ++segment) {
+    ASSERT_EQ(first.Close(in), DosResult::Ok);
+    FileControlBlock fcb = Named("NOTES.TXT");
+    EXPECT_EQ(second.LockOf(fcb), FileLock::Busy);
+    ASSERT_EQ(first.Open(in), DosResult::Ok);
+    in.random_record = static_cast<uint32_t>(segment * 4096);
+    ASSERT_EQ(first.RandomBlockRead(in, block, sizeof block).count, 512);
+    EXPECT_EQ(second.LockOf(fcb), FileLock::Busy);
+  }
+  FileControlBlock missing = Named("NONE.TXT");
+  EXPECT_EQ(second.LockOf(missing), FileLock::Free);
+  first.Close(in);
+  first.Forget(in);
+  FileControlBlock fcb = Named("NOTES.TXT");
+  EXPECT_EQ(second.LockOf(fcb), FileLock::Free) << "let go with its file";
+}
+
+// a file system without locks: the lock is neither held nor refused
+TEST_F(DosTest, AFileSystemWithoutLocksLeavesTheFileUnlocked) {
+  WriteHostFile(root_ / "notes.txt", "one\r\n");
+  for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+    SCOPED_TRACE(error);
+    Dos& dos = MakeDos();
+    dos.SetFaultPlan(FaultPlan().Fail(FaultOp::Lock, FaultPlan::kAnyDrive, 1, error, 2));
+    FileControlBlock in = Named("NOTES.TXT");
+    ASSERT_EQ(dos.Open(in), DosResult::Ok);
+    dos.Hold(in);
+    EXPECT_EQ(dos.Lock(in), FileLock::Unsupported);
+    EXPECT_EQ(dos.LockOf(in), FileLock::Unsupported);
+    EXPECT_EQ(dos.LockOf(in), FileLock::Free) << "the next test finds no lock";
+    dos.Forget(in);
+  }
 }
 
 TEST_F(DosTest, UnderAFaultPlanEveryBlockCallMeetsItsOwnFault) {
