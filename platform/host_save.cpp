@@ -136,10 +136,9 @@ SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& 
   // the old file held for the session is read and rewritten through its
   // own descriptor: on some file systems closing another one would give up
   // the session's lock on it
-  const OpenFile* held =
-      have_old ? HeldFile(FileIdentity{static_cast<uint64_t>(old.st_dev),
-                                       static_cast<uint64_t>(old.st_ino)})
-               : nullptr;
+  const OpenFile* held = have_old ? HeldFile(FileIdentity{static_cast<uint64_t>(old.st_dev),
+                                                          static_cast<uint64_t>(old.st_ino)})
+                                  : nullptr;
   // a descriptor of the old file for `flags`: the held one, or one opened
   // into `opened`
   const auto old_file = [&](Descriptor& opened, int flags) {

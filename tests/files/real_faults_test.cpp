@@ -161,8 +161,8 @@ TEST(RealFaults, AFileTheUserMayNotWriteIsEditedReadOnly) {
       << first.row25;
   // (redirected keys start on the command line) F2, Down, X, F2, END
   const BinaryRun second = RunAsUser(c,
-                                   "\x00\x3c\x00\x50X\x00\x3c"
-                                   "end\r"s);
+                                     "\x00\x3c\x00\x50X\x00\x3c"
+                                     "end\r"s);
   EXPECT_EQ(second.status, 3);
   EXPECT_NE(second.row25.find("File is READ-ONLY. Use QUIT command to terminate."),
             std::string::npos)
@@ -188,8 +188,8 @@ TEST(RealFaults, AFileInADirectoryTheUserMayNotWriteIsEditedInPlace) {
       << first.row25;
   // (redirected keys start on the command line) F2, Down, X, F2, END
   const BinaryRun second = RunAsUser(c,
-                                   "\x00\x3c\x00\x50X\x00\x3c"
-                                   "end\r"s);
+                                     "\x00\x3c\x00\x50X\x00\x3c"
+                                     "end\r"s);
   chmod(c.c_str(), 0755);
   EXPECT_EQ(second.status, 0) << second.row25;
   EXPECT_EQ(ReadHostFile(c + "/notes.txt"), "Xne\r\ntwo\r\n\x1a");
