@@ -28,6 +28,13 @@ constexpr std::string_view kOutputEditedNotice =
 
 constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
+// the file is another session's: nothing of it is changed, nothing made
+void ReadOnlyWhileEdited(FilesContext& ed, std::string_view notice) {
+  ed.profile.SetFileOption(file_option::kReadOnly, true);
+  ed.profile.SetFileOption(file_option::kEditInPlace, false);
+  SetStartNotice(ed.files, notice);
+}
+
 }  // namespace
 
 NamedFile ExamineNamedFile(FilesContext& ed, const FileControlBlock& fcb) {
@@ -65,17 +72,6 @@ void ApplyInputAccess(FilesContext& ed) {
     SetStartNotice(ed.files, unreachable ? kLinkInPlaceNotice : kInPlaceNotice);
   }
 }
-
-namespace {
-
-// the file is another session's: nothing of it is changed, nothing made
-void ReadOnlyWhileEdited(FilesContext& ed, std::string_view notice) {
-  ed.profile.SetFileOption(file_option::kReadOnly, true);
-  ed.profile.SetFileOption(file_option::kEditInPlace, false);
-  SetStartNotice(ed.files, notice);
-}
-
-}  // namespace
 
 bool LockEditedFile(FilesContext& ed, SlotId id) {
   const FileSlot& slot = ed.files.Slot(id);

@@ -195,7 +195,7 @@ enum class FileChange : uint8_t {
 // a second session on the same file knows it is being edited
 enum class FileLock : uint8_t {
   Held,         // this run holds it (taken now, or before)
-  Free,         // (a test) no session holds it
+  Free,         // (LockOf) no session holds it
   Busy,         // another session holds it
   Unsupported,  // the file system has no locks (ENOLCK, EOPNOTSUPP ...)
 };
