@@ -128,7 +128,9 @@ Probe IdentityByName(FilesContext& ed, const FileControlBlock& named) {
 }
 
 std::optional<FileIdentity> IdentityOfSlot(FilesContext& ed, const FileSlot& slot) {
-  if (ed.dos.IsOpen(slot.fcb)) return ed.dos.Identity(slot.fcb);
+  // a file held for the session is never opened a second time: closing
+  // that one would give up its lock on some file systems
+  if (const std::optional<FileIdentity> held = ed.dos.Identity(slot.fcb)) return held;
   if (!slot.Has(FileSlot::Assigned) || slot.Has(FileSlot::NewFile)) return std::nullopt;
   const Probe probe = IdentityByName(ed, slot.fcb);
   return probe.identity;

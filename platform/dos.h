@@ -236,8 +236,9 @@ class Dos {
   DosResult Create(FileControlBlock& fcb);
   // creates the file only when none of that name exists (AlreadyExists)
   DosResult CreateNew(FileControlBlock& fcb);
-  // which host file an open block refers to; nullopt when it is not open
-  std::optional<FileIdentity> Identity(const FileControlBlock& fcb) const;
+  // which host file an open block refers to (a held one closed between
+  // segments too); nullopt when it holds none
+  std::optional<FileIdentity> Identity(const FileControlBlock& fcb);
   // with verify on, a file that was written reaches the disk first
   DosResult Close(FileControlBlock& fcb);
   // the blocks written through an open block and gathered so far reach the

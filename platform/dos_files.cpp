@@ -258,8 +258,8 @@ DosResult Dos::Create(FileControlBlock& fcb) { return CreateFile(fcb, true); }
 
 DosResult Dos::CreateNew(FileControlBlock& fcb) { return CreateFile(fcb, false); }
 
-std::optional<FileIdentity> Dos::Identity(const FileControlBlock& fcb) const {
-  const OpenFile* file = FileOf(fcb);
+std::optional<FileIdentity> Dos::Identity(const FileControlBlock& fcb) {
+  const OpenFile* file = HeldOf(fcb);
   struct stat info {};
   if (file == nullptr || fstat(file->fd, &info) != 0) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
