@@ -355,8 +355,12 @@ bool Utf8Survey::SuspectsClear(const uint8_t* bytes, size_t count, size_t at, ui
     // that character and the four after it, byte by byte
     const size_t stop = follower + 16;
     if (stop > count) return false;
+    // byte by byte, never through the windows again: the look starts before
+    // this window, and a window would send it back here
     Utf8Survey look;
-    look.Take(bytes + start, stop - start);
+    size_t i = start;
+    while (i < stop && look.Step(bytes, stop, i) && look.partial_size_ == 0) {
+    }
     if (look.failed_) {
       failed_ = true;
       return false;

@@ -307,6 +307,28 @@ TEST(DroppedBytes, TheUserIsToldOncePerFileAtTheReadWhereTheyAreFirstLost) {
   EXPECT_TRUE(s.ReadFile("a.txt") == saved);
 }
 
+TEST(DroppedBytes, LongRunsOfNulsOrCrsBetweenGlyphsOpenAndComeBackWithoutThem) {
+  // the survey of these once looked back through the run without end
+  for (const char filler : {'\0', '\r'}) {
+    SCOPED_TRACE(filler == '\0' ? "NUL" : "CR");
+    const std::string file = "\xc2\xb1" + std::string(46, filler) + "\xc2\xb1M" + filler +
+                             "\xc2" + std::string(10, '\xc6') + "\xb1";
+    Session s;
+    s.SetEnv("LANG", "C.UTF-8");
+    s.WriteFile("m.txt", file);
+    s.Start({"m.txt"});
+    EXPECT_NE(s.RowTrimmed(25).find("DROPPED"), std::string::npos) << s.Screen();
+    s.Keys("x<F2>end<Enter>y");
+    ASSERT_TRUE(s.Finished()) << s.Screen();
+    std::string kept;
+    for (const char ch : file) {
+      if (ch != filler) kept += ch;
+    }
+    // a file with CRs is taken for a CR LF file
+    EXPECT_EQ(s.ReadFile("m.txt"), kept + (filler == '\r' ? "\r\n" : "\n"));
+  }
+}
+
 TEST(DroppedBytes, ALoneCrInALaterSegmentIsToldWhenThatSegmentIsRead) {
   std::string file;
   for (int i = 0; i < 1200; ++i) {

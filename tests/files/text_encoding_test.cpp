@@ -97,6 +97,12 @@ TEST(Utf8Survey, AgreesWithReadingAndWritingBackOnRandomTexts) {
   EXPECT_GT(not_utf8, 600);
 }
 
+// a file that once sent the survey's look back into itself without end
+std::string Stepped(char filler) {
+  return "\xc2\xb1" + std::string(46, filler) + "\xc2\xb1M" + filler + "\xc2" +
+         std::string(10, '\xc6') + "\xb1";
+}
+
 TEST(Utf8Survey, TheCasesThatDecide) {
   struct Case {
     const char* what;
@@ -120,6 +126,9 @@ TEST(Utf8Survey, TheCasesThatDecide) {
       {"a line end between ─ and ┐ parts them", ascii + "─\n┐" + ascii, true},
       {"glyphs ─ and ┐ after an end mark", ascii + "\x1a─┐", true},
       {"not UTF-8 after an end mark", ascii + "\x1a\xff", true},
+      // a suspect whose look back passes a long run of NULs or CRs
+      {"± after 46 NULs, then glyphs", Stepped('\0'), ReadsAsUtf8(Stepped('\0'))},
+      {"± after 46 CRs, then glyphs", Stepped('\r'), ReadsAsUtf8(Stepped('\r'))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
