@@ -41,6 +41,7 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
   auto editor = std::make_unique<Editor>(console, dos, printers, process);
   if (hooks && hooks->on_start) hooks->on_start(*editor, hooks->context);
   int status = kExitOk;
+  int stopped_by = 0;
   try {
     ProgramEntry(*editor);
     if (editor->session.edit_mode == EditMode::Terminated) status = kExitFatal;
@@ -48,9 +49,23 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     // tells of the signal
     if (const int stop = console.StopSignal(); stop != 0) status = kExitSignalled + stop;
   } catch (const TerminalSignalled& signalled) {
+    stopped_by = signalled.signal_number;
+  } catch (const KeysRanOut&) {
+    // a stop signal that came as the keys ran out wins over their end
+    stopped_by = console.StopSignal();
+    if (stopped_by == 0) {
+      status = kExitKeysRanOut;
+      // nothing is saved, and no empty file this run made is left behind
+      try {
+        RemoveEmptyOutput(*editor);
+      } catch (const KeysRanOut&) {
+      }
+    }
+  }
+  if (stopped_by != 0) {
     // the terminal went away or the run was told to stop: the text of an
     // edit session is saved before the terminal is given back
-    status = kExitSignalled + signalled.signal_number;
+    status = kExitSignalled + stopped_by;
     HangUpSave saved;
     // an output this run created holds nothing that is not elsewhere when it
     // is still empty, or once the SAV file holds the whole text (an END cut
@@ -67,13 +82,6 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     console.Shutdown();
     ReportHangUpSave(console, saved);
     return status;
-  } catch (const KeysRanOut&) {
-    status = kExitKeysRanOut;
-    // nothing is saved, and no empty file this run made is left behind
-    try {
-      RemoveEmptyOutput(*editor);
-    } catch (const KeysRanOut&) {
-    }
   }
   console.Shutdown();
   return status;

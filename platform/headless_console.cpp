@@ -1,5 +1,6 @@
 #include "platform/headless_console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,14 @@ namespace {
 
 // the longest a wait for a key goes without a look at the stop signal
 constexpr int kStopLookMs = 250;
+// how long the end of keys from a pipe waits for a stop signal on its way:
+// a pipeline torn down may close the pipe a moment before the signal comes
+constexpr int kTeardownMs = 100;
+
+bool FromPipe() {
+  struct stat info {};
+  return fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
 
 }  // namespace
 
@@ -29,6 +38,12 @@ KeyPress HeadlessConsole::ReadKey() {
   return VirtualConsole::ReadKey();
 }
 
+bool HeadlessConsole::WaitForKeyOrToggle() {
+  // the keys have ended: a stop signal that came with their end wins
+  if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
+  return VirtualConsole::WaitForKeyOrToggle();
+}
+
 std::optional<uint8_t> HeadlessConsole::ReadStandardInput() {
   if (input_ended_) {
     if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
@@ -42,6 +57,10 @@ std::optional<uint8_t> HeadlessConsole::ReadStandardInput() {
     if (n == 1) return byte;
     if (n < 0 && errno == EINTR) continue;
     input_ended_ = true;
+    // a signal that came as the keys ended (or just after: a pipeline torn
+    // down) ends the run as the signal, not as keys that ran out
+    if (FromPipe()) WaitForStopSignal(kTeardownMs);
+    if (const int stop = StopSignal(); stop != 0) throw TerminalSignalled(stop);
     return std::nullopt;
   }
 }

@@ -17,6 +17,7 @@ class HeadlessConsole : public VirtualConsole {
 
   // a caught SIGTERM, SIGHUP or SIGINT ends the key reads as a hang-up
   KeyPress ReadKey() override;
+  bool WaitForKeyOrToggle() override;
   std::optional<uint8_t> ReadStandardInput() override;
   int StopSignal() override;
   void WriteStandardOutput(std::string_view text) override;

@@ -2,6 +2,9 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
+
+#include <cstdint>
 
 #include <iterator>
 
@@ -27,6 +30,20 @@ void CatchStopSignals() {
 }
 
 int CaughtStopSignal() { return g_stop_signal; }
+
+int WaitForStopSignal(int timeout_ms) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t until = now.tv_sec * 1000 + now.tv_nsec / 1000000 + timeout_ms;
+  while (g_stop_signal == 0) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = until - (now.tv_sec * 1000 + now.tv_nsec / 1000000);
+    if (left <= 0) break;
+    // a signal ends the wait early
+    poll(nullptr, 0, static_cast<int>(left));
+  }
+  return g_stop_signal;
+}
 
 bool WaitReadable(int fd, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};

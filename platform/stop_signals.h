@@ -10,6 +10,8 @@ namespace scrivon {
 void CatchStopSignals();
 // the first stop signal caught, or 0
 int CaughtStopSignal();
+// waits at most timeout_ms for a stop signal; the one caught, or 0
+int WaitForStopSignal(int timeout_ms);
 // waits at most timeout_ms for descriptor fd to have input (or its end, or
 // an error: a read then tells); false after the time or a signal, so that a
 // waiting read looks at the stop signal at least that often

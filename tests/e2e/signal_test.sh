@@ -2,7 +2,8 @@
 # SIGTERM, SIGHUP and SIGINT with no terminal at all: a script drives the
 # editor headless (/R, keys from a pipe that stays open) and the editor is
 # told to stop. The edit goes to Notes.sav, Notes.txt stays as it was, and
-# the exit status tells of the signal. Then a long END (a 30 MB file) is
+# the exit status tells of the signal, also when the keys end with the
+# signal, in either order. Then a long END (a 30 MB file) is
 # stopped in the middle: the editor ends soon, the file's name holds the old
 # text or the new one, whole, and the edit is in the SAV file.
 source "$(dirname "$0")/lib.sh"
@@ -69,6 +70,29 @@ for signal in TERM HUP INT; do
     fail "SIG$signal: Notes.sav is missing or wrong: $(ls "$work")"
   grep -q "Edit interrupted. Text saved as Notes.sav" "$work/out.txt" ||
     fail "SIG$signal: no word of the save: $(cat "$work/out.txt")"
+done
+
+# a pipeline torn down: the signal and the end of the keys come together,
+# in either order, and the signal wins over the keys that ran out
+for order in signal-first end-first; do
+  for ((try = 0; try < 5; try++)); do
+    printf '%s' "$original" >"$work/Notes.txt"
+    rm -f "$work"/Notes.sav "$work"/Notes.tmp
+    start_headless Notes.txt "${f2}${down}NEW "
+    wait_for_read
+    if [[ $order == signal-first ]]; then
+      kill -TERM "$pid"
+      exec 3>&-
+    else
+      exec 3>&-
+      kill -TERM "$pid"
+    fi
+    wait_for_end
+    [[ $status == 143 ]] || fail "$order: exit status $status, expected 143: $(cat "$work/err.txt")"
+    cmp -s "$work/Notes.sav" <(printf '%s' "$edited") ||
+      fail "$order: Notes.sav is missing or wrong: $(ls "$work")"
+    [[ ! -e $work/Notes.tmp ]] || fail "$order: Notes.tmp was left behind"
+  done
 done
 
 # a long END stopped in the middle
