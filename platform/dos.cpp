@@ -5,7 +5,6 @@
 // dos_drives.cpp (drives, paths, the name parse, the arguments) and
 // host_save.cpp (END's replacement of a file, held files).
 
-#include "platform/background_close.h"
 #include "platform/dos.h"
 
 #include <unistd.h>
@@ -42,7 +41,7 @@ Dos::~Dos() {
     if (file.fd < 0) continue;
     TransferOf(file).Flush(file.fd);
     TransferOf(file).ReleaseReserve(file.fd);
-    CloseFreeingInBackground(file.fd);
+    close(file.fd);
     if (file.first_fd >= 0) close(file.first_fd);
   }
   if (search_fd_ >= 0) close(search_fd_);

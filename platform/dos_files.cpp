@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/background_close.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
@@ -116,7 +115,7 @@ void Dos::Release(OpenFile& file, FileControlBlock& fcb) {
   if (file.fd >= 0) {
     transfer.Flush(file.fd);
     transfer.ReleaseReserve(file.fd);
-    CloseFreeingInBackground(file.fd);
+    close(file.fd);
   }
   if (file.first_fd >= 0) close(file.first_fd);
   transfer.Reset();

@@ -45,6 +45,7 @@ class Mount {
     mounted_ = true;
     return "";
   }
+  void Unmounted() { mounted_ = false; }
 
  private:
   std::string path_;
@@ -225,6 +226,36 @@ TEST(RealFaults, ATinyFileSystemFillsDuringEndAndTheRestGoesToAnotherDrive) {
   EXPECT_TRUE(first + ReadHostFile(d.Path("out.txt")) == edited + "\x1a")
       << "the two files together are not the text: " << first.size() << " + "
       << ReadHostFile(d.Path("out.txt")).size() << " bytes";
+}
+
+// nothing of the program outlives it: the file system of a file just saved
+// can be unmounted the moment the program has ended
+TEST(RealFaults, TheFileSystemOfAFileJustSavedUnmountsAtOnce) {
+  const std::string binary = ScrivonBinary();
+  if (binary.empty() || access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no scrivon binary";
+  TempDir base;
+  const std::string m = base.Path("m");
+  std::filesystem::create_directory(m);
+  WriteHostFile(base.Path("keys"), "\x00\x3c\x00\x50X\x00\x3c"s + "end\r");
+  std::string line(63, 'a');
+  line += '\n';
+  std::string text;
+  while (text.size() < (20u << 20)) text += line;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Mount mount(m);
+    const std::string why = mount.Make("mount -t tmpfs -o size=48m tmpfs '" + m + "'");
+    if (!why.empty()) GTEST_SKIP() << why;
+    WriteHostFile(m + "/big.txt", text);
+    const std::string command = "cd '" + m + "' && env -i TERM=dumb SCRIVON_BELL=off '" + binary +
+                                "' big.txt /R <'" + base.Path("keys") + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(ReadHostFile(m + "/big.txt").substr(0, 2), "Xa");
+    // not lazily: a file still open anywhere makes this fail
+    ASSERT_EQ(std::system(("umount '" + m + "' 2>&1").c_str()), 0) << "the mount was still busy";
+    mount.Unmounted();
+  }
 }
 
 TEST(RealFaults, ADriveDirectoryRenamedAwayBetweenSegmentsAndPutBack) {
