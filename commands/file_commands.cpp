@@ -185,6 +185,7 @@ void EndCommand(CommandsContext& ed) {
   }
   // the output is the user's file now
   ed.files.OutputCreated = false;
+  ed.dos.Unwatch();
   ed.session.edit_mode = EditMode::Options;
 }
 
@@ -208,6 +209,7 @@ void QuitCommand(CommandsContext& ed) {
     ActivateFile(ed, out.fcb);
     ed.dos.Delete(out.fcb);
     ed.files.OutputCreated = false;
+    ed.dos.Unwatch();
   }
   ed.session.edit_mode = EditMode::Options;
 }

@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "core/startup.h"
+#include "platform/crash_signals.h"
 #include "platform/headless_console.h"
 #include "platform/process_context.h"
 #include "platform/stop_signals.h"
@@ -94,8 +95,10 @@ int Main(int argc, char** argv) {
   }
   ProcessContext process = ProcessContext::FromHost(argc, argv);
   process.arguments = options.arguments;
-  // with or without a terminal, a stop signal saves the edit on the way out
+  // with or without a terminal, a stop signal saves the edit on the way out,
+  // and a crash leaves no empty file behind
   CatchStopSignals();
+  CatchCrashSignals();
   // a terminal when there is one that can show the screen; otherwise the
   // run is headless and takes its keys from standard input
   const std::string term = process.Env("TERM");

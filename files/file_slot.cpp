@@ -70,6 +70,7 @@ bool OpenOrCreate(FilesContext& ed, SlotId id, bool create) {
     if (id == SlotId::Input && !create) ed.dos.Hold(slot.fcb);
     if (id == SlotId::Output && create) {
       ed.files.OutputCreated = true;
+      ed.dos.WatchWhileEmpty(slot.fcb);
       // the interim copy of the text is no easier to read than the file
       if (slot.Has(FileSlot::InterimOutput))
         ed.dos.ShareModeOf(slot.fcb, SlotOf(ed, SlotId::Input).fcb);
@@ -320,7 +321,10 @@ void StopIfSignalled(FilesContext& ed) {
 void ResetSlot(FilesContext& ed, SlotId id) {
   CloseSlot(ed, id);
   ed.dos.Forget(SlotOf(ed, id).fcb);
-  if (id == SlotId::Output) ed.files.OutputCreated = false;
+  if (id == SlotId::Output) {
+    ed.files.OutputCreated = false;
+    ed.dos.Unwatch();
+  }
   SlotOf(ed, id) = FileSlot{};
 }
 

@@ -171,6 +171,7 @@ void RemoveFile(FilesContext& ed, FileControlBlock fcb) {
 void RemoveEmptyOutput(FilesContext& ed) {
   const std::optional<CreatedOutputFile> created = CreatedOutput(ed.files);
   ed.files.OutputCreated = false;
+  ed.dos.Unwatch();
   if (!created || created->written) return;
   CloseSlot(ed, SlotId::Output);
   RemoveFile(ed, created->name);

@@ -270,6 +270,11 @@ class Dos {
   // an open file just created for the text of `model` may be read by no
   // one that may not read the model: it takes the model's permission bits
   void ShareModeOf(const FileControlBlock& created, const FileControlBlock& model);
+  // an open file that this run's create made (no file had its name) and
+  // that is still empty is removed by a crash while it stays empty; one
+  // file at a time, until Unwatch (the file is the user's, or gone)
+  void WatchWhileEmpty(const FileControlBlock& created);
+  void Unwatch();
   // the file a symbolic link leads to, as a drive (its directory is given
   // a letter when none has it yet) and a name with its host spelling; false
   // when the name is no link or its target cannot be named
@@ -357,6 +362,7 @@ class Dos {
     uint32_t serial = 0;
     uint8_t drive = 0;
     bool written = false;
+    bool made = false;  // created by this run: no file had the name
     bool read_only = false;
     bool held = false;    // Close keeps the descriptor
     bool parked = false;  // held and closed: only Open or Forget reach it

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/crash_signals.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
@@ -257,6 +258,13 @@ DosResult Dos::Create(FileControlBlock& fcb) { return CreateFile(fcb, true); }
 
 DosResult Dos::CreateNew(FileControlBlock& fcb) { return CreateFile(fcb, false); }
 
+void Dos::WatchWhileEmpty(const FileControlBlock& created) {
+  const OpenFile* file = FileOf(created);
+  if (file != nullptr && file->made) WatchEmptyFile(file->fd);
+}
+
+void Dos::Unwatch() { ForgetEmptyFile(); }
+
 std::optional<FileIdentity> Dos::Identity(const FileControlBlock& fcb) {
   const OpenFile* file = HeldOf(fcb);
   struct stat info {};
@@ -300,6 +308,7 @@ DosResult Dos::CreateFile(FileControlBlock& fcb, bool replace) {
     if (entry == nullptr) directories_.Added(dir_fd, host, name);
     Fill(fcb, *file, fd, drive, name, host);
     file->written = true;
+    file->made = entry == nullptr;
     return DosResult::Ok;
   }
 }

@@ -19,6 +19,7 @@
 #include <exception>
 #include <iterator>
 
+#include "platform/crash_signals.h"
 #include "platform/stop_signals.h"
 #include "platform/virtual_console.h"
 
@@ -36,8 +37,6 @@ termios g_saved_termios;
 volatile bool g_have_termios = false;
 std::terminate_handler g_previous_terminate = nullptr;
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_old_crash[std::size(kCrashSignals)];
 
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
@@ -69,12 +68,6 @@ void GiveTerminalBack() {
     (void)ignored;
   }
   if (g_have_termios && g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_saved_termios);
-}
-
-void OnCrash(int signal_number) {
-  GiveTerminalBack();
-  // the handler was reset to the default by SA_RESETHAND
-  raise(signal_number);
 }
 
 void OnTerminate() {
@@ -203,12 +196,8 @@ void TerminalConsole::StartScreen() {
   std::memcpy(g_reset, reset.data(), reset.size());
   g_reset_size = reset.size();
 
-  struct sigaction crash {};
-  crash.sa_handler = OnCrash;
-  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&crash.sa_mask);
-  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
-    sigaction(kCrashSignals[i], &crash, &g_old_crash[i]);
+  CatchCrashSignals();
+  SetCrashRestore(GiveTerminalBack);
   // a waiting key read returns and reports the signal
   CatchStopSignals();
   g_previous_terminate = std::set_terminate(OnTerminate);
@@ -244,8 +233,7 @@ void TerminalConsole::Shutdown() {
     screen_ = nullptr;
     g_reset_size = 0;
     g_have_termios = false;
-    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
-      sigaction(kCrashSignals[i], &g_old_crash[i], nullptr);
+    SetCrashRestore(nullptr);
     std::set_terminate(g_previous_terminate);
     started_ = false;
   }

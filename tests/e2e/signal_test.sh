@@ -3,9 +3,10 @@
 # editor headless (/R, keys from a pipe that stays open) and the editor is
 # told to stop. The edit goes to Notes.sav, Notes.txt stays as it was, and
 # the exit status tells of the signal, also when the keys end with the
-# signal, in either order. Then a long END (a 30 MB file) is
-# stopped in the middle: the editor ends soon, the file's name holds the old
-# text or the new one, whole, and the edit is in the SAV file.
+# signal, in either order. A crash leaves no empty file behind. Then a long
+# END (a 30 MB file) is stopped in the middle: the editor ends soon, the
+# file's name holds the old text or the new one, whole, and the edit is in
+# the SAV file.
 source "$(dirname "$0")/lib.sh"
 
 # redirected keys, as printf formats: F2 is 0x00 0x3C, Down 0x00 0x50
@@ -94,6 +95,34 @@ for order in signal-first end-first; do
     [[ ! -e $work/Notes.tmp ]] || fail "$order: Notes.tmp was left behind"
   done
 done
+
+# a crash leaves no empty file behind that the run made: neither the
+# interim Notes.tmp nor a new file, headless or on a terminal
+for signal in SEGV ABRT; do
+  for name in Notes.txt New.txt; do
+    printf '%s' "$original" >"$work/Notes.txt"
+    rm -f "$work"/Notes.sav "$work"/Notes.tmp "$work"/New.txt
+    start_headless "$name" ""
+    wait_for_read
+    [[ -e $work/Notes.tmp || -e $work/New.txt ]] || fail "SIG$signal $name: the run made no file"
+    kill -"$signal" "$pid"
+    wait_for_end
+    exec 3>&-
+    [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal $name: exit status $status"
+    [[ ! -e $work/Notes.tmp && ! -e $work/New.txt ]] || fail "SIG$signal $name: left $(ls "$work")"
+    cmp -s "$work/Notes.txt" <(printf '%s' "$original") || fail "SIG$signal $name: Notes.txt changed"
+  done
+done
+printf '%s' "$original" >"$work/Notes.txt"
+start_editor Notes.txt
+expect_screen "Complete file has been read into buffer."
+[[ -e $work/Notes.tmp ]] || fail "the terminal run made no Notes.tmp"
+pane=$(tm display -p -t ed '#{pane_pid}')
+editor=$(ps -o pid= --ppid "$pane" | tr -d ' ')
+kill -SEGV "$editor"
+expect_screen "EXITED 139"
+[[ ! -e $work/Notes.tmp ]] || fail "a crash on a terminal left Notes.tmp"
+tm kill-session -t ed 2>/dev/null
 
 # a long END stopped in the middle
 python3 - "$work/Big.txt" <<'PY'
