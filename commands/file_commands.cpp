@@ -10,6 +10,7 @@
 #include "commands/line_commands.h"
 #include "files/device_errors.h"
 #include "files/file_slot.h"
+#include "files/hangup_save.h"
 #include "platform/dos.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -178,9 +179,22 @@ void EndCommand(CommandsContext& ed) {
     }
   }
   if (!written) {
-    // the user ended the session in the disk-full or reopen dialog
+    // the user ended the session in the disk-full, reopen or device-error
+    // dialog: the text is kept in a SAV file, never dropped in silence
+    const bool quit_refused = EditInPlace(ed) && in.WritePosition != 0;
+    if (quit_refused || !KeepGivenUpText(ed)) {
+      // QUIT refuses (the session goes on with the text), or the files
+      // hold the text
+      TextModified(ed) = false;
+      QuitCommand(ed);
+      return;
+    }
     TextModified(ed) = false;
-    QuitCommand(ed);
+    EndFiles(ed);
+    CloseSlot(ed, SlotId::Input);
+    // the output has been removed, or holds what the SAV file lacks
+    ResetSlot(ed, SlotId::Output);
+    ed.session.edit_mode = EditMode::Options;
     return;
   }
   // the output is the user's file now

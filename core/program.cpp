@@ -17,18 +17,28 @@
 namespace scrivon {
 namespace {
 
-void ReportHangUpSave(Console& console, const HangUpSave& saved) {
+// the line telling where the text of a session that ended unsaved went;
+// `why` says why it ended
+void ReportSave(Console& console, const char* why, const HangUpSave& saved) {
   if (saved.result == HangUpResult::NothingToSave) return;
+  std::string line = why;
   if (saved.result == HangUpResult::Failed) {
-    console.WriteStandardOutput("Edit interrupted. The text could NOT be saved.\r\n");
-    return;
+    line += " The text could NOT be saved.\r\n";
+  } else {
+    line += saved.result == HangUpResult::Saved ? " Text saved as " : " Part of the text saved as ";
+    line += saved.file.spelling.host[0] != '\0' ? saved.file.spelling.host : "the SAV file";
+    line += ".\r\n";
   }
-  std::string line = saved.result == HangUpResult::Saved
-                         ? "Edit interrupted. Text saved as "
-                         : "Edit interrupted. Part of the text saved as ";
-  line += saved.file.spelling.host[0] != '\0' ? saved.file.spelling.host : "the SAV file";
-  line += ".\r\n";
   console.WriteStandardOutput(line);
+}
+
+// texts that END could not write: each is told, and the run fails
+int ReportKeptTexts(Console& console, const FilesState& files, int status) {
+  if (files.kept_text_count == 0) return status;
+  for (size_t i = 0; i < files.kept_text_count && i < files.kept_texts.size(); ++i) {
+    ReportSave(console, "END FAILED.", files.kept_texts[i]);
+  }
+  return status == kExitOk ? kExitFatal : status;
 }
 
 }  // namespace
@@ -67,24 +77,18 @@ int RunProgram(const ProcessContext& process, Console& console, const ProgramHoo
     // edit session is saved before the terminal is given back
     status = kExitSignalled + stopped_by;
     HangUpSave saved;
-    // an output this run created holds nothing that is not elsewhere when it
-    // is still empty, or once the SAV file holds the whole text (an END cut
-    // short leaves a part of the text in it)
-    const std::optional<CreatedOutputFile> created = CreatedOutput(editor->files);
     try {
-      saved = SaveOnHangUp(*editor);
-      if (created && (!created->written || saved.result == HangUpResult::Saved)) {
-        RemoveFile(*editor, created->name);
-      }
+      saved = SaveAndTidy(*editor);
     } catch (const KeysRanOut&) {
       saved.result = HangUpResult::Failed;
     }
     console.Shutdown();
-    ReportHangUpSave(console, saved);
+    status = ReportKeptTexts(console, editor->files, status);
+    ReportSave(console, "Edit interrupted.", saved);
     return status;
   }
   console.Shutdown();
-  return status;
+  return ReportKeptTexts(console, editor->files, status);
 }
 
 }  // namespace scrivon

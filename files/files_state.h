@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "files/file_slot.h"
+#include "files/hangup_save.h"
 #include "files/print_state.h"
 
 namespace scrivon {
@@ -62,6 +63,11 @@ struct FilesState {
   // END is copying the rest of the file: a change of the input has been
   // asked about before it began
   bool SavingAll = false;
+  // texts that END could not write, kept as .SAV files when the user gave
+  // the error up: the end of the run tells of them (the first few)
+  static constexpr size_t kKeptTextsTold = 4;
+  std::array<HangUpSave, kKeptTextsTold> kept_texts{};
+  uint8_t kept_text_count = 0;
   // told when the session starts (why it is Read Only or in place, where
   // an earlier TMP went), a message line's worth; empty when none
   std::array<char, 80> start_notice{};

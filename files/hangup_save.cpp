@@ -16,6 +16,7 @@
 #include "files/device_errors.h"
 #include "files/file_slot.h"
 #include "files/files_context.h"
+#include "files/session_files.h"
 #include "platform/console.h"
 #include "screen/text_bytes.h"
 #include "text/text_buffer.h"
@@ -241,6 +242,33 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
   outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
   outcome.file = out.fcb;
   return outcome;
+}
+
+HangUpSave SaveAndTidy(FilesContext& ed) {
+  // an output this run created holds nothing that is not elsewhere when it
+  // is still empty, or once the SAV file holds the whole text (an END cut
+  // short leaves a part of the text in it)
+  const std::optional<CreatedOutputFile> created = CreatedOutput(ed.files);
+  const HangUpSave saved = SaveOnHangUp(ed);
+  if (created && (!created->written || saved.result == HangUpResult::Saved)) {
+    RemoveFile(ed, created->name);
+  }
+  return saved;
+}
+
+bool KeepGivenUpText(FilesContext& ed) {
+  const bool unattended = ed.files.Unattended;
+  const bool verify = ed.dos.Verify();
+  const bool in_place = ed.profile.FileOption(file_option::kEditInPlace);
+  const HangUpSave saved = SaveAndTidy(ed);
+  ed.files.Unattended = unattended;
+  ed.dos.SetVerify(verify);
+  ed.profile.SetFileOption(file_option::kEditInPlace, in_place);
+  if (saved.result == HangUpResult::NothingToSave) return false;
+  FilesState& files = ed.files;
+  if (files.kept_text_count < files.kept_texts.size()) files.kept_texts[files.kept_text_count] = saved;
+  if (files.kept_text_count < UINT8_MAX) ++files.kept_text_count;
+  return true;
 }
 
 }  // namespace scrivon

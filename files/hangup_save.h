@@ -36,4 +36,16 @@ void SaveExtension(int attempt, char extension[3]);
 // read, then the end mark.
 HangUpSave SaveOnHangUp(FilesContext& ed);
 
+// SaveOnHangUp, and then the output this run created is removed when it
+// holds nothing the SAV file lacks (it is empty, or the SAV file holds the
+// whole text)
+HangUpSave SaveAndTidy(FilesContext& ed);
+
+// END could not write the text and the user gave the error up (the reopen
+// or device-error dialog, or a full disk): the text is saved the same way,
+// but the session's settings and dialogs stay as they were for what comes
+// after it (SaveAndTidy). The outcome is kept for the end of the run, which
+// tells of it. False when the files hold the text (nothing was saved).
+bool KeepGivenUpText(FilesContext& ed);
+
 }  // namespace scrivon

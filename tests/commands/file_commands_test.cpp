@@ -323,12 +323,19 @@ TEST(FileCommands, AFailedStepOfTheSaveLeavesTheOldFileAndTheTextInTheTmpFile) {
   }
 }
 
-TEST(FileCommands, AWriteThatFailsEndsInQuitWithoutAQuestion) {
+TEST(FileCommands, AWriteThatFailsEndsWithoutAQuestion) {
   struct Case {
     const char* command;
     void (*handler)(CommandsContext&);
+    std::set<std::string> files;
   };
-  for (const Case& c : {Case{"END", EndCommand}, Case{"PUT *", PutCommand}}) {
+  // END keeps what it can of the text (the disk stays full: a part) and
+  // the interim file with the beginning; PUT ends in QUIT
+  const Case cases[] = {
+      {"END", EndCommand, {"Notes.sav", "Notes.tmp", "Notes.txt"}},
+      {"PUT *", PutCommand, {"Notes.txt"}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     Bench t;
     t.Open("Notes.txt", NumberedLines(1, 200).c_str());
@@ -337,7 +344,7 @@ TEST(FileCommands, AWriteThatFailsEndsInQuitWithoutAQuestion) {
     t.Keys("3");  // the disk-full dialog: terminate the session via QUIT
     t.Run(c.command, c.handler);
     EXPECT_TRUE(t.Ended());
-    EXPECT_EQ(t.Directory(), std::set<std::string>{"Notes.txt"});
+    EXPECT_EQ(t.Directory(), c.files);
     EXPECT_EQ(t.File("Notes.txt"), NumberedLines(1, 200));
   }
 }

@@ -89,12 +89,15 @@ TEST(CriticalError, ProcessErrorMakesTheWriteFailQuietly) {
   ASSERT_EQ(s.Row(24).substr(0, 9), "I/O ERROR") << s.Screen();
   s.Tones();
   s.Keys("p");
-  // END gives up through QUIT: nothing is saved and no message of its own
-  // sounds its tone
-  EXPECT_EQ(s.Finish(), 0);
+  // END gives up, and no message of its own sounds its tone; the text is
+  // kept beside the file, the run says so and fails
+  EXPECT_EQ(s.Finish(), 1);
   EXPECT_EQ(Count(s.Tones(), kLongLow), 0);
   EXPECT_EQ(s.ReadFile("notes.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(s.ReadFile("notes.sav"), "Xne\r\ntwo\r\n");
   EXPECT_FALSE(s.FileExists("notes.tmp"));
+  EXPECT_NE(s.StandardOutput().find("END FAILED. Text saved as notes.sav.\r\n"), std::string::npos)
+      << s.StandardOutput();
 }
 
 TEST(CriticalError, AnErrorDuringTheCommandLineStartSetsTheDisplayUpFirst) {

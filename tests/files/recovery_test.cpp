@@ -121,7 +121,7 @@ TEST(DiskFull, ChangingDiskettesIsOfferedOnlyWhenNoInputIsLeftOnTheDrive) {
   }
 }
 
-TEST(DiskFull, TerminateEndsInQuitAndKeepsTheUnwrittenTextUntilThen) {
+TEST(DiskFull, TerminateOfAnUnchangedTextEndsInQuitAndKeepsTheUnwrittenTextUntilThen) {
   Session s;
   const std::string text = Lines(120);
   s.WriteFile("notes.txt", text);
@@ -138,9 +138,43 @@ TEST(DiskFull, TerminateEndsInQuitAndKeepsTheUnwrittenTextUntilThen) {
             text.substr(on_disk.size()));
   s.Keys("3");
   EXPECT_EQ(s.Finish(), 0);
-  // QUIT: the input as it was, no output left
+  // QUIT: the input holds the text, no output left
   EXPECT_EQ(s.ReadFile("notes.txt"), text);
   EXPECT_FALSE(s.FileExists("notes.tmp"));
+  EXPECT_FALSE(s.FileExists("notes.sav"));
+}
+
+// a changed text that END cannot write is kept in a SAV file; the run says
+// so and fails
+TEST(DiskFull, TerminateKeepsTheChangedTextThatEndCouldNotWriteAndTheRunFails) {
+  const std::string text = Lines(120);
+  std::string edited = text;
+  edited[0] = 'X';
+  for (const bool room_made : {true, false}) {
+    SCOPED_TRACE(room_made ? "room made meanwhile" : "the disk stays full");
+    Session s;
+    s.WriteFile("notes.txt", text);
+    s.Start({"notes.txt"});
+    s.Keys("<Down>X<F2>");
+    s.editor().dos.SetFaultPlan(FaultPlan().SpaceLeft(3, 1200));
+    s.Keys("end<Enter>");
+    ASSERT_EQ(s.RowTrimmed(24), "         3 - Terminate session via QUIT") << s.Screen();
+    // another program's file removed, say
+    if (room_made) s.editor().dos.SetFaultPlan(FaultPlan());
+    s.Keys("3");
+    EXPECT_EQ(s.Finish(), 1);
+    EXPECT_EQ(s.ReadFile("notes.txt"), text);
+    const std::string told = s.StandardOutput().substr(s.StandardOutput().find("\nEND") + 1);
+    if (room_made) {
+      EXPECT_EQ(told, "END FAILED. Text saved as notes.sav.\r\n");
+      EXPECT_TRUE(s.ReadFile("notes.sav") == edited);
+      EXPECT_FALSE(s.FileExists("notes.tmp")) << "the SAV file holds all it held";
+    } else {
+      EXPECT_EQ(told, "END FAILED. Part of the text saved as notes.sav.\r\n");
+      // the interim file keeps the beginning, which only it holds
+      EXPECT_TRUE(s.ReadFile("notes.tmp") == edited.substr(0, 2 * kBlockSize));
+    }
+  }
 }
 
 TEST(DiskFull, ADirectoryFullOnTheChosenDriveAsksForTheActionAgain) {
@@ -193,6 +227,32 @@ TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
   EXPECT_TRUE(BufferText(s) == text.substr(50 * 42, first.size() + 10 * 42))
       << "the read went on where it stopped\n"
       << s.Screen();
+}
+
+TEST(Reopen, PAtAReopenDuringEndKeepsTheChangedTextAndTheRunFails) {
+  Session s;
+  s.SetEnv("SCRIVON_MEMORY_KB", "16");
+  const std::string text = Lines(800);
+  s.WriteFile("notes.txt", text);
+  s.Start({"notes.txt"});
+  const std::string first = BufferText(s);
+  s.Keys("<Down>X<F2>");
+  // the input goes away under the session: what END has not read of it is
+  // there only
+  std::filesystem::rename(s.dir() + "/notes.txt", s.dir() + "/away.txt");
+  s.Keys("end<Enter>");
+  ASSERT_EQ(s.RowTrimmed(23), "    Reopen of INPUT   file C:NOTES.TXT    FAILED.") << s.Screen();
+  s.Keys("p");
+  EXPECT_EQ(s.Finish(), 1);
+  EXPECT_EQ(s.StandardOutput().substr(s.StandardOutput().find("\nEND") + 1),
+            "END FAILED. Part of the text saved as notes.sav.\r\n");
+  EXPECT_EQ(s.ReadFile("away.txt"), text);
+  // what END had read, changed
+  const std::string kept = s.ReadFile("notes.sav");
+  EXPECT_GE(kept.size(), first.size());
+  std::string edited = text;
+  edited[0] = 'X';
+  EXPECT_TRUE(edited.starts_with(kept)) << kept.size();
 }
 
 // the disk-full dialog run on its own, against the fixture's drives
