@@ -29,6 +29,12 @@ void ReportSave(Console& console, const char* why, const HangUpSave& saved) {
     line += saved.file.spelling.host[0] != '\0' ? saved.file.spelling.host : "the SAV file";
     line += ".\r\n";
   }
+  if (saved.kept_output) {
+    const char* host = saved.kept_output->spelling.host;
+    line += saved.result == HangUpResult::Failed ? "Part of the text kept in " : "Its beginning kept in ";
+    line += host[0] != '\0' ? host : "the TMP file";
+    line += ".\r\n";
+  }
   console.WriteStandardOutput(line);
 }
 

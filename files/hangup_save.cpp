@@ -168,6 +168,19 @@ bool WriteEverything(FilesContext& ed) {
   }
 }
 
+// nothing, or no more than an end mark
+bool HoldsNoText(FilesContext& ed, const FileControlBlock& file) {
+  FileControlBlock named;
+  named.drive = file.drive;
+  named.SetName(file.Name());
+  named.record_size = 1;
+  ActivateFile(ed, named);
+  const DosResult sized = ed.dos.FileSize(named);
+  RequestGivenUp(ed);
+  ed.files.ActiveFile = nullptr;
+  return sized == DosResult::Ok && named.random_record <= 1;
+}
+
 }  // namespace
 
 void SaveExtension(int attempt, char extension[3]) {
@@ -218,6 +231,7 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
   out.flags = FileSlot::Assigned | FileSlot::IsOpen;
   out.WritePosition = CopyPrefix(ed, model, out.fcb, prefix, out.WriteBlock);
   bool complete = out.WritePosition == prefix;
+  outcome.holds_written = complete;
   out.WriteBlock.fill(kEndMark);
   std::copy_n(pending.begin(), pending_size, out.WriteBlock.begin());
   out.write_pointer = pending_size;
@@ -239,19 +253,29 @@ HangUpSave SaveOnHangUp(FilesContext& ed) {
   }
   CloseSlot(ed, SlotId::Input);
   ed.files.ActiveFile = nullptr;
-  outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
   outcome.file = out.fcb;
+  if (!complete && HoldsNoText(ed, out.fcb)) {
+    // a full disk took even the first block: an empty file helps nobody
+    RemoveFile(ed, out.fcb);
+    outcome.result = HangUpResult::Failed;
+    return outcome;
+  }
+  outcome.result = complete ? HangUpResult::Saved : HangUpResult::Partial;
   return outcome;
 }
 
 HangUpSave SaveAndTidy(FilesContext& ed) {
   // an output this run created holds nothing that is not elsewhere when it
-  // is still empty, or once the SAV file holds the whole text (an END cut
-  // short leaves a part of the text in it)
+  // is still empty, or once the SAV file holds all it held (an END cut
+  // short on a full disk leaves a part of the text in it alone)
   const std::optional<CreatedOutputFile> created = CreatedOutput(ed.files);
-  const HangUpSave saved = SaveOnHangUp(ed);
-  if (created && (!created->written || saved.result == HangUpResult::Saved)) {
+  HangUpSave saved = SaveOnHangUp(ed);
+  if (!created) return saved;
+  if (!created->written || saved.result == HangUpResult::Saved ||
+      (saved.result == HangUpResult::Partial && saved.holds_written)) {
     RemoveFile(ed, created->name);
+  } else {
+    saved.kept_output = created->name;
   }
   return saved;
 }

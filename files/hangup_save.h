@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/dos.h"
 
@@ -22,6 +23,11 @@ struct HangUpSave {
   HangUpResult result = HangUpResult::NothingToSave;
   // the file written (its host spelling once created)
   FileControlBlock file;
+  // the file holds all that the file being written held
+  bool holds_written = false;
+  // the output this run created, kept for the part of the text that only it
+  // holds (an END cut short); no name when there is none
+  std::optional<FileControlBlock> kept_output;
 };
 
 // the extensions tried in turn: SAV, then SA1 to SA9, then S10 to S99
@@ -37,8 +43,8 @@ void SaveExtension(int attempt, char extension[3]);
 HangUpSave SaveOnHangUp(FilesContext& ed);
 
 // SaveOnHangUp, and then the output this run created is removed when it
-// holds nothing the SAV file lacks (it is empty, or the SAV file holds the
-// whole text)
+// holds nothing the SAV file lacks (it is empty, or the SAV file holds all
+// it held)
 HangUpSave SaveAndTidy(FilesContext& ed);
 
 // END could not write the text and the user gave the error up (the reopen

@@ -153,6 +153,7 @@ std::optional<CreatedOutputFile> CreatedOutput(const FilesState& files) {
   CreatedOutputFile created;
   created.name.drive = out.fcb.drive;
   created.name.SetName(out.fcb.Name());
+  created.name.spelling = out.fcb.spelling;
   created.written = out.WritePosition != 0 || out.write_pointer != 0;
   return created;
 }

@@ -329,10 +329,10 @@ TEST(FileCommands, AWriteThatFailsEndsWithoutAQuestion) {
     void (*handler)(CommandsContext&);
     std::set<std::string> files;
   };
-  // END keeps what it can of the text (the disk stays full: a part) and
-  // the interim file with the beginning; PUT ends in QUIT
+  // END keeps the interim file with the beginning of the text (the disk
+  // stays full: no room for a SAV file); PUT ends in QUIT
   const Case cases[] = {
-      {"END", EndCommand, {"Notes.sav", "Notes.tmp", "Notes.txt"}},
+      {"END", EndCommand, {"Notes.tmp", "Notes.txt"}},
       {"PUT *", PutCommand, {"Notes.txt"}},
   };
   for (const Case& c : cases) {

@@ -170,8 +170,11 @@ TEST(DiskFull, TerminateKeepsTheChangedTextThatEndCouldNotWriteAndTheRunFails) {
       EXPECT_TRUE(s.ReadFile("notes.sav") == edited);
       EXPECT_FALSE(s.FileExists("notes.tmp")) << "the SAV file holds all it held";
     } else {
-      EXPECT_EQ(told, "END FAILED. Part of the text saved as notes.sav.\r\n");
-      // the interim file keeps the beginning, which only it holds
+      // no room even for the SAV file: the interim file keeps the
+      // beginning, which only it holds
+      EXPECT_EQ(told, "END FAILED. The text could NOT be saved.\r\n"
+                      "Part of the text kept in notes.tmp.\r\n");
+      EXPECT_FALSE(s.FileExists("notes.sav"));
       EXPECT_TRUE(s.ReadFile("notes.tmp") == edited.substr(0, 2 * kBlockSize));
     }
   }
@@ -253,6 +256,7 @@ TEST(Reopen, PAtAReopenDuringEndKeepsTheChangedTextAndTheRunFails) {
   std::string edited = text;
   edited[0] = 'X';
   EXPECT_TRUE(edited.starts_with(kept)) << kept.size();
+  EXPECT_FALSE(s.FileExists("notes.tmp")) << "the SAV file holds all it held";
 }
 
 // the disk-full dialog run on its own, against the fixture's drives
