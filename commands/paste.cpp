@@ -152,11 +152,13 @@ ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
 ScreenRow RefillShowing(CommandsContext& ed, TextPos top, TextPos p) {
   RefillRows(ed, ScreenRow{1}, top);
   if (const ScreenRow row = RowShowing(ed, p); row != 0) return row;
-  LineSkip back = SkipLinesBack(ed.text.buffer, p, kTextRows - 1);
-  // from the text start the START bar takes a row too
-  if (back.position == kTextStart) back = SkipLinesBack(ed.text.buffer, p, kTextRows - 2);
-  RefillRows(ed, ScreenRow{1}, back.position);
-  return RowShowing(ed, p);
+  // as many lines above it as leave it a row: fewer where lines wider than
+  // a row take two or three, or the START bar takes one
+  for (int above = kTextRows - 1; above >= 0; --above) {
+    RefillRows(ed, ScreenRow{1}, SkipLinesBack(ed.text.buffer, p, above).position);
+    if (const ScreenRow row = RowShowing(ed, p); row != 0) return row;
+  }
+  return ScreenRow{0};
 }
 
 // the column of the byte `offset` bytes into a record's text

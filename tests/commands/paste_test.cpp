@@ -275,6 +275,32 @@ TEST(Paste, InInputModeAtTheBottomTheWindowMovesOn) {
       << e.Text();
 }
 
+// lines whose tabs take them past a row's 254 columns, each on two rows:
+// fewer lines than rows fit above the paste's end
+TEST(Paste, BelowAWindowOfWideLinesTheWindowMovesOnAsFarAsItMust) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 30; ++i) lines.push_back(std::string(40, '\t') + "wide" + std::to_string(i));
+  for (const bool input : {false, true}) {
+    SCOPED_TRACE(input ? "INPUT mode" : "text mode");
+    Edit e(lines);
+    for (int i = 0; i < 22; ++i) e.s.Keys("<Down>");
+    if (input) {
+      e.s.Keys("<F5>");
+      e.s.Paste("p1\np2\np3\nlast");
+      EXPECT_EQ(e.Shown(e.s.Cursor()->first), "last") << e.s.Screen();
+      EXPECT_EQ(e.s.Cells(e.s.Cursor()->first, 1, 6), "INSERT");
+    } else {
+      e.s.Paste("p1\np2\np3\n");
+    }
+    // the three pasted lines on the rows above the cursor
+    const int row = e.s.Cursor()->first;
+    ASSERT_GT(row, 3) << e.s.Screen();
+    EXPECT_EQ(e.Shown(row - 1), "p3") << e.s.Screen();
+    EXPECT_EQ(e.Shown(row - 2), "p2");
+    EXPECT_EQ(e.Shown(row - 3), "p1");
+  }
+}
+
 TEST(Paste, InInputModeNeverWrapsAtTheRightMargin) {
   Session s;
   s.SetEnv("SCRIVON_EOL", "lf");

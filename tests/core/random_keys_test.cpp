@@ -1,5 +1,6 @@
-// Random keys, line commands and commands against small files with lines
-// wider than a row, through the real main loop. Whatever the keys did, every
+// Random keys, line commands, commands, typed UTF-8 characters, pastes and
+// UNDO/REDO against small files with lines wider than a row (plain or
+// UTF-8), through the real main loop. Whatever the keys did, every
 // line the text area shows when END is pressed is in the saved file, in
 // order, as a run of consecutive lines; and after every key the window shows
 // what the text holds (each unchanged row its own bytes, the rows one after
@@ -13,11 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/utf8_reading_model.h"
 #include "harness/harness.h"
+#include "platform/virtual_console.h"
+#include "state/session_state.h"
 #include "text/window.h"
 
 namespace scrivon::testing {
@@ -33,14 +39,27 @@ using Random = std::mt19937;
 
 int Pick(Random& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
+// characters of a UTF-8 text: glyphs of code page 437 (some of which side
+// by side spell another character), and characters kept as their bytes
+constexpr const char* kUtf8Characters[] = {"é", "ü", "─", "┐", "║", "░", "α", "Γ", "±",
+                                           "€", "—", "“", "日", "😀", "Д", "☺"};
+
+std::string Utf8Character(Random& rng) {
+  return kUtf8Characters[Pick(rng, std::size(kUtf8Characters))];
+}
+
 // a few short lines, empty lines, and lines whose tabs widen them past 254
-// columns (some past two rows)
-std::string RandomFile(Random& rng, int lines) {
+// columns (some past two rows); with `utf8`, lines of UTF-8 characters too
+std::string RandomFile(Random& rng, int lines, bool utf8) {
   std::string out;
   for (int i = 0; i < lines; ++i) {
     std::string line;
-    switch (Pick(rng, 5)) {
+    switch (Pick(rng, utf8 ? 6 : 5)) {
       case 0: break;
+      case 5:
+        line = "u" + std::to_string(i) + " ";
+        for (int k = Pick(rng, 40); k > 0; --k) line += Pick(rng, 3) == 0 ? " " : Utf8Character(rng);
+        break;
       case 1:
       case 2: line = "line " + std::to_string(i) + std::string(Pick(rng, 30), 'a' + i % 26); break;
       case 3: {
@@ -73,6 +92,23 @@ std::string LineCommandAction(Random& rng) {
          (Pick(rng, 2) == 0 ? "<Enter>" : "<Down>");
 }
 
+// what a paste action holds after this mark: pasted, not typed
+constexpr std::string_view kPasteMark = "paste:";
+
+// a bracketed paste: a word or two, UTF-8 characters, perhaps line ends
+std::string RandomPaste(Random& rng) {
+  std::string text;
+  for (int k = 1 + Pick(rng, 12); k > 0; --k) {
+    switch (Pick(rng, 5)) {
+      case 0: text += "\n"; break;
+      case 1: text += Utf8Character(rng); break;
+      case 2: text += " "; break;
+      default: text += static_cast<char>('a' + Pick(rng, 26)); break;
+    }
+  }
+  return std::string(kPasteMark) + text;
+}
+
 // one action: a key, a few typed characters, a line command or a command
 std::string RandomAction(Random& rng) {
   static const char* const kMoves[] = {
@@ -83,8 +119,8 @@ std::string RandomAction(Random& rng) {
   static const char* const kCommands[] = {
       "top",    "bottom", "down 3",     "up 2",        "down 1", "right 40",  "left 40",
       "column", "sd /w/", "cd /a/Q/ *", "cd /\t/ / 2", "lineno", "su /line/", "put 3",
-      "get",    "next 2", "undo",       "redo",        "undo 3"};
-  switch (Pick(rng, 12)) {
+      "get",    "next 2", "undo",       "redo",        "undo 3", "redo *",   "undo *"};
+  switch (Pick(rng, 15)) {
     case 0:
     case 1:
     case 2: return kMoves[Pick(rng, std::size(kMoves))];
@@ -101,6 +137,10 @@ std::string RandomAction(Random& rng) {
     case 8: return "<F7>";      // SPLIT
     case 9: return "<F1><F6>";  // UNDELE (the key set goes back to 0 after it)
     case 10: return "<F3>" + LineCommandAction(rng);
+    case 11: return Utf8Character(rng) + Utf8Character(rng);
+    case 12: return RandomPaste(rng);
+    // a change taken back, and perhaps made again
+    case 13: return Pick(rng, 2) == 0 ? "<x1a>" : "<F2>redo<Enter>";
     default: return std::string("<F2>") + kCommands[Pick(rng, std::size(kCommands))] + "<Enter>";
   }
 }
@@ -183,6 +223,24 @@ ShownLines Shown(Editor& ed) {
   return shown;
 }
 
+// the text bytes a UTF-8 file reads as: a character with a glyph from 0x80
+// up is that byte, any other keeps its bytes
+std::string TextOfUtf8(const std::string& file) {
+  std::string text;
+  for (size_t i = 0; i < file.size();) {
+    char32_t c = 0;
+    const size_t length = static_cast<uint8_t>(file[i]) < 0x80 ? 0 : model::DecodeUtf8(file, i, c);
+    if (length == 0) {
+      text += file[i++];
+      continue;
+    }
+    const std::optional<uint8_t> high = Cp437HighByte(c);
+    text += high ? std::string(1, static_cast<char>(*high)) : file.substr(i, length);
+    i += length;
+  }
+  return text;
+}
+
 std::vector<std::string> SavedLines(const std::string& file) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -235,13 +293,18 @@ bool RunSequence(unsigned long seed, unsigned long index) {
   // one sequence in three on a small buffer, with a file of several
   // segments: the window, GET, PUT and NEXT meet the free-space limit
   const bool small_buffer = Pick(rng, 3) == 0;
+  // one in two a UTF-8 file (unless side by side its glyphs spell other
+  // characters: then its bytes are the text)
+  const bool utf8_file = Pick(rng, 2) == 0;
   const std::string content =
-      RandomFile(rng, small_buffer ? 40 + Pick(rng, 160) : 1 + Pick(rng, 12));
+      RandomFile(rng, small_buffer ? 40 + Pick(rng, 160) : 1 + Pick(rng, 12), utf8_file);
   Session s;
   s.SetEnv("SCRIVON_EOL", "lf");
+  s.SetEnv("SCRIVON_CHARSET", utf8_file ? "utf8" : "cp437");
   if (small_buffer) s.SetEnv("SCRIVON_MEMORY_KB", Pick(rng, 2) == 0 ? "8" : "12");
   s.WriteFile("r.txt", content);
   s.Start({"r.txt"});
+  const bool utf8 = s.editor().session.charset == Charset::Utf8;
   std::string typed;
   const int actions = 10 + Pick(rng, 50);
   for (int i = 0; i < actions && !s.Finished(); ++i) {
@@ -255,11 +318,19 @@ bool RunSequence(unsigned long seed, unsigned long index) {
     }
     // letters in a prefix field are a line command: one of the list (not
     // PRINT, which waits for the printer)
-    if (s.editor().session.edit_mode == EditMode::Line && action[0] != '<') {
+    const bool paste = action.starts_with(kPasteMark);
+    if (s.editor().session.edit_mode == EditMode::Line && (action[0] != '<' || paste)) {
       action = LineCommandAction(rng);
+    } else if (paste && on_command_line) {
+      action = "<F5>";
     }
-    typed += action;
-    s.Keys(action);
+    if (action.starts_with(kPasteMark)) {
+      typed += "<paste " + action.substr(kPasteMark.size()) + ">";
+      s.Paste(action.substr(kPasteMark.size()));
+    } else {
+      typed += action;
+      s.Keys(action);
+    }
     // the window shows what the text holds, after every action
     if (const std::string fault = s.Finished() ? "" : WindowFault(s.editor()); !fault.empty()) {
       ADD_FAILURE() << "seed " << seed << " sequence " << index << ": " << fault
@@ -308,12 +379,14 @@ bool RunSequence(unsigned long seed, unsigned long index) {
   }
   if (!s.Finished()) {
     ADD_FAILURE() << "seed " << seed << " sequence " << index
-                  << ": END did not end\nkeys: " << Printable(typed) << "\n"
+                  << ": END did not end (mode " << static_cast<int>(s.editor().session.edit_mode)
+                  << ", key set " << static_cast<int>(s.editor().ui.CurrentKeySet)
+                  << ")\nkeys: " << Printable(typed) << "\n"
                   << s.Screen();
     return false;
   }
   EXPECT_EQ(s.Finish(), 0);
-  const std::string saved = s.ReadFile("r.txt");
+  const std::string saved = utf8 ? TextOfUtf8(s.ReadFile("r.txt")) : s.ReadFile("r.txt");
   if (InOrder(shown, SavedLines(saved))) return true;
   std::string shown_text;
   for (const std::string& line : shown.lines) shown_text += Printable(line) + "\n";
