@@ -726,3 +726,26 @@ TEST_F(PrintTest, GraphicTableIsFoundInTheRootAndTheDirectoryKept) {
 
 }  // namespace
 }  // namespace scrivon::testing
+
+namespace scrivon::testing {
+namespace {
+
+// the keyboard is looked at after each printed line, but redirected keys
+// are never: a script's keys after PRINT run once the print has ended
+TEST(PrintFromAScript, TheKeysAfterPrintWaitForItsEnd) {
+  Session s;
+  std::string text;
+  for (int i = 1; i <= 150; ++i) text += "line " + std::to_string(i) + "\r\n";
+  s.WriteFile("a.txt", text);
+  // Enter answers the question about the forms before the print begins
+  s.StandardInput("print\r\rquit\r");
+  s.Start({"a.txt", "/R"});
+  ASSERT_TRUE(s.Finished()) << s.Screen();
+  EXPECT_EQ(s.Finish(), 0);
+  const std::string printed = s.ReadFile("lpt1.prn");
+  EXPECT_NE(printed.find("line 1\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("line 150\r\n"), std::string::npos) << "the print went to its end";
+}
+
+}  // namespace
+}  // namespace scrivon::testing
