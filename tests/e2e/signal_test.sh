@@ -98,6 +98,8 @@ done
 
 # a crash leaves no empty file behind that the run made: neither the
 # interim Notes.tmp nor a new file, headless or on a terminal
+sanitized=false
+grep -qa __asan_init "$binary" && sanitized=true
 for signal in SEGV ABRT; do
   for name in Notes.txt New.txt; do
     printf '%s' "$original" >"$work/Notes.txt"
@@ -108,7 +110,9 @@ for signal in SEGV ABRT; do
     kill -"$signal" "$pid"
     wait_for_end
     exec 3>&-
-    [[ $status == $((128 + $(kill -l "$signal"))) ]] || fail "SIG$signal $name: exit status $status"
+    # a sanitizer build reports a SIGSEGV and ends in its own way
+    [[ $status == $((128 + $(kill -l "$signal"))) || ($sanitized && $status != 0) ]] ||
+      fail "SIG$signal $name: exit status $status"
     [[ ! -e $work/Notes.tmp && ! -e $work/New.txt ]] || fail "SIG$signal $name: left $(ls "$work")"
     cmp -s "$work/Notes.txt" <(printf '%s' "$original") || fail "SIG$signal $name: Notes.txt changed"
   done
@@ -120,7 +124,10 @@ expect_screen "Complete file has been read into buffer."
 pane=$(tm display -p -t ed '#{pane_pid}')
 editor=$(ps -o pid= --ppid "$pane" | tr -d ' ')
 kill -SEGV "$editor"
-expect_screen "EXITED 139"
+expect_screen "EXITED 1"
+if ! $sanitized; then
+  screen_text | grep -q "EXITED 139" || fail "a crash on a terminal: $(screen_text | grep EXITED)"
+fi
 [[ ! -e $work/Notes.tmp ]] || fail "a crash on a terminal left Notes.tmp"
 tm kill-session -t ed 2>/dev/null
 
