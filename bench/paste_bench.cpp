@@ -40,8 +40,8 @@ struct BenchEditor : BenchHost {
     buf.text_end = static_cast<TextPos>(text.size());
     buf.free_space = static_cast<uint16_t>(buf.size - text.size());
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
-    ReleaseRows(ed, ScreenRow{1}, kTextRows);
-    FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
+    ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
+    FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
     ed.text.CursorRow = ScreenRow{1};
     ed.text.CursorColumn = LineColumn{1};
     ed.screen.BottomLineFlags = 0;

@@ -24,7 +24,7 @@ struct BenchEditor : BenchHost {
     // the replacements keep their length, so the minimum does not apply
     ed.text.buffer.BelowMinimum = false;
     ResetWindow(ed);
-    FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
+    FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
     ed.session.edit_mode = EditMode::Command;
     ed.files.Input().flags = FileSlot::AtEnd;
   }

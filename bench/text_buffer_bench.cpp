@@ -31,7 +31,7 @@ void BM_CommitWindow24ChangedRows(benchmark::State& state) {
   for (auto _ : state) {
     // every text row grows or shrinks by one character, so that the whole
     // text below the window moves
-    for (ScreenRow r{1}; r <= kTextRows; ++r) {
+    for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
       LineRecord* rec = RowAt(ed, r).line;
       if (!IsTextLine(rec)) continue;
       rec->At(LineColumn{60}) = grow ? 'y' : 0;

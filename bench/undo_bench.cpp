@@ -32,7 +32,7 @@ struct BenchEditor : BenchHost {
     FillBuffer(kSampleLines, buf.size - free_bytes);
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
     ResetWindow(ed);
-    FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
+    FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
     ed.session.edit_mode = EditMode::Text;
     ed.files.Input().flags = FileSlot::AtEnd;
     StartUndoHistory(ed.undo, buf);

@@ -244,7 +244,7 @@ void GetCommand(CommandsContext& ed) {
   if (!ConfirmInputUnchanged(ed)) return;
 
   TextState& text = ed.text;
-  const LineRecord* last_row = RowAt(ed, ScreenRow{kTextRows}).line;
+  const LineRecord* last_row = RowAt(ed, ScreenRow{TextRows(ed)}).line;
   const bool end_visible = last_row == nullptr || last_row == &text.EndOfTextBar;
   const LineRecord* first_row = RowAt(ed, ScreenRow{1}).line;
   const TextPos old_end = text.buffer.text_end;

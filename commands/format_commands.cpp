@@ -26,7 +26,7 @@ bool AutoFormatOn(const CommandsContext& ed) {
 
 // the row showing the line that starts at p; 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && line->text_position == p) return r;
   }
@@ -35,7 +35,7 @@ ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
 
 // the first text line the window shows, or text end when it shows none
 TextPos FirstShownLine(CommandsContext& ed) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line)) return line->text_position;
   }

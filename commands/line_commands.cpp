@@ -77,12 +77,12 @@ void RefreshPrefix(CommandsContext& ed, ScreenRow r) {
   prefix.length = 0;
   // row 24 holds the command line while commands are read; it shows the
   // prefix again when the command line gives the row back
-  if (r < kTextRows || ed.session.edit_mode != EditMode::Command) DrawRows(ed, r, 1);
+  if (r < TextRows(ed) || ed.session.edit_mode != EditMode::Command) DrawRows(ed, r, 1);
 }
 
 // every row that shows the entry's text gets its prefix field refreshed
 void RefreshRowsOf(CommandsContext& ed, const LineCommandEntry& e) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
     if (Holds(ed, e, *line)) RefreshPrefix(ed, r);
@@ -175,7 +175,7 @@ void ShowAccepted(CommandsContext& ed, LineRecord& prefix, const LineCommandEntr
 
 // the row of the rebuilt window that shows the position
 ScreenRow RowShowing(CommandsContext& ed, TextPos p, ScreenRow fallback) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
     if (line->Is(RecordKind::EndBar) && p >= TextEnd(ed)) return r;
@@ -190,10 +190,10 @@ ScreenRow RowShowing(CommandsContext& ed, TextPos p, ScreenRow fallback) {
 void Rebuild(CommandsContext& ed, const LineOp& op) {
   TextState& t = ed.text;
   const TextPos anchor = std::min(op.anchor_position, t.buffer.text_end);
-  const ScreenRow anchor_row = std::clamp(op.anchor_row, ScreenRow{1}, ScreenRow{kTextRows});
+  const ScreenRow anchor_row = std::clamp(op.anchor_row, ScreenRow{1}, ScreenRow{TextRows(ed)});
   const TextPos top = SkipLinesBack(ed.text.buffer, anchor, anchor_row.value() - 1).position;
-  FillRows(ed, ScreenRow{1}, kTextRows, top);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  FillRows(ed, ScreenRow{1}, TextRows(ed), top);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   const ScreenRow shown = RowShowing(ed, anchor, anchor_row);
   t.CursorRow = std::max(ScreenRow{1}, shown - 1);
   t.CursorColumn = LineColumn{t.ScrollOffset + 1};
@@ -283,7 +283,7 @@ void Execute(CommandsContext& ed) {
   const bool rebuild = (answer & line_answer::kRebuild) != 0;
   // the rows still hold the text as it was; they go first, so that the
   // cancelling below touches none of them
-  if (rebuild) ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  if (rebuild) ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
   if ((answer & line_answer::kCancelAll) != 0) CancelAllPending(ed);
   if (rebuild) Rebuild(ed, op);
 }

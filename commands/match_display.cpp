@@ -15,9 +15,9 @@ namespace scrivon {
 namespace {
 
 // a match not shown is brought to the middle of the text area
-constexpr int kLinesAboveMatch = 12;
-// row 24 is the command line while commands run
-constexpr ScreenRow kLastMatchRow{kTextRows - 1};
+int LinesAboveMatch(const CommandsContext& ed) { return TextRows(ed) / 2; }
+// the last row a match is shown on: the command line covers the one below
+ScreenRow LastMatchRow(const CommandsContext& ed) { return ScreenRow{TextRows(ed) - 1}; }
 
 SearchState& Search(CommandsContext& ed) { return ed.commands.search; }
 
@@ -37,7 +37,7 @@ ScreenRow RowShowing(CommandsContext& ed, TextPos q, ScreenRow last) {
 // precede it
 void RefillAround(CommandsContext& ed, TextPos q) {
   const LineSkip back =
-      SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), kLinesAboveMatch);
+      SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), LinesAboveMatch(ed));
   RefillRows(ed, ScreenRow{1}, back.limit_reached ? kTextStart : back.position);
 }
 
@@ -62,7 +62,7 @@ void ScrollToColumn(CommandsContext& ed, LineColumn column) {
 void DrawHighlight(CommandsContext& ed, const LineRecord& record, ScreenRow row, LineColumn column,
                    int length) {
   if (ed.session.ViewDisplay != 0) return;
-  if (row == kTextRows && ed.session.edit_mode == EditMode::Command) return;
+  if (row == TextRows(ed) && ed.session.edit_mode == EditMode::Command) return;
   int taken = 0;
   for (LineColumn c = column; c <= kLineColumns; ++c) {
     const uint8_t b = record.At(c);
@@ -93,9 +93,9 @@ void PutCursorOnMatch(CommandsContext& ed, ScreenRow row, TextPos q, int length)
 
 }  // namespace
 
-WindowTrack::WindowTrack(CommandsContext& ed) {
+WindowTrack::WindowTrack(CommandsContext& ed) : rows(TextRows(ed)) {
   start.fill(-1);
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
     start[r.value() - 1] = line->text_position;
@@ -117,7 +117,7 @@ ScreenRow WindowTrack::RowOf(TextPos q, ScreenRow last) const {
   for (ScreenRow r{1}; r <= last; ++r) {
     if (start[r.value() - 1] < 0 || start[r.value() - 1] > q) continue;
     int next = end;
-    for (ScreenRow n = r + 1; n <= kTextRows; ++n) {
+    for (ScreenRow n = r + 1; n <= rows; ++n) {
       if (start[n.value() - 1] >= 0) {
         next = start[n.value() - 1];
         break;
@@ -137,11 +137,11 @@ std::optional<TextPos> WindowTrack::Top() const {
 }
 
 void ShowMatch(CommandsContext& ed, TextPos q) {
-  ScreenRow row = RowShowing(ed, q, kLastMatchRow);
+  ScreenRow row = RowShowing(ed, q, LastMatchRow(ed));
   if (row == 0) {
     RefillAround(ed, q);
-    DrawRows(ed, ScreenRow{1}, kTextRows);
-    row = RowShowing(ed, q, kLastMatchRow);
+    DrawRows(ed, ScreenRow{1}, TextRows(ed));
+    row = RowShowing(ed, q, LastMatchRow(ed));
     // VIEW mode does not show every line
     if (row == 0) return;
   }
@@ -149,12 +149,12 @@ void ShowMatch(CommandsContext& ed, TextPos q) {
 }
 
 void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
-  const ScreenRow was = track.RowOf(q, kLastMatchRow);
+  const ScreenRow was = track.RowOf(q, LastMatchRow(ed));
   ScreenRow row{0};
   if (was != 0) {
     if (const std::optional<TextPos> top = track.Top()) {
       RefillRows(ed, ScreenRow{1}, *top);
-      row = RowShowing(ed, q, kLastMatchRow);
+      row = RowShowing(ed, q, LastMatchRow(ed));
     }
     if (row != was) {
       // the window's top no longer gives the same rows (a line grew past
@@ -162,14 +162,14 @@ void ShowLastChange(CommandsContext& ed, const WindowTrack& track, TextPos q) {
       const LineSkip back =
           SkipLinesBack(ed.text.buffer, LineStartOf(ed.text.buffer, q), was.value() - 1);
       RefillRows(ed, ScreenRow{1}, back.limit_reached ? kTextStart : back.position);
-      row = RowShowing(ed, q, kLastMatchRow);
+      row = RowShowing(ed, q, LastMatchRow(ed));
     }
   }
   if (row == 0) {
     RefillAround(ed, q);
-    row = RowShowing(ed, q, kLastMatchRow);
+    row = RowShowing(ed, q, LastMatchRow(ed));
   }
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   if (row != 0) PutCursorOnMatch(ed, row, q, Search(ed).change_length);
 }
 

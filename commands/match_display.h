@@ -16,8 +16,9 @@ struct CommandsContext;
 // the text positions the rows showed before the change, moved along with
 // every replacement, so that the last change can be shown where it was
 struct WindowTrack {
-  std::array<int, kTextRows> start{};  // -1: no text line in the row
-  int end = -1;                        // after the last text line shown
+  std::array<int, kMaxTextRows> start{};  // -1: no text line in the row
+  int rows = 0;                           // the text rows of the screen
+  int end = -1;                           // after the last text line shown
   bool start_bar_on_top = false;
 
   explicit WindowTrack(CommandsContext& ed);

@@ -235,7 +235,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
     RebuildRows(ed, ScreenRow{1}, kTextStart);
   } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
     RebuildRows(ed, row, insert);
-  } else if (row < kTextRows) {
+  } else if (row < TextRows(ed)) {
     RebuildRows(ed, row + 1, insert);
   }
 

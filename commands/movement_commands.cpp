@@ -34,8 +34,8 @@ void Scroll(CommandsContext& ed, int default_count, void (*scroll)(TextContext&,
 
 void TopCommand(CommandsContext& ed) { ShowTop(ed); }
 void BottomCommand(CommandsContext& ed) { ShowBottom(ed); }
-void UpCommand(CommandsContext& ed) { Scroll(ed, ed.profile.VtScrollInc(), ScrollBack); }
-void DownCommand(CommandsContext& ed) { Scroll(ed, ed.profile.VtScrollInc(), ScrollForward); }
+void UpCommand(CommandsContext& ed) { Scroll(ed, VtScrollRows(ed), ScrollBack); }
+void DownCommand(CommandsContext& ed) { Scroll(ed, VtScrollRows(ed), ScrollForward); }
 void LeftCommand(CommandsContext& ed) { Scroll(ed, ed.profile.HzScrollInc(), ScrollLeft); }
 void RightCommand(CommandsContext& ed) { Scroll(ed, ed.profile.HzScrollInc(), ScrollRight); }
 void ColumnCommand(CommandsContext& ed) { ShowScale(ed); }

@@ -123,7 +123,7 @@ TextPos LineStartOf(const CommandsContext& ed, TextPos q) {
 
 // where the window starts: the START bar, or the first line it shows
 TextPos WindowTop(CommandsContext& ed) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line == &ed.text.ScaleLine) continue;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
@@ -137,7 +137,7 @@ TextPos WindowTop(CommandsContext& ed) {
 // if none
 ScreenRow RowShowing(CommandsContext& ed, TextPos p) {
   const bool end = p == ed.text.buffer.text_end;
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) continue;
     if (end ? line->Is(RecordKind::EndBar) : (IsTextLine(line) && line->text_position == p)) {
@@ -154,7 +154,7 @@ ScreenRow RefillShowing(CommandsContext& ed, TextPos top, TextPos p) {
   if (const ScreenRow row = RowShowing(ed, p); row != 0) return row;
   // as many lines above it as leave it a row: fewer where lines wider than
   // a row take two or three, or the START bar takes one
-  for (int above = kTextRows - 1; above >= 0; --above) {
+  for (int above = TextRows(ed) - 1; above >= 0; --above) {
     RefillRows(ed, ScreenRow{1}, SkipLinesBack(ed.text.buffer, p, above).position);
     if (const ScreenRow row = RowShowing(ed, p); row != 0) return row;
   }
@@ -190,7 +190,7 @@ void ShowCursorColumn(CommandsContext& ed) {
     ScrollRight(ed, step);
     if (t.ScrollOffset == was) break;
   }
-  if (t.ScrollOffset == before) DrawRows(ed, ScreenRow{1}, kTextRows);
+  if (t.ScrollOffset == before) DrawRows(ed, ScreenRow{1}, TextRows(ed));
 }
 
 // the columns n bytes take in a line that expands its tabs
@@ -308,7 +308,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   TextState& t = ed.text;
   TextBuffer& buf = t.buffer;
   InputLines& in = ed.input_lines;
-  if (in.row < 1 || in.row > kTextRows || !IsTextLine(RowAt(ed, in.row).line))
+  if (in.row < 1 || in.row > TextRows(ed) || !IsTextLine(RowAt(ed, in.row).line))
     return KeyResult::EditLineAgain;
   const Row input = RowAt(ed, in.row);
   LineRecord& record = *input.line;
@@ -339,7 +339,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   const TextPos position = record.text_position;
   const TextPos top = WindowTop(ed);
   RowAt(ed, in.row) = Row{};
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
   OpenGap(ed.text.buffer, position, static_cast<uint16_t>(layout.size));
   WritePaste(ed, cut, position, layout.size);
 
@@ -371,9 +371,9 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   in.latest_line = record.text_position;
 
   ScreenRow row = RefillShowing(ed, top, record.text_position);
-  if (row == 0) row = ScreenRow{kTextRows};
-  ReleaseRows(ed, ScreenRow{kTextRows}, 1);
-  for (ScreenRow r{kTextRows}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  if (row == 0) row = ScreenRow{TextRows(ed)};
+  ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
+  for (ScreenRow r{TextRows(ed)}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
   RowAt(ed, row) = input;
   in.row = row;
   t.CursorRow = row;

@@ -28,7 +28,7 @@ enum class Way : bool { Back, Again };
 // where the window begins: text start under the START bar, else its first
 // text line; nothing when it shows no line
 std::optional<TextPos> WindowTop(CommandsContext& ed) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
     if (line->Is(RecordKind::StartBar)) return kTextStart;
@@ -39,7 +39,7 @@ std::optional<TextPos> WindowTop(CommandsContext& ed) {
 
 // the row holding q (the END bar's row for text end); 0 when none does
 ScreenRow RowShowing(CommandsContext& ed, TextPos q) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr) break;
     if (line->Is(RecordKind::EndBar)) return q >= ed.text.buffer.text_end ? r : ScreenRow{0};
@@ -83,7 +83,7 @@ void ShowChange(CommandsContext& ed, std::optional<TextPos> top, TextPos q) {
     RefillRows(ed, ScreenRow{1}, back.limit_reached ? kTextStart : back.position);
     row = RowShowing(ed, q);
   }
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   if (row == 0) row = ScreenRow{1};
   t.CursorRow = row;
   t.CursorColumn = LineColumn{1};

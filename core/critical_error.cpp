@@ -88,8 +88,12 @@ void BuildBoxLine(const Editor& ed, const DeviceError& error, BoxLine& box) {
   box.Put('\n');
 }
 
+// the cells of the row the box covers, for a full screen that has no
+// frame line there
+using CoveredRow = std::array<Cell, kMaxScreenColumns>;
+
 // false when the screen was cleared
-bool PutScreenBack(Editor& ed, bool display_set_up_here) {
+bool PutScreenBack(Editor& ed, bool display_set_up_here, const CoveredRow& covered) {
   switch (ed.session.edit_mode) {
     case EditMode::Options:
     case EditMode::Exit:
@@ -98,11 +102,17 @@ bool PutScreenBack(Editor& ed, bool display_set_up_here) {
         ClearScreen(ed);
         return false;
       }
-      SetCursor(ed, kTextRows, 1);
-      PutTemplate(ed, kBrightSeparatorBar);
+      if (ed.screen.geometry.rows == kScreenRows) {
+        SetCursor(ed, TextRows(ed), 1);
+        PutTemplate(ed, kBrightSeparatorBar);
+      } else {
+        // on another screen the box stood over a row of the full screen
+        // (or below it): that row comes back as it was
+        std::copy(covered.begin(), covered.end(), &ed.console.At(TextRows(ed) - 1, 0));
+      }
       break;
     case EditMode::Command: DrawCommandLine(ed); break;
-    default: DrawRows(ed, ScreenRow{kTextRows}, 1); break;
+    default: DrawRows(ed, ScreenRow{TextRows(ed)}, 1); break;
   }
   RestoreRow25(ed);
   return true;
@@ -127,7 +137,9 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
 
   BoxLine box;
   BuildBoxLine(ed, error, box);
-  SetCursor(ed, kTextRows, 1);
+  CoveredRow covered;
+  std::copy_n(&ed.console.At(TextRows(ed) - 1, 0), kMaxScreenColumns, covered.begin());
+  SetCursor(ed, TextRows(ed), 1);
   ClearRow(ed);
   PutTemplate(ed, box.View());
   LongLowTone(ed);
@@ -140,8 +152,8 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
   }
   if (reply == 'P') ed.files.LastDeviceError = word;
 
-  if (PutScreenBack(ed, display_set_up_here)) {
-    SetCursor(ed, cursor_row, std::min(cursor_column, kScreenColumns));
+  if (PutScreenBack(ed, display_set_up_here, covered)) {
+    SetCursor(ed, cursor_row, cursor_column);
   }
   return reply == 'R' ? DeviceAnswer::Retry : DeviceAnswer::GiveUp;
 }

@@ -42,7 +42,7 @@ void RefreshViewWindow(Editor& ed) {
   TextState& t = ed.text;
   TextPos start = kTextStart;
   bool found = false;
-  for (ScreenRow r{1}; r <= kTextRows && !found; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed) && !found; ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line->Is(RecordKind::EndBar)) break;
     if (line->Is(RecordKind::StartBar)) {
@@ -193,13 +193,13 @@ void CommandHandler(Editor& ed) {
     }
     fresh_line = DispatchKey(ed, r.ending, CommandDispatch()) == KeyResult::EditLineAgain;
     if (!fresh_line && ed.session.edit_mode == EditMode::Command) {
-      // the key may have redrawn row 24 (a scroll): the text typed so far
-      // is shown again where it was
+      // the key may have redrawn the command line's row (a scroll): the
+      // text typed so far is shown again where it was
       DrawCommandLine(ed);
-      DrawRecord(ed, field, 24);
+      DrawRecord(ed, field, CommandLineRow(ed));
     }
   }
-  DrawRows(ed, ScreenRow{24}, 1);
+  DrawRows(ed, ScreenRow{CommandLineRow(ed)}, 1);
   RestoreRow25(ed);
 }
 

@@ -130,9 +130,9 @@ void RunEditSession(Editor& ed) {
   ChooseTextCharset(ed);
   ReadFirstSegment(ed);
   StartUndoHistory(ed.undo, t.buffer);
-  FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
+  FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
   SetSessionStatusFields(ed);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
   const bool read_only = ed.profile.ReadOnly();
   if (ed.ui.RedirectedKeys || read_only) {

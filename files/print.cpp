@@ -94,7 +94,7 @@ void PrintFooter(FilesContext& ed) {
 // the text area during printing
 
 ScreenRow RowShowing(FilesContext& ed, TextPos line) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* record = RowAt(ed, r).line;
     if (IsTextLine(record) && record->text_position == line) return r;
   }
@@ -189,7 +189,7 @@ bool NextSegment(FilesContext& ed) {
   const FileSlot& in = ed.files.Input();
   TextBuffer& buf = ed.text.buffer;
   if (in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) return false;
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
+  ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
   if (ed.profile.ReadOnly()) {
     CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
     ForgetUndoHistory(ed);
@@ -250,7 +250,7 @@ void FinishPrint(FilesContext& ed) {
   ShowKeySet(ed, p.saved_key_set);
   ed.text.CursorRow = ScreenRow{1};
   ed.session.edit_mode = EditMode::Command;
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
 }
 
@@ -462,7 +462,7 @@ bool IsTagOnlyLine(const LineRecord& record) {
 // the printing function keys
 
 int PrintScreenKey(FilesContext& ed) {
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (IsTextLine(line) && !PrintLine(ed, *line)) break;
   }

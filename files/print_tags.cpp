@@ -36,7 +36,6 @@ constexpr uint8_t kDataMark = 0xD4;
 constexpr int kPromptColumns = 60;
 constexpr int kDataColumns = 70;
 constexpr uint8_t kDataScreenColumn = 4;
-constexpr int kDataRow = 24;
 constexpr uint8_t kMaxTitleMargin = 10;
 constexpr uint16_t kMaxNumberWidth = 5;
 
@@ -173,16 +172,17 @@ bool PageTag(FilesContext& ed, TagText argument) {
   return true;
 }
 
-// K: the prompt on row 24, the data typed on row 25 and printed
+// K: the prompt on the command line's row, the data typed on the message
+// row and printed
 bool DataTag(FilesContext& ed, TagText prompt) {
   PrintState& p = Print(ed);
-  SetCursor(ed, kDataRow, 1);
+  SetCursor(ed, CommandLineRow(ed), 1);
   ClearRow(ed);
   PutTemplate(ed, kEnterData);
   const size_t shown = std::min<size_t>(prompt.size(), kPromptColumns);
   for (size_t i = 0; i < shown; ++i)
     PutCell(ed, BlankLike(prompt[i]) ? kBlank : prompt[i], attr::kNormal);
-  SetCursor(ed, kMessageRow, 1);
+  SetCursor(ed, MessageRow(ed), 1);
   ClearRow(ed);
   PutCell(ed, kDataMark, attr::kBright);
   LineRecord& field = p.data_field;
@@ -193,7 +193,7 @@ bool DataTag(FilesContext& ed, TagText prompt) {
   LineColumn column{1};
   bool fresh = true;
   for (;;) {
-    const EditResult r = EditField(ed, field, kMessageRow, column, fresh);
+    const EditResult r = EditField(ed, field, MessageRow(ed), column, fresh);
     fresh = field.Has(RecordFlag::Erased);
     if (!r.ending.IsCharacter() && r.ending.code == KeyCode::KeyEnter) break;
     if (!fresh) ShortLowTone(ed);
@@ -203,7 +203,7 @@ bool DataTag(FilesContext& ed, TagText prompt) {
   while (length < kDataColumns && field.data[length] != kLineFeed && field.data[length] != 0) {
     ++length;
   }
-  DrawRows(ed, ScreenRow{kDataRow}, 1);
+  DrawRows(ed, ScreenRow{CommandLineRow(ed)}, 1);
   RestoreRow25(ed);
   return SendText(ed, {field.data.data(), static_cast<size_t>(length)});
 }

@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::literals;
 
-// the disk-full panel, rows 19 to 24
+// the disk-full panel, rows 19 to 24 of the 25-row screen
 constexpr Template kDiskFull =
     "\x1b\x01"
     "Diskette in drive X is FULL! \x1b\x00Output file has been closed.\n"sv;
@@ -49,7 +49,7 @@ constexpr Template kAskAction = "Reply with desired action \n"sv;
 constexpr Template kAskDrive = "Use which drive? \n"sv;
 constexpr Template kInsertDiskette = "Press any key when new diskette has been inserted.\n"sv;
 
-// the reopen panel, rows 22 to 24
+// the reopen panel, rows 22 to 24 of the 25-row screen
 constexpr Template kReopen = "\x1b\x01Reopen of         file                FAILED.\n"sv;
 constexpr Template kVerify =
     "\x1b\x00Verify that correct diskette is in drive \x1b\x01X\x1b\x00.\n"sv;
@@ -64,10 +64,13 @@ constexpr char kLastDiskLetter = 'D';
 
 FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 
+// `row` as on the 25-row screen: the panels keep their distance from the
+// last text row on any other
 void DrawAt(FilesContext& ed, int row, int column, Template text) {
-  SetCursor(ed, row, 1);
+  const int shown = PanelRow(ed, row);
+  SetCursor(ed, shown, 1);
   ClearRow(ed);
-  SetCursor(ed, row, column);
+  SetCursor(ed, shown, column);
   PutTemplate(ed, text);
 }
 
@@ -80,7 +83,7 @@ void DrawWithDrive(FilesContext& ed, int row, int column, Template text, char le
 
 void RedrawTextArea(FilesContext& ed) {
   ClearMessage(ed);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
 }
 

@@ -209,7 +209,7 @@ void DirectoryCommand(OptionsContext& ed) {
   }
   files.search_pattern_set = true;
   ShowDirectoryList(ed);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
 }
 

@@ -68,7 +68,7 @@ void RunOptionScreensFrom(OptionsContext& ed, OptionScreen first) {
   o.during_session = false;
   // options changed on the screens show in the status fields at once
   SetSessionStatusFields(ed);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <algorithm>
+
 #include "platform/utf8.h"
 
 namespace scrivon {
@@ -29,6 +31,17 @@ void Console::UseDisplaySetting(std::string_view setting) {
   // the equipment word's initial video bits name the adapter in use
   equipment_word_ = static_cast<uint16_t>((equipment_word_ & ~0x0030) |
                                           (video_mode_ == video_mode::kMonochrome ? 0x30 : 0x20));
+}
+
+void Console::SetSize(int height, int width) {
+  height = std::clamp(height, kMinScreenRows, kMaxScreenRows);
+  width = std::clamp(width, kScreenColumns, kMaxScreenColumns);
+  if (height == rows_ && width == columns_) return;
+  rows_ = height;
+  columns_ = width;
+  if (cursor_row_ >= rows_) cursor_row_ = rows_ - 1;
+  if (cursor_column_ >= columns_) cursor_column_ = columns_ - 1;
+  ++size_changes_;
 }
 
 void ConsoleText::AppendCodePoint(char32_t c) {

@@ -15,8 +15,14 @@
 
 namespace scrivon {
 
+// the adapter's own screen: 80 columns by 25 rows
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
+// the smallest screen the editor runs on (the 80 x 25 one without its last
+// text row) and the largest it takes; a larger terminal shows the rest blank
+inline constexpr int kMinScreenRows = 24;
+inline constexpr int kMaxScreenRows = 100;
+inline constexpr int kMaxScreenColumns = 262;
 
 // one character cell of the adapter's screen memory
 struct Cell {
@@ -25,7 +31,9 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-using ScreenMemory = std::array<Cell, kScreenRows * kScreenColumns>;
+// the cells of the largest screen, a row every kMaxScreenColumns cells
+// whatever the size in use, so that a resize moves no cell
+using ScreenMemory = std::array<Cell, kMaxScreenRows * kMaxScreenColumns>;
 
 // what the BIOS keyboard service returns: character code (0 for extended
 // keys) and scan code
@@ -103,7 +111,20 @@ class Console {
   // video: the BIOS mode and column count in use; a mode switch changes what
   // the adapter shows but never the cells already written
   virtual uint8_t VideoMode() const { return video_mode_; }
-  virtual int ColumnsPerRow() const { return kScreenColumns; }
+  virtual int ColumnsPerRow() const { return columns_; }
+  // the screen in use, rows by columns (at most the largest taken); the
+  // count of size changes tells the editor when to lay its screen out again
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+  uint32_t SizeChanges() const { return size_changes_; }
+  // a full screen keeps the 25-row layout at the top left; on a 24-row
+  // screen its row 25 is shown on row 24 and its row 24 not at all
+  void SetFullScreen(bool full) { full_screen_ = full; }
+  bool FullScreen() const { return full_screen_; }
+  // the row of screen memory shown on screen row row0 (both from 0)
+  int ShownRow(int row0) const {
+    return full_screen_ && rows_ < kScreenRows && row0 == rows_ - 1 ? kScreenRows - 1 : row0;
+  }
   virtual bool SetVideoMode(uint8_t mode);
   // whether the memory of the other adapter answers (a second display)
   virtual bool AdapterPresent(bool monochrome) const;
@@ -115,13 +136,24 @@ class Console {
 
   ScreenMemory& Cells() { return cells_; }
   const ScreenMemory& Cells() const { return cells_; }
-  Cell& At(int row0, int column0) { return cells_[row0 * kScreenColumns + column0]; }
-  const Cell& At(int row0, int column0) const { return cells_[row0 * kScreenColumns + column0]; }
+  Cell& At(int row0, int column0) { return cells_[row0 * kMaxScreenColumns + column0]; }
+  const Cell& At(int row0, int column0) const {
+    return cells_[row0 * kMaxScreenColumns + column0];
+  }
 
-  // hardware cursor: cell index row * 80 + column (0-based) and the scan lines
-  // of its shape; a start line beyond the character height hides it
-  void SetCursorPosition(int cell_index) { cursor_cell_ = cell_index; }
-  int CursorPosition() const { return cursor_cell_; }
+  // hardware cursor: row and column (0-based), or as a cell index row *
+  // Columns() + column, and the scan lines of its shape; a start line beyond
+  // the character height hides it
+  void SetCursorAt(int row0, int column0) {
+    cursor_row_ = row0;
+    cursor_column_ = column0;
+  }
+  void SetCursorPosition(int cell_index) {
+    SetCursorAt(cell_index / columns_, cell_index % columns_);
+  }
+  int CursorPosition() const { return cursor_row_ * columns_ + cursor_column_; }
+  int CursorRow() const { return cursor_row_; }
+  int CursorColumn() const { return cursor_column_; }
   void SetCursorShape(uint8_t start, uint8_t end) {
     cursor_start_ = start;
     cursor_end_ = end;
@@ -168,13 +200,21 @@ class Console {
  protected:
   // the back ends' keyboard flips these as the PC keyboard did
   void ToggleShiftBits(uint8_t bits) { shift_state_ ^= bits; }
+  // the back end's screen took this size (clamped to the smallest and the
+  // largest screen)
+  void SetSize(int height, int width);
 
   ScreenMemory cells_{};
   ConsoleText key_text_;
   uint8_t video_mode_ = video_mode::kColour80;
   bool second_adapter_ = false;
   uint16_t equipment_word_ = 0x0020;
-  int cursor_cell_ = 0;
+  int rows_ = kScreenRows;
+  int columns_ = kScreenColumns;
+  uint32_t size_changes_ = 0;
+  bool full_screen_ = false;
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
   uint8_t cursor_start_ = 6;
   uint8_t cursor_end_ = 7;
   uint8_t shift_state_ = 0;

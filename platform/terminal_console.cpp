@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <algorithm>
 #include <iterator>
 
 #include "platform/crash_signals.h"
@@ -40,8 +41,18 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
-constexpr const char* kTooSmall =
+constexpr const char* kTooSmallFit = "Scrivon needs 80 x 24: enlarge the window";
+constexpr const char* kTooSmallFixed =
     "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)";
+
+// a run with /R shows the adapter's screen, so that its keys do the same in
+// any window
+bool RedirectedKeys(const ProcessContext& process) {
+  const std::string tail = process.CommandTail();
+  const auto slash = tail.find('/');
+  return slash != std::string::npos && slash + 1 < tail.size() &&
+         (tail[slash + 1] == 'R' || tail[slash + 1] == 'r');
+}
 
 // PC colour order (blue, green, cyan, red...) to curses colours
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -88,7 +99,8 @@ std::string Capability(const char* name) {
 TerminalConsole::TerminalConsole(const ProcessContext& process)
     : dump_path_(process.Env("SCRIVON_SCREEN_DUMP")),
       bell_enabled_(process.Env("SCRIVON_BELL") != "off"),
-      display_setting_(process.Env("SCRIVON_DISPLAY")) {
+      display_setting_(process.Env("SCRIVON_DISPLAY")),
+      fit_(process.Env("SCRIVON_SCREEN") != "80x25" && !RedirectedKeys(process)) {
   for (auto& cell : cells_) cell = Cell{' ', 0x07};
 }
 
@@ -207,8 +219,8 @@ void TerminalConsole::StartScreen() {
   if (too_small_) {
     // an xterm grows when asked; others ignore it
     char request[32];
-    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt",
-                  LINES < kScreenRows ? kScreenRows : LINES,
+    const int rows = fit_ ? kMinScreenRows : kScreenRows;
+    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", LINES < rows ? rows : LINES,
                   COLS < kScreenColumns ? kScreenColumns : COLS);
     WriteAll(out_fd_, request, std::strlen(request));
   }
@@ -261,8 +273,10 @@ void TerminalConsole::CloseTty() {
 
 void TerminalConsole::CheckSize() {
   const bool was_small = too_small_;
-  too_small_ = LINES < kScreenRows || COLS < kScreenColumns;
+  too_small_ = LINES < (fit_ ? kMinScreenRows : kScreenRows) || COLS < kScreenColumns;
   if (was_small != too_small_) repaint_ = true;
+  if (fit_ && !too_small_) SetSize(LINES, COLS);
+  writer_.SetSize(Rows(), Columns());
 }
 
 TerminalConsole::Style TerminalConsole::StyleOf(uint8_t attribute) const {
@@ -337,6 +351,7 @@ void TerminalConsole::ComputeStyles() {
   caps.clear = Capability("clear");
   caps.sgr0 = normal;
   caps.rows = LINES;
+  caps.width = COLS;
   caps.last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   writer_.Configure(caps, shown);
 }
@@ -368,7 +383,7 @@ void TerminalConsole::Flush() {
       werase(stdscr);
       // what ncurses remembers of the screen is not what it shows
       clearok(curscr, TRUE);
-      mvwaddnstr(stdscr, 0, 0, kTooSmall, COLS);
+      mvwaddnstr(stdscr, 0, 0, fit_ ? kTooSmallFit : kTooSmallFixed, COLS);
       curs_set(0);
       shown_cursor_visibility_ = 0;
       wrefresh(stdscr);
@@ -382,8 +397,18 @@ void TerminalConsole::Flush() {
   }
   update_.clear();
   const bool hidden = CursorHidden();
-  const int cell = cursor_cell_ < 0 ? 0 : cursor_cell_ % (kScreenRows * kScreenColumns);
-  writer_.Update(cells_, hidden ? -1 : cell, update_);
+  // a full screen on 24 rows shows its row 25 in the place of its row 24
+  int cursor_row = CursorRow();
+  const ScreenMemory* shown = &cells_;
+  if (ShownRow(Rows() - 1) != Rows() - 1) {
+    flush_cells_ = cells_;
+    std::copy_n(&At(ShownRow(Rows() - 1), 0), kMaxScreenColumns,
+                &flush_cells_[static_cast<size_t>(Rows() - 1) * kMaxScreenColumns]);
+    shown = &flush_cells_;
+    if (cursor_row == ShownRow(Rows() - 1)) cursor_row = Rows() - 1;
+  }
+  const int cell = std::min(cursor_row, Rows() - 1) * kMaxScreenColumns + CursorColumn();
+  writer_.Update(*shown, hidden ? -1 : cell, update_);
   if (!update_.empty()) WriteAll(out_fd_, update_.data(), update_.size());
   ShowCursorState();
   if (!cursor_style_cap_.empty() && shown_cursor_visibility_ != 0) {

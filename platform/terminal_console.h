@@ -19,7 +19,8 @@ namespace scrivon {
 
 class TerminalConsole : public Console {
  public:
-  // reads SCRIVON_DISPLAY, SCRIVON_BELL and SCRIVON_SCREEN_DUMP
+  // reads SCRIVON_DISPLAY, SCRIVON_BELL, SCRIVON_SCREEN and
+  // SCRIVON_SCREEN_DUMP
   explicit TerminalConsole(const ProcessContext& process);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -62,6 +63,9 @@ class TerminalConsole : public Console {
   Style StyleOf(uint8_t attribute) const;
   void ShowCursorState();
   void CheckSize();
+  // while the terminal is too small: waits a while for it to grow, with
+  // the keys typed meanwhile left unread
+  void WaitForLargerTerminal();
   void CloseTty();
   // the next key, or nullopt when none is queued and `wait` is false, or
   // when `until_toggle` and a toggle changed first
@@ -75,6 +79,9 @@ class TerminalConsole : public Console {
   std::string dump_path_;
   bool bell_enabled_ = true;
   std::string display_setting_;
+  // the screen takes the terminal's size; otherwise it is the adapter's
+  // 80 x 25
+  bool fit_ = true;
 
   bool opened_ = false;
   bool started_ = false;
@@ -111,6 +118,8 @@ class TerminalConsole : public Console {
   std::string update_;
   bool repaint_ = true;
   bool too_small_ = false;
+  // the cells shown when a full screen is on 24 rows
+  ScreenMemory flush_cells_{};
   int shown_cursor_visibility_ = -1;
   int shown_cursor_style_ = -1;
 };

@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,10 +43,34 @@ bool TerminalConsole::InputGone() {
   return false;
 }
 
+void TerminalConsole::WaitForLargerTerminal() {
+  Flush();
+  // the input is not read, so that nothing typed is lost: the size is
+  // asked of the terminal itself
+  poll(nullptr, 0, kStopLookMs / 5);
+  ThrowIfSignalled();
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resize_term(size.ws_row, size.ws_col);
+    CheckSize();
+    wrefresh(stdscr);
+    ComputeStyles();
+    repaint_ = true;
+  }
+}
+
 std::optional<ScriptKey> TerminalConsole::Poll(bool wait, bool until_toggle) {
   for (;;) {
     ThrowIfSignalled();
-    if (auto held = decoder_.TakeHeld(); held && !too_small_) {
+    if (too_small_) {
+      if (!wait) return std::nullopt;
+      const uint32_t before = SizeChanges();
+      WaitForLargerTerminal();
+      if (until_toggle && SizeChanges() != before) return std::nullopt;
+      continue;
+    }
+    if (auto held = decoder_.TakeHeld(); held) {
       ToggleShiftBits(held->toggle_bits);
       if (held->is_key) return held;
       if (until_toggle && held->toggle_bits != 0) return std::nullopt;
@@ -78,20 +103,22 @@ std::optional<ScriptKey> TerminalConsole::Poll(bool wait, bool until_toggle) {
       }
     } else if (got == KEY_CODE_YES) {
       if (wch == KEY_RESIZE) {
+        const uint32_t before = SizeChanges();
         CheckSize();
         // ncurses clears the resized screen now, not over the next update
         wrefresh(stdscr);
         ComputeStyles();
         repaint_ = true;
+        // the editor lays its screen out again before the next key
+        if (until_toggle && SizeChanges() != before) return std::nullopt;
         continue;
       }
       key = decoder_.Feed(TermInput::Code(static_cast<int>(wch)));
     } else {
       key = decoder_.Feed(TermInput::Char(static_cast<int>(wch)));
     }
-    // keys pressed while the screen cannot be shown go nowhere
     failed_reads_ = 0;
-    if (!key || too_small_) continue;
+    if (!key) continue;
     // the keyboard flips its toggles as the key arrives
     ToggleShiftBits(key->toggle_bits);
     if (key->is_key) return key;

@@ -45,9 +45,18 @@ void TerminalWriter::Configure(const TerminalCapabilities& caps,
   whole_region_.clear();
 }
 
+void TerminalWriter::SetSize(int height, int width) {
+  height = std::clamp(height, 1, kMaxScreenRows);
+  width = std::clamp(width, 1, kMaxScreenColumns);
+  if (height == rows_ && width == columns_) return;
+  rows_ = height;
+  columns_ = width;
+  known_ = false;
+}
+
 void TerminalWriter::MoveTo(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
-  std::string& move = moves_[row * kScreenColumns + column];
+  std::string& move = moves_[row * kMaxScreenColumns + column];
   if (move.empty()) AppendParam(caps_.cup, row, column, move);
   out += move;
   row_ = row;
@@ -73,51 +82,53 @@ void TerminalWriter::SetAttribute(uint8_t attribute, std::string& out) {
 void TerminalWriter::HashRows(const ScreenMemory& cells) {
   // eight bytes of the row at a time: equal hashes are confirmed by the
   // cells themselves
-  static_assert(kScreenColumns * sizeof(Cell) % sizeof(uint64_t) == 0);
-  const auto hash = [](const Cell* row) {
+  static_assert(sizeof(Cell) * 4 == sizeof(uint64_t));
+  const size_t row_bytes = static_cast<size_t>(columns_) * sizeof(Cell);
+  const auto hash = [row_bytes](const Cell* row) {
     uint64_t h = 1469598103934665603u;
     const auto* bytes = reinterpret_cast<const unsigned char*>(row);
-    for (size_t at = 0; at < kScreenColumns * sizeof(Cell); at += sizeof(uint64_t)) {
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= row_bytes; at += sizeof(uint64_t)) {
       uint64_t word;
       std::memcpy(&word, bytes + at, sizeof word);
       h = (h ^ word) * 1099511628211u;
       h ^= h >> 29;
     }
+    for (; at < row_bytes; ++at) h = (h ^ bytes[at]) * 1099511628211u;
     return h;
   };
-  for (int r = 0; r < kScreenRows; ++r) {
-    want_hash_[r] = hash(&cells[r * kScreenColumns]);
-    shown_hash_[r] = hash(&shown_[r * kScreenColumns]);
+  for (int r = 0; r < rows_; ++r) {
+    want_hash_[r] = hash(&cells[r * kMaxScreenColumns]);
+    shown_hash_[r] = hash(&shown_[r * kMaxScreenColumns]);
   }
 }
 
 bool TerminalWriter::RowEquals(const ScreenMemory& cells, int row, int shown_row) const {
   return row_known_[shown_row] && want_hash_[row] == shown_hash_[shown_row] &&
-         std::memcmp(&cells[row * kScreenColumns], &shown_[shown_row * kScreenColumns],
-                     kScreenColumns * sizeof(Cell)) == 0;
+         std::memcmp(&cells[row * kMaxScreenColumns], &shown_[shown_row * kMaxScreenColumns],
+                     static_cast<size_t>(columns_) * sizeof(Cell)) == 0;
 }
 
 void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
   if (caps_.csr.empty()) return;
   HashRows(cells);
   // the rows shown that each row wanted equals, a bit for each
-  static_assert(kScreenRows <= 32);
-  std::array<uint32_t, kScreenRows> matches{};
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int from = 0; from < kScreenRows; ++from) {
-      if (RowEquals(cells, r, from)) matches[r] |= uint32_t{1} << from;
+  for (int r = 0; r < rows_; ++r) {
+    matches_[r].reset();
+    for (int from = 0; from < rows_; ++from) {
+      if (RowEquals(cells, r, from)) matches_[r].set(static_cast<size_t>(from));
     }
   }
-  const auto equals = [&matches](int r, int from) { return (matches[r] >> from & 1u) != 0; };
-  std::array<bool, kScreenRows> in_place{};
-  for (int r = 0; r < kScreenRows; ++r) in_place[r] = equals(r, r);
+  const auto equals = [this](int r, int from) { return matches_[r].test(static_cast<size_t>(from)); };
+  std::array<bool, kMaxScreenRows> in_place{};
+  for (int r = 0; r < rows_; ++r) in_place[r] = equals(r, r);
   // the shift that puts the most rows in place that are not in place yet,
   // over one run of rows
   int best_shift = 0;
   int best_start = 0;
   int best_length = 0;
   int best_gain = 0;
-  for (int shift = -(kScreenRows - 1); shift < kScreenRows; ++shift) {
+  for (int shift = -(rows_ - 1); shift < rows_; ++shift) {
     if (shift == 0) continue;
     if (shift > 0 ? caps_.indn.empty() && caps_.ind.empty()
                   : caps_.rin.empty() && caps_.ri.empty()) {
@@ -126,9 +137,9 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
     int start = 0;
     int length = 0;
     int gain = 0;
-    for (int r = 0; r <= kScreenRows; ++r) {
+    for (int r = 0; r <= rows_; ++r) {
       const int from = r + shift;
-      const bool same = r < kScreenRows && from >= 0 && from < kScreenRows && equals(r, from);
+      const bool same = r < rows_ && from >= 0 && from < rows_ && equals(r, from);
       if (same) {
         if (length == 0) start = r;
         ++length;
@@ -153,7 +164,7 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
       best_shift > 0 ? best_start + best_length - 1 + best_shift : best_start + best_length - 1;
   out += caps_.sgr0;
   attribute_ = -1;
-  AppendCached(regions_[top * kScreenRows + bottom], caps_.csr, top, bottom, out);
+  AppendCached(regions_[top * kMaxScreenRows + bottom], caps_.csr, top, bottom, out);
   row_ = column_ = -1;
   if (best_shift > 0) {
     MoveTo(bottom, 0, out);
@@ -163,21 +174,21 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
       for (int i = 0; i < n; ++i) out += caps_.ind;
     }
     for (int r = top; r <= bottom - n; ++r) {
-      std::memcpy(&shown_[r * kScreenColumns], &shown_[(r + n) * kScreenColumns],
-                  kScreenColumns * sizeof(Cell));
+      std::memcpy(&shown_[r * kMaxScreenColumns], &shown_[(r + n) * kMaxScreenColumns],
+                  static_cast<size_t>(columns_) * sizeof(Cell));
       row_known_[r] = row_known_[r + n];
     }
     for (int r = bottom - n + 1; r <= bottom; ++r) row_known_[r] = false;
   } else {
     MoveTo(top, 0, out);
     if (!caps_.rin.empty() && n > 1) {
-      AppendCached(shifts_[kScreenRows + n], caps_.rin, n, 0, out);
+      AppendCached(shifts_[kMaxScreenRows + n], caps_.rin, n, 0, out);
     } else {
       for (int i = 0; i < n; ++i) out += caps_.ri;
     }
     for (int r = bottom; r >= top + n; --r) {
-      std::memcpy(&shown_[r * kScreenColumns], &shown_[(r - n) * kScreenColumns],
-                  kScreenColumns * sizeof(Cell));
+      std::memcpy(&shown_[r * kMaxScreenColumns], &shown_[(r - n) * kMaxScreenColumns],
+                  static_cast<size_t>(columns_) * sizeof(Cell));
       row_known_[r] = row_known_[r - n];
     }
     for (int r = top; r < top + n; ++r) row_known_[r] = false;
@@ -187,11 +198,21 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
 }
 
 void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& out) {
-  const bool all_known =
-      known_ && std::find(row_known_.begin(), row_known_.end(), false) == row_known_.end();
-  if (all_known && std::memcmp(cells.data(), shown_.data(), sizeof cells) == 0) {
+  const size_t row_bytes = static_cast<size_t>(columns_) * sizeof(Cell);
+  const auto row_same = [&](int r) {
+    return std::memcmp(&cells[r * kMaxScreenColumns], &shown_[r * kMaxScreenColumns], row_bytes) ==
+           0;
+  };
+  const auto move_cursor = [&] {
+    if (cursor >= 0)
+      MoveTo(std::min(cursor / kMaxScreenColumns, rows_ - 1),
+             std::min(cursor % kMaxScreenColumns, columns_ - 1), out);
+  };
+  bool all_same = known_;
+  for (int r = 0; r < rows_ && all_same; ++r) all_same = row_known_[r] && row_same(r);
+  if (all_same) {
     // nothing new: at most the cursor moves
-    if (cursor >= 0) MoveTo(cursor / kScreenColumns, cursor % kScreenColumns, out);
+    move_cursor();
     return;
   }
   if (!known_) {
@@ -204,32 +225,29 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
   } else {
     // a scroll pays only where several rows changed
     int changed = 0;
-    for (int r = 0; r < kScreenRows && changed < 3; ++r) {
-      if (!row_known_[r] || std::memcmp(&cells[r * kScreenColumns], &shown_[r * kScreenColumns],
-                                        kScreenColumns * sizeof(Cell)) != 0) {
-        ++changed;
-      }
+    for (int r = 0; r < rows_ && changed < 3; ++r) {
+      if (!row_known_[r] || !row_same(r)) ++changed;
     }
     if (changed >= 3) Scroll(cells, out);
   }
-  for (int r = 0; r < kScreenRows; ++r) {
-    const Cell* want = &cells[r * kScreenColumns];
-    Cell* have = &shown_[r * kScreenColumns];
+  for (int r = 0; r < rows_; ++r) {
+    const Cell* want = &cells[r * kMaxScreenColumns];
+    Cell* have = &shown_[r * kMaxScreenColumns];
     const bool known = row_known_[r];
     int c = 0;
-    int last = kScreenColumns - 1;
+    int last = columns_ - 1;
     if (known) {
-      if (std::memcmp(want, have, kScreenColumns * sizeof(Cell)) == 0) continue;
+      if (std::memcmp(want, have, row_bytes) == 0) continue;
       while (want[c] == have[c]) ++c;
       while (want[last] == have[last]) --last;
     }
-    if (caps_.last_cell_scrolls && r == kScreenRows - 1 && last == kScreenColumns - 1 &&
-        caps_.rows == kScreenRows) {
+    if (caps_.last_cell_scrolls && r == rows_ - 1 && last == columns_ - 1 &&
+        caps_.rows == rows_ && caps_.width == columns_) {
       --last;
     }
     // the glyphs of cells written one after another in one attribute, sent
     // on in one piece
-    char run[kScreenColumns * kMostGlyphBytes];
+    char run[kMaxScreenColumns * kMostGlyphBytes];
     size_t run_size = 0;
     while (c <= last) {
       if (known && want[c] == have[c]) {
@@ -256,12 +274,12 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
       have[c] = cell;
       ++c;
       // past the last column the terminal's cursor is where it wraps
-      column_ = c < kScreenColumns ? column_ + 1 : -1;
+      column_ = c < caps_.width ? column_ + 1 : -1;
     }
     out.append(run, run_size);
     row_known_[r] = true;
   }
-  if (cursor >= 0) MoveTo(cursor / kScreenColumns, cursor % kScreenColumns, out);
+  move_cursor();
 }
 
 }  // namespace scrivon

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -26,7 +27,8 @@ struct ShownAttribute {
 // the terminfo strings used, by their capability names
 struct TerminalCapabilities {
   std::string cup, csr, indn, ind, rin, ri, clear, sgr0;
-  int rows = kScreenRows;          // of the terminal, for the full scroll region
+  int rows = kScreenRows;  // of the terminal, for the full scroll region
+  int width = kScreenColumns;  // of the terminal
   bool last_cell_scrolls = false;  // writing the bottom right cell scrolls
 };
 
@@ -36,8 +38,11 @@ class TerminalWriter {
   // the terminal shows something else now: the next update clears it and
   // writes every cell
   void Invalidate() { known_ = false; }
+  // the rows and columns of screen memory shown, from the top left; a
+  // change is shown whole at the next update
+  void SetSize(int height, int width);
   // appends to `out` what shows `cells` and puts the cursor at `cursor`
-  // (a cell index; negative: anywhere)
+  // (a cell index row * kMaxScreenColumns + column; negative: anywhere)
   void Update(const ScreenMemory& cells, int cursor, std::string& out);
 
  private:
@@ -57,18 +62,22 @@ class TerminalWriter {
   TerminalCapabilities caps_;
   std::array<ShownAttribute, 256> styles_{};
   std::array<Glyph, 256> glyphs_{};
+  int rows_ = kScreenRows;
+  int columns_ = kScreenColumns;
   ScreenMemory shown_{};
-  std::array<bool, kScreenRows> row_known_{};
+  std::array<bool, kMaxScreenRows> row_known_{};
   bool known_ = false;
-  // row hashes of the screen wanted and the screen shown, for Scroll
-  std::array<uint64_t, kScreenRows> want_hash_{};
-  std::array<uint64_t, kScreenRows> shown_hash_{};
+  // row hashes of the screen wanted and the screen shown, for Scroll, and
+  // the rows shown that each row wanted equals
+  std::array<uint64_t, kMaxScreenRows> want_hash_{};
+  std::array<uint64_t, kMaxScreenRows> shown_hash_{};
+  std::array<std::bitset<kMaxScreenRows>, kMaxScreenRows> matches_{};
   // cursor addresses made so far (tparm is slow), by cell
-  std::array<std::string, kScreenRows * kScreenColumns> moves_{};
+  std::array<std::string, kMaxScreenRows * kMaxScreenColumns> moves_{};
   // and scroll regions (by top and bottom row), scrolls up and down (by the
   // rows), the region of the whole terminal
-  std::array<std::string, kScreenRows * kScreenRows> regions_{};
-  std::array<std::string, 2 * kScreenRows> shifts_{};
+  std::array<std::string, kMaxScreenRows * kMaxScreenRows> regions_{};
+  std::array<std::string, 2 * kMaxScreenRows> shifts_{};
   std::string whole_region_;
   int attribute_ = -1;  // -1: not known
   int row_ = -1;

@@ -28,6 +28,44 @@ void VirtualConsole::PushPaste(std::string_view text) {
   changed_.notify_all();
 }
 
+namespace {
+
+// the queue entry that stands for a resize
+constexpr KeyPress kResizeEntry{0, 0xFE};
+
+bool IsResize(const ScriptKey& k) { return !k.is_key && k.key == kResizeEntry; }
+
+bool ShowableSize(int height, int width) {
+  return height >= kMinScreenRows && width >= kScreenColumns;
+}
+
+}  // namespace
+
+void VirtualConsole::PushResize(int height, int width) {
+  std::lock_guard lock(mutex_);
+  ScriptKey entry{kResizeEntry};
+  entry.is_key = false;
+  keys_.push_back(entry);
+  resizes_.emplace_back(height, width);
+  waiting_ = false;
+  changed_.notify_all();
+}
+
+bool VirtualConsole::TooSmall() {
+  std::lock_guard lock(mutex_);
+  return too_small_;
+}
+
+void VirtualConsole::ApplyResize(std::deque<ScriptKey>::iterator at) {
+  // the resizes keep the order of their entries
+  const auto index = std::count_if(keys_.begin(), at, IsResize);
+  const auto [height, width] = resizes_[static_cast<size_t>(index)];
+  resizes_.erase(resizes_.begin() + index);
+  keys_.erase(at);
+  too_small_ = !ShowableSize(height, width);
+  if (!too_small_) SetSize(height, width);
+}
+
 void VirtualConsole::PushStandardInput(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   stdin_.append(bytes);
@@ -101,7 +139,19 @@ int VirtualConsole::IdleCount() {
 }
 
 void VirtualConsole::TakeToggles() {
-  while (!keys_.empty() && !keys_.front().is_key) {
+  for (;;) {
+    if (too_small_) {
+      // keys wait for the screen to come back
+      const auto next = std::find_if(keys_.begin(), keys_.end(), IsResize);
+      if (next == keys_.end()) return;
+      ApplyResize(next);
+      continue;
+    }
+    if (keys_.empty() || keys_.front().is_key) return;
+    if (keys_.front().key == kResizeEntry) {
+      ApplyResize(keys_.begin());
+      continue;
+    }
     ToggleShiftBits(keys_.front().toggle_bits);
     keys_.pop_front();
   }
@@ -123,7 +173,7 @@ void VirtualConsole::WaitIdle(std::unique_lock<std::mutex>& lock, Woken woken) {
 bool VirtualConsole::KeyAvailable() {
   std::lock_guard lock(mutex_);
   TakeToggles();
-  return !keys_.empty();
+  return !keys_.empty() && !too_small_;
 }
 
 KeyPress VirtualConsole::ReadKey() {
@@ -134,6 +184,10 @@ KeyPress VirtualConsole::ReadKey() {
     if (end_of_keys_) throw KeysRanOut();
     WaitIdle(lock, [&] { return !keys_.empty(); });
     if (keys_.empty()) throw KeysRanOut();
+  }
+  if (too_small_) {
+    WaitIdle(lock, [&] { return !too_small_; });
+    if (too_small_ || keys_.empty()) throw KeysRanOut();
   }
   ScriptKey k = keys_.front();
   keys_.pop_front();
@@ -156,13 +210,15 @@ bool VirtualConsole::WaitForKeyOrToggle() {
   std::unique_lock lock(mutex_);
   if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);
   const uint8_t before = shift_state_;
+  const uint32_t size_before = SizeChanges();
+  const auto changed = [&] { return shift_state_ != before || SizeChanges() != size_before; };
   TakeToggles();
-  if (keys_.empty() && shift_state_ == before) {
+  if ((keys_.empty() || too_small_) && !changed()) {
     if (end_of_keys_) throw KeysRanOut();
-    WaitIdle(lock, [&] { return !keys_.empty() || shift_state_ != before; });
+    WaitIdle(lock, [&] { return (!keys_.empty() && !too_small_) || changed(); });
   }
-  if (!keys_.empty()) return true;
-  if (shift_state_ != before) return false;
+  if (changed()) return false;
+  if (!keys_.empty() && !too_small_) return true;
   throw KeysRanOut();
 }
 
@@ -287,15 +343,16 @@ std::optional<uint8_t> Cp437HighByte(char32_t c) {
 
 std::string ScreenDump(const Console& console) {
   std::string out;
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenColumns; ++c) out += Cp437Glyph(console.At(r, c).character);
+  for (int r = 0; r < console.Rows(); ++r) {
+    for (int c = 0; c < console.Columns(); ++c)
+      out += Cp437Glyph(console.At(console.ShownRow(r), c).character);
     out += '\n';
   }
   out += '\n';
   char hex[3];
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      std::snprintf(hex, sizeof hex, "%02x", console.At(r, c).attribute);
+  for (int r = 0; r < console.Rows(); ++r) {
+    for (int c = 0; c < console.Columns(); ++c) {
+      std::snprintf(hex, sizeof hex, "%02x", console.At(console.ShownRow(r), c).attribute);
       out += hex;
     }
     out += '\n';
@@ -303,9 +360,9 @@ std::string ScreenDump(const Console& console) {
   if (console.CursorHidden()) {
     out += "cursor hidden\n";
   } else {
-    const int cell = console.CursorPosition();
-    out += "cursor " + std::to_string(cell / kScreenColumns + 1) + " " +
-           std::to_string(cell % kScreenColumns + 1) + "\n";
+    const int row = std::min(console.CursorRow(), console.Rows() - 1);
+    out += "cursor " + std::to_string(row + 1) + " " + std::to_string(console.CursorColumn() + 1) +
+           "\n";
   }
   return out;
 }

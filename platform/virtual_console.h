@@ -37,6 +37,14 @@ class VirtualConsole : public Console {
   void CloseStandardInput();
   void SetSecondAdapter(bool present) { second_adapter_ = present; }
   void SetInitialVideoMode(uint8_t mode) { video_mode_ = mode; }
+  // the screen's size before the program starts (80 x 25 unless set)
+  void SetInitialSize(int height, int width) { SetSize(height, width); }
+  // the terminal takes this size after the keys pushed so far, as a resize
+  // does; below 80 x 24 the screen cannot be shown and the keys after it
+  // wait, unread, until a later resize makes it large enough again
+  void PushResize(int height, int width);
+  // whether the last resize left the screen too small to show
+  bool TooSmall();
   // no more keys will come: a read on the empty queue ends the run
   void EndOfKeys();
   // the terminal went away with this signal: the waiting key read and every
@@ -70,8 +78,10 @@ class VirtualConsole : public Console {
   int StopSignal() override;
 
  private:
-  // applies toggle flips of keys at the front of the queue; the lock is held
+  // applies toggle flips and resizes at the front of the queue (while the
+  // screen is too small, the next resize first); the lock is held
   void TakeToggles();
+  void ApplyResize(std::deque<ScriptKey>::iterator at);
   // marks the program idle and waits until `woken`, the end of the keys or
   // a hang-up (thrown); the mutex held through `lock`
   template <class Woken>
@@ -82,6 +92,9 @@ class VirtualConsole : public Console {
   std::deque<ScriptKey> keys_;
   // the texts of the paste keys queued, in order
   std::deque<std::string> pastes_;
+  // the sizes of the resizes queued, in order
+  std::deque<std::pair<int, int>> resizes_;
+  bool too_small_ = false;
   std::string stdin_;
   size_t stdin_read_ = 0;
   bool stdin_closed_ = false;
@@ -99,8 +112,10 @@ class VirtualConsole : public Console {
   std::string stdout_;
 };
 
-// writes the screen in the dump format: 25 lines of 80 glyphs (UTF-8), an
-// empty line, 25 lines of attribute bytes in hexadecimal, and the cursor
+// writes the screen in the dump format: a line of glyphs (UTF-8) for each
+// row, as many as the screen has columns (25 lines of 80 on the adapter's
+// screen), an empty line, the rows' attribute bytes in hexadecimal, and the
+// cursor
 std::string ScreenDump(const Console& console);
 // the UTF-8 glyph of a code page 437 byte as the PC shows it (0x00 and 0xFF
 // are blanks)

@@ -33,30 +33,32 @@ class CursorKeeper {
       : ed_(ed),
         saved_row_(ed.screen.saved_row),
         saved_column_(ed.screen.saved_column),
-        hardware_(ed.console.CursorPosition()) {
+        hardware_row_(ed.console.CursorRow()),
+        hardware_column_(ed.console.CursorColumn()) {
     SaveCursor(ed_);
   }
   ~CursorKeeper() {
     RestoreCursor(ed_);
     ed_.screen.saved_row = saved_row_;
     ed_.screen.saved_column = saved_column_;
-    ed_.console.SetCursorPosition(hardware_);
+    ed_.console.SetCursorAt(hardware_row_, hardware_column_);
   }
   CursorKeeper(const CursorKeeper&) = delete;
   CursorKeeper& operator=(const CursorKeeper&) = delete;
 
  private:
   ScreenContext& ed_;
-  uint8_t saved_row_;
-  uint8_t saved_column_;
-  int hardware_;
+  int saved_row_;
+  int saved_column_;
+  int hardware_row_;
+  int hardware_column_;
 };
 
 }  // namespace
 
 void DrawKeyLabelLine(ScreenContext& ed) {
   RefreshKeys(ed);
-  SetCursor(ed, kMessageRow, 1);
+  SetCursor(ed, MessageRow(ed), 1);
   PutTemplate(ed, View(Ui(ed).KeyLabelLine, 0, kKeyLabelLineLayout.size));
 }
 
@@ -64,7 +66,7 @@ void DrawKeyboardState(ScreenContext& ed) {
   if ((ed.screen.BottomLineFlags & bottom_line::kStateLettersOff) != 0) return;
   if (ed.screen.video == nullptr) return;
   CursorKeeper keep(ed);
-  SetCursor(ed, kMessageRow, kStateColumn);
+  SetCursor(ed, MessageRow(ed), kStateColumn);
   PutTemplate(
       ed, View(Ui(ed).KeyLabelLine, kKeyLabelLineLayout.state_escape, kKeyLabelLineLayout.size));
 }

@@ -128,7 +128,12 @@ KeyPress ReadRawKey(ScreenContext& ed) {
   // the toggles are shown as they change while the keyboard waits, so that
   // the field tells Scroll Lock before a cursor key meets it
   WatchToggles(ed);
-  while (!ed.console.WaitForKeyOrToggle()) WatchToggles(ed);
+  FollowConsoleSize(ed);
+  while (!ed.console.WaitForKeyOrToggle()) {
+    // a resize is laid out before the next key, wherever the key is read
+    FollowConsoleSize(ed);
+    WatchToggles(ed);
+  }
   return ed.console.ReadKey();
 }
 

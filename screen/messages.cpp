@@ -35,7 +35,7 @@ bool ShowMessage(ScreenContext& ed, Template message, bool error) {
   if (ed.screen.video == nullptr) SetUpDisplay(ed);
   if (Showing(ed)) return false;
   SaveCursor(ed);
-  SetCursor(ed, kMessageRow, 1);
+  SetCursor(ed, MessageRow(ed), 1);
   ClearRow(ed);
   if (error) PutTemplate(ed, kErrorPrefix);
   PutTemplate(ed, message);
@@ -118,7 +118,7 @@ void ClearMessage(ScreenContext& ed) {
 void RestoreRow25(ScreenContext& ed) {
   if (Showing(ed)) return;
   SaveCursor(ed);
-  SetCursor(ed, kMessageRow, 1);
+  SetCursor(ed, MessageRow(ed), 1);
   ClearRow(ed);
   DrawKeyLabelLine(ed);
   RestoreCursor(ed);
@@ -130,10 +130,10 @@ uint8_t AskReply(ScreenContext& ed, Template question) {
   // in place, the first key would draw the key labels over the question
   ed.screen.BottomLineFlags &= ~kShowing;
   SaveCursor(ed);
-  SetCursor(ed, kMessageRow, 1);
+  SetCursor(ed, MessageRow(ed), 1);
   ClearRow(ed);
   PutTemplate(ed, question);
-  SetCursor(ed, kMessageRow, DriverCursorColumn(ed));
+  SetCursor(ed, MessageRow(ed), DriverCursorColumn(ed));
   ShowCursor(ed);
   Key key;
   do {

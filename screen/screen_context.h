@@ -33,4 +33,16 @@ struct ScreenContext {
   ScreenUiState ui;
 };
 
+// the text rows of the screen in use (rows 1 to TextRows)
+inline int TextRows(const ScreenContext& ed) { return ed.screen.geometry.TextRows(); }
+// the row the command line is drawn over
+inline int CommandLineRow(const ScreenContext& ed) { return ed.screen.geometry.CommandRow(); }
+// the message and key-label line; row 25 while a full screen is up
+inline int MessageRow(const ScreenContext& ed) {
+  return ed.screen.full_screen ? kScreenRows : ed.screen.geometry.MessageRow();
+}
+// a row of a panel over the bottom of the text area (`row` on the 25-row
+// screen), kept at its distance from the last text row
+inline int PanelRow(const ScreenContext& ed, int row) { return ed.screen.geometry.PanelRow(row); }
+
 }  // namespace scrivon

@@ -12,12 +12,16 @@ ScreenState& Screen(ScreenContext& ed) { return ed.screen; }
 
 bool Ready(const ScreenContext& ed) { return ed.screen.video != nullptr; }
 
+// the columns of a row, and the rows the cursor reaches: a full screen has
+// its row 25 whatever the screen's size
+int Columns(const ScreenContext& ed) { return ed.screen.geometry.columns; }
+int Rows(const ScreenContext& ed) { return std::max(ed.screen.geometry.rows, kScreenRows); }
+
 // the hardware cursor follows the driver cursor; a column beyond the last
 // shows on the last
 void PlaceHardwareCursor(ScreenContext& ed) {
   const auto& s = Screen(ed);
-  const int column = std::min<int>(s.cursor_column, kScreenColumns - 1);
-  ed.console.SetCursorPosition(s.cursor_row * kScreenColumns + column);
+  ed.console.SetCursorAt(s.cursor_row, std::min(s.cursor_column, Columns(ed) - 1));
 }
 
 void ShowShape(ScreenContext& ed, ScanLines lines) {
@@ -26,20 +30,19 @@ void ShowShape(ScreenContext& ed, ScanLines lines) {
 
 Cell Blank(const ScreenContext& ed) { return Cell{' ', AttributeByte(ed, attr::kNormal)}; }
 
-// row0 from 0
+// row0 from 0; the whole row of screen memory, so that no cell of a wider
+// screen stays behind
 void BlankRow(ScreenContext& ed, int row0) {
   const Cell blank = Blank(ed);
-  for (int c = 0; c < kScreenColumns; ++c) ed.console.At(row0, c) = blank;
+  std::fill_n(&ed.console.At(row0, 0), kMaxScreenColumns, blank);
 }
 
 // copies row `from0` onto row `to0`
 void CopyRow(ScreenContext& ed, int from0, int to0) {
-  auto& cells = ed.console.Cells();
-  std::copy_n(cells.begin() + from0 * kScreenColumns, kScreenColumns,
-              cells.begin() + to0 * kScreenColumns);
+  std::copy_n(&ed.console.At(from0, 0), kMaxScreenColumns, &ed.console.At(to0, 0));
 }
 
-int ClampRows(int n) { return std::clamp(n, 1, kTextRows); }
+int ClampRows(const ScreenContext& ed, int n) { return std::clamp(n, 1, TextRows(ed)); }
 
 }  // namespace
 
@@ -55,8 +58,8 @@ uint8_t AttributeByte(const ScreenContext& ed, uint8_t attr_index) {
 void SetCursor(ScreenContext& ed, int row, int column) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
-  s.cursor_row = static_cast<uint8_t>(std::clamp(row, 1, kScreenRows) - 1);
-  s.cursor_column = static_cast<uint8_t>(std::clamp(column, 1, kScreenColumns) - 1);
+  s.cursor_row = std::clamp(row, 1, Rows(ed)) - 1;
+  s.cursor_column = std::clamp(column, 1, Columns(ed)) - 1;
   PlaceHardwareCursor(ed);
 }
 
@@ -70,7 +73,7 @@ void CursorLeft(ScreenContext& ed) {
 void CursorRight(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
-  if (s.cursor_column < kScreenColumns - 1) ++s.cursor_column;
+  if (s.cursor_column < Columns(ed) - 1) ++s.cursor_column;
   PlaceHardwareCursor(ed);
 }
 
@@ -129,7 +132,7 @@ void ClearRow(ScreenContext& ed) {
 void PutCell(ScreenContext& ed, uint8_t character, uint8_t attr_index) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
-  if (s.cursor_column >= kScreenColumns) return;
+  if (s.cursor_column >= Columns(ed)) return;
   ed.console.At(s.cursor_row, s.cursor_column) = Cell{character, AttributeByte(ed, attr_index)};
   ++s.cursor_column;
 }
@@ -137,7 +140,7 @@ void PutCell(ScreenContext& ed, uint8_t character, uint8_t attr_index) {
 void PutTemplate(ScreenContext& ed, std::string_view tmpl) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
-  if (s.cursor_column >= kScreenColumns - 1) return;
+  if (s.cursor_column >= Columns(ed) - 1) return;
   uint8_t attribute = AttributeByte(ed, attr::kNormal);
   for (size_t i = 0; i < tmpl.size(); ++i) {
     const auto byte = static_cast<uint8_t>(tmpl[i]);
@@ -150,22 +153,22 @@ void PutTemplate(ScreenContext& ed, std::string_view tmpl) {
       continue;
     }
     ed.console.At(s.cursor_row, s.cursor_column) = Cell{byte, attribute};
-    if (s.cursor_column == kScreenColumns - 1) break;  // the row is full
+    if (s.cursor_column == Columns(ed) - 1) break;  // the row is full
     ++s.cursor_column;
   }
 }
 
 void ScrollRowsUp(ScreenContext& ed, int n) {
   if (!Ready(ed)) return;
-  n = ClampRows(n);
-  for (int r = 0; r + n < kTextRows; ++r) CopyRow(ed, r + n, r);
-  for (int r = kTextRows - n; r < kTextRows; ++r) BlankRow(ed, r);
+  n = ClampRows(ed, n);
+  for (int r = 0; r + n < TextRows(ed); ++r) CopyRow(ed, r + n, r);
+  for (int r = TextRows(ed) - n; r < TextRows(ed); ++r) BlankRow(ed, r);
 }
 
 void ScrollRowsDown(ScreenContext& ed, int n) {
   if (!Ready(ed)) return;
-  n = ClampRows(n);
-  for (int r = kTextRows - 1; r - n >= 0; --r) CopyRow(ed, r - n, r);
+  n = ClampRows(ed, n);
+  for (int r = TextRows(ed) - 1; r - n >= 0; --r) CopyRow(ed, r - n, r);
   for (int r = 0; r < n; ++r) BlankRow(ed, r);
 }
 
@@ -173,13 +176,13 @@ void OpenRowBelow(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
   const int r = s.cursor_row;  // 0-based
-  if (r >= kTextRows) return;  // row 25 is not a text row
-  if (r == kTextRows - 1) {
+  if (r >= TextRows(ed)) return;  // the message row is not a text row
+  if (r == TextRows(ed) - 1) {
     ScrollRowsUp(ed, 1);
   } else {
-    for (int to = kTextRows - 1; to > r + 1; --to) CopyRow(ed, to - 1, to);
+    for (int to = TextRows(ed) - 1; to > r + 1; --to) CopyRow(ed, to - 1, to);
     BlankRow(ed, r + 1);
-    s.cursor_row = static_cast<uint8_t>(r + 1);
+    s.cursor_row = r + 1;
   }
   s.cursor_column = 0;
   PlaceHardwareCursor(ed);
@@ -188,11 +191,11 @@ void OpenRowBelow(ScreenContext& ed) {
 void CloseRow(ScreenContext& ed) {
   if (!Ready(ed)) return;
   const int r = Screen(ed).cursor_row;  // 0-based
-  if (r >= kTextRows) return;
-  // rows r+1..23 (from 1) move up; row 24's cells are not moved, so row 23
-  // keeps what it had
-  for (int to = r; to + 1 < kTextRows - 1; ++to) CopyRow(ed, to + 1, to);
-  BlankRow(ed, kTextRows - 1);
+  if (r >= TextRows(ed)) return;
+  // the rows below r up to the last but one (from 1) move up; the last
+  // text row's cells are not moved, so the row above it keeps what it had
+  for (int to = r; to + 1 < TextRows(ed) - 1; ++to) CopyRow(ed, to + 1, to);
+  BlankRow(ed, TextRows(ed) - 1);
 }
 
 bool SetDisplay(ScreenContext& ed, DisplayKind kind) {
@@ -214,12 +217,35 @@ bool QueryDisplay(ScreenContext& ed) {
   auto& s = Screen(ed);
   s.CurrentDisplay = record->kind;
   s.video = record;
-  ed.screen.ScreenWidth = ed.console.ColumnsPerRow();
+  TakeConsoleSize(ed);
   SetCursor(ed, 1, 1);
   ClearScreen(ed);
   s.shape = CursorShape::Overtype;
   HideCursor(ed);
   return true;
+}
+
+void TakeConsoleSize(ScreenContext& ed) {
+  auto& s = Screen(ed);
+  s.geometry.rows = ed.console.Rows();
+  s.geometry.columns = ed.console.ColumnsPerRow();
+  s.ScreenWidth = s.geometry.columns;
+  s.size_changes = ed.console.SizeChanges();
+  if (s.cursor_column > Columns(ed)) s.cursor_column = Columns(ed);
+  if (s.cursor_row >= Rows(ed)) s.cursor_row = Rows(ed) - 1;
+}
+
+void FollowConsoleSize(ScreenContext& ed) {
+  if (!Ready(ed) || ed.screen.size_changes == ed.console.SizeChanges()) return;
+  const ScreenGeometry before = ed.screen.geometry;
+  TakeConsoleSize(ed);
+  if (ed.screen.relayout != nullptr) ed.screen.relayout(ed, before);
+  PlaceHardwareCursor(ed);
+}
+
+void EnterFullScreen(ScreenContext& ed, bool full) {
+  ed.screen.full_screen = full;
+  ed.console.SetFullScreen(full);
 }
 
 bool SetUpDisplay(ScreenContext& ed) {

@@ -8,6 +8,7 @@ namespace scrivon {
 void DrawScreen(ScreenContext& ed, const ScreenItem* const* list) {
   if (ed.screen.CurrentDisplay == DisplayKind::None) return;
   ClearScreen(ed);
+  EnterFullScreen(ed, true);
   for (; list && *list; ++list) {
     const ScreenItem& item = **list;
     if (item.kind == screen_item::kTemplate) {

@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
+#include "screen/screen_geometry.h"
 #include "screen/video_record.h"
 
 namespace scrivon {
 
 struct ScreenContext;
 struct LineRecord;
-
-// rows 1 to 24 show text; row 25 is the message and key-label line
-inline constexpr int kTextRows = 24;
 
 // bits of ScreenState::BottomLineFlags
 namespace bottom_line {
@@ -36,14 +34,24 @@ struct ScreenState {
   const VideoRecord* video = nullptr;
 
   // the driver cursor, 0-based; the column may stand one beyond the last
-  // after a cell was put in column 80
-  uint8_t cursor_row = 0;
-  uint8_t cursor_column = 0;
-  uint8_t saved_row = 0;
-  uint8_t saved_column = 0;
+  // after a cell was put in the last column
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int saved_row = 0;
+  int saved_column = 0;
   CursorShape shape = CursorShape::Overtype;
+  // the screen's size, and the console's count of size changes it follows
+  ScreenGeometry geometry;
+  uint32_t size_changes = 0;
   // columns per row of the display in use
   int ScreenWidth = 80;
+  // a full screen (the title, the option screens, the directory list) is
+  // up: it keeps the 80 x 25 layout at the top left, its message line
+  // included
+  bool full_screen = false;
+  // what a resize does to the screen the layers above have drawn; nothing
+  // while null
+  void (*relayout)(ScreenContext& ed, const ScreenGeometry& before) = nullptr;
 
   // installed by the text display; screen lists skip line-record items while
   // it is null

@@ -18,7 +18,6 @@
 namespace scrivon {
 namespace {
 
-constexpr int kCommandRow = 24;
 
 ScreenUiState& Ui(TextContext& ed) { return ed.ui; }
 
@@ -70,7 +69,9 @@ CommandHistoryEntry& Entry(TextContext& ed, int position) { return Ui(ed).histor
 void DrawCommandLine(TextContext& ed) {
   WritePrompt(ed);
   WriteFreeSpace(ed);
-  SetCursor(ed, kCommandRow, 1);
+  // the line's 80 columns at the left, the rest of a wider row blank
+  SetCursor(ed, CommandLineRow(ed), 1);
+  ClearRow(ed);
   PutTemplate(ed, View(Ui(ed).CommandLine, 0, kCommandLineLayout.size));
 }
 
@@ -124,7 +125,7 @@ void PrepareCommandField(TextContext& ed) {
   std::copy_n(entry.bytes.begin(), count, field.data.begin());
   field.length = static_cast<uint8_t>(count);
   field.flags = 0;
-  DrawRecord(ed, field, kCommandRow);
+  DrawRecord(ed, field, CommandLineRow(ed));
 }
 
 void RecordCommand(TextContext& ed) {

@@ -36,11 +36,12 @@ RowKind KindOf(TextContext& ed, ScreenRow row) {
 bool AutoScroll(const TextContext& ed) { return ed.profile.EditOption(edit_option::kAutoScroll); }
 bool AutoIndent(const TextContext& ed) { return ed.profile.EditOption(edit_option::kAutoIndent); }
 bool CommandLineActive(const TextContext& ed) { return ed.session.edit_mode == EditMode::Command; }
-int VtScrollInc(const TextContext& ed) { return ed.profile.VtScrollInc(); }
 int HzScrollInc(const TextContext& ed) { return ed.profile.HzScrollInc(); }
 TextPos TextEnd(const TextContext& ed) { return ed.text.buffer.text_end; }
 
-ScreenRow NextRowDown(ScreenRow row) { return row < kTextRows ? row + 1 : ScreenRow{1}; }
+ScreenRow NextRowDown(const TextContext& ed, ScreenRow row) {
+  return row < TextRows(ed) ? row + 1 : ScreenRow{1};
+}
 
 bool IsLineStart(const TextContext& ed, TextPos p) {
   return p == kTextStart || ed.text.buffer.bytes[p - 1] == kLineFeed;
@@ -96,7 +97,7 @@ bool RowHoldsMark(TextContext& ed, ScreenRow row, const PositionMark& mark) {
 // does (a window filled from the start gains the START bar above the line)
 ScreenRow MarkRow(TextContext& ed, const PositionMark& mark) {
   if (RowHoldsMark(ed, mark.row, mark)) return mark.row;
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
     if (KindOf(ed, r) != RowKind::StartBar && RowHoldsMark(ed, r, mark)) return r;
   }
   return mark.row;
@@ -115,6 +116,13 @@ void BuildScaleLine(TextContext& ed) {
 }
 
 }  // namespace
+
+int VtScrollRows(const TextContext& ed) {
+  const int stored = ed.profile.VtScrollInc();
+  if (stored == 12) return TextRows(ed) / 2;
+  if (stored == 24) return TextRows(ed);
+  return stored;
+}
 
 int MaxScrollOffset(const TextContext& ed) { return kScrollLimitBase - ed.screen.ScreenWidth; }
 
@@ -135,11 +143,11 @@ void RowUp(TextContext& ed) {
   if (t.CursorRow > 1) {
     --t.CursorRow;
   } else {
-    if (AutoScroll(ed)) ScrollBack(ed, VtScrollInc(ed));
+    if (AutoScroll(ed)) ScrollBack(ed, VtScrollRows(ed));
     if (t.CursorRow > 1) {
       --t.CursorRow;
     } else {
-      t.CursorRow = ScreenRow{kTextRows};
+      t.CursorRow = ScreenRow{TextRows(ed)};
       wrapped = true;
     }
   }
@@ -149,16 +157,16 @@ void RowUp(TextContext& ed) {
 
 void RowDown(TextContext& ed) {
   TextState& t = ed.text;
-  if (t.CursorRow < kTextRows) {
+  if (t.CursorRow < TextRows(ed)) {
     ++t.CursorRow;
   } else {
-    if (AutoScroll(ed)) ScrollForward(ed, VtScrollInc(ed));
-    t.CursorRow = NextRowDown(t.CursorRow);
+    if (AutoScroll(ed)) ScrollForward(ed, VtScrollRows(ed));
+    t.CursorRow = NextRowDown(ed, t.CursorRow);
   }
   // an empty row passes the cursor on downward; row 1 always holds a record
   // while there is text
-  for (int i = 0; i < kTextRows && KindOf(ed, t.CursorRow) == RowKind::Empty; ++i) {
-    t.CursorRow = NextRowDown(t.CursorRow);
+  for (int i = 0; i < TextRows(ed) && KindOf(ed, t.CursorRow) == RowKind::Empty; ++i) {
+    t.CursorRow = NextRowDown(ed, t.CursorRow);
   }
 }
 
@@ -186,7 +194,7 @@ void ScrollLeft(TextContext& ed, int n) {
   }
   t.ScrollOffset = std::max(t.ScrollOffset - n, 0);
   SetVisibleColumnsField(ed);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
 }
 
 void ScrollRight(TextContext& ed, int n) {
@@ -198,7 +206,7 @@ void ScrollRight(TextContext& ed, int n) {
   }
   t.ScrollOffset = std::min(t.ScrollOffset + n, limit);
   SetVisibleColumnsField(ed);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
 }
 
 void ScrollForward(TextContext& ed, int n) {
@@ -211,12 +219,12 @@ void ScrollForward(TextContext& ed, int n) {
   // the last line shown: the bars and the ruler are passed over upwards
   bool found = false;
   TextPos p = kTextStart;
-  for (ScreenRow r{kTextRows}; r >= 1 && !found; --r) {
+  for (ScreenRow r{TextRows(ed)}; r >= 1 && !found; --r) {
     switch (KindOf(ed, r)) {
       case RowKind::Empty: return;
       case RowKind::EndBar:
         ShortLowTone(ed);
-        t.CursorRow = ScreenRow{kTextRows};
+        t.CursorRow = ScreenRow{TextRows(ed)};
         return;
       case RowKind::StartBar:
       case RowKind::Scale: break;
@@ -230,29 +238,29 @@ void ScrollForward(TextContext& ed, int n) {
   }
   if (!found) return;
 
-  if (n > kTextRows) {
-    ReleaseRows(ed, ScreenRow{1}, kTextRows);
-    const LineSkip skip = SkipLinesForward(ed.text.buffer, p, n - kTextRows);
+  if (n > TextRows(ed)) {
+    ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
+    const LineSkip skip = SkipLinesForward(ed.text.buffer, p, n - TextRows(ed));
     if (skip.limit_reached) {
       ShowBottom(ed);
       return;
     }
-    FillRows(ed, ScreenRow{1}, kTextRows, skip.position);
-    DrawRows(ed, ScreenRow{1}, kTextRows);
-  } else if (n == kTextRows) {
+    FillRows(ed, ScreenRow{1}, TextRows(ed), skip.position);
+    DrawRows(ed, ScreenRow{1}, TextRows(ed));
+  } else if (n == TextRows(ed)) {
     RebuildRows(ed, ScreenRow{1}, p);
   } else {
-    auto& rows = t.RowTable;
+    const std::span<Row> rows = ShownRows(ed);
     ReleaseRows(ed, ScreenRow{1}, n);
     std::rotate(rows.begin(), rows.begin() + n, rows.end());
     // the command line on row 24 must not move up into the text
     if (CommandLineActive(ed)) {
-      SetCursor(ed, kTextRows, 1);
+      SetCursor(ed, TextRows(ed), 1);
       ClearRow(ed);
     }
     ScrollRowsUp(ed, n);
-    FillRows(ed, ScreenRow{kTextRows + 1 - n}, n, p);
-    DrawRows(ed, ScreenRow{kTextRows - n}, n + 1);
+    FillRows(ed, ScreenRow{TextRows(ed) + 1 - n}, n, p);
+    DrawRows(ed, ScreenRow{TextRows(ed) - n}, n + 1);
     RestoreRow25(ed);
   }
   t.CursorRow = std::max(t.CursorRow - n, ScreenRow{1});
@@ -268,7 +276,7 @@ void ScrollBack(TextContext& ed, int n) {
   // the first line shown
   bool found = false;
   TextPos p = kTextStart;
-  for (ScreenRow r{1}; r <= kTextRows && !found; ++r) {
+  for (ScreenRow r{1}; r <= TextRows(ed) && !found; ++r) {
     switch (KindOf(ed, r)) {
       case RowKind::Empty: return;
       case RowKind::StartBar:
@@ -293,12 +301,12 @@ void ScrollBack(TextContext& ed, int n) {
     ShowTop(ed);
     return;
   }
-  if (n >= kTextRows) {
+  if (n >= TextRows(ed)) {
     RebuildRows(ed, ScreenRow{1}, back.position);
   } else {
-    auto& rows = t.RowTable;
-    ReleaseRows(ed, ScreenRow{kTextRows + 1 - n}, n);
-    std::rotate(rows.begin(), rows.begin() + (kTextRows - n), rows.end());
+    const std::span<Row> rows = ShownRows(ed);
+    ReleaseRows(ed, ScreenRow{TextRows(ed) + 1 - n}, n);
+    std::rotate(rows.begin(), rows.begin() + (TextRows(ed) - n), rows.end());
     ScrollRowsDown(ed, n);
     FillRows(ed, ScreenRow{1}, n, back.position);
     // n lines fill n rows unless one of them is wider than a row, or the
@@ -314,11 +322,11 @@ void ScrollBack(TextContext& ed, int n) {
     } else {
       DrawRows(ed, ScreenRow{1}, n);
       // row 24 moved down with the others over the command line
-      if (CommandLineActive(ed)) DrawRows(ed, ScreenRow{kTextRows}, 1);
+      if (CommandLineActive(ed)) DrawRows(ed, ScreenRow{TextRows(ed)}, 1);
     }
     RestoreRow25(ed);
   }
-  t.CursorRow = t.CursorRow + n > kTextRows ? ScreenRow{1} : t.CursorRow + n;
+  t.CursorRow = t.CursorRow + n > TextRows(ed) ? ScreenRow{1} : t.CursorRow + n;
 }
 
 void ShowTop(TextContext& ed) {
@@ -334,21 +342,21 @@ void ShowTop(TextContext& ed) {
 
 void ShowBottom(TextContext& ed) {
   TextState& t = ed.text;
-  if (KindOf(ed, ScreenRow{kTextRows}) == RowKind::EndBar) {
+  if (KindOf(ed, ScreenRow{TextRows(ed)}) == RowKind::EndBar) {
     ShortLowTone(ed);
-    t.CursorRow = ScreenRow{kTextRows};
+    t.CursorRow = ScreenRow{TextRows(ed)};
     return;
   }
   if (!CommitOrRefuse(ed)) return;
-  ReleaseRows(ed, ScreenRow{1}, kTextRows);
-  const LineSkip back = SkipLinesBack(ed.text.buffer, TextEnd(ed), kTextRows - 1);
+  ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
+  const LineSkip back = SkipLinesBack(ed.text.buffer, TextEnd(ed), TextRows(ed) - 1);
   if (back.limit_reached) {
     ShowTop(ed);
     return;
   }
-  FillRows(ed, ScreenRow{1}, kTextRows, back.position);
-  DrawRows(ed, ScreenRow{1}, kTextRows);
-  t.CursorRow = ScreenRow{kTextRows};
+  FillRows(ed, ScreenRow{1}, TextRows(ed), back.position);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
+  t.CursorRow = ScreenRow{TextRows(ed)};
 }
 
 bool SetMark(TextContext& ed) {
@@ -391,15 +399,15 @@ void ShowScale(TextContext& ed) {
     return;
   }
   if (!CommitOrRefuse(ed)) return;
-  ReleaseRows(ed, ScreenRow{kTextRows}, 1);
-  auto& rows = t.RowTable;
+  ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
+  const std::span<Row> rows = ShownRows(ed);
   // rows row .. 23 move down one; the released row 24 comes up to row
-  if (row < kTextRows) std::rotate(rows.begin() + (row.value() - 1), rows.end() - 1, rows.end());
+  if (row < TextRows(ed)) std::rotate(rows.begin() + (row.value() - 1), rows.end() - 1, rows.end());
   BuildScaleLine(ed);
   RowAt(ed, row) = Row{&t.ScaleLine, MakePrefixRecord(ed, t.ScaleLine)};
 
-  if (row == kTextRows) {
-    DrawRows(ed, ScreenRow{kTextRows}, 1);
+  if (row == TextRows(ed)) {
+    DrawRows(ed, ScreenRow{TextRows(ed)}, 1);
   } else {
     if (row == 1) {
       ScrollRowsDown(ed, 1);
@@ -408,18 +416,18 @@ void ShowScale(TextContext& ed) {
       OpenRowBelow(ed);
     }
     DrawRows(ed, row, 2);
-    DrawRows(ed, ScreenRow{kTextRows}, 1);
+    DrawRows(ed, ScreenRow{TextRows(ed)}, 1);
   }
   RestoreRow25(ed);
-  if (row < kTextRows) t.CursorRow = row + 1;
+  if (row < TextRows(ed)) t.CursorRow = row + 1;
   HighlightCurrentRow(ed);
 }
 
 void KeyBackToText(TextContext& ed) { ed.session.edit_mode = EditMode::Text; }
 void KeyScrollLeft(TextContext& ed) { ScrollLeft(ed, HzScrollInc(ed)); }
 void KeyScrollRight(TextContext& ed) { ScrollRight(ed, HzScrollInc(ed)); }
-void KeyScrollUp(TextContext& ed) { ScrollBack(ed, VtScrollInc(ed)); }
-void KeyScrollDown(TextContext& ed) { ScrollForward(ed, VtScrollInc(ed)); }
+void KeyScrollUp(TextContext& ed) { ScrollBack(ed, VtScrollRows(ed)); }
+void KeyScrollDown(TextContext& ed) { ScrollForward(ed, VtScrollRows(ed)); }
 void KeySetMark(TextContext& ed) { SetMark(ed); }
 
 }  // namespace scrivon

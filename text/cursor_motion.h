@@ -13,6 +13,11 @@ struct TextContext;
 // column is at most 254
 int MaxScrollOffset(const TextContext& ed);
 
+// the rows a vertical scroll by VT Scroll Inc moves: its stored 12 and 24
+// (chosen for 24 text rows) stand for half the text rows (rounded down)
+// and all of them, any other number for that many rows
+int VtScrollRows(const TextContext& ed);
+
 // Enter: the next row, the column at the left edge (or, with Auto Indent,
 // at the indentation of the line there); every Enter ends insert mode
 void NextLine(TextContext& ed);

@@ -43,7 +43,7 @@ int CurrentMacro(const TextContext& ed) {
 // paste's first line as typed characters
 bool TakesPastedLines(TextContext& ed, const LineRecord& record, int row) {
   if (&record == &ed.text.bar_field) return true;
-  return row >= 1 && row <= kTextRows && RowAt(ed, ScreenRow{row}).line == &record;
+  return row >= 1 && row <= TextRows(ed) && RowAt(ed, ScreenRow{row}).line == &record;
 }
 
 // one call of the line editor

@@ -182,18 +182,18 @@ bool OpenInputLine(TextContext& ed) {
   const TextPos position = PositionBelow(ed, above);
 
   bool open_screen_row = true;
-  if (t.CursorRow < kTextRows) {
-    ReleaseRows(ed, ScreenRow{kTextRows}, 1);
+  if (t.CursorRow < TextRows(ed)) {
+    ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
     ++t.CursorRow;
-    for (ScreenRow r{kTextRows}; r > t.CursorRow; --r) RowAt(ed, r) = RowAt(ed, r - 1);
-  } else if (!IsTextLine(RowAt(ed, ScreenRow{kTextRows}).line)) {
+    for (ScreenRow r{TextRows(ed)}; r > t.CursorRow; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  } else if (!IsTextLine(RowAt(ed, ScreenRow{TextRows(ed)}).line)) {
     // the END bar gives way to the new line
-    ReleaseRows(ed, ScreenRow{kTextRows}, 1);
+    ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
     open_screen_row = false;
   } else {
     // the window moves one line on
     ReleaseRows(ed, ScreenRow{1}, 1);
-    for (ScreenRow r{1}; r < kTextRows; ++r) RowAt(ed, r) = RowAt(ed, r + 1);
+    for (ScreenRow r{1}; r < TextRows(ed); ++r) RowAt(ed, r) = RowAt(ed, r + 1);
   }
   RowAt(ed, t.CursorRow) = Row{};
 
@@ -255,7 +255,7 @@ bool FinishInputLine(TextContext& ed, const EditResult& result) {
   InputLines& in = ed.input_lines;
   const ScreenRow row = in.row;
   in.row = ScreenRow{0};
-  if (row < 1 || row > kTextRows) return false;
+  if (row < 1 || row > TextRows(ed)) return false;
   Row& r = RowAt(ed, row);
   if (!IsTextLine(r.line)) return false;
   LineRecord& line = *r.line;

@@ -15,14 +15,13 @@ namespace {
 constexpr Template kEmptyText = " Text buffer empty. Editor has entered INPUT mode.\n";
 constexpr Template kSwitchNote =
     "  \x1B\x05***  Switch Complete. Press F1 followed by F5 to return to this screen.  ***\n";
-constexpr int kCommandRow = 24;
 
 }  // namespace
 
 void RedrawTextArea(TextContext& ed) {
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   if (ed.session.edit_mode == EditMode::Command) {
-    DrawRecord(ed, ed.text.command_field, kCommandRow);
+    DrawRecord(ed, ed.text.command_field, CommandLineRow(ed));
   }
 }
 

@@ -23,7 +23,7 @@ constexpr Template kCannotSplit = "Line cannot be SPLIT at this point.\n";
 bool GoesOn(const LineRecord* line) { return IsTextLine(line) && ContinuesOnNextRow(*line); }
 
 bool IsScaleRow(TextContext& ed, ScreenRow r) {
-  return r >= 1 && r <= kTextRows && RowAt(ed, r).line == &ed.text.ScaleLine;
+  return r >= 1 && r <= TextRows(ed) && RowAt(ed, r).line == &ed.text.ScaleLine;
 }
 
 // the rows that show the line on `row`; the column ruler may stand between
@@ -39,7 +39,7 @@ LineRows RowsOfLine(TextContext& ed, ScreenRow row) {
   while (GoesOn(RowAt(ed, rows.last).line)) {
     ScreenRow below = rows.last + 1;
     if (IsScaleRow(ed, below)) ++below;
-    if (below > kTextRows || !IsTextLine(RowAt(ed, below).line)) break;
+    if (below > TextRows(ed) || !IsTextLine(RowAt(ed, below).line)) break;
     rows.last = below;
   }
   return rows;
@@ -48,14 +48,14 @@ LineRows RowsOfLine(TextContext& ed, ScreenRow row) {
 // the empty rows at the bottom after the rows moved up: the lines after the
 // last text line shown, or nothing when the END bar is in the window
 void RefillBottomRows(TextContext& ed) {
-  ScreenRow empty{kTextRows};
+  ScreenRow empty{TextRows(ed)};
   while (empty > 1 && RowAt(ed, empty - 1).line == nullptr) --empty;
   for (ScreenRow r = empty - 1; r >= 1; --r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (line == nullptr || line->Is(RecordKind::StartBar)) continue;
     if (line->Is(RecordKind::EndBar)) return;
     if (!IsTextLine(line)) continue;
-    FillRows(ed, empty, kTextRows - empty.value() + 1, PositionAfter(*line));
+    FillRows(ed, empty, TextRows(ed) - empty.value() + 1, PositionAfter(*line));
     return;
   }
 }
@@ -117,17 +117,17 @@ LineRows ShowWholeLine(TextContext& ed, ScreenRow row) {
   const TextPos top = RowAt(ed, rows.first).line->text_position;
   const TextPos start = LineStartOf(ed.text.buffer, top);
   if (start == top && !GoesOn(RowAt(ed, rows.last).line)) return rows;
-  if (start == top && rows.last == kTextRows) {
-    auto& table = ed.text.RowTable;
-    while (rows.first > 1 && GoesOn(RowAt(ed, ScreenRow{kTextRows}).line)) {
+  if (start == top && rows.last == TextRows(ed)) {
+    const std::span<Row> table = ShownRows(ed);
+    while (rows.first > 1 && GoesOn(RowAt(ed, ScreenRow{TextRows(ed)}).line)) {
       ReleaseRows(ed, ScreenRow{1}, 1);
       std::rotate(table.begin(), table.begin() + 1, table.end());
-      FillRows(ed, ScreenRow{kTextRows}, 1,
-               PositionAfter(*RowAt(ed, ScreenRow{kTextRows - 1}).line));
+      FillRows(ed, ScreenRow{TextRows(ed)}, 1,
+               PositionAfter(*RowAt(ed, ScreenRow{TextRows(ed) - 1}).line));
       --rows.first;
     }
-    if (!GoesOn(RowAt(ed, ScreenRow{kTextRows}).line)) {
-      DrawRows(ed, ScreenRow{1}, kTextRows);
+    if (!GoesOn(RowAt(ed, ScreenRow{TextRows(ed)}).line)) {
+      DrawRows(ed, ScreenRow{1}, TextRows(ed));
       return RowsOfLine(ed, rows.first);
     }
   }
@@ -161,8 +161,8 @@ void DeleteLine(TextContext& ed) {
   bool short_of_space = false;
   if (IsTextLine(line)) {
     keep = !line->Has(RecordFlag::NewLine);
-    uint8_t flags[kTextRows] = {};
-    uint8_t lengths[kTextRows] = {};
+    uint8_t flags[kMaxTextRows] = {};
+    uint8_t lengths[kMaxTextRows] = {};
     for (int i = 0; i < count; ++i) {
       if (!IsTextLine(RowAt(ed, row + i).line)) continue;
       LineRecord& part = *RowAt(ed, row + i).line;
@@ -202,8 +202,8 @@ void DeleteLine(TextContext& ed) {
     // a line that never reached the text; the scale line is left alone
     FreeRecord(ed.text, line);
   }
-  for (ScreenRow r = row; r <= kTextRows; ++r) {
-    RowAt(ed, r) = r + count <= kTextRows ? RowAt(ed, r + count) : Row{};
+  for (ScreenRow r = row; r <= TextRows(ed); ++r) {
+    RowAt(ed, r) = r + count <= TextRows(ed) ? RowAt(ed, r + count) : Row{};
   }
   RefillBottomRows(ed);
 
@@ -212,9 +212,9 @@ void DeleteLine(TextContext& ed) {
   if (count == 1) {
     CloseRow(ed);
     DrawRows(ed, row, 1);
-    DrawRows(ed, ScreenRow{kTextRows - 1}, 2);
+    DrawRows(ed, ScreenRow{TextRows(ed) - 1}, 2);
   } else {
-    DrawRows(ed, row, kTextRows - row.value() + 1);
+    DrawRows(ed, row, TextRows(ed) - row.value() + 1);
   }
   DiscardTypeAhead(ed);
   if (short_of_space) ErrorMessage(ed, kBelowMinimumMessage);
@@ -242,8 +242,8 @@ void RecoverLine(TextContext& ed) {
   const ScreenRow row = rows.first;
   t.CursorRow = row;
   const TextPos p = RowAt(ed, row).line->text_position;
-  ReleaseRows(ed, ScreenRow{kTextRows}, 1);
-  for (ScreenRow r{kTextRows}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
+  ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
+  for (ScreenRow r{TextRows(ed)}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
   RowAt(ed, row) = Row{};
 
   LineRecord* line = saved.Pop();
@@ -259,12 +259,12 @@ void RecoverLine(TextContext& ed) {
   // one line into the free space the check above left: this commit stores it
   CommitWindow(ed);
   // laid out again from the text; a line wider than a row goes on below
-  if (ReloadRecord(ed, *line) && ContinuesOnNextRow(*line) && row < kTextRows) {
-    ReleaseRows(ed, row + 1, kTextRows - row.value());
-    FillRows(ed, row + 1, kTextRows - row.value(), PositionAfter(*line));
+  if (ReloadRecord(ed, *line) && ContinuesOnNextRow(*line) && row < TextRows(ed)) {
+    ReleaseRows(ed, row + 1, TextRows(ed) - row.value());
+    FillRows(ed, row + 1, TextRows(ed) - row.value(), PositionAfter(*line));
   }
 
-  DrawRows(ed, row, kTextRows - row.value() + 1);
+  DrawRows(ed, row, TextRows(ed) - row.value() + 1);
   HighlightCurrentRow(ed);
   if (saved.Empty()) {
     DisableFunction(ed, FunctionId::Undele);

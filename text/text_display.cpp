@@ -15,7 +15,6 @@
 namespace scrivon {
 namespace {
 
-constexpr int kLastTextRow = kTextRows;
 constexpr uint8_t kViewBlank = 0x02;
 constexpr uint8_t kEscapeByte = 0x1B;
 
@@ -155,13 +154,15 @@ void SetRowAttribute(Row& row, uint8_t attribute) {
 
 void RebuildRows(TextContext& ed, ScreenRow first_row, TextPos p) {
   RefillRows(ed, first_row, p);
-  DrawRows(ed, first_row, kTextRows - first_row.value() + 1);
+  DrawRows(ed, first_row, TextRows(ed) - first_row.value() + 1);
 }
 
 void DrawRows(TextContext& ed, ScreenRow first_row, int count) {
-  const ScreenRow last = std::min(first_row + count - 1, ScreenRow{kLastTextRow});
+  const ScreenRow last = std::min(first_row + count - 1, ScreenRow{TextRows(ed)});
+  // the whole text area drawn: a full screen has gone
+  if (first_row <= 1 && last == TextRows(ed)) EnterFullScreen(ed, false);
   for (ScreenRow r = std::max(first_row, ScreenRow{1}); r <= last; ++r) {
-    if (r == kLastTextRow && CommandLineActive(ed)) {
+    if (r == TextRows(ed) && CommandLineActive(ed)) {
       DrawCommandLine(ed);
       continue;
     }
@@ -199,7 +200,7 @@ void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, LineColu
 
 void HighlightCurrentRow(TextContext& ed) {
   const bool command = CommandLineActive(ed);
-  const ScreenRow last{command ? kLastTextRow - 1 : kLastTextRow};
+  const ScreenRow last{command ? TextRows(ed) - 1 : TextRows(ed)};
   const ScreenRow cursor_row = ed.text.CursorRow;
   for (ScreenRow r{1}; r <= last; ++r) {
     Row& row = RowAt(ed, r);

@@ -13,7 +13,9 @@
 
 namespace scrivon {
 
-inline constexpr int kPoolRecords = 30;
+// a record for every text row of the largest screen, and six more for the
+// lines a change holds while it works
+inline constexpr int kPoolRecords = kMaxTextRows + 6;
 inline constexpr uint16_t kNoRecord = 0xFFFF;
 
 // records of one capacity, handed out last-in-first-out
@@ -69,8 +71,8 @@ struct TextState {
   // the command line's field
   LineRecord command_field;
 
-  // rows 1 to 24 are RowTable[0] to RowTable[23]
-  std::array<Row, kTextRows> RowTable{};
+  // text rows 1 to TextRows are RowTable[0] onwards
+  std::array<Row, kMaxTextRows> RowTable{};
   ScreenRow CursorRow{1};
   LineColumn CursorColumn{1};
   int ScrollOffset = 0;  // line columns scrolled off to the left

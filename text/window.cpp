@@ -125,8 +125,12 @@ TextState::TextState() {
 }
 
 Row& RowAt(TextContext& ed, ScreenRow row) {
-  assert(row >= 1 && row <= kTextRows);
+  assert(row >= 1 && row <= TextRows(ed));
   return ed.text.RowTable[row.value() - 1];
+}
+
+std::span<Row> ShownRows(TextContext& ed) {
+  return {ed.text.RowTable.data(), static_cast<size_t>(TextRows(ed))};
 }
 
 LoadResult LoadLine(TextContext& ed, TextPos p) {
@@ -236,7 +240,7 @@ LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
 
 bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p) {
   TextState& text = ed.text;
-  const ScreenRow last = std::min(first + count - 1, ScreenRow{kTextRows});
+  const ScreenRow last = std::min(first + count - 1, ScreenRow{TextRows(ed)});
   bool ok = true;
   bool ended = false;
   TextPos at = p;
@@ -270,7 +274,7 @@ bool FillRows(TextContext& ed, ScreenRow first, int count, TextPos p) {
 }
 
 void ReleaseRows(TextContext& ed, ScreenRow first, int count) {
-  const ScreenRow last = std::min(first + count - 1, ScreenRow{kTextRows});
+  const ScreenRow last = std::min(first + count - 1, ScreenRow{TextRows(ed)});
   for (ScreenRow r = std::max(first, ScreenRow{1}); r <= last; ++r) {
     Row& row = RowAt(ed, r);
     FreeRecord(ed.text, row.line);
@@ -280,7 +284,7 @@ void ReleaseRows(TextContext& ed, ScreenRow first, int count) {
 }
 
 void RefillRows(TextContext& ed, ScreenRow first, TextPos p) {
-  const int count = kTextRows - first.value() + 1;
+  const int count = TextRows(ed) - first.value() + 1;
   ReleaseRows(ed, first, count);
   FillRows(ed, first, count, p);
 }
@@ -297,8 +301,8 @@ bool CommitWindow(TextContext& ed) {
   auto changed = [&](int r) { return IsTextLine(rows[r].line) && rows[r].line->IsChanged(); };
 
   int first = 0;
-  while (first < kTextRows && !changed(first)) ++first;
-  if (first == kTextRows) return true;
+  while (first < TextRows(ed) && !changed(first)) ++first;
+  if (first == TextRows(ed)) return true;
   // what changed by other routes since the last step is a step of its own
   CloseUndoStep(ed);
 
@@ -309,7 +313,7 @@ bool CommitWindow(TextContext& ed) {
   int limit = -1;
   int limit_total = 0;
   int limit_end = 0;
-  for (int r = first; r < kTextRows; ++r) {
+  for (int r = first; r < TextRows(ed); ++r) {
     if (!changed(r)) continue;
     LineRecord& record = *rows[r].line;
     if (!record.Has(RecordFlag::Erased)) FinishRecord(record);
@@ -349,7 +353,7 @@ bool CommitWindow(TextContext& ed) {
   }
 
   // every line rewritten, where it was and where it is, for the undo steps
-  std::array<LineChange, kTextRows> lines;
+  std::array<LineChange, kMaxTextRows> lines;
   int line_count = 0;
   TextPos write = rows[first].line->text_position;
   for (int r = first; r <= limit; ++r) {
@@ -372,7 +376,7 @@ bool CommitWindow(TextContext& ed) {
   }
   assert(write == limit_end + limit_total);
   // the lines below moved with the gap
-  for (int r = limit + 1; r < kTextRows; ++r) {
+  for (int r = limit + 1; r < TextRows(ed); ++r) {
     LineRecord* record = rows[r].line;
     if (IsTextLine(record)) {
       record->text_position = static_cast<TextPos>(record->text_position + limit_total);

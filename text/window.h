@@ -2,6 +2,7 @@
 // the row table, and the commit of every changed row in one pass.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "text/line_record.h"
@@ -25,8 +26,10 @@ struct LoadResult {
   LineRecord* record = nullptr;  // set when Loaded
 };
 
-// row 1 to 24 of the row table
+// row 1 to TextRows of the row table
 Row& RowAt(TextContext& ed, ScreenRow row);
+// the rows of the row table the screen shows (the rest stay empty)
+std::span<Row> ShownRows(TextContext& ed);
 
 // a record for the line at line start p (in VIEW mode lines of only blanks,
 // tabs and tags are passed over); EndReached at text end

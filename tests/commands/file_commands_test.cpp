@@ -118,8 +118,8 @@ class Bench {
       CloseSlot(ed_, SlotId::Output);
     }
     if (!in.Has(FileSlot::NewFile)) ReadInputLines(ed_, kAllLines);
-    ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart));
-    DrawRows(ed_, ScreenRow{1}, kTextRows);
+    ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), kTextStart));
+    DrawRows(ed_, ScreenRow{1}, (kScreenRows - 1));
     ed_.session.edit_mode = EditMode::Command;
     text().CursorRow = ScreenRow{1};
     ClearMessage(ed_);
@@ -169,8 +169,8 @@ class Bench {
     ASSERT_TRUE(OpenGap(ed_.text.buffer, end, static_cast<uint16_t>(lines.size())));
     std::copy(lines.begin(), lines.end(), text().buffer.bytes.begin() + end);
     text().buffer.TextModified = true;
-    ReleaseRows(ed_, ScreenRow{1}, kTextRows);
-    ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart));
+    ReleaseRows(ed_, ScreenRow{1}, (kScreenRows - 1));
+    ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), kTextStart));
   }
 
   std::string Text() {

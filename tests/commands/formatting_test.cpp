@@ -358,8 +358,8 @@ TEST_F(Formatter, MarginQuestionOnlyWhenWantedWithAutoFormat) {
     SCOPED_TRACE(c.what);
     ClearMessage();
     SetText("aa\nbb\n");
-    ReleaseRows(ed_, ScreenRow{1}, kTextRows);
-    FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart);
+    ReleaseRows(ed_, ScreenRow{1}, (kScreenRows - 1));
+    FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), kTextStart);
     ed_.profile.SetEditOption(edit_option::kAutoFormat, c.auto_format);
     ed_.commands.ReformatWanted = c.wanted;
     console_.PushKeys(*ParseKeyScript(c.keys));
@@ -378,7 +378,7 @@ TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
   std::string text;
   for (int i = 1; i <= 40; ++i) text += "w" + std::to_string(i) + "\n";
   SetText(text);
-  FillRows(ed_, ScreenRow{1}, kTextRows, LineAt(19));  // "w20" on row 1
+  FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), LineAt(19));  // "w20" on row 1
   AutoFormatRange(ed_, LineAt(19), LineAt(21));
   const LineRecord* top = RowAt(ed_, ScreenRow{1}).line;
   ASSERT_TRUE(IsTextLine(top));
@@ -388,9 +388,9 @@ TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
   EXPECT_EQ(Text().substr(0, LineAt(18)), text.substr(0, LineAt(18)));
   EXPECT_EQ(Text().substr(LineAt(18), 20), "w19 w20 w21 w22 w23\n");
   // shown on row 5: the rows from there are filled again
-  ReleaseRows(ed_, ScreenRow{1}, kTextRows);
+  ReleaseRows(ed_, ScreenRow{1}, (kScreenRows - 1));
   SetText(text);
-  FillRows(ed_, ScreenRow{1}, kTextRows, LineAt(19));
+  FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), LineAt(19));
   AutoFormatRange(ed_, LineAt(24), LineAt(24));
   EXPECT_EQ(RowAt(ed_, ScreenRow{4}).line->text_position, LineAt(22));
   EXPECT_EQ(RowAt(ed_, ScreenRow{5}).line->text_position, LineAt(23));

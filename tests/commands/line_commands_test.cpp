@@ -73,7 +73,7 @@ class LineCommands : public ::testing::Test {
   // the row that shows the line (with the window at the top, line n is on
   // row n + 1); 0 when none
   int RowOf(const std::string& line) {
-    for (int r = 1; r <= kTextRows; ++r) {
+    for (int r = 1; r <= (kScreenRows - 1); ++r) {
       const std::string cells = s().Cells(r, 9, 9 + static_cast<int>(line.size()));
       if (cells == line + " ") return r;
     }

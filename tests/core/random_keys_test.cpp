@@ -170,7 +170,7 @@ std::string TrimEnd(std::string s) {
 std::string WindowFault(Editor& ed) {
   const TextBuffer& buf = ed.text.buffer;
   int expected = -1;
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= (kScreenRows - 1); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
     if (expected >= 0 && line->text_position != expected) {
@@ -204,7 +204,7 @@ ShownLines Shown(Editor& ed) {
   const TextBuffer& buf = ed.text.buffer;
   std::string pending;
   bool continuing = false;
-  for (ScreenRow r{1}; r <= kTextRows; ++r) {
+  for (ScreenRow r{1}; r <= (kScreenRows - 1); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
     if (shown.lines.empty() && !continuing && line->text_position > 0 &&

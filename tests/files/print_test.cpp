@@ -110,8 +110,8 @@ class PrintTest : public ::testing::Test {
     std::copy(content.begin(), content.end(), buf.bytes.begin());
     buf.text_end = static_cast<TextPos>(content.size());
     buf.free_space = static_cast<uint16_t>(buf.size - content.size());
-    ReleaseRows(ed_, ScreenRow{1}, kTextRows);
-    FillRows(ed_, ScreenRow{1}, kTextRows, kTextStart);
+    ReleaseRows(ed_, ScreenRow{1}, (kScreenRows - 1));
+    FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), kTextStart);
   }
 
   void Command(std::string text) {
@@ -385,7 +385,7 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   ASSERT_TRUE(CloseBetweenSegments(ed(), SlotId::Output));
   ReadInputLines(ed(), kAllLines);
   ASSERT_FALSE(ed().files.Input().Has(FileSlot::AtEnd));
-  FillRows(ed(), ScreenRow{1}, kTextRows, kTextStart);
+  FillRows(ed(), ScreenRow{1}, (kScreenRows - 1), kTextStart);
   Layout(0, 0, 0);  // one endless page
   profile().SetByte(profile_offset::kFormsLength, 127);
   PushKeys("<Enter>");

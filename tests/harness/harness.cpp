@@ -134,8 +134,8 @@ int Session::Finish() {
 
 std::string Session::Row(int row) const {
   std::string out;
-  for (int c = 0; c < kScreenColumns; ++c)
-    out += static_cast<char>(console_.At(row - 1, c).character);
+  for (int c = 0; c < console_.Columns(); ++c)
+    out += static_cast<char>(console_.At(console_.ShownRow(row - 1), c).character);
   return out;
 }
 
@@ -160,13 +160,14 @@ std::string Session::Cells(int row, int from, int to) const {
 }
 
 uint8_t Session::Attr(int row, int column) const {
-  return console_.At(row - 1, column - 1).attribute;
+  return console_.At(console_.ShownRow(row - 1), column - 1).attribute;
 }
 
 std::optional<std::pair<int, int>> Session::Cursor() const {
   if (console_.CursorHidden()) return std::nullopt;
-  const int cell = console_.CursorPosition();
-  return std::make_pair(cell / kScreenColumns + 1, cell % kScreenColumns + 1);
+  int row = console_.CursorRow();
+  if (row == console_.ShownRow(console_.Rows() - 1)) row = console_.Rows() - 1;
+  return std::make_pair(row + 1, console_.CursorColumn() + 1);
 }
 
 std::vector<ToneRecord> Session::Tones() { return console_.TakeTones(); }

@@ -69,7 +69,8 @@ class Session {
   int Finish();
 
   // reading ---------------------------------------------------------------
-  // row 1..25 as its code page 437 bytes (80 of them)
+  // a row (from 1) as its code page 437 bytes, as many as the screen has
+  // columns (80 unless the test sized the console)
   std::string Row(int row) const;
   // row text with trailing blanks removed
   std::string RowTrimmed(int row) const;

@@ -42,8 +42,8 @@ class MotionTest : public TextTest {
     const TextPos p = first == 0
                           ? kTextStart
                           : SkipLinesForward(ed().text.buffer, kTextStart, first - 1).position;
-    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, kTextRows, p));
-    DrawRows(ed(), ScreenRow{1}, kTextRows);
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, (kScreenRows - 1), p));
+    DrawRows(ed(), ScreenRow{1}, (kScreenRows - 1));
     text().CursorRow = ScreenRow{cursor};
     console_.TakeTones();
   }
@@ -88,12 +88,14 @@ class MotionTest : public TextTest {
   // the text rows on the screen are what a full redraw of the row table
   // gives: a partial scroll left nothing stale behind
   void ExpectScreenUpToDate() {
-    std::vector<Cell> before(console_.Cells().begin(), console_.Cells().begin() + 24 * 80);
-    DrawRows(ed(), ScreenRow{1}, kTextRows);
-    for (int i = 0; i < 24 * 80; ++i) {
+    std::vector<Cell> before(console_.Cells().begin(), console_.Cells().begin() + 24 * kMaxScreenColumns);
+    DrawRows(ed(), ScreenRow{1}, (kScreenRows - 1));
+    for (int i = 0; i < 24 * kMaxScreenColumns; ++i) {
+      if (i % kMaxScreenColumns >= 80) continue;
       const Cell now = console_.Cells()[i];
       if (now.character != before[i].character || now.attribute != before[i].attribute) {
-        ADD_FAILURE() << "stale cell at row " << i / 80 + 1 << ", column " << i % 80 + 1;
+        ADD_FAILURE() << "stale cell at row " << i / kMaxScreenColumns + 1 << ", column "
+                      << i % kMaxScreenColumns + 1;
         return;
       }
     }
@@ -492,7 +494,7 @@ TEST_F(MotionTest, ScrollBackInViewModeCountsShownLines) {
   ed().session.ViewDisplay = 1;
   ResetWindow(ed());
   const TextPos line30 = *FindForward(ed().text.buffer, kTextStart, "line 30\n");
-  ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, kTextRows, line30));
+  ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, (kScreenRows - 1), line30));
   ASSERT_EQ(RowText(2), "line 31");
   ScrollBack(ed(), 4);
   EXPECT_EQ(RowText(1), "line 26");

@@ -308,7 +308,7 @@ class LineOperationsTest : public TextTest {
   void ShowWindow(std::string_view content) {
     SetText(content);
     ResetWindow(ed());
-    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, kTextRows, kTextStart));
+    ASSERT_TRUE(FillRows(ed(), ScreenRow{1}, (kScreenRows - 1), kTextStart));
     ed().session.edit_mode = EditMode::Text;
   }
   std::string MessageRow() {

@@ -69,7 +69,7 @@ class TextTest : public ::testing::Test {
   void ExpectWindowMatchesText() {
     const TextBuffer& buf = buffer();
     int expected_position = -1;
-    for (ScreenRow r{1}; r <= kTextRows; ++r) {
+    for (ScreenRow r{1}; r <= (kScreenRows - 1); ++r) {
       const LineRecord* rec = Line(r);
       if (!IsTextLine(rec)) continue;
       if (expected_position >= 0) {

@@ -40,11 +40,11 @@ TEST_F(WindowTest, RowsHoldConsecutiveLinesAndReleaseGivesRecordsBack) {
   EXPECT_EQ(Chars(*Line(4)), "three");
   EXPECT_EQ(Line(5), &text().EndOfTextBar);
   EXPECT_EQ(Line(6), nullptr);
-  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), 27);
-  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), 25);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), kPoolRecords - 3);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), kPoolRecords - 5);
   ReleaseRows(ed(), ScreenRow{1}, 24);
-  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), 30);
-  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), 30);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Line), kPoolRecords);
+  EXPECT_EQ(FreeRecordCount(ed().text, RecordPoolKind::Prefix), kPoolRecords);
 }
 
 TEST_F(WindowTest, FillFromTheMiddleHasNoStartBarAndStopsAtTheRowCount) {
