@@ -66,12 +66,25 @@ rm -f "$work/-x" "$work/-x.tmp" "$work/dump"
 
 printf 'first line\r\nsecond line\r\n\x1a' >"$work/Notes.txt"
 
-# a terminal of 80 x 24 gets a one-line notice that says how to get 80 x 25;
-# when it grows the editor's screen shows
-tm new-session -d -s ed -x 80 -y 24 -c "$work" \
+# a terminal smaller than 80 x 24 gets a one-line notice that says so; a
+# key typed meanwhile waits, and when the window grows the editor's screen
+# shows and the key has its effect (Down: the message gives way to the key
+# labels)
+tm new-session -d -s ed -x 80 -y 23 -c "$work" \
   "env TERM=tmux-256color SCRIVON_BELL=off $binary Notes.txt; echo EXITED \$?; sleep 30"
-expect_row 1 "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)"
+expect_row 1 "Scrivon needs 80 x 24: enlarge the window"
 [[ $(screen_text | grep -c .) == 1 ]] || fail "the notice is not one line: $(screen_text)"
+keys Down
+sleep 0.3
+tm resize-window -t ed -x 80 -y 24
+expect_row 2 "first line"
+expect_row 24 "KEYS"
+tm kill-session -t ed
+
+# SCRIVON_SCREEN=80x25 keeps the adapter's screen, which 24 rows cannot show
+tm new-session -d -s ed -x 80 -y 24 -c "$work" \
+  "env TERM=tmux-256color SCRIVON_BELL=off SCRIVON_SCREEN=80x25 $binary Notes.txt; sleep 30"
+expect_row 1 "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)"
 tm resize-window -t ed -x 80 -y 25
 expect_row 2 "first line"
 tm kill-session -t ed

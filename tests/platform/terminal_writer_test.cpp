@@ -21,6 +21,9 @@ std::string AttributeSequence(int attribute) { return "\x1b[" + std::to_string(a
 
 class TerminalModel {
  public:
+  TerminalModel(int rows, int columns)
+      : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows * columns)), bottom_(rows - 1) {}
+
   // plays `bytes`; false (with a note of why) at a sequence it does not know
   bool Play(std::string_view bytes) {
     size_t i = 0;
@@ -33,7 +36,7 @@ class TerminalModel {
       if (b == '\n') {
         if (row_ == bottom_) {
           ScrollUp(1);
-        } else if (row_ < kScreenRows - 1) {
+        } else if (row_ < rows_ - 1) {
           ++row_;
         }
         ++i;
@@ -41,8 +44,8 @@ class TerminalModel {
       }
       // one UTF-8 character
       size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      if (column_ >= kScreenColumns) return Fail("a glyph past the last column");
-      cells_[row_ * kScreenColumns + column_] = {std::string(bytes.substr(i, length)), attribute_};
+      if (column_ >= columns_) return Fail("a glyph past the last column");
+      cells_[row_ * columns_ + column_] = {std::string(bytes.substr(i, length)), attribute_};
       ++column_;
       i += length;
     }
@@ -51,7 +54,7 @@ class TerminalModel {
 
   std::string glyph(int cell) const { return cells_[cell].glyph; }
   int attribute(int cell) const { return cells_[cell].attribute; }
-  int cursor() const { return row_ * kScreenColumns + column_; }
+  int cursor() const { return row_ * columns_ + column_; }
   const std::string& why() const { return why_; }
   int scrolls() const { return scrolls_; }
 
@@ -110,7 +113,7 @@ class TerminalModel {
       case 'z': attribute_ = numbers[0]; return true;
       case 'r':
         top_ = number(0, 1) - 1;
-        bottom_ = number(1, kScreenRows) - 1;
+        bottom_ = number(1, rows_) - 1;
         row_ = column_ = 0;
         return true;
       case 'S': ScrollUp(number(0, 1)); return true;
@@ -122,9 +125,9 @@ class TerminalModel {
   void ScrollUp(int n) {
     ++scrolls_;
     for (int r = top_; r <= bottom_; ++r) {
-      for (int c = 0; c < kScreenColumns; ++c) {
-        cells_[r * kScreenColumns + c] =
-            r + n <= bottom_ ? cells_[(r + n) * kScreenColumns + c] : ModelCell{" ", -1};
+      for (int c = 0; c < columns_; ++c) {
+        cells_[r * columns_ + c] =
+            r + n <= bottom_ ? cells_[(r + n) * columns_ + c] : ModelCell{" ", -1};
       }
     }
   }
@@ -132,24 +135,33 @@ class TerminalModel {
   void ScrollDown(int n) {
     ++scrolls_;
     for (int r = bottom_; r >= top_; --r) {
-      for (int c = 0; c < kScreenColumns; ++c) {
-        cells_[r * kScreenColumns + c] =
-            r - n >= top_ ? cells_[(r - n) * kScreenColumns + c] : ModelCell{" ", -1};
+      for (int c = 0; c < columns_; ++c) {
+        cells_[r * columns_ + c] =
+            r - n >= top_ ? cells_[(r - n) * columns_ + c] : ModelCell{" ", -1};
       }
     }
   }
 
-  std::vector<ModelCell> cells_ = std::vector<ModelCell>(kScreenRows * kScreenColumns);
+  int rows_;
+  int columns_;
+  std::vector<ModelCell> cells_;
   int row_ = 0;
   int column_ = 0;
   int top_ = 0;
-  int bottom_ = kScreenRows - 1;
+  int bottom_;
   int attribute_ = -1;
   int scrolls_ = 0;
   std::string why_;
 };
 
-TEST(TerminalWriter, TheTerminalShowsTheScreenAfterEveryUpdate) {
+// the writer shows the screen memory's top left rows by columns on a
+// terminal of that size
+class TerminalWriterSize : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(TerminalWriterSize, TheTerminalShowsTheScreenAfterEveryUpdate) {
+  const auto [rows, columns] = GetParam();
+  const auto at = [](int r, int c) { return r * kMaxScreenColumns + c; };
+
   TerminalCapabilities caps;
   caps.cup = "\x1b[%i%p1%d;%p2%dH";
   caps.csr = "\x1b[%i%p1%d;%p2%dr";
@@ -161,9 +173,12 @@ TEST(TerminalWriter, TheTerminalShowsTheScreenAfterEveryUpdate) {
   caps.sgr0 = "\x1b(B\x1b[m";
   std::array<ShownAttribute, 256> styles;
   for (int a = 0; a < 256; ++a) styles[a].full = AttributeSequence(a);
+  caps.rows = rows;
+  caps.width = columns;
   TerminalWriter writer;
   writer.Configure(caps, styles);
-  TerminalModel terminal;
+  writer.SetSize(rows, columns);
+  TerminalModel terminal(rows, columns);
 
   std::mt19937 random(15);
   const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
@@ -175,17 +190,17 @@ TEST(TerminalWriter, TheTerminalShowsTheScreenAfterEveryUpdate) {
       case 0: {
         // a run of rows moves up or down by some rows, the rows it leaves
         // get new text, as a page or a scroll does
-        const int top = pick(kScreenRows - 4);
-        const int bottom = top + 3 + pick(kScreenRows - top - 3);
+        const int top = pick(rows - 4);
+        const int bottom = top + 3 + pick(rows - top - 3);
         const int n = 1 + pick(bottom - top);
         const bool up = pick(2) == 0;
         ScreenMemory moved = cells;
         for (int r = top; r <= bottom; ++r) {
           const int from = up ? r + n : r - n;
-          for (int c = 0; c < kScreenColumns; ++c) {
-            moved[r * kScreenColumns + c] =
+          for (int c = 0; c < columns; ++c) {
+            moved[at(r, c)] =
                 from >= top && from <= bottom
-                    ? cells[from * kScreenColumns + c]
+                    ? cells[at(from, c)]
                     : Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(4) + 7)};
           }
         }
@@ -195,31 +210,37 @@ TEST(TerminalWriter, TheTerminalShowsTheScreenAfterEveryUpdate) {
       case 1:
         // scattered cells, some of them with glyphs of several bytes
         for (int k = pick(40); k >= 0; --k) {
-          cells[pick(kScreenRows * kScreenColumns)] =
+          cells[at(pick(rows), pick(columns))] =
               Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(0x07 + pick(3))};
         }
         break;
       case 2:
         // one row takes another attribute
-        for (int c = 0, r = pick(kScreenRows); c < kScreenColumns; ++c) {
-          cells[r * kScreenColumns + c].attribute = static_cast<uint8_t>(0x0F + pick(2));
+        for (int c = 0, r = pick(rows); c < columns; ++c) {
+          cells[at(r, c)].attribute = static_cast<uint8_t>(0x0F + pick(2));
         }
         break;
       default: break;  // nothing changes: at most the cursor moves
     }
-    const int cursor = pick(kScreenRows * kScreenColumns);
+    const int cursor_row = pick(rows);
+    const int cursor_column = pick(columns);
     std::string out;
-    writer.Update(cells, cursor, out);
+    writer.Update(cells, at(cursor_row, cursor_column), out);
     ASSERT_TRUE(terminal.Play(out)) << terminal.why();
-    for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-      ASSERT_EQ(terminal.glyph(i), Cp437Glyph(cells[i].character)) << "cell " << i;
-      ASSERT_EQ(terminal.attribute(i), cells[i].attribute) << "cell " << i;
+    for (int i = 0; i < rows * columns; ++i) {
+      const Cell& want = cells[at(i / columns, i % columns)];
+      ASSERT_EQ(terminal.glyph(i), Cp437Glyph(want.character)) << "cell " << i;
+      ASSERT_EQ(terminal.attribute(i), want.attribute) << "cell " << i;
     }
-    EXPECT_EQ(terminal.cursor(), cursor);
+    EXPECT_EQ(terminal.cursor(), cursor_row * columns + cursor_column);
   }
   // the moves of runs of rows were scrolls of the terminal
   EXPECT_GT(terminal.scrolls(), 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalWriterSize,
+                         ::testing::Values(std::pair{25, 80}, std::pair{24, 80},
+                                           std::pair{43, 132}, std::pair{100, 262}));
 
 }  // namespace
 }  // namespace scrivon
