@@ -176,7 +176,7 @@ void CommandHandler(Editor& ed) {
     }
     // a recalled command is edited as it stands; a fresh one starts empty
     const bool start_empty = fresh_line && ed.ui.history_position == 0;
-    EditResult r = EditField(ed, field, 24, column, start_empty);
+    EditResult r = EditField(ed, field, CommandLineRow(ed), column, start_empty);
     column = r.column;
     if (field.Has(RecordFlag::Erased)) {
       // Ctrl-End empties the field and editing starts again

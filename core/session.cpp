@@ -21,6 +21,7 @@
 #include "screen/screen_driver.h"
 #include "text/buffer_memory.h"
 #include "text/command_line.h"
+#include "text/screen_resize.h"
 #include "text/tab_fill.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
@@ -158,6 +159,7 @@ void ProgramEntry(Editor& ed) {
   ed.saved_equipment_word = ed.console.EquipmentWord();
   ed.dos.SetCriticalErrorHandler(&CriticalError, &ed);
   InstallRecordDrawing(ed);
+  InstallResizeLayout(ed);
   ReadDosVersionAndEnvironment(ed);
   SessionLoop(ed);
   ExitSequence(ed);

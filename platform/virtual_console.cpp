@@ -107,7 +107,7 @@ int VirtualConsole::StopSignal() {
 bool VirtualConsole::WaitUntilIdle(int timeout_ms) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                           [&] { return finished_ || (waiting_ && keys_.empty()); });
+                           [&] { return finished_ || (waiting_ && (keys_.empty() || too_small_)); });
 }
 
 void VirtualConsole::MarkFinished() {
@@ -164,7 +164,14 @@ void VirtualConsole::WaitIdle(std::unique_lock<std::mutex>& lock, Woken woken) {
   changed_.notify_all();
   changed_.wait(lock, [&] {
     TakeToggles();
-    return woken() || end_of_keys_ || hang_up_signal_ != 0;
+    const bool go = woken() || end_of_keys_ || hang_up_signal_ != 0;
+    if (!go && !waiting_) {
+      // what came was no key for the program (a resize to a screen too
+      // small): it waits on
+      waiting_ = true;
+      changed_.notify_all();
+    }
+    return go;
   });
   waiting_ = false;
   if (hang_up_signal_ != 0) throw TerminalSignalled(hang_up_signal_);

@@ -231,15 +231,19 @@ void TakeConsoleSize(ScreenContext& ed) {
   s.geometry.columns = ed.console.ColumnsPerRow();
   s.ScreenWidth = s.geometry.columns;
   s.size_changes = ed.console.SizeChanges();
-  if (s.cursor_column > Columns(ed)) s.cursor_column = Columns(ed);
-  if (s.cursor_row >= Rows(ed)) s.cursor_row = Rows(ed) - 1;
 }
 
 void FollowConsoleSize(ScreenContext& ed) {
   if (!Ready(ed) || ed.screen.size_changes == ed.console.SizeChanges()) return;
   const ScreenGeometry before = ed.screen.geometry;
   TakeConsoleSize(ed);
+  // the hook finds the cursors' places on the new screen from the old
   if (ed.screen.relayout != nullptr) ed.screen.relayout(ed, before);
+  auto& s = Screen(ed);
+  s.cursor_column = std::min(s.cursor_column, Columns(ed));
+  s.cursor_row = std::min(s.cursor_row, Rows(ed) - 1);
+  s.saved_column = std::min(s.saved_column, Columns(ed));
+  s.saved_row = std::min(s.saved_row, Rows(ed) - 1);
   PlaceHardwareCursor(ed);
 }
 

@@ -49,7 +49,12 @@ bool TakesPastedLines(TextContext& ed, const LineRecord& record, int row) {
 // one call of the line editor
 class FieldEditor {
  public:
-  FieldEditor(TextContext& ed, LineRecord& record, int row) : ed_(ed), rec_(record), row_(row) {}
+  FieldEditor(TextContext& ed, LineRecord& record, int row)
+      : ed_(ed),
+        rec_(record),
+        row_(row),
+        on_message_row_(row == MessageRow(ed)),
+        size_changes_(ed.screen.size_changes) {}
 
   EditResult Run(LineColumn column, bool start_empty);
 
@@ -67,6 +72,8 @@ class FieldEditor {
     if (TypingPaste(ed_)) DropPastedCharacters(ed_);
   }
   bool BlankLikeRange(LineColumn from, LineColumn to) const;
+  // after a resize: the row the field is on now
+  void FindRowAgain();
 
   Step End(Key key) {
     ending_ = key;
@@ -99,12 +106,30 @@ class FieldEditor {
   TextContext& ed_;
   LineRecord& rec_;
   int row_;
+  bool on_message_row_;
+  uint32_t size_changes_;
   LineColumn column_{1};
   // the cursor moved sideways or a character was typed in this call
   bool moved_ = false;
   uint8_t overflow_ = 0;
   Key ending_{};
 };
+
+void FieldEditor::FindRowAgain() {
+  size_changes_ = ed_.screen.size_changes;
+  if (&rec_ == &ed_.text.command_field) {
+    row_ = CommandLineRow(ed_);
+  } else if (on_message_row_) {
+    row_ = MessageRow(ed_);
+  } else if (&rec_ == &ed_.text.bar_field) {
+    row_ = ed_.text.CursorRow.value();
+  } else {
+    for (ScreenRow r{1}; r <= TextRows(ed_); ++r) {
+      const Row& row = RowAt(ed_, r);
+      if (row.line == &rec_ || row.prefix == &rec_) row_ = r.value();
+    }
+  }
+}
 
 bool FieldEditor::BlankLikeRange(LineColumn from, LineColumn to) const {
   for (LineColumn c = std::max(from, LineColumn{1}); c <= to; ++c) {
@@ -374,6 +399,7 @@ EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
     }
     PlaceCursor();
     const Key key = ReadKey(ed_);
+    if (ed_.screen.size_changes != size_changes_) FindRowAgain();
     Step step = Step::Continue;
     if (key.IsFunctionKey()) {
       step = End(key);

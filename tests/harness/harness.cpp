@@ -97,6 +97,11 @@ void Session::WaitIdle() {
     ADD_FAILURE() << "the program did not come to wait for a key in time\n" << Screen();
 }
 
+void Session::Resize(int rows, int columns) {
+  console_.PushResize(rows, columns);
+  WaitIdle();
+}
+
 void Session::Keys(const std::string& script) {
   auto keys = ParseKeyScript(script);
   if (!keys) {

@@ -62,6 +62,9 @@ class Session {
   // a bracketed paste of this UTF-8 text, as a terminal sends it, and waits
   // until the program waits again
   void Paste(const std::string& text);
+  // the terminal takes this size, after the keys typed so far, and the
+  // program waits again (below 80 x 24 it waits for a larger size)
+  void Resize(int rows, int columns);
   // the program has ended (no more keys are read)
   bool Finished();
   // waits for the end of the program (after giving it no more keys) and

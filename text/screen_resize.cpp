@@ -1,0 +1,122 @@
+#include "text/screen_resize.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/console.h"
+#include "screen/screen_driver.h"
+#include "text/command_line.h"
+#include "text/cursor_motion.h"
+#include "text/line_operations.h"
+#include "text/text_context.h"
+#include "text/text_display.h"
+#include "text/window.h"
+
+namespace scrivon {
+namespace {
+
+bool WindowFilled(const TextState& t) { return t.RowTable[0].line != nullptr; }
+
+// the row table goes from `before` text rows to the screen's: rows that no
+// longer show are let go (from the top while the cursor line would go with
+// them), rows that come into view are loaded with the lines that follow
+void FitRows(TextContext& ed, const ScreenGeometry& before) {
+  TextState& t = ed.text;
+  const ScreenGeometry now = ed.screen.geometry;
+  const int old_rows = before.TextRows();
+  const int new_rows = now.TextRows();
+  if (new_rows < old_rows) {
+    // released while the table still has its old rows
+    ed.screen.geometry = before;
+    if (t.CursorRow > new_rows) {
+      const int k = t.CursorRow.value() - new_rows;
+      ReleaseRows(ed, ScreenRow{1}, k);
+      std::rotate(t.RowTable.begin(), t.RowTable.begin() + k, t.RowTable.begin() + old_rows);
+      t.CursorRow = t.CursorRow - k;
+    }
+    ReleaseRows(ed, ScreenRow{new_rows + 1}, old_rows - new_rows);
+    ed.screen.geometry = now;
+    return;
+  }
+  if (new_rows == old_rows) return;
+  // what follows the last line shown, unless the END bar is in view
+  for (int r = old_rows; r >= 1; --r) {
+    const LineRecord* line = t.RowTable[r - 1].line;
+    if (line == nullptr || line->IsStatic()) continue;
+    if (line->Is(RecordKind::EndBar) || line->Is(RecordKind::StartBar)) return;
+    FillRows(ed, ScreenRow{old_rows + 1}, new_rows - old_rows, PositionAfter(*line));
+    return;
+  }
+}
+
+// the cursor's column stays in view; the scroll stays within the line
+int FitScrollOffset(TextContext& ed) {
+  TextState& t = ed.text;
+  const int before = t.ScrollOffset;
+  const int visible = ed.screen.ScreenWidth - kPrefixColumns;
+  if (t.CursorColumn.value() > t.ScrollOffset + visible)
+    t.ScrollOffset = t.CursorColumn.value() - visible;
+  t.ScrollOffset = std::clamp(t.ScrollOffset, 0, std::max(MaxScrollOffset(ed), 0));
+  SetVisibleColumnsField(ed);
+  return before - t.ScrollOffset;
+}
+
+void LayOutAfterResize(ScreenContext& screen, const ScreenGeometry& before) {
+  auto& ed = static_cast<TextContext&>(screen);
+  ScreenState& s = ed.screen;
+  if (!WindowFilled(ed.text)) return;
+  // the message row as it stood: a message, a question, or the key labels
+  std::array<Cell, kMaxScreenColumns> message{};
+  std::copy_n(&ed.console.At(before.MessageRow() - 1, 0), kMaxScreenColumns, message.begin());
+  std::array<Cell, kMaxScreenColumns> command_line{};
+  std::copy_n(&ed.console.At(before.CommandRow() - 1, 0), kMaxScreenColumns, command_line.begin());
+  const int old_cursor_row = ed.text.CursorRow.value();
+
+  // the window is committed as it stood, as a scroll commits it
+  const ScreenGeometry now = s.geometry;
+  s.geometry = before;
+  CommitWindow(ed);
+  s.geometry = now;
+  FitRows(ed, before);
+  const int shifted = old_cursor_row - ed.text.CursorRow.value();
+  const int column_shift = FitScrollOffset(ed);
+  if (s.full_screen) return;
+
+  // where the driver's cursor and its saved place stand now
+  const bool command = ed.session.edit_mode == EditMode::Command;
+  const auto moved_row = [&](int row0) {
+    const int row = row0 + 1;
+    if (row == before.MessageRow()) return MessageRow(ed) - 1;
+    if (command && row == before.CommandRow()) return CommandLineRow(ed) - 1;
+    return std::clamp(row - shifted, 1, TextRows(ed)) - 1;
+  };
+  const auto moved_column = [&](int row0, int column0) {
+    const bool text_row = row0 + 1 <= TextRows(ed) && !(command && row0 + 1 == CommandLineRow(ed));
+    if (text_row && column0 >= kPrefixColumns) column0 += column_shift;
+    return std::clamp(column0, 0, s.geometry.columns);
+  };
+  const int cursor_row = moved_row(s.cursor_row);
+  const int cursor_column = moved_column(cursor_row, s.cursor_column);
+  const int saved_row = moved_row(s.saved_row);
+  const int saved_column = moved_column(saved_row, s.saved_column);
+
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
+  if (command) {
+    // the command typed so far, as it stood over the line's fields
+    const LineRecord& field = ed.text.command_field;
+    int typed = field.capacity;
+    while (typed > 0 && field.data[typed - 1] == 0) --typed;
+    const int first = field.screen_column - 1;
+    std::copy_n(command_line.begin() + first, typed, &ed.console.At(CommandLineRow(ed) - 1, first));
+  }
+  std::copy(message.begin(), message.end(), &ed.console.At(MessageRow(ed) - 1, 0));
+  s.saved_row = saved_row;
+  s.saved_column = saved_column;
+  SetCursor(ed, cursor_row + 1, cursor_column + 1);
+}
+
+}  // namespace
+
+void InstallResizeLayout(TextContext& ed) { ed.screen.relayout = &LayOutAfterResize; }
+
+}  // namespace scrivon
