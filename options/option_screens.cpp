@@ -66,6 +66,7 @@ void RunOptionScreensFrom(OptionsContext& ed, OptionScreen first) {
   o.during_session = true;
   RunOptionScreenLoop(ed, first);
   o.during_session = false;
+  EnterFullScreen(ed, false);
   // options changed on the screens show in the status fields at once
   SetSessionStatusFields(ed);
   DrawRows(ed, ScreenRow{1}, TextRows(ed));

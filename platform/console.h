@@ -137,9 +137,7 @@ class Console {
   ScreenMemory& Cells() { return cells_; }
   const ScreenMemory& Cells() const { return cells_; }
   Cell& At(int row0, int column0) { return cells_[row0 * kMaxScreenColumns + column0]; }
-  const Cell& At(int row0, int column0) const {
-    return cells_[row0 * kMaxScreenColumns + column0];
-  }
+  const Cell& At(int row0, int column0) const { return cells_[row0 * kMaxScreenColumns + column0]; }
 
   // hardware cursor: row and column (0-based), or as a cell index row *
   // Columns() + column, and the scan lines of its shape; a start line beyond

@@ -11,13 +11,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <algorithm>
 #include <iterator>
 
 #include "platform/crash_signals.h"

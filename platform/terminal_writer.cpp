@@ -119,7 +119,9 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
       if (RowEquals(cells, r, from)) matches_[r].set(static_cast<size_t>(from));
     }
   }
-  const auto equals = [this](int r, int from) { return matches_[r].test(static_cast<size_t>(from)); };
+  const auto equals = [this](int r, int from) {
+    return matches_[r].test(static_cast<size_t>(from));
+  };
   std::array<bool, kMaxScreenRows> in_place{};
   for (int r = 0; r < rows_; ++r) in_place[r] = equals(r, r);
   // the shift that puts the most rows in place that are not in place yet,
@@ -241,8 +243,8 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
       while (want[c] == have[c]) ++c;
       while (want[last] == have[last]) --last;
     }
-    if (caps_.last_cell_scrolls && r == rows_ - 1 && last == columns_ - 1 &&
-        caps_.rows == rows_ && caps_.width == columns_) {
+    if (caps_.last_cell_scrolls && r == rows_ - 1 && last == columns_ - 1 && caps_.rows == rows_ &&
+        caps_.width == columns_) {
       --last;
     }
     // the glyphs of cells written one after another in one attribute, sent

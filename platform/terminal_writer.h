@@ -27,8 +27,8 @@ struct ShownAttribute {
 // the terminfo strings used, by their capability names
 struct TerminalCapabilities {
   std::string cup, csr, indn, ind, rin, ri, clear, sgr0;
-  int rows = kScreenRows;  // of the terminal, for the full scroll region
-  int width = kScreenColumns;  // of the terminal
+  int rows = kScreenRows;          // of the terminal, for the full scroll region
+  int width = kScreenColumns;      // of the terminal
   bool last_cell_scrolls = false;  // writing the bottom right cell scrolls
 };
 

@@ -56,12 +56,12 @@ bool VirtualConsole::TooSmall() {
   return too_small_;
 }
 
-void VirtualConsole::ApplyResize(std::deque<ScriptKey>::iterator at) {
+void VirtualConsole::ApplyResize(std::ptrdiff_t at) {
   // the resizes keep the order of their entries
-  const auto index = std::count_if(keys_.begin(), at, IsResize);
+  const auto index = std::count_if(keys_.begin(), keys_.begin() + at, IsResize);
   const auto [height, width] = resizes_[static_cast<size_t>(index)];
   resizes_.erase(resizes_.begin() + index);
-  keys_.erase(at);
+  keys_.erase(keys_.begin() + at);
   too_small_ = !ShowableSize(height, width);
   if (!too_small_) SetSize(height, width);
 }
@@ -106,8 +106,9 @@ int VirtualConsole::StopSignal() {
 
 bool VirtualConsole::WaitUntilIdle(int timeout_ms) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                           [&] { return finished_ || (waiting_ && (keys_.empty() || too_small_)); });
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    return finished_ || (waiting_ && (keys_.empty() || too_small_));
+  });
 }
 
 void VirtualConsole::MarkFinished() {
@@ -144,12 +145,12 @@ void VirtualConsole::TakeToggles() {
       // keys wait for the screen to come back
       const auto next = std::find_if(keys_.begin(), keys_.end(), IsResize);
       if (next == keys_.end()) return;
-      ApplyResize(next);
+      ApplyResize(next - keys_.begin());
       continue;
     }
     if (keys_.empty() || keys_.front().is_key) return;
     if (keys_.front().key == kResizeEntry) {
-      ApplyResize(keys_.begin());
+      ApplyResize(0);
       continue;
     }
     ToggleShiftBits(keys_.front().toggle_bits);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -81,7 +82,8 @@ class VirtualConsole : public Console {
   // applies toggle flips and resizes at the front of the queue (while the
   // screen is too small, the next resize first); the lock is held
   void TakeToggles();
-  void ApplyResize(std::deque<ScriptKey>::iterator at);
+  // the resize entry at that place in the queue
+  void ApplyResize(std::ptrdiff_t at);
   // marks the program idle and waits until `woken`, the end of the keys or
   // a hang-up (thrown); the mutex held through `lock`
   template <class Woken>

@@ -175,7 +175,7 @@ void ScrollRowsDown(ScreenContext& ed, int n) {
 void OpenRowBelow(ScreenContext& ed) {
   if (!Ready(ed)) return;
   auto& s = Screen(ed);
-  const int r = s.cursor_row;  // 0-based
+  const int r = s.cursor_row;     // 0-based
   if (r >= TextRows(ed)) return;  // the message row is not a text row
   if (r == TextRows(ed) - 1) {
     ScrollRowsUp(ed, 1);
@@ -229,7 +229,7 @@ void TakeConsoleSize(ScreenContext& ed) {
   auto& s = Screen(ed);
   s.geometry.rows = ed.console.Rows();
   s.geometry.columns = ed.console.ColumnsPerRow();
-  s.ScreenWidth = s.geometry.columns;
+  s.ScreenWidth = s.full_screen ? kScreenColumns : s.geometry.columns;
   s.size_changes = ed.console.SizeChanges();
 }
 
@@ -249,6 +249,8 @@ void FollowConsoleSize(ScreenContext& ed) {
 
 void EnterFullScreen(ScreenContext& ed, bool full) {
   ed.screen.full_screen = full;
+  // the records of a full screen end at its 80th column
+  ed.screen.ScreenWidth = full ? kScreenColumns : ed.screen.geometry.columns;
   ed.console.SetFullScreen(full);
 }
 

@@ -81,8 +81,8 @@ void TakeConsoleSize(ScreenContext& ed);
 // after the console's size changed: takes it up and lets the layers above
 // lay their screen out again (the relayout hook)
 void FollowConsoleSize(ScreenContext& ed);
-// a full screen comes up (or goes): it keeps the 25-row layout at the top
-// left, and the message line is its row 25
+// a full screen comes up (or goes): it keeps the 80 x 25 layout at the top
+// left (ScreenWidth 80), and the message line is its row 25
 void EnterFullScreen(ScreenContext& ed, bool full);
 // start-up: the current mode or else kind 2, StartupDisplay, and the test
 // for a second adapter; false (CurrentDisplay stays 0) when no display works

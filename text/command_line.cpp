@@ -18,7 +18,6 @@
 namespace scrivon {
 namespace {
 
-
 ScreenUiState& Ui(TextContext& ed) { return ed.ui; }
 
 std::string_view View(const RowTemplateBytes& bytes, int from, int size) {

@@ -79,8 +79,14 @@ void LayOutAfterResize(ScreenContext& screen, const ScreenGeometry& before) {
   s.geometry = now;
   FitRows(ed, before);
   const int shifted = old_cursor_row - ed.text.CursorRow.value();
+  if (s.full_screen) {
+    // the text's columns as they will be when the full screen goes
+    s.ScreenWidth = s.geometry.columns;
+    FitScrollOffset(ed);
+    s.ScreenWidth = kScreenColumns;
+    return;
+  }
   const int column_shift = FitScrollOffset(ed);
-  if (s.full_screen) return;
 
   // where the driver's cursor and its saved place stand now
   const bool command = ed.session.edit_mode == EditMode::Command;

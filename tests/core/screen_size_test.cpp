@@ -187,6 +187,12 @@ TEST(ScreenSize, TheDirectoryListShowsAtTheTopLeftAndTheTextComesBack) {
     EXPECT_EQ(s.Shown(2), "line 001") << s.Screen();
     EXPECT_EQ(s.Shown(size.rows - 2), LineName(size.rows - 3));
     EXPECT_EQ(s.Cells(size.rows - 1, 1, 8), "COMMAND\x10");
+    // the status fields count the text's columns again, not the list's
+    const std::string columns = std::to_string(LineColumns(size));
+    EXPECT_NE(
+        s.Row(size.rows - 1).find("WI\x1a  1:" + std::string(3 - columns.size(), ' ') + columns),
+        std::string::npos)
+        << s.Row(size.rows - 1);
   }
 }
 

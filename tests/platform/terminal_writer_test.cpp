@@ -22,7 +22,10 @@ std::string AttributeSequence(int attribute) { return "\x1b[" + std::to_string(a
 class TerminalModel {
  public:
   TerminalModel(int rows, int columns)
-      : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows * columns)), bottom_(rows - 1) {}
+      : rows_(rows),
+        columns_(columns),
+        cells_(static_cast<size_t>(rows * columns)),
+        bottom_(rows - 1) {}
 
   // plays `bytes`; false (with a note of why) at a sequence it does not know
   bool Play(std::string_view bytes) {
@@ -239,8 +242,8 @@ TEST_P(TerminalWriterSize, TheTerminalShowsTheScreenAfterEveryUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalWriterSize,
-                         ::testing::Values(std::pair{25, 80}, std::pair{24, 80},
-                                           std::pair{43, 132}, std::pair{100, 262}));
+                         ::testing::Values(std::pair{25, 80}, std::pair{24, 80}, std::pair{43, 132},
+                                           std::pair{100, 262}));
 
 }  // namespace
 }  // namespace scrivon

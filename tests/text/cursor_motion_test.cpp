@@ -88,7 +88,8 @@ class MotionTest : public TextTest {
   // the text rows on the screen are what a full redraw of the row table
   // gives: a partial scroll left nothing stale behind
   void ExpectScreenUpToDate() {
-    std::vector<Cell> before(console_.Cells().begin(), console_.Cells().begin() + 24 * kMaxScreenColumns);
+    std::vector<Cell> before(console_.Cells().begin(),
+                             console_.Cells().begin() + 24 * kMaxScreenColumns);
     DrawRows(ed(), ScreenRow{1}, (kScreenRows - 1));
     for (int i = 0; i < 24 * kMaxScreenColumns; ++i) {
       if (i % kMaxScreenColumns >= 80) continue;
@@ -109,9 +110,9 @@ class MotionTest : public TextTest {
 
 struct ScrollCase {
   const char* command;
-  int lines;         // numbered lines in the text
-  int first;         // the first line shown (0: the START bar on row 1)
-  int cursor;        // cursor row before
+  int lines;   // numbered lines in the text
+  int first;   // the first line shown (0: the START bar on row 1)
+  int cursor;  // cursor row before
   const char* row1;
   const char* row24;
   int cursor_after;

@@ -204,7 +204,8 @@ TEST_F(DisplayTest, HighlightChangesExactlyTwoRows) {
   int changed_rows = 0;
   for (int r = 1; r <= 25; ++r) {
     bool changed = false;
-    for (int c = 0; c < 80; ++c) changed |= before[(r - 1) * kMaxScreenColumns + c] != console_.At(r - 1, c);
+    for (int c = 0; c < 80; ++c)
+      changed |= before[(r - 1) * kMaxScreenColumns + c] != console_.At(r - 1, c);
     if (changed) {
       ++changed_rows;
       EXPECT_TRUE(r == 3 || r == 7) << "row " << r;
