@@ -139,6 +139,8 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
   BuildBoxLine(ed, error, box);
   CoveredRow covered;
   std::copy_n(&ed.console.At(TextRows(ed) - 1, 0), kMaxScreenColumns, covered.begin());
+  const int panel_below = ed.screen.panel_top;
+  if (panel_below == 0 || panel_below > kScreenRows - 1) ed.screen.panel_top = kScreenRows - 1;
   SetCursor(ed, TextRows(ed), 1);
   ClearRow(ed);
   PutTemplate(ed, box.View());
@@ -152,6 +154,7 @@ DeviceAnswer HandleCriticalError(Editor& ed, const DeviceError& error) {
   }
   if (reply == 'P') ed.files.LastDeviceError = word;
 
+  ed.screen.panel_top = panel_below;
   if (PutScreenBack(ed, display_set_up_here, covered)) {
     SetCursor(ed, cursor_row, cursor_column);
   }

@@ -82,6 +82,7 @@ void DrawWithDrive(FilesContext& ed, int row, int column, Template text, char le
 }
 
 void RedrawTextArea(FilesContext& ed) {
+  ed.screen.panel_top = 0;
   ClearMessage(ed);
   DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
@@ -168,6 +169,7 @@ uint8_t OfferedChoices(const FilesContext& ed, const FileSlot& slot, SlotId id) 
 }
 
 void DrawPanel(FilesContext& ed, char letter, uint8_t offered) {
+  ed.screen.panel_top = 19;
   DrawAt(ed, 19, 1, kBrightSeparatorBar);
   DrawWithDrive(ed, 20, 5, kDiskFull, letter);
   DrawAt(ed, 21, 5, kSelect);
@@ -329,6 +331,7 @@ ReopenReply ReopenDialog(FilesContext& ed, SlotId id) {
   const size_t name_at = line.text().find("file ") + 5;
   std::copy_n(name, 14, line.bytes + name_at);
 
+  ed.screen.panel_top = 22;
   DrawAt(ed, 22, 1, kBrightSeparatorBar);
   DrawAt(ed, 23, 5, line.text());
   const char letter = DriveLetter(ed, slot);

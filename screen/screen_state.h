@@ -49,6 +49,10 @@ struct ScreenState {
   // up: it keeps the 80 x 25 layout at the top left, its message line
   // included
   bool full_screen = false;
+  // the first row (as on the 25-row screen) of a panel shown over the bottom
+  // of the text area, which a resize keeps at its distance from the last
+  // text row; 0 while none shows
+  int panel_top = 0;
   // what a resize does to the screen the layers above have drawn; nothing
   // while null
   void (*relayout)(ScreenContext& ed, const ScreenGeometry& before) = nullptr;

@@ -71,6 +71,13 @@ void LayOutAfterResize(ScreenContext& screen, const ScreenGeometry& before) {
   std::array<Cell, kMaxScreenColumns> command_line{};
   std::copy_n(&ed.console.At(before.CommandRow() - 1, 0), kMaxScreenColumns, command_line.begin());
   const int old_cursor_row = ed.text.CursorRow.value();
+  // a panel over the bottom of the text area, kept as it stood
+  const int panel_rows = s.panel_top == 0 ? 0 : kScreenRows - s.panel_top;
+  std::array<std::array<Cell, kMaxScreenColumns>, kScreenRows> panel{};
+  for (int i = 0; i < panel_rows; ++i) {
+    std::copy_n(&ed.console.At(before.TextRows() - panel_rows + i, 0), kMaxScreenColumns,
+                panel[i].begin());
+  }
 
   // the window is committed as it stood, as a scroll commits it
   const ScreenGeometry now = s.geometry;
@@ -114,6 +121,9 @@ void LayOutAfterResize(ScreenContext& screen, const ScreenGeometry& before) {
     while (typed > 0 && field.data[typed - 1] == 0) --typed;
     const int first = field.screen_column - 1;
     std::copy_n(command_line.begin() + first, typed, &ed.console.At(CommandLineRow(ed) - 1, first));
+  }
+  for (int i = 0; i < panel_rows; ++i) {
+    std::copy(panel[i].begin(), panel[i].end(), &ed.console.At(TextRows(ed) - panel_rows + i, 0));
   }
   std::copy(message.begin(), message.end(), &ed.console.At(MessageRow(ed) - 1, 0));
   s.saved_row = saved_row;

@@ -158,6 +158,11 @@ TEST(ScreenSize, TheDiskFullPanelKeepsItsDistanceFromTheLastTextRow) {
     EXPECT_EQ(s.RowTrimmed(20 + shift).find("    Diskette in drive C is FULL!"), 0u) << s.Screen();
     EXPECT_EQ(s.RowTrimmed(24 + shift), "         3 - Terminate session via QUIT");
     EXPECT_EQ(s.RowTrimmed(size.rows), "Reply with desired action");
+    // a resize while it asks keeps the panel at the bottom
+    s.Resize(size.rows + 6, size.columns);
+    EXPECT_EQ(s.RowTrimmed(26 + shift).find("    Diskette in drive C is FULL!"), 0u) << s.Screen();
+    EXPECT_EQ(s.RowTrimmed(30 + shift), "         3 - Terminate session via QUIT");
+    EXPECT_EQ(s.RowTrimmed(size.rows + 6), "Reply with desired action");
     s.Keys("3");
   }
 }
