@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::copy(text.begin(), text.end(), buf.bytes.begin());
   buf.text_end = static_cast<TextPos>(text.size());
   buf.free_space = static_cast<uint16_t>(buf.size - text.size());
-  FillRows(ed, ScreenRow{1}, kTextRows, kTextStart);
+  FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
   static const auto keys = ParseKeyScript("<Enter>");
   if (!keys) __builtin_trap();
   for (const char* command : {"PRINT", "PRINT 3"}) {

@@ -41,7 +41,8 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
-constexpr const char* kTooSmallFit = "Scrivon needs 80 x 24: enlarge the window";
+constexpr const char* kTooSmallFit =
+    "Scrivon needs 80 x 24: enlarge the window (in tmux also: set status off)";
 constexpr const char* kTooSmallFixed =
     "Scrivon needs 80 x 25: enlarge the window (in tmux also: set status off)";
 

@@ -72,7 +72,7 @@ printf 'first line\r\nsecond line\r\n\x1a' >"$work/Notes.txt"
 # labels)
 tm new-session -d -s ed -x 80 -y 23 -c "$work" \
   "env TERM=tmux-256color SCRIVON_BELL=off $binary Notes.txt; echo EXITED \$?; sleep 30"
-expect_row 1 "Scrivon needs 80 x 24: enlarge the window"
+expect_row 1 "Scrivon needs 80 x 24: enlarge the window (in tmux also: set status off)"
 [[ $(screen_text | grep -c .) == 1 ]] || fail "the notice is not one line: $(screen_text)"
 keys Down
 sleep 0.3
