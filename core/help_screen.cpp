@@ -228,7 +228,9 @@ constexpr std::array<HelpPage, kHelpPages> kPages = {{
 // column 2
 constexpr int kFirstLineRow = 5;
 constexpr int kLineColumn = 2;
-constexpr int kLinesPerPage = kTextRows - kFirstLineRow;
+// the separator bar is the full screen's row 24
+constexpr int kBarRow = kScreenRows - 1;
+constexpr int kLinesPerPage = kBarRow - kFirstLineRow;
 constexpr int kLineWidth = kOptionScreenColumns - kLineColumn + 1;
 
 constexpr bool PagesFit() {
@@ -360,7 +362,7 @@ void ShowPage(Editor& ed, int page_index) {
       TemplateItem(1, 1, kBoxTop.view()),
       TemplateItem(1, 2, kBoxTitle.view()),
       TemplateItem(1, 3, bottom.view()),
-      TemplateItem(1, kTextRows, bar.view()),
+      TemplateItem(1, kBarRow, bar.view()),
   };
   const ScreenItem* list[std::size(items) + 1] = {};
   for (size_t i = 0; i < std::size(items); ++i) list[i] = &items[i];
@@ -400,9 +402,9 @@ void HelpCommand(Editor& ed) {
     page = next;
     ShowPage(ed, page);
   }
-  // the text rows (or the command line over row 24) and the bottom row as
+  // the text rows (or the command line over the last) and the bottom row as
   // they were; the command reader puts the cursor back in its field
-  DrawRows(ed, ScreenRow{1}, kTextRows);
+  DrawRows(ed, ScreenRow{1}, TextRows(ed));
   RestoreRow25(ed);
 }
 

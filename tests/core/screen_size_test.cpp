@@ -201,6 +201,24 @@ TEST(ScreenSize, TheDirectoryListShowsAtTheTopLeftAndTheTextComesBack) {
   }
 }
 
+TEST(ScreenSize, HelpShowsAtTheTopLeftAndGivesTheScreenBack) {
+  Session fixed;
+  StartAt(fixed, {25, 80}, Lines(60));
+  fixed.Keys("<F2>help<Enter>");
+  for (const Size& size : {Size{24, 80}, Size{43, 132}}) {
+    SCOPED_TRACE(Name(size));
+    Session s;
+    StartAt(s, size, Lines(60));
+    s.Keys("<Down><F2>");
+    const std::string before = s.Screen();
+    s.Keys("help<Enter>");
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(s.Row(r).substr(0, 80), fixed.Row(r)) << r;
+    EXPECT_EQ(s.Row(size.rows == 24 ? 24 : 25).substr(0, 80), fixed.Row(25)) << s.Screen();
+    s.Keys("x");
+    EXPECT_EQ(s.Screen(), before);
+  }
+}
+
 TEST(ScreenSize, AResizeInTheMiddleOfALineEditKeepsTheLineAndTheCursor) {
   Session s;
   StartAt(s, {24, 80}, Lines(60));
