@@ -57,6 +57,13 @@ void StartAt(Session& s, const Size& size, const std::string& text) {
   s.Start({"notes.txt"});
 }
 
+// a full screen shows at the top left as on the 25-row screen; on 24 rows
+// its row 25 takes the place of its row 24
+void ExpectAsOn25Rows(const Session& s, const Session& fixed, const Size& size) {
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(s.Row(r).substr(0, 80), fixed.Row(r)) << r;
+  EXPECT_EQ(s.Row(size.rows == 24 ? 24 : 25).substr(0, 80), fixed.Row(25)) << s.Screen();
+}
+
 const std::vector<Size> kSizes = {{25, 80}, {24, 80}, {30, 100}, {43, 132}, {60, 300}};
 
 TEST(ScreenSize, TextRowsCommandLineAndLabelRowFollowTheSize) {
@@ -179,11 +186,8 @@ TEST(ScreenSize, TheDirectoryListShowsAtTheTopLeftAndTheTextComesBack) {
     StartAt(s, size, Lines(60));
     s.Keys("<F2>dir *.txt<Enter>");
     ASSERT_NE(s.Row(3).find("Directory List of Files"), std::string::npos) << s.Screen();
-    for (int r = 1; r <= 23; ++r) EXPECT_EQ(s.Row(r).substr(0, 80), fixed.Row(r)) << r;
-    if (size.rows == 24) {
-      EXPECT_EQ(s.Row(24), fixed.Row(25));
-    } else {
-      EXPECT_EQ(s.Row(25).substr(0, 80), fixed.Row(25));
+    ExpectAsOn25Rows(s, fixed, size);
+    if (size.rows > 25) {
       EXPECT_EQ(s.RowTrimmed(26), "");
       EXPECT_EQ(s.RowTrimmed(size.rows), "");
       EXPECT_EQ(s.Row(3).substr(80), std::string(size.columns - 80, ' '));
@@ -212,8 +216,7 @@ TEST(ScreenSize, HelpShowsAtTheTopLeftAndGivesTheScreenBack) {
     s.Keys("<Down><F2>");
     const std::string before = s.Screen();
     s.Keys("help<Enter>");
-    for (int r = 1; r <= 23; ++r) EXPECT_EQ(s.Row(r).substr(0, 80), fixed.Row(r)) << r;
-    EXPECT_EQ(s.Row(size.rows == 24 ? 24 : 25).substr(0, 80), fixed.Row(25)) << s.Screen();
+    ExpectAsOn25Rows(s, fixed, size);
     s.Keys("x");
     EXPECT_EQ(s.Screen(), before);
   }
