@@ -88,7 +88,7 @@ FunctionId SlotFunction(const ScreenContext& ed, int key_number);
 // installed (ScreenUiState::functions)
 const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function);
 // KEYS: the next editing key set (0 after 3, and from any set above 3),
-// row 25 restored; result 0
+// the bottom row restored; result 0
 int NextKeySet(ScreenContext& ed);
 
 }  // namespace scrivon

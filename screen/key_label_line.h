@@ -1,4 +1,4 @@
-// The key-label line (row 25): the labels of the current key set and the
+// The key-label line (the bottom row): the labels of the current key set and the
 // keyboard-state letters.
 #pragma once
 
@@ -8,10 +8,10 @@ namespace scrivon {
 
 struct ScreenContext;
 
-// the key-label template at row 25, column 1, whatever the row shows; the
+// the key-label template at the bottom row, column 1, whatever the row shows; the
 // guarded redraw is RestoreRow25
 void DrawKeyLabelLine(ScreenContext& ed);
-// the keyboard-state letters alone at row 25, column 77
+// the keyboard-state letters alone at the bottom row, column 77
 void DrawKeyboardState(ScreenContext& ed);
 void SetKeyboardStateLetters(ScreenContext& ed, uint8_t shift_state);
 

@@ -1,4 +1,4 @@
-// The message line (row 25): error, information and quiet messages that stay
+// The message line (the bottom row): error, information and quiet messages that stay
 // until the next keystroke, one-key questions, progress banners, and the
 // filling of message placeholders.
 #pragma once
@@ -40,7 +40,7 @@ void QuietMessage(ScreenContext& ed, Template message);
 // a READING or WRITING banner: shown quietly; it does not hold back the next
 // message
 void ProgressBanner(ScreenContext& ed, Template banner);
-// if a message is showing: forget it and restore row 25
+// if a message is showing: forget it and restore the bottom row
 void ClearMessage(ScreenContext& ed);
 // if no message is showing: redraw the key-label line
 void RestoreRow25(ScreenContext& ed);

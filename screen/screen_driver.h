@@ -22,7 +22,8 @@ int DriverCursorColumn(const ScreenContext& ed);
 
 // driver and hardware cursor to row, column (from 1)
 void SetCursor(ScreenContext& ed, int row, int column);
-// one column left (not left of column 1) or right (not right of column 80)
+// one column left (not left of column 1) or right (not right of the last
+// column)
 void CursorLeft(ScreenContext& ed);
 void CursorRight(ScreenContext& ed);
 void SaveCursor(ScreenContext& ed);

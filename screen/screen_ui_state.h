@@ -195,7 +195,8 @@ struct ScreenUiState {
   // last looked at (the change keys follow the free space); called before a
   // key is read and before the key labels are drawn, installed by the program
   void (*refresh_keys)(ScreenContext& ed) = nullptr;
-  // row 24 in COMMAND mode and row 25 when no message shows
+  // the last text row in COMMAND mode and the bottom row when no message
+  // shows
   RowTemplateBytes CommandLine = kCommandLineLayout.bytes;
   RowTemplateBytes KeyLabelLine = kKeyLabelLineLayout.bytes;
 

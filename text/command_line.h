@@ -1,4 +1,4 @@
-// The command line (row 24 in COMMAND mode) with its status fields and the
+// The command line (over the last text row in COMMAND mode) with its status fields and the
 // command history.
 #pragma once
 
@@ -20,7 +20,7 @@ struct FreeSpaceField {
   uint8_t attribute = attr::kBright;
 };
 
-// row 24: the prompt ("COMMAND", or "COMM(n)" while entry n is recalled),
+// the last text row: the prompt ("COMMAND", or "COMM(n)" while entry n is recalled),
 // the empty field and the status fields
 void DrawCommandLine(TextContext& ed);
 // at the start of an edit session: mode letters, VS, HS, BN and WI

@@ -253,7 +253,7 @@ void ScrollForward(TextContext& ed, int n) {
     const std::span<Row> rows = ShownRows(ed);
     ReleaseRows(ed, ScreenRow{1}, n);
     std::rotate(rows.begin(), rows.begin() + n, rows.end());
-    // the command line on row 24 must not move up into the text
+    // the command line on the last text row must not move up into the text
     if (CommandLineActive(ed)) {
       SetCursor(ed, TextRows(ed), 1);
       ClearRow(ed);
@@ -321,7 +321,7 @@ void ScrollBack(TextContext& ed, int n) {
       RebuildRows(ed, ScreenRow{1}, back.position);
     } else {
       DrawRows(ed, ScreenRow{1}, n);
-      // row 24 moved down with the others over the command line
+      // the last text row moved down with the others over the command line
       if (CommandLineActive(ed)) DrawRows(ed, ScreenRow{TextRows(ed)}, 1);
     }
     RestoreRow25(ed);
@@ -401,7 +401,7 @@ void ShowScale(TextContext& ed) {
   if (!CommitOrRefuse(ed)) return;
   ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
   const std::span<Row> rows = ShownRows(ed);
-  // rows row .. 23 move down one; the released row 24 comes up to row
+  // rows row .. T-1 move down one; the released last row T comes up to row
   if (row < TextRows(ed)) std::rotate(rows.begin() + (row.value() - 1), rows.end() - 1, rows.end());
   BuildScaleLine(ed);
   RowAt(ed, row) = Row{&t.ScaleLine, MakePrefixRecord(ed, t.ScaleLine)};

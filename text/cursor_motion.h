@@ -43,7 +43,7 @@ void ScrollBack(TextContext& ed, int n);
 void ScrollForward(TextContext& ed, int n);
 // the START bar on row 1, cursor on row 1
 void ShowTop(TextContext& ed);
-// the last 23 lines and the END bar on row 24, cursor on row 24 (a short
+// the last lines and the END bar on the last text row, cursor there (a short
 // text shows as the top)
 void ShowBottom(TextContext& ed);
 // remembers the cursor line and row; false (short low tone) on a row that

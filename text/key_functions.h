@@ -27,7 +27,7 @@ int ScreenKey(TextContext& ed);
 bool SwitchDisplay(TextContext& ed);
 // the 24 text rows, and the command field when the command line is active
 void RedrawTextArea(TextContext& ed);
-// after REFORM, CANCEL and SCREEN: key set 0 shown and row 25 restored
+// after REFORM, CANCEL and SCREEN: key set 0 shown and the bottom row restored
 void ResetKeySet(TextContext& ed);
 
 }  // namespace scrivon

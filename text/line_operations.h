@@ -24,8 +24,8 @@ struct LineRows {
 TextPos PositionAfter(const LineRecord& line);
 
 // the rows of the line on `row`, all of them in the window: a line that
-// goes on below row 24 moves up with the window until its last row is row
-// 24; one that begins above row 1 is shown from its start on row 1 (the
+// goes on below the last text row moves up with the window until its last
+// row is the last text row; one that begins above row 1 is shown from its start on row 1 (the
 // window filled again). The window must be committed.
 LineRows ShowWholeLine(TextContext& ed, ScreenRow row);
 

@@ -99,7 +99,7 @@ class StrongIndex {
 
 // a 16-bit offset into the text buffer
 using TextPos = StrongIndex<struct TextPosTag, uint16_t>;
-// a row of the text area, 1 to 24
+// a row of the text area, from 1 to the last text row
 using ScreenRow = StrongInt<struct ScreenRowTag, int>;
 // a column of a line or field, from 1
 using LineColumn = StrongInt<struct LineColumnTag, int>;
