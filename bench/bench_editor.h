@@ -34,16 +34,13 @@ struct BenchHost {
   // the buffer filled from its start with `lines` in turn, as many as end
   // within its first `limit` bytes; its end and free space set to match
   void FillBuffer(std::span<const std::string_view> lines, size_t limit) {
-    TextBuffer& buf = ed.text.buffer;
-    size_t end = 0;
+    std::string text;
     for (size_t i = 0;; ++i) {
       const std::string_view line = lines[i % lines.size()];
-      if (end + line.size() > limit) break;
-      std::copy(line.begin(), line.end(), buf.bytes.begin() + end);
-      end += line.size();
+      if (text.size() + line.size() > limit) break;
+      text += line;
     }
-    buf.text_end = static_cast<TextPos>(end);
-    buf.free_space = static_cast<uint16_t>(buf.size - end);
+    LoadText(ed.text.buffer, text);
   }
 
   // the search and change arguments, as SF and CF leave them

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "bench/bench_editor.h"
 #include "commands/formatting.h"
@@ -26,8 +27,7 @@ constexpr std::string_view kProse[] = {
 };
 
 struct BenchEditor : BenchHost {
-  std::array<uint8_t, kMaxBufferSize> original{};
-  TextPos original_end{0};
+  std::vector<uint8_t> original;
 
   // prose filling the buffer but for the room justification adds (about an
   // eighth) and the free-space minimum
@@ -36,8 +36,7 @@ struct BenchEditor : BenchHost {
     TextBuffer& buf = ed.text.buffer;
     FillBuffer(kProse, buf.size - MinimumFree - 6144u);
     SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
-    original = buf.bytes;
-    original_end = buf.text_end;
+    original.assign(buf.View().begin(), buf.View().end());
     Profile& p = ed.profile;
     p.SetByte(profile_offset::kLeftMargin, 1);
     p.SetByte(profile_offset::kRightMargin, 72);
@@ -46,10 +45,7 @@ struct BenchEditor : BenchHost {
 
   void Restore() {
     TextBuffer& buf = ed.text.buffer;
-    std::copy_n(original.begin(), original_end, buf.bytes.begin());
-    buf.text_end = original_end;
-    buf.free_space = static_cast<uint16_t>(buf.size - original_end);
-    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
+    LoadText(buf, original);
     ed.screen.BottomLineFlags = 0;
   }
 };
@@ -68,9 +64,9 @@ void BM_JustifyWholeBuffer(benchmark::State& state) {
     complete = (bench->ed.screen.BottomLineFlags & bottom_line::kMessageShowing) == 0;
   }
   state.counters["complete"] = complete ? 1 : 0;
-  state.counters["bytes_in"] = bench->original_end.value();
+  state.counters["bytes_in"] = bench->original.size();
   state.counters["bytes_out"] = formatted_end;
-  state.SetBytesProcessed(state.iterations() * bench->original_end);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bench->original.size()));
 }
 BENCHMARK(BM_JustifyWholeBuffer)->Unit(benchmark::kMillisecond);
 

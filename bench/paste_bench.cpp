@@ -36,10 +36,7 @@ struct BenchEditor : BenchHost {
   void Restore() {
     TextBuffer& buf = ed.text.buffer;
     const std::string text = "one\ntwo\nthree\n";
-    std::copy(text.begin(), text.end(), buf.bytes.begin());
-    buf.text_end = static_cast<TextPos>(text.size());
-    buf.free_space = static_cast<uint16_t>(buf.size - text.size());
-    SetFreeSpace(ed.text.buffer, ed.text.buffer.free_space);
+    LoadText(buf, text);
     ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
     FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
     ed.text.CursorRow = ScreenRow{1};

@@ -51,7 +51,7 @@ constexpr Template kLineNumber = "Current line is: XXXXX\n";
 bool FileOption(const CommandsContext& ed, uint8_t bit) { return ed.profile.FileOption(bit); }
 bool EditInPlace(const CommandsContext& ed) { return FileOption(ed, file_option::kEditInPlace); }
 
-bool& TextModified(CommandsContext& ed) { return ed.text.buffer.TextModified; }
+bool TextModified(const CommandsContext& ed) { return ed.text.buffer.TextModified(); }
 const ParamList& Words(const CommandsContext& ed) { return ed.commands.words; }
 FileSlot& Slot(CommandsContext& ed, SlotId id) { return ed.files.Slot(id); }
 
@@ -185,11 +185,11 @@ void EndCommand(CommandsContext& ed) {
     if (quit_refused || !KeepGivenUpText(ed)) {
       // QUIT refuses (the session goes on with the text), or the files
       // hold the text
-      TextModified(ed) = false;
+      ed.text.buffer.SetTextModified(false);
       QuitCommand(ed);
       return;
     }
-    TextModified(ed) = false;
+    ed.text.buffer.SetTextModified(false);
     EndFiles(ed);
     CloseSlot(ed, SlotId::Input);
     // the output has been removed, or holds what the SAV file lacks
@@ -274,7 +274,7 @@ bool PutLines(CommandsContext& ed) {
     }
     if (EditInPlace(ed) && files.Input().WritePosition == 0) {
       if (AskReply(ed, kNoLongerQuit) != 'Y') return false;
-      TextModified(ed) = true;
+      ed.text.buffer.SetTextModified(true);
     }
     if (!CommitOrRefuse(ed)) return false;
   }
@@ -297,10 +297,10 @@ bool PutLines(CommandsContext& ed) {
   }
 
   if (read_only) {
-    CloseGap(ed.text.buffer, end, static_cast<uint16_t>(end - kTextStart));
+    CloseGap(ed.text.buffer, end, static_cast<uint16_t>(end - kTextStart), ChangeKind::File);
     ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, end)) {
-    TextModified(ed) = false;
+    ed.text.buffer.SetTextModified(false);
     QuitCommand(ed);
     // QUIT may refuse (text already written back in place): the window
     // then shows the text that is left
@@ -427,8 +427,8 @@ void LineNumberCommand(CommandsContext& ed) {
     ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
-  const auto& bytes = ed.text.buffer.bytes;
-  const auto ends = std::count(bytes.begin(), bytes.begin() + line->text_position, kLineFeed);
+  const uint8_t* bytes = ed.text.buffer.Data();
+  const auto ends = std::count(bytes, bytes + line->text_position, kLineFeed);
   MessageBuffer message(kLineNumber);
   message.FillNumber(static_cast<uint16_t>(ends + 1));
   InfoMessage(ed, message.text());

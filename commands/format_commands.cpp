@@ -47,7 +47,7 @@ TextPos LineBefore(const CommandsContext& ed, TextPos line) {
 }
 
 TextPos LineStart(const CommandsContext& ed, TextPos p) {
-  const uint8_t* bytes = ed.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.Data();
   while (p > kTextStart && bytes[p - 1] != kLineFeed) --p;
   return p;
 }

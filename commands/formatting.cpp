@@ -124,7 +124,7 @@ class FormatRun {
       : ed_(ed),
         buf_(ed.text.buffer),
         profile_(ed.profile),
-        bytes_(ed.text.buffer.bytes.data()),
+        bytes_(ed.text.buffer.Data()),
         kind_(kind),
         follow_(follow),
         left_(std::max<int>(profile_.LeftMargin(), 1) - 1),
@@ -170,7 +170,7 @@ class FormatRun {
   CommandsContext& ed_;
   TextBuffer& buf_;
   const Profile& profile_;
-  uint8_t* bytes_;
+  const uint8_t* bytes_;
   FormatKind kind_;
   TextPos* follow_;
   const int left_;   // Left Margin - 1
@@ -495,12 +495,12 @@ bool FormatRun::WriteBackLine() {
   const int replaced = input_ - out_position_;
   const auto at = static_cast<TextPos>(input_);
   if (length > replaced) {
-    if (!OpenGap(ed_.text.buffer, at, static_cast<uint16_t>(length - replaced))) {
+    if (!OpenGap(buf_, at, static_cast<uint16_t>(length - replaced), ChangeKind::Edit)) {
       short_of_space_ = true;
       return false;
     }
   } else if (length < replaced) {
-    CloseGap(ed_.text.buffer, at, static_cast<uint16_t>(replaced - length));
+    CloseGap(buf_, at, static_cast<uint16_t>(replaced - length), ChangeKind::Edit);
   }
   const int delta = length - replaced;
   if (follow_ != nullptr) {
@@ -510,7 +510,8 @@ bool FormatRun::WriteBackLine() {
       *follow_ = static_cast<TextPos>(out_position_);
     }
   }
-  std::memcpy(bytes_ + out_position_, out_.data(), length);
+  buf_.Write(static_cast<TextPos>(out_position_), {out_.data(), static_cast<size_t>(length)},
+             ChangeKind::Edit);
   input_ += delta;
   range_end_ += delta;
   out_position_ = input_;
@@ -524,7 +525,7 @@ bool FormatRun::WriteBackLine() {
 
 bool EndsParagraph(const CommandsContext& ed, TextPos line) {
   const TextBuffer& buf = ed.text.buffer;
-  const LineShape shape = ShapeOf(ed.profile, buf.bytes.data(), line, buf.text_end);
+  const LineShape shape = ShapeOf(ed.profile, buf.Data(), line, buf.text_end);
   return shape.Blank() || shape.TagOnly() || shape.first_mode.has_value();
 }
 
@@ -537,9 +538,9 @@ TextPos ParagraphEnd(const CommandsContext& ed, TextPos p) {
   if (p >= buf.text_end) return last;
   TextPos line = LineStartOf(ed.text.buffer, p);
   for (;;) {
-    const void* lf = std::memchr(buf.bytes.data() + line, kLineFeed, buf.text_end - line);
+    const void* lf = std::memchr(buf.Data() + line, kLineFeed, buf.text_end - line);
     if (lf == nullptr) return last;
-    const auto end = static_cast<TextPos>(static_cast<const uint8_t*>(lf) - buf.bytes.data());
+    const auto end = static_cast<TextPos>(static_cast<const uint8_t*>(lf) - buf.Data());
     if (end >= last || EndsParagraph(ed, static_cast<TextPos>(end + 1))) return end;
     line = static_cast<TextPos>(end + 1);
   }
@@ -566,8 +567,8 @@ uint8_t FormatRange(CommandsContext& ed, TextPos first, TextPos last, FormatKind
   CloseUndoStep(ed);
   FormatRun run(ed, first, last, kind, follow);
   run.Run();
-  buf.TextModified = true;
-  NoteChange(buf);
+  // a run counts as a change of the text even where it moved nothing
+  buf.SetTextModified(true);
   if (run.short_of_space()) {
     ErrorMessage(ed, kSpaceShortageMessage);
   } else if (run.unformatted() != 0) {

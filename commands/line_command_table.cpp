@@ -39,7 +39,7 @@ bool CopyRange(CommandsContext& ed) {
   LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
   if (buf.BelowMinimum || buf.free_space - MinimumFree < op.length ||
-      !OpenGap(ed.text.buffer, op.destination, op.length)) {
+      !OpenGap(buf, op.destination, op.length, ChangeKind::Edit)) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return false;
   }
@@ -56,9 +56,8 @@ bool CopyRange(CommandsContext& ed) {
       op.anchor_position = static_cast<TextPos>(op.anchor_position + op.length);
     }
   }
-  std::memmove(buf.bytes.data() + op.destination, buf.bytes.data() + op.first, op.length);
-  buf.TextModified = true;
-  NoteChange(buf);
+  const std::span<uint8_t> copy = buf.Overwrite(op.destination, op.length, ChangeKind::Edit);
+  std::memmove(copy.data(), buf.Data() + op.first, op.length);
   return true;
 }
 
@@ -81,7 +80,7 @@ uint8_t RepeatCopyLines(CommandsContext& ed) {
 uint8_t MoveLines(CommandsContext& ed) {
   if (!CopyRange(ed)) return kCancelAll;
   LineOp& op = Op(ed);
-  CloseGap(ed.text.buffer, static_cast<TextPos>(op.last + 1), op.length);
+  CloseGap(Buffer(ed), static_cast<TextPos>(op.last + 1), op.length, ChangeKind::Edit);
   op.anchor_position =
       op.DestinationBefore ? op.destination : static_cast<TextPos>(op.destination - op.length);
   return kCancelAll | kRebuild;
@@ -89,8 +88,7 @@ uint8_t MoveLines(CommandsContext& ed) {
 
 uint8_t DeleteLines(CommandsContext& ed) {
   LineOp& op = Op(ed);
-  CloseGap(ed.text.buffer, static_cast<TextPos>(op.last + 1), op.length);
-  Buffer(ed).TextModified = true;
+  CloseGap(Buffer(ed), static_cast<TextPos>(op.last + 1), op.length, ChangeKind::Edit);
   op.anchor_position = op.first;
   return kCancelAll | kRebuild;
 }
@@ -125,18 +123,18 @@ uint8_t GatherLines(CommandsContext& ed) {
     return kCancelAll;
   }
   TextBuffer& buf = Buffer(ed);
-  std::replace(buf.bytes.begin() + op.first, buf.bytes.begin() + op.last, kLineFeed, kBlank);
-  buf.TextModified = true;
-  NoteChange(buf);
+  const std::span<uint8_t> lines =
+      buf.Overwrite(op.first, static_cast<uint16_t>(op.last - op.first), ChangeKind::Edit);
+  std::replace(lines.begin(), lines.end(), kLineFeed, kBlank);
   return kCancelAll | kRebuild;
 }
 
 uint8_t ConvertCase(CommandsContext& ed, uint8_t (*convert)(uint8_t)) {
   const LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
-  for (int p = op.first; p <= op.last; ++p) buf.bytes[p] = convert(buf.bytes[p]);
-  buf.TextModified = true;
-  NoteChange(buf);
+  const std::span<uint8_t> lines =
+      buf.Overwrite(op.first, static_cast<uint16_t>(op.last - op.first + 1), ChangeKind::Edit);
+  for (uint8_t& b : lines) b = convert(b);
   return kCancelAll | kRebuild;
 }
 
@@ -153,7 +151,7 @@ bool ExpandLine(const CommandsContext& ed, TextPos start, TextPos end,
   bool any_tab = false;
   length = 0;
   for (int p = start; p < end; ++p) {
-    const uint8_t b = buf.bytes[p];
+    const uint8_t b = buf.At(p);
     const int blanks = b == kTab ? 1 + fill[std::min(length, kLineColumns - 1)] : 1;
     if (length + blanks > kLineColumns) return false;
     if (b == kTab) {
@@ -174,17 +172,18 @@ uint8_t ExpandTabs(CommandsContext& ed) {
   int line = op.first;
   int range_end = op.last + 1;
   while (line < range_end) {
-    const auto* lf_at = static_cast<const uint8_t*>(
-        std::memchr(buf.bytes.data() + line, kLineFeed, range_end - line));
-    int line_feed = lf_at == nullptr ? range_end - 1 : static_cast<int>(lf_at - buf.bytes.data());
+    const auto* lf_at =
+        static_cast<const uint8_t*>(std::memchr(buf.Data() + line, kLineFeed, range_end - line));
+    int line_feed = lf_at == nullptr ? range_end - 1 : static_cast<int>(lf_at - buf.Data());
     int length = 0;
     if (ExpandLine(ed, static_cast<TextPos>(line), static_cast<TextPos>(line_feed), out, length)) {
       const auto growth = static_cast<uint16_t>(length - (line_feed - line));
-      if (growth > 0 && !OpenGap(ed.text.buffer, static_cast<TextPos>(line_feed), growth)) {
+      if (growth > 0 && !OpenGap(buf, static_cast<TextPos>(line_feed), growth, ChangeKind::Edit)) {
         ErrorMessage(ed, kSpaceShortageMessage);
         break;
       }
-      std::copy_n(out.begin(), length, buf.bytes.begin() + line);
+      buf.Write(static_cast<TextPos>(line), {out.data(), static_cast<size_t>(length)},
+                ChangeKind::Edit);
       line_feed += growth;
       range_end += growth;
     }
@@ -195,8 +194,8 @@ uint8_t ExpandTabs(CommandsContext& ed) {
     }
   }
   op.last = static_cast<TextPos>(range_end - 1);
-  buf.TextModified = true;
-  NoteChange(buf);
+  // the range counts as changed even where no line had a tab
+  buf.SetTextModified(true);
   return kCancelAll | kRebuild;
 }
 

@@ -114,14 +114,14 @@ void CancelSlot(CommandsContext& ed, uint8_t slot) {
 }
 
 bool IsLineStart(const TextBuffer& buf, TextPos p) {
-  return p == kTextStart || (p <= buf.text_end && buf.bytes[p - 1] == kLineFeed);
+  return p == kTextStart || (p <= buf.text_end && buf.At(p - 1) == kLineFeed);
 }
 
 // the line feed that ends the line holding p (p before text end)
 TextPos LineEnd(const TextBuffer& buf, TextPos p) {
-  const void* found = std::memchr(buf.bytes.data() + p, kLineFeed, buf.text_end - p);
+  const void* found = std::memchr(buf.Data() + p, kLineFeed, buf.text_end - p);
   if (found == nullptr) return static_cast<TextPos>(buf.text_end - 1);
-  return static_cast<TextPos>(static_cast<const uint8_t*>(found) - buf.bytes.data());
+  return static_cast<TextPos>(static_cast<const uint8_t*>(found) - buf.Data());
 }
 
 bool CountStart(uint8_t c) { return (c >= '0' && c <= '9') || c == '*' || c == '-' || c == '+'; }

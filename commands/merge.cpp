@@ -206,20 +206,24 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   // the merged file is read in a character set of its own
   const Charset charset = SurveyCharset(ed, slot);
   const uint16_t room = buf.free_space;
-  OpenGap(ed.text.buffer, insert, room);
-  const Copied copied = CopyFile(ed, buf.bytes.data() + insert, room, charset);
+  // the gap takes the file's lines as they are read; what is left of it
+  // closes again, and the whole of it when the copy was given up
+  OpenGap(buf, insert, room, ChangeKind::File);
+  const Copied copied =
+      CopyFile(ed, buf.Overwrite(insert, room, ChangeKind::File).data(), room, charset);
   CloseSlot(ed, SlotId::Auxiliary);
   if (copied.end != CopyEnd::Copied) {
-    CloseGap(ed.text.buffer, static_cast<TextPos>(insert + room), room);
+    CloseGap(buf, static_cast<TextPos>(insert + room), room, ChangeKind::File);
     // a read given up has been told in the critical-error box
     if (copied.end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
     // a stop signal: the text as it was before the MERGE
     StopIfSignalled(ed);
     return;
   }
-  CloseGap(ed.text.buffer, static_cast<TextPos>(insert + room),
-           static_cast<uint16_t>(room - copied.stored));
-  buf.TextModified = true;
+  CloseGap(buf, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored),
+           ChangeKind::File);
+  // a merge is a change of the text, an empty one too
+  buf.SetTextModified(true);
   // pending line commands and the mark below keep naming their lines
   ShiftMarks(ed, insert, copied.stored, true);
 

@@ -107,18 +107,12 @@ bool ReadPaste(CommandsContext& ed, const CutLine& cut, Layout& layout) {
 
 // writes the laid-out bytes from p; the room is there
 void WritePaste(CommandsContext& ed, const CutLine& cut, TextPos p, uint32_t count) {
-  uint8_t* dest = ed.text.buffer.bytes.data() + p;
+  const std::span<uint8_t> dest =
+      ed.text.buffer.Overwrite(p, static_cast<uint16_t>(count), ChangeKind::Edit);
   PastedTextReader reader(ed, ed.console.KeyText().View());
   LayOut(cut, reader, [dest, count](uint32_t at, uint8_t b) {
     if (at < count) dest[at] = b;
   });
-}
-
-// the line start at or before q
-TextPos LineStartOf(const CommandsContext& ed, TextPos q) {
-  const uint8_t* bytes = ed.text.buffer.bytes.data();
-  while (q > kTextStart && bytes[q - 1] != kLineFeed) --q;
-  return q;
 }
 
 // where the window starts: the START bar, or the first line it shows
@@ -215,11 +209,11 @@ void WarnSplits(CommandsContext& ed, uint16_t splits) {
 void CutStoredLine(const CommandsContext& ed, TextPos start, int at, int pad, CutLine& cut) {
   const TextBuffer& buf = ed.text.buffer;
   int end = start;
-  while (end < buf.text_end && buf.bytes[end] != kLineFeed) ++end;
+  while (end < buf.text_end && buf.At(end) != kLineFeed) ++end;
   const int cut_at = std::min(start + at, end);
-  for (int q = start; q < cut_at; ++q) cut.left[cut.left_size++] = buf.bytes[q];
+  for (int q = start; q < cut_at; ++q) cut.left[cut.left_size++] = buf.At(q);
   for (int i = 0; i < pad && cut.left_size < kLineColumns; ++i) cut.left[cut.left_size++] = kBlank;
-  for (int q = cut_at; q < end; ++q) cut.right[cut.right_size++] = buf.bytes[q];
+  for (int q = cut_at; q < end; ++q) cut.right[cut.right_size++] = buf.At(q);
 }
 
 // the record's bytes before the cursor column (tab fill passed over) and
@@ -279,21 +273,20 @@ void KeyPasteText(CommandsContext& ed) {
     return;
   }
   const TextPos top = WindowTop(ed);
-  OpenGap(ed.text.buffer, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth));
+  OpenGap(buf, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth),
+          ChangeKind::Edit);
   WritePaste(ed, cut, start, layout.size);
-  NoteChange(buf);
-  buf.TextModified = true;
   ShiftMarks(ed, start, static_cast<int>(growth), cut.whole_lines);
 
   TextPos cursor = static_cast<TextPos>(start + layout.paste_end);
   if (ed.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
       layout.size > 0) {
-    const TextPos first = LineStartOf(ed, start);
+    const TextPos first = LineStartOf(buf, start);
     const TextPos last = static_cast<TextPos>(start + layout.size - 1);
     FormatRange(ed, first, last, FormatKind::FormatMode);
     cursor = std::min(cursor, buf.text_end);
   }
-  const TextPos cursor_line = LineStartOf(ed, cursor);
+  const TextPos cursor_line = LineStartOf(buf, cursor);
   const ScreenRow row = RefillShowing(ed, top, cursor_line);
   t.CursorRow = row == 0 ? ScreenRow{1} : row;
   const LineRecord* shown = RowAt(ed, t.CursorRow).line;
@@ -340,13 +333,13 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   const TextPos top = WindowTop(ed);
   RowAt(ed, in.row) = Row{};
   ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
-  OpenGap(ed.text.buffer, position, static_cast<uint16_t>(layout.size));
+  OpenGap(buf, position, static_cast<uint16_t>(layout.size), ChangeKind::Edit);
   WritePaste(ed, cut, position, layout.size);
 
   // the last line goes back out of the text into the input line when the
   // pasted text ends in it and it fits the line's columns; otherwise it
   // stays in the text, and the input line after it starts empty
-  const uint8_t* last = buf.bytes.data() + position + layout.last_line;
+  const uint8_t* last = buf.Data() + position + layout.last_line;
   const int last_size = static_cast<int>(layout.size - 1 - layout.last_line);
   // within the Right Margin, so that Enter on it wraps nothing
   const int margin = ed.profile.RightMargin();
@@ -357,11 +350,9 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   if (keep) {
     std::copy_n(last, last_size, record.data.begin());
     stored = layout.last_line;
-    CloseGap(ed.text.buffer, static_cast<TextPos>(position + layout.size),
-             static_cast<uint16_t>(layout.size - stored));
+    CloseGap(buf, static_cast<TextPos>(position + layout.size),
+             static_cast<uint16_t>(layout.size - stored), ChangeKind::Edit);
   }
-  NoteChange(buf);
-  buf.TextModified = true;
   ShiftMarks(ed, position, static_cast<int>(stored), true);
   record.text_position = static_cast<TextPos>(position + stored);
   record.flags = Bits(RecordFlag::NewLine);

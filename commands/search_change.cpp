@@ -263,7 +263,7 @@ int ChangeFirstKey(CommandsContext& ed) {
 int ChangeLastKey(CommandsContext& ed) { return RunChangeKey(ed, kUp, StartMode::FromLastLine); }
 
 void UpdateChangeKeys(CommandsContext& ed) {
-  Search(ed).change_keys_seen = ed.text.buffer.changes;
+  Search(ed).change_keys_seen = ed.text.buffer.changes();
   SetKeys(ed, kChangeFunctions, ChangeKeysAllowed(ed));
 }
 
@@ -273,7 +273,7 @@ namespace {
 // screen's context is always the editor's, which carries the commands
 void RefreshChangeKeys(ScreenContext& screen) {
   auto& ed = static_cast<CommandsContext&>(screen);
-  if (Search(ed).change_keys_seen != ed.text.buffer.changes) UpdateChangeKeys(ed);
+  if (Search(ed).change_keys_seen != ed.text.buffer.changes()) UpdateChangeKeys(ed);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ bool InBounds(const CommandsContext& ed, TextPos q) {
   const bool check_left = left >= 2;
   const bool check_right = right != 0 && right != kNoRightBoundary;
   if (!check_left && !check_right) return true;
-  const uint8_t* bytes = ed.text.buffer.bytes.data();
+  const uint8_t* bytes = ed.text.buffer.Data();
   int column = 1;
   for (TextPos at = LineStartOf(ed.text.buffer, q); at < q; ++at)
     column = NextColumn(ed, column, bytes[at]);
@@ -110,8 +110,7 @@ bool InBounds(const CommandsContext& ed, TextPos q) {
 
 bool MatchesAt(const CommandsContext& ed, TextPos q, std::span<const uint8_t> arg) {
   const TextBuffer& buf = ed.text.buffer;
-  return q + arg.size() <= buf.text_end &&
-         std::memcmp(buf.bytes.data() + q, arg.data(), arg.size()) == 0;
+  return q + arg.size() <= buf.text_end && std::memcmp(buf.Data() + q, arg.data(), arg.size()) == 0;
 }
 
 // from the origin in the run's direction: each occurrence inside the
@@ -196,13 +195,15 @@ bool Replace(CommandsContext& ed, TextPos q) {
   const int new_length = s.change_length;
   const TextPos after = static_cast<TextPos>(q + old_length);
   if (new_length > old_length) {
-    if (!OpenGap(ed.text.buffer, after, static_cast<uint16_t>(new_length - old_length)))
+    if (!OpenGap(ed.text.buffer, after, static_cast<uint16_t>(new_length - old_length),
+                 ChangeKind::Edit))
       return false;
   } else if (new_length < old_length) {
-    CloseGap(ed.text.buffer, after, static_cast<uint16_t>(old_length - new_length));
+    CloseGap(ed.text.buffer, after, static_cast<uint16_t>(old_length - new_length),
+             ChangeKind::Edit);
   }
-  std::copy_n(s.change_argument.begin(), new_length, ed.text.buffer.bytes.begin() + q);
-  NoteChange(ed.text.buffer);
+  ed.text.buffer.Write(q, {s.change_argument.data(), static_cast<size_t>(new_length)},
+                       ChangeKind::Edit);
   if (new_length != old_length)
     ShiftMarks(ed, LineStartOf(ed.text.buffer, q), new_length - old_length);
   return true;
@@ -250,7 +251,6 @@ void RunChange(CommandsContext& ed, SearchDirection direction, StartMode start, 
     return;
   }
   ShowLastChange(ed, track, last);
-  t.buffer.TextModified = true;
   if (full) {
     ShowResult(ed, kBufferFull, s.ChangedCount, false, true);
   } else if (ed.profile.EditOption(edit_option::kAutoFormat)) {

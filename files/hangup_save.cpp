@@ -46,7 +46,7 @@ bool WindowChanged(const FilesContext& ed) {
 }
 
 bool TextDiffersFromFiles(const FilesContext& ed) {
-  if (ed.text.buffer.TextModified || WindowChanged(ed)) return true;
+  if (ed.text.buffer.TextModified() || WindowChanged(ed)) return true;
   // a rewrite in place has begun: the input file alone no longer holds it
   const FileSlot& input = ed.files.Input();
   return WriteTarget(ed) == SlotId::Input && (input.WritePosition != 0 || input.write_pointer != 0);

@@ -191,7 +191,7 @@ bool NextSegment(FilesContext& ed) {
   if (in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) return false;
   ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
   if (ed.profile.ReadOnly()) {
-    CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
+    CloseGap(ed.text.buffer, buf.text_end, buf.text_end, ChangeKind::File);
     ForgetUndoHistory(ed);
   } else if (!WriteOutputLines(ed, std::nullopt) || buf.text_end != kTextStart) {
     // lines that stayed (the writer caught up with the input in place)

@@ -175,8 +175,8 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     if (slot.settled_left != 0) {
       // a line given back after a failed read goes in again as it was
       const uint16_t run = std::min(slot.settled_left, most);
-      std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
-      buf.text_end = static_cast<TextPos>(buf.text_end + run);
+      std::memcpy(buf.Tail(run).data(), run_start, run);
+      buf.Append(run, ChangeKind::File);
       counter -= run;
       slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
       slot.read_left = static_cast<uint16_t>(slot.read_left - run);
@@ -192,8 +192,8 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     // that would make the line too long, go across at once
     const uint16_t run = utf8 ? PlainRun<true>(run_start, most) : PlainRun<false>(run_start, most);
     if (run != 0) {
-      std::memcpy(buf.bytes.data() + buf.text_end, run_start, run);
-      buf.text_end = static_cast<TextPos>(buf.text_end + run);
+      std::memcpy(buf.Tail(run).data(), run_start, run);
+      buf.Append(run, ChangeKind::File);
       counter -= run;
       slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
       slot.read_left = static_cast<uint16_t>(slot.read_left - run);
@@ -224,9 +224,9 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
       if (!c.cut && c.byte == 0 && c.length > 1) {
         if (c.length < counter) {
           // a character without a code page 437 form keeps its bytes
-          std::memcpy(buf.bytes.data() + buf.text_end, slot.ReadBlock.data() + slot.read_pointer,
+          std::memcpy(buf.Tail(c.length).data(), slot.ReadBlock.data() + slot.read_pointer,
                       c.length);
-          buf.text_end = static_cast<TextPos>(buf.text_end + c.length);
+          buf.Append(c.length, ChangeKind::File);
           counter -= c.length;
           slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + c.length);
           slot.read_left = static_cast<uint16_t>(slot.read_left - c.length);
@@ -274,9 +274,10 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     }
     if (split) {
       ++splits;
-      buf.TextModified = true;
+      // the text no longer holds the file's lines as they were
+      buf.SetTextModified(true);
     }
-    buf.bytes[buf.text_end++] = byte;
+    buf.AppendByte(byte, ChangeKind::File);
     --counter;
     if (byte != kLineFeed) continue;
     counter = kLineCounter;
@@ -296,7 +297,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
     if (buf.text_end != line_start) {
       // a last line without its line end is kept
-      buf.bytes[buf.text_end++] = kLineFeed;
+      buf.AppendByte(kLineFeed, ChangeKind::File);
       --n;
     }
   } else if (failed && buf.text_end != line_start) {
@@ -307,11 +308,11 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
     const uint16_t partial = static_cast<uint16_t>(buf.text_end - line_start);
     std::memmove(slot.ReadBlock.data() + partial, slot.ReadBlock.data() + slot.read_pointer,
                  slot.read_left);
-    std::memcpy(slot.ReadBlock.data(), buf.bytes.data() + line_start, partial);
+    std::memcpy(slot.ReadBlock.data(), buf.Data() + line_start, partial);
     slot.read_pointer = 0;
     slot.read_left = static_cast<uint16_t>(slot.read_left + partial);
     slot.settled_left = partial;
-    buf.text_end = line_start;
+    buf.TruncateAt(line_start, ChangeKind::File);
   }
   if (decide_line_ends) files.line_ends = dos_line_ends ? LineEnds::CrLf : LineEnds::Lf;
   if (slot.read_left > 0) {
@@ -325,7 +326,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
   if (splits != 0) ShowSplitWarning(ed, splits);
   // the text no longer holds what the file does
-  if (dropped) buf.TextModified = true;
+  if (dropped) buf.SetTextModified(true);
   if (dropped && !slot.drop_told) {
     slot.drop_told = true;
     AskReply(ed, kDroppedWarningMessage);
@@ -389,7 +390,7 @@ bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follo
   stored = 0;
   TextPos p = from;
   while (p < to) {
-    const uint8_t* at = buf.bytes.data() + p;
+    const uint8_t* at = buf.Data() + p;
     const void* lf = std::memchr(at, kLineFeed, to - p);
     size_t line = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - at)
                                 : static_cast<size_t>(to - p);
@@ -421,7 +422,7 @@ struct FileText {
 
 FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, bool ascii,
                   uint8_t* encoded) {
-  const uint8_t* at = buf.bytes.data() + from;
+  const uint8_t* at = buf.Data() + from;
   const size_t count = to - from;
   if (!utf8 || ascii) return {at, count};
   return {encoded, WriteFileText(at, count, encoded)};
@@ -429,16 +430,16 @@ FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, bo
 
 // the text of a line and, when `ends_line`, its line end into the
 // WriteBlock, as CopyText puts them
-bool PutLine(FilesContext& ed, SlotId& id, FileText text, bool ends_line, bool follow,
+bool PutLine(FilesContext& ed, SlotId& id, FileText line, bool ends_line, bool follow,
              uint16_t& stored) {
   const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
   FileSlot& slot = SlotOf(ed, id);
-  const size_t line_bytes = text.size + (ends_line ? (crlf ? 2 : 1) : 0);
+  const size_t line_bytes = line.size + (ends_line ? (crlf ? 2 : 1) : 0);
   if (slot.write_pointer + line_bytes < kBlockSize) {
     // the whole line goes in short of the block's end: no flush on the way
     uint8_t* out = slot.WriteBlock.data() + slot.write_pointer;
-    std::memcpy(out, text.bytes, text.size);
-    out += text.size;
+    std::memcpy(out, line.bytes, line.size);
+    out += line.size;
     if (ends_line && crlf) *out++ = kCarriageReturn;
     if (ends_line) *out = kLineFeed;
     slot.write_pointer = static_cast<uint16_t>(slot.write_pointer + line_bytes);
@@ -446,7 +447,7 @@ bool PutLine(FilesContext& ed, SlotId& id, FileText text, bool ends_line, bool f
     return true;
   }
   stored = 0;
-  if (!PutBytes(ed, id, text.bytes, text.size, follow, stored)) return false;
+  if (!PutBytes(ed, id, line.bytes, line.size, follow, stored)) return false;
   if (!ends_line) return true;
   if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
   return PutByte(ed, id, kLineFeed, follow, stored);
@@ -461,7 +462,7 @@ struct LineSpan {
 };
 
 LineSpan ScanLine(const TextBuffer& buf, TextPos p) {
-  const uint8_t* at = buf.bytes.data() + p;
+  const uint8_t* at = buf.Data() + p;
   const size_t n = buf.text_end - p;
   unsigned high = 0;
   size_t i = 0;
@@ -553,7 +554,7 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
       FileSlot& failed = SlotOf(ed, WriteTarget(ed));
       failed.write_pointer =
           static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
-      if (written != kTextStart) CloseGap(ed.text.buffer, written, written);
+      if (written != kTextStart) CloseGap(ed.text.buffer, written, written, ChangeKind::File);
       throw;
     }
     if (!copied) {
@@ -570,7 +571,7 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
     written = next;
     if (files.WriterCaughtUp) break;
   }
-  if (written != kTextStart) CloseGap(ed.text.buffer, written, written);
+  if (written != kTextStart) CloseGap(ed.text.buffer, written, written, ChangeKind::File);
   // the lines written out cannot come back
   ForgetUndoHistory(ed);
   if (ok) {

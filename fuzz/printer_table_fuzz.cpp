@@ -77,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "\x18G\x19graphic \xB0\xB1\xB2\xDB\x18G\x19\n"
       "last line\n";
   TextBuffer& buf = ed.text.buffer;
-  std::copy(text.begin(), text.end(), buf.bytes.begin());
-  buf.text_end = static_cast<TextPos>(text.size());
-  buf.free_space = static_cast<uint16_t>(buf.size - text.size());
+  LoadText(buf, text);
   FillRows(ed, ScreenRow{1}, TextRows(ed), kTextStart);
   static const auto keys = ParseKeyScript("<Enter>");
   if (!keys) __builtin_trap();

@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (buf.text_end > buf.size) __builtin_trap();
     if (buf.text_end == 0 && !slot.Has(FileSlot::AtEnd)) __builtin_trap();
-    got.append(reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end);
+    got.append(reinterpret_cast<const char*>(buf.Data()), buf.text_end);
     // the segment goes, as PUT would take it
-    CloseGap(ed.text.buffer, buf.text_end, buf.text_end);
+    CloseGap(ed.text.buffer, buf.text_end, buf.text_end, ChangeKind::File);
   }
   CloseSlot(ed, SlotId::Input);
   if (got != Expected(data, size)) __builtin_trap();

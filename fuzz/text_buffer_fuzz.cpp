@@ -47,16 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < n; ++i)
           bytes += static_cast<char>(next() % 4 == 0 ? '\n' : 'a' + next() % 3);
         const bool fits = bytes.size() <= buf->free_space;
-        Check(OpenGap(*buf, p, static_cast<uint16_t>(bytes.size())) == fits);
+        Check(OpenGap(*buf, p, static_cast<uint16_t>(bytes.size()), ChangeKind::Edit) == fits);
         if (fits) {
-          std::copy(bytes.begin(), bytes.end(), buf->bytes.begin() + p);
+          buf->Write(p, Bytes(bytes), ChangeKind::Edit);
           model.insert(where, bytes);
         }
         break;
       }
       case 1: {  // close up to 32 bytes ending at p
         const size_t n = std::min<size_t>(next() % 32, where);
-        CloseGap(*buf, p, static_cast<uint16_t>(n));
+        CloseGap(*buf, p, static_cast<uint16_t>(n), ChangeKind::Edit);
         model.erase(where - n, n);
         break;
       }
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(buf->text_end == model.size());
     Check(buf->free_space == buffer_size - model.size());
     Check(buf->BelowMinimum == (buf->free_space <= MinimumFree));
-    Check(std::equal(model.begin(), model.end(), buf->bytes.begin()));
+    Check(std::equal(model.begin(), model.end(), buf->Data()));
   }
   return 0;
 }

@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return out;
   };
   if (without_line_ends(written) != without_line_ends(whole)) __builtin_trap();
-  if (!ed.text.buffer.TextModified && written != whole) __builtin_trap();
+  if (!ed.text.buffer.TextModified() && written != whole) __builtin_trap();
   return 0;
 }

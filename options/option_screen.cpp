@@ -149,15 +149,15 @@ void SetFieldText(LineRecord& record, std::string_view text) {
 }
 
 FieldText ReadFieldText(const LineRecord& record) {
-  FieldText text;
+  FieldText typed;
   for (LineColumn c{1}; c < record.capacity; ++c) {
     const uint8_t b = record.At(c);
     if (b == kLineFeed) break;
     if (b == kTabFill) continue;
-    text.bytes[text.size++] = static_cast<char>(b == 0 ? kBlank : b);
+    typed.bytes[typed.size++] = static_cast<char>(b == 0 ? kBlank : b);
   }
-  while (text.size > 0 && text.bytes[text.size - 1] == ' ') --text.size;
-  return text;
+  while (typed.size > 0 && typed.bytes[typed.size - 1] == ' ') --typed.size;
+  return typed;
 }
 
 void DrawField(OptionsContext& ed, const LineRecord& record, int row) {

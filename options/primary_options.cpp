@@ -404,8 +404,8 @@ void ShowCurrentDrive(OptionsContext& ed) {
 }
 
 bool CheckDisk(OptionsContext& ed, const FieldEdit& edit) {
-  const FieldText text = ReadFieldText(edit.record);
-  const char c = text.empty() ? ' ' : text.bytes[0];
+  const FieldText typed = ReadFieldText(edit.record);
+  const char c = typed.empty() ? ' ' : typed.bytes[0];
   const int drive = ToUpperCase(c) - 'A';
   if (drive >= 0 && drive < ed.files.DriveCount) {
     ed.dos.SelectDrive(static_cast<uint8_t>(drive));

@@ -397,7 +397,7 @@ bool FrozenDuringSession(const OptionRow& o) {
 constexpr uint8_t kExclusiveBits =
     file_option::kReadOnly | file_option::kEditInPlace | file_option::kBackupFile;
 
-char FirstCharacter(const FieldText& text) { return text.empty() ? ' ' : text.bytes[0]; }
+char FirstCharacter(const FieldText& typed) { return typed.empty() ? ' ' : typed.bytes[0]; }
 
 void CheckYesNo(OptionsContext& ed, const FieldEdit& edit, const OptionRow& o) {
   Profile& p = Options(ed);

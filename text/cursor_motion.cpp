@@ -44,7 +44,7 @@ ScreenRow NextRowDown(const TextContext& ed, ScreenRow row) {
 }
 
 bool IsLineStart(const TextContext& ed, TextPos p) {
-  return p == kTextStart || ed.text.buffer.bytes[p - 1] == kLineFeed;
+  return p == kTextStart || ed.text.buffer.At(p - 1) == kLineFeed;
 }
 
 // whether VIEW mode shows the line at line start q (it passes over lines of

@@ -293,17 +293,16 @@ void SplitLine(TextContext& ed) {
   const TextPos start = line->text_position;
   const int q = start + before;
   const int end = start + line->stored_length;
-  if (q >= end || q >= buf.text_end || buf.bytes[q] == kLineFeed) {
+  if (q >= end || q >= buf.text_end || buf.At(q) == kLineFeed) {
     ErrorMessage(ed, kCannotSplit);
     return;
   }
   // without the byte of room nothing is changed
-  if (!OpenGap(ed.text.buffer, static_cast<TextPos>(q), 1)) {
+  if (!OpenGap(buf, static_cast<TextPos>(q), 1, ChangeKind::Edit)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
-  buf.bytes[q] = kLineFeed;
-  buf.TextModified = true;
+  buf.Write(static_cast<TextPos>(q), std::span(&kLineFeed, 1), ChangeKind::Edit);
   ShiftMarks(ed, start, 1);
 
   // the line refills from its first row (a line wider than a row may start

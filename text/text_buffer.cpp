@@ -8,7 +8,7 @@ namespace scrivon {
 namespace {
 
 bool MatchesAt(const TextBuffer& buf, size_t q, std::span<const uint8_t> s) {
-  return q + s.size() <= buf.text_end && std::memcmp(buf.bytes.data() + q, s.data(), s.size()) == 0;
+  return q + s.size() <= buf.text_end && std::memcmp(buf.Data() + q, s.data(), s.size()) == 0;
 }
 
 void SetReadLimit(TextBuffer& buf, unsigned reserve_kb) {
@@ -20,29 +20,29 @@ void SetReadLimit(TextBuffer& buf, unsigned reserve_kb) {
 
 }  // namespace
 
-bool OpenGap(TextBuffer& buf, TextPos p, uint16_t n) {
+bool OpenGap(TextBuffer& buf, TextPos p, uint16_t n, ChangeKind kind) {
   assert(p <= buf.text_end);
   if (buf.free_space < n || p > buf.text_end) return false;
-  std::memmove(buf.bytes.data() + p + n, buf.bytes.data() + p, buf.text_end - p);
+  std::memmove(buf.bytes_.data() + p + n, buf.bytes_.data() + p, buf.text_end - p);
   buf.text_end = static_cast<TextPos>(buf.text_end + n);
   buf.free_space = static_cast<uint16_t>(buf.free_space - n);
   buf.BelowMinimum = buf.free_space <= MinimumFree;
-  NoteChange(buf);
+  buf.Note(kind);
   return true;
 }
 
-void CloseGap(TextBuffer& buf, TextPos p, uint16_t n) {
+void CloseGap(TextBuffer& buf, TextPos p, uint16_t n, ChangeKind kind) {
   assert(n <= p && p <= buf.text_end);
   if (n > p || p > buf.text_end) return;
-  std::memmove(buf.bytes.data() + p - n, buf.bytes.data() + p, buf.text_end - p);
+  std::memmove(buf.bytes_.data() + p - n, buf.bytes_.data() + p, buf.text_end - p);
   buf.text_end = static_cast<TextPos>(buf.text_end - n);
   buf.free_space = static_cast<uint16_t>(buf.free_space + n);
   buf.BelowMinimum = buf.free_space <= MinimumFree;
-  NoteChange(buf);
+  buf.Note(kind);
 }
 
 LineSkip SkipLinesForward(const TextBuffer& buf, TextPos p, int n) {
-  const uint8_t* bytes = buf.bytes.data();
+  const uint8_t* bytes = buf.Data();
   size_t at = std::min<size_t>(p, buf.text_end);
   for (; n > 0 && at < buf.text_end; --n) {
     const void* lf = std::memchr(bytes + at, kLineFeed, buf.text_end - at);
@@ -57,7 +57,7 @@ LineSkip SkipLinesForward(const TextBuffer& buf, TextPos p, int n) {
 }
 
 LineSkip SkipLinesBack(const TextBuffer& buf, TextPos p, int n) {
-  const uint8_t* bytes = buf.bytes.data();
+  const uint8_t* bytes = buf.Data();
   // the first line feed passed ends the line before p; n + 1 must be passed
   int needed = n + 1;
   for (size_t at = std::min<size_t>(p, buf.text_end); at > kTextStart; --at) {
@@ -69,14 +69,14 @@ LineSkip SkipLinesBack(const TextBuffer& buf, TextPos p, int n) {
 }
 
 TextPos LineStartOf(const TextBuffer& buf, TextPos p) {
-  while (p > kTextStart && buf.bytes[p - 1] != kLineFeed) --p;
+  while (p > kTextStart && buf.At(p - 1) != kLineFeed) --p;
   return p;
 }
 
 std::optional<TextPos> FindForward(const TextBuffer& buf, TextPos p, std::span<const uint8_t> s) {
   // a match starting on a line feed is never taken
   if (s.empty() || s[0] == kLineFeed) return std::nullopt;
-  const uint8_t* bytes = buf.bytes.data();
+  const uint8_t* bytes = buf.Data();
   // candidates are the places of the first byte; the last one that leaves
   // room for the rest is text end minus the length
   for (size_t at = p; at + s.size() <= buf.text_end;) {
@@ -95,9 +95,17 @@ std::optional<TextPos> FindBackward(const TextBuffer& buf, TextPos p, std::span<
   }
   const size_t last = buf.text_end - s.size();
   for (size_t q = std::min<size_t>(p, last) + 1; q-- > kTextStart;) {
-    if (buf.bytes[q] == s[0] && MatchesAt(buf, q, s)) return static_cast<TextPos>(q);
+    if (buf.At(q) == s[0] && MatchesAt(buf, q, s)) return static_cast<TextPos>(q);
   }
   return std::nullopt;
+}
+
+void LoadText(TextBuffer& buf, std::span<const uint8_t> text) {
+  assert(text.size() <= buf.size);
+  buf.TruncateAt(kTextStart, ChangeKind::File);
+  std::copy(text.begin(), text.end(), buf.Tail(static_cast<uint16_t>(text.size())).begin());
+  buf.Append(static_cast<uint16_t>(text.size()), ChangeKind::File);
+  SetFreeSpace(buf, static_cast<uint16_t>(buf.size - text.size()));
 }
 
 void SetFreeSpace(TextBuffer& buf, uint16_t free_space) {
@@ -109,8 +117,8 @@ uint8_t SetUpTextBuffer(TextBuffer& buf, uint16_t size, uint8_t reserve_kb) {
   buf.size = size;
   buf.text_end = kTextStart;
   SetFreeSpace(buf, size);
-  buf.TextModified = false;
-  NoteChange(buf);
+  buf.modified_ = false;
+  ++buf.changes_;
   if (reserve_kb < 3) reserve_kb = kDefaultReserveKb;
   SetReadLimit(buf, reserve_kb);
   return reserve_kb;

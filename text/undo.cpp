@@ -170,14 +170,13 @@ void ReplaceInShadow(UndoHistory& h, size_t pos, size_t old_length, const uint8_
 }
 
 void Synced(UndoHistory& h, const TextBuffer& buf) {
-  h.shadow_modified = buf.TextModified;
-  h.seen_changes = buf.changes;
+  h.shadow_modified = buf.TextModified();
+  h.seen_changes = buf.changes();
 }
 
 [[maybe_unused]] bool CopyMatches(const UndoHistory& h, const TextBuffer& buf) {
-  return h.shadow_end == buf.text_end &&
-         std::memcmp(h.shadow.data(), buf.bytes.data(), h.gap) == 0 &&
-         std::memcmp(BackAt(h, h.gap), buf.bytes.data() + h.gap, buf.text_end - h.gap) == 0;
+  return h.shadow_end == buf.text_end && std::memcmp(h.shadow.data(), buf.Data(), h.gap) == 0 &&
+         std::memcmp(BackAt(h, h.gap), buf.Data() + h.gap, buf.text_end - h.gap) == 0;
 }
 
 // the bytes at pos, `length` of them, replaced by n bytes from the store
@@ -187,15 +186,14 @@ void ReplaceInText(TextContext& ed, TextPos pos, uint16_t length, uint32_t offse
   const auto after = static_cast<TextPos>(pos + length);
   if (n > length) {
     [[maybe_unused]] const bool opened =
-        OpenGap(ed.text.buffer, after, static_cast<uint16_t>(n - length));
+        OpenGap(buf, after, static_cast<uint16_t>(n - length), ChangeKind::History);
     assert(opened && "the fit was checked");
   } else if (n < length) {
-    CloseGap(ed.text.buffer, after, static_cast<uint16_t>(length - n));
+    CloseGap(buf, after, static_cast<uint16_t>(length - n), ChangeKind::History);
   }
-  GetBytes(h, offset, buf.bytes.data() + pos, n);
-  NoteChange(buf);
+  GetBytes(h, offset, buf.Overwrite(pos, n, ChangeKind::History).data(), n);
   if (n != length) ShiftMarks(ed, pos, n - length);
-  ReplaceInShadow(h, pos, length, buf.bytes.data() + pos, n);
+  ReplaceInShadow(h, pos, length, buf.Data() + pos, n);
 }
 
 // the free space after the steps, one by one; false when one of them grows
@@ -216,7 +214,7 @@ bool Fits(const TextBuffer& buf, int n, Growth growth_of) {
 void StartUndoHistory(UndoHistory& h, const TextBuffer& buf) {
   h.first = h.count = h.done = 0;
   h.head = h.tail = 0;
-  std::memcpy(h.shadow.data(), buf.bytes.data(), buf.text_end);
+  std::memcpy(h.shadow.data(), buf.Data(), buf.text_end);
   h.shadow_end = buf.text_end;
   h.gap = buf.text_end;
   Synced(h, buf);
@@ -235,12 +233,12 @@ void ForgetUndoHistory(TextContext& ed) {
 
 void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   if (!h.active) return;
-  if (!check_all && buf.changes == h.seen_changes) {
+  if (!check_all && buf.changes() == h.seen_changes) {
     // every change to the text moves its count
     assert(CopyMatches(h, buf));
     return;
   }
-  const uint8_t* new_text = buf.bytes.data();
+  const uint8_t* new_text = buf.Data();
   const size_t old_end = h.shadow_end;
   const size_t new_end = buf.text_end;
   const size_t shorter = std::min(old_end, new_end);
@@ -248,7 +246,7 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   // a run that changed no byte leaves the modified state a step takes back
   // to as it was
   if (prefix == old_end && prefix == new_end) {
-    h.seen_changes = buf.changes;
+    h.seen_changes = buf.changes();
     return;
   }
   const size_t suffix = ShadowSuffix(h, new_text + new_end, shorter - prefix);
@@ -261,7 +259,7 @@ void CloseUndoStep(UndoHistory& h, const TextBuffer& buf, bool check_all) {
   const auto old_length = static_cast<uint32_t>(old_end - prefix - suffix);
   const auto new_length = static_cast<uint32_t>(new_end - prefix - suffix);
   AddStep(h, static_cast<TextPos>(prefix), BackAt(h, prefix), old_length, new_text + prefix,
-          new_length, h.shadow_modified, buf.TextModified);
+          new_length, h.shadow_modified, buf.TextModified());
   ReplaceInShadow(h, prefix, old_length, new_text + prefix, new_length);
   Synced(h, buf);
 }
@@ -280,7 +278,7 @@ void RecordLineSteps(TextContext& ed, std::span<const LineChange> lines) {
   MoveGap(h, lines.front().old_position);
   for (const LineChange& line : lines) {
     const uint8_t* old_bytes = BackAt(h, line.old_position);
-    const uint8_t* new_bytes = buf.bytes.data() + line.new_position;
+    const uint8_t* new_bytes = buf.Data() + line.new_position;
     const size_t shorter = std::min(line.old_length, line.new_length);
     size_t prefix = CommonPrefix(old_bytes, new_bytes, shorter);
     if (prefix == line.old_length && prefix == line.new_length) continue;
@@ -300,10 +298,10 @@ void RecordLineSteps(TextContext& ed, std::span<const LineChange> lines) {
   assert(top.old_position == top.new_position);
   const size_t old_end = bottom.old_position + bottom.old_length;
   const size_t new_end = bottom.new_position + bottom.new_length;
-  ReplaceInShadow(h, top.old_position, old_end - top.old_position,
-                  buf.bytes.data() + top.new_position, new_end - top.new_position);
-  h.seen_changes = buf.changes;
-  if (any) h.shadow_modified = buf.TextModified;
+  ReplaceInShadow(h, top.old_position, old_end - top.old_position, buf.Data() + top.new_position,
+                  new_end - top.new_position);
+  h.seen_changes = buf.changes();
+  if (any) h.shadow_modified = buf.TextModified();
   assert(CopyMatches(h, buf));
 }
 
@@ -332,7 +330,7 @@ const UndoStep& UndoStepBack(TextContext& ed) {
   const UndoStep& step = StepAt(h, h.done - 1);
   ReplaceInText(ed, step.position, step.new_length, step.offset, step.old_length);
   --h.done;
-  buf.TextModified = step.modified_before;
+  buf.SetTextModified(step.modified_before);
   Synced(h, buf);
   return step;
 }
@@ -344,7 +342,7 @@ const UndoStep& RedoStepAgain(TextContext& ed) {
   const UndoStep& step = StepAt(h, h.done);
   ReplaceInText(ed, step.position, step.old_length, step.offset + step.old_length, step.new_length);
   ++h.done;
-  buf.TextModified = step.modified_after;
+  buf.SetTextModified(step.modified_after);
   Synced(h, buf);
   return step;
 }

@@ -38,8 +38,8 @@ bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
   bool in_tag = false;
   bool any_tag = false;
   bool only = true;
-  for (; at < buf.text_end && buf.bytes[at] != kLineFeed; ++at) {
-    const uint8_t b = buf.bytes[at];
+  for (; at < buf.text_end && buf.At(at) != kLineFeed; ++at) {
+    const uint8_t b = buf.At(at);
     if (in_tag) {
       if (b == kTagClose) in_tag = false;
     } else if (b == kTagOpen) {
@@ -64,7 +64,7 @@ void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t e
   size_t at = p;
   bool line_feed = false;
   while (column < kLineColumns && at < end) {
-    const uint8_t b = buf.bytes[at++];
+    const uint8_t b = buf.At(at++);
     if (b == kLineFeed) {
       d[column] = kLineFeed;
       line_feed = true;
@@ -78,7 +78,7 @@ void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t e
     }
   }
   // a line of exactly 254 columns keeps its line feed in the extra byte
-  if (!line_feed && column == kLineColumns && at < end && buf.bytes[at] == kLineFeed) {
+  if (!line_feed && column == kLineColumns && at < end && buf.At(at) == kLineFeed) {
     ++at;
     d[kLineColumns] = kLineFeed;
   }
@@ -198,11 +198,12 @@ void FinishRecord(LineRecord& record) {
 }
 
 TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p) {
-  uint8_t* out = ed.text.buffer.bytes.data() + p;
   // an unchanged cut record is only the first part of its line: no line
   // feed, so the text line stays whole
   const bool cut = IsStoredCut(record);
   const int chars = StoredSize(record) - (cut ? 0 : 1);
+  const std::span<uint8_t> out =
+      ed.text.buffer.Overwrite(p, static_cast<uint16_t>(StoredSize(record)), ChangeKind::Edit);
   int written = 0;
   for (int i = 0; i < kRecordDataBytes && written < chars; ++i) {
     const uint8_t b = record.data[i];
@@ -329,12 +330,13 @@ bool CommitWindow(TextContext& ed) {
 
   // limit_total fits the free space, so the gap is always made
   if (limit_total > 0) {
-    if (!OpenGap(ed.text.buffer, static_cast<TextPos>(limit_end),
-                 static_cast<uint16_t>(limit_total))) {
+    if (!OpenGap(text.buffer, static_cast<TextPos>(limit_end), static_cast<uint16_t>(limit_total),
+                 ChangeKind::Edit)) {
       return false;
     }
   } else if (limit_total < 0) {
-    CloseGap(ed.text.buffer, static_cast<TextPos>(limit_end), static_cast<uint16_t>(-limit_total));
+    CloseGap(text.buffer, static_cast<TextPos>(limit_end), static_cast<uint16_t>(-limit_total),
+             ChangeKind::Edit);
   }
 
   // each line reports where it now starts, so that a mark on a line is moved
@@ -382,8 +384,8 @@ bool CommitWindow(TextContext& ed) {
       record->text_position = static_cast<TextPos>(record->text_position + limit_total);
     }
   }
-  text.buffer.TextModified = true;
-  NoteChange(text.buffer);
+  // a commit counts as a change even when its rows only lost their marks
+  text.buffer.SetTextModified(true);
   RecordLineSteps(ed, {lines.data(), static_cast<size_t>(line_count)});
   return limit == last_changed;
 }

@@ -166,16 +166,16 @@ class Bench {
   void InsertLines(std::string_view lines) {
     ASSERT_TRUE(CommitWindow(ed_));
     const TextPos end = text().buffer.text_end;
-    ASSERT_TRUE(OpenGap(ed_.text.buffer, end, static_cast<uint16_t>(lines.size())));
-    std::copy(lines.begin(), lines.end(), text().buffer.bytes.begin() + end);
-    text().buffer.TextModified = true;
+    ASSERT_TRUE(
+        OpenGap(ed_.text.buffer, end, static_cast<uint16_t>(lines.size()), ChangeKind::Edit));
+    text().buffer.Write(end, Bytes(lines), ChangeKind::Edit);
     ReleaseRows(ed_, ScreenRow{1}, (kScreenRows - 1));
     ASSERT_TRUE(FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), kTextStart));
   }
 
   std::string Text() {
     const TextBuffer& buf = text().buffer;
-    return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    return std::string(buf.View().begin(), buf.View().end());
   }
   std::string RowText(int row) {
     const LineRecord* rec = RowAt(ed_, ScreenRow{row}).line;

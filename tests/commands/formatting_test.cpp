@@ -57,15 +57,12 @@ class Formatter : public ::testing::Test {
   void SetText(std::string_view content) {
     TextBuffer& buf = ed_.text.buffer;
     buf = TextBuffer{};
-    std::copy(content.begin(), content.end(), buf.bytes.begin());
-    buf.text_end = static_cast<TextPos>(content.size());
-    buf.free_space = static_cast<uint16_t>(buf.size - content.size());
-    SetFreeSpace(ed_.text.buffer, ed_.text.buffer.free_space);
+    LoadText(buf, content);
   }
 
   std::string Text() const {
     const TextBuffer& buf = ed_.text.buffer;
-    return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    return std::string(buf.View().begin(), buf.View().end());
   }
 
   // the start of line n (from 0)
@@ -239,7 +236,7 @@ TEST_F(Formatter, PlacesWordsBetweenTheMargins) {
     EXPECT_EQ(Format(c.kind, c.first, c.count), line_answer::kCancelAll | line_answer::kRebuild);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_EQ(Message(), c.message.empty() ? "" : "ERROR: "s + std::string(c.message));
-    EXPECT_TRUE(ed_.text.buffer.TextModified);
+    EXPECT_TRUE(ed_.text.buffer.TextModified());
   }
 }
 
@@ -278,7 +275,7 @@ TEST_F(Formatter, RightMarginZeroChangesNothing) {
     EXPECT_EQ(Format(kind), line_answer::kCancelAll);
     EXPECT_EQ(Text(), "aa\nbb\n");
     EXPECT_EQ(Message(), "ERROR: "s + std::string(kNoMargin));
-    EXPECT_FALSE(ed_.text.buffer.TextModified);
+    EXPECT_FALSE(ed_.text.buffer.TextModified());
   }
 }
 
@@ -382,8 +379,8 @@ TEST_F(Formatter, AutoFormatRangeKeepsTheWindowWhenTheStartIsAbove) {
   AutoFormatRange(ed_, LineAt(19), LineAt(21));
   const LineRecord* top = RowAt(ed_, ScreenRow{1}).line;
   ASSERT_TRUE(IsTextLine(top));
-  const std::string first(ed_.text.buffer.bytes.begin() + top->text_position,
-                          ed_.text.buffer.bytes.begin() + top->text_position + top->length);
+  const std::string first(ed_.text.buffer.Data() + top->text_position,
+                          ed_.text.buffer.Data() + top->text_position + top->length);
   EXPECT_NE(first.find("w20"), std::string::npos) << first;
   EXPECT_EQ(Text().substr(0, LineAt(18)), text.substr(0, LineAt(18)));
   EXPECT_EQ(Text().substr(LineAt(18), 20), "w19 w20 w21 w22 w23\n");
@@ -463,8 +460,7 @@ TEST(LineCommandFormats, EachFormatsItsRange) {
     p.SetByte(profile_offset::kFormatMode, format_mode::kNone);
     s.Keys(c.keys);
     const TextBuffer& buf = s.editor().text.buffer;
-    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), c.expected)
-        << s.Screen();
+    EXPECT_EQ(std::string(buf.View().begin(), buf.View().end()), c.expected) << s.Screen();
   }
 }
 

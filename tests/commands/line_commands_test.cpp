@@ -158,7 +158,7 @@ TEST_F(LineCommands, DeleteKeepsTheCursorRowAndRedrawsTheText) {
   EXPECT_EQ(Prefix(9), ".......\xBA");
   // the Enter that ended the entry went on from the row above the anchor
   EXPECT_EQ(text().CursorRow, 6);
-  EXPECT_TRUE(text().buffer.TextModified);
+  EXPECT_TRUE(text().buffer.TextModified());
 }
 
 // ---------------------------------------------------------------------------

@@ -96,7 +96,7 @@ TEST(Merge, CopiesTheFileAfterTheCursorLine) {
     e.s.Keys(c.keys);
     EXPECT_EQ(e.Text(), c.expected) << e.s.Screen();
     EXPECT_TRUE(NoMessage(e.Message())) << e.Message();
-    EXPECT_TRUE(e.state().text.buffer.TextModified);
+    EXPECT_TRUE(e.state().text.buffer.TextModified());
   }
 }
 
@@ -121,7 +121,7 @@ TEST(Merge, RefusesWithTheFirstCheckThatFails) {
     e.s.Keys(c.keys);
     EXPECT_EQ(e.Text(), "one\n");
     EXPECT_EQ(e.Message(), c.message);
-    EXPECT_FALSE(e.state().text.buffer.TextModified);
+    EXPECT_FALSE(e.state().text.buffer.TextModified());
   }
 }
 
@@ -155,13 +155,13 @@ TEST(Merge, NeedsRoomForTheFile) {
     s.Start({"a.txt"});
     const TextBuffer& buf = s.editor().text.buffer;
     const uint16_t free = buf.free_space;
-    const std::string before(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    const std::string before(buf.Data(), buf.Data() + buf.text_end);
     size_t lines = 0;
     // exactly the free space
     WriteHostFile(s.dir() + "/b.txt", FileOfSize(free, lines));
     s.Keys("<F2>merge b.txt<Enter>");
     EXPECT_EQ(s.RowTrimmed(25), "ERROR: Not enough free space for MERGE. Use PUT command first.");
-    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), before);
+    EXPECT_EQ(std::string(buf.View().begin(), buf.View().end()), before);
     // one byte less: stored without its CRs
     const std::string file = FileOfSize(free - 1, lines);
     WriteHostFile(s.dir() + "/b.txt", file);
@@ -169,9 +169,8 @@ TEST(Merge, NeedsRoomForTheFile) {
     EXPECT_EQ(buf.free_space, lines + 1);
     std::string stored = file;
     std::erase(stored, '\r');
-    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + stored.size()), stored);
-    EXPECT_EQ(std::string(buf.bytes.begin() + stored.size(), buf.bytes.begin() + buf.text_end),
-              before);
+    EXPECT_EQ(std::string(buf.Data(), buf.Data() + stored.size()), stored);
+    EXPECT_EQ(std::string(buf.Data() + stored.size(), buf.Data() + buf.text_end), before);
   }
   {
     // the split lines need line ends the file does not hold: a file whose
@@ -181,11 +180,11 @@ TEST(Merge, NeedsRoomForTheFile) {
     s.Start({"a.txt"});
     const TextBuffer& buf = s.editor().text.buffer;
     const uint16_t free = buf.free_space;
-    const std::string before(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    const std::string before(buf.Data(), buf.Data() + buf.text_end);
     WriteHostFile(s.dir() + "/b.txt", std::string(free - 1, 'x'));
     s.Keys("<F2>merge b.txt<Enter>");
     EXPECT_EQ(s.RowTrimmed(25), "ERROR: Not enough free space for MERGE. Use PUT command first.");
-    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), before);
+    EXPECT_EQ(std::string(buf.View().begin(), buf.View().end()), before);
     EXPECT_EQ(buf.free_space, free);
   }
 }

@@ -104,7 +104,7 @@ TEST(Paste, GoesInAtTheCursorAsLines) {
     EXPECT_EQ(e.Text(), c.text) << c.what;
     EXPECT_EQ(e.s.Cursor(), std::make_pair(c.cursor_row, c.cursor_column)) << c.what;
     EXPECT_TRUE(e.NoMessage()) << c.what << ": " << e.Message();
-    EXPECT_TRUE(e.state().text.buffer.TextModified) << c.what;
+    EXPECT_TRUE(e.state().text.buffer.TextModified()) << c.what;
   }
 }
 
@@ -166,7 +166,7 @@ TEST(Paste, ThatDoesNotFitChangesNothing) {
   e.s.Paste(exactly);
   EXPECT_EQ(e.Message(), kNoRoom);
   EXPECT_EQ(e.Text(), before);
-  EXPECT_FALSE(e.state().text.buffer.TextModified);
+  EXPECT_FALSE(e.state().text.buffer.TextModified());
   // far larger than any text
   e.s.Paste(std::string(300000, 'q'));
   EXPECT_EQ(e.Message(), kNoRoom);

@@ -252,7 +252,7 @@ TEST(Change, AnEmptyChangeArgumentIsDefinedAndThenDeletesEveryOccurrence) {
   Edit e({"old a old", "b", "oldold c"}, "cd /old/<Enter>");
   EXPECT_EQ(e.text().CursorRow, 1);
   EXPECT_TRUE(KeyEnabled(e.s.editor(), 10));
-  EXPECT_FALSE(e.s.editor().text.buffer.TextModified);
+  EXPECT_FALSE(e.s.editor().text.buffer.TextModified());
   e.s.Keys("cd /old/ *<Enter>");
   EXPECT_TRUE(Contains(e.Message(), "    4 Changes were made.")) << e.Message();
   EXPECT_FALSE(Contains(e.Message(), "segment")) << e.Message();
@@ -408,8 +408,8 @@ TEST(Change, AReadOnlyTextRefusesChangesButNotSearches) {
     }
     EXPECT_FALSE(Contains(e.Message(), "Changes")) << e.Message();
     const TextBuffer& buf = e.s.editor().text.buffer;
-    EXPECT_FALSE(buf.TextModified);
-    EXPECT_EQ(std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end), "a a\n");
+    EXPECT_FALSE(buf.TextModified());
+    EXPECT_EQ(std::string(buf.View().begin(), buf.View().end()), "a a\n");
     const SearchState& stored = e.s.editor().commands.search;
     if (c.keys[0] == 's') {
       EXPECT_EQ(e.text().CursorRow, 2);

@@ -51,7 +51,7 @@ class Undo : public ::testing::Test {
   std::pair<int, int> Place() {
     return {state().text.CursorRow.value(), state().text.CursorColumn.value()};
   }
-  bool Modified() { return state().text.buffer.TextModified; }
+  bool Modified() { return state().text.buffer.TextModified(); }
   EditMode Mode() { return state().session.edit_mode; }
   std::string Message() { return s().RowTrimmed(25); }
   // a right margin, and paragraphs filled

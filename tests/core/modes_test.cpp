@@ -19,7 +19,7 @@ EditMode Mode(Session& s) { return s.editor().session.edit_mode; }
 
 std::string Text(Session& s) {
   const TextBuffer& buf = s.editor().text.buffer;
-  return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+  return std::string(buf.View().begin(), buf.View().end());
 }
 
 bool ShowsEndBar(Session& s, int row) {

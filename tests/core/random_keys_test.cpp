@@ -182,7 +182,7 @@ std::string WindowFault(Editor& ed) {
     if (line->IsChanged()) continue;
     std::string stored;
     for (int i = line->text_position; i < expected && i < buf.text_end; ++i) {
-      if (buf.bytes[i] != kLineFeed) stored.push_back(static_cast<char>(buf.bytes[i]));
+      if (buf.At(i) != kLineFeed) stored.push_back(static_cast<char>(buf.At(i)));
     }
     if (stored != RecordChars(*line))
       return "row " + std::to_string(r.value()) + " shows other text";
@@ -208,7 +208,7 @@ ShownLines Shown(Editor& ed) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
     if (shown.lines.empty() && !continuing && line->text_position > 0 &&
-        !line->Has(RecordFlag::NewLine) && buf.bytes[line->text_position - 1] != kLineFeed) {
+        !line->Has(RecordFlag::NewLine) && buf.At(line->text_position - 1) != kLineFeed) {
       shown.first_is_tail = true;
     }
     pending = (continuing ? pending : std::string()) + RecordChars(*line);

@@ -344,7 +344,7 @@ TEST(DroppedBytes, ALoneCrInALaterSegmentIsToldWhenThatSegmentIsRead) {
   // GET by GET, the warning comes with the segment that holds line 900
   const auto holds_line_900 = [&s] {
     const TextBuffer& buf = s.editor().text.buffer;
-    const std::string text(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    const std::string text(buf.Data(), buf.Data() + buf.text_end);
     return text.find("line 900 ") != std::string::npos;
   };
   s.Keys("<F2>");

@@ -114,7 +114,7 @@ TEST_F(ConversionModel, ReadingAndWritingMatchTheByteAtATimeRules) {
       while (console_.KeyAvailable()) console_.ReadKey();
       ASSERT_TRUE(Text() == expected);
       EXPECT_EQ(Slot(SlotId::Input).drop_told, dropped);
-      EXPECT_EQ(buffer().TextModified, cuts != 0 || dropped);
+      EXPECT_EQ(buffer().TextModified(), cuts != 0 || dropped);
       ResetSlot(ed(), SlotId::Input);
     }
     Name(SlotId::Output, "OUT.TXT");

@@ -27,8 +27,8 @@ inline std::string BufferText(Session& s) {
   const TextBuffer& buf = s.editor().text.buffer;
   std::string out;
   for (uint16_t i = 0; i < buf.text_end; ++i) {
-    if (buf.bytes[i] == '\n') out += '\r';
-    out += static_cast<char>(buf.bytes[i]);
+    if (buf.At(i) == '\n') out += '\r';
+    out += static_cast<char>(buf.At(i));
   }
   return out;
 }

@@ -51,14 +51,12 @@ class FileTest : public ::testing::Test {
   void SetText(std::string_view content) {
     TextBuffer& buf = buffer();
     ASSERT_LE(content.size(), buf.size);
-    std::copy(content.begin(), content.end(), buf.bytes.begin());
-    buf.text_end = static_cast<TextPos>(content.size());
-    buf.free_space = static_cast<uint16_t>(buf.size - content.size());
+    LoadText(buf, content);
   }
 
   std::string Text() const {
     const TextBuffer& buf = ed_.text.buffer;
-    return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    return std::string(buf.View().begin(), buf.View().end());
   }
 
   // row 1..25 as its bytes, trailing blanks removed

@@ -156,7 +156,7 @@ TEST_F(HangUpInPlace, TheRewriteInPlaceIsSavedWhole) {
 TEST_F(HangUpInPlace, OutsideAnEditSessionNothingIsSaved) {
   Name(SlotId::Input, "IN.TXT");
   SetText("changed\n");
-  buffer().TextModified = true;
+  buffer().SetTextModified(true);
   ed().session.edit_mode = EditMode::Options;
   EXPECT_EQ(SaveOnHangUp(ed()).result, HangUpResult::NothingToSave);
   EXPECT_TRUE(ed().files.Unattended);

@@ -107,9 +107,7 @@ class PrintTest : public ::testing::Test {
 
   void SetText(const std::string& content) {
     TextBuffer& buf = ed_.text.buffer;
-    std::copy(content.begin(), content.end(), buf.bytes.begin());
-    buf.text_end = static_cast<TextPos>(content.size());
-    buf.free_space = static_cast<uint16_t>(buf.size - content.size());
+    LoadText(buf, content);
     ReleaseRows(ed_, ScreenRow{1}, (kScreenRows - 1));
     FillRows(ed_, ScreenRow{1}, (kScreenRows - 1), kTextStart);
   }
@@ -400,8 +398,8 @@ TEST_F(PrintTest, LargeFileIsPrintedSegmentBySegment) {
   const TextBuffer& buf = ed().text.buffer;
   std::string rest;
   for (uint16_t i = 0; i < buf.text_end; ++i) {
-    if (buf.bytes[i] == '\n') rest.push_back('\r');
-    rest.push_back(static_cast<char>(buf.bytes[i]));
+    if (buf.At(i) == '\n') rest.push_back('\r');
+    rest.push_back(static_cast<char>(buf.At(i)));
   }
   EXPECT_FALSE(out.empty());
   EXPECT_EQ(out + rest, file);

@@ -273,9 +273,8 @@ TEST_F(RecoveryTest, InPlaceRewritingContinuesThroughOutputOnTheOtherDrive) {
   ASSERT_TRUE(Slot(SlotId::Input).Has(FileSlot::AtEnd));
   // the text grew: what is written no longer fits where the input was
   TextBuffer& buf = buffer();
-  ASSERT_TRUE(OpenGap(ed().text.buffer, kTextStart, 600));
-  std::fill_n(buf.bytes.begin(), 600, 'x');
-  buf.bytes[599] = '\n';
+  ASSERT_TRUE(OpenGap(ed().text.buffer, kTextStart, 600, ChangeKind::Edit));
+  buf.Write(kTextStart, Bytes(std::string(599, 'x') + "\n"), ChangeKind::Edit);
   dos_.SetFaultPlan(FaultPlan().SpaceLeft(3, 4096));
   PushKeys("1b");
   EXPECT_TRUE(WriteRestOfFile(ed()));

@@ -108,7 +108,7 @@ TEST_F(SegmentsTest, FileBytesBecomeBufferLines) {
     EXPECT_FALSE(Slot(SlotId::Input).Has(FileSlot::IsOpen));
     EXPECT_FALSE(dos_.IsOpen(Slot(SlotId::Input).fcb));
     EXPECT_EQ(buffer().free_space, buffer().size - c.text.size());
-    EXPECT_EQ(buffer().TextModified, c.dropped);
+    EXPECT_EQ(buffer().TextModified(), c.dropped);
     ResetSlot(ed(), SlotId::Input);
   }
 }
@@ -147,7 +147,7 @@ TEST_F(SegmentsTest, LongLinesAreSplitWithAWarning) {
       at += piece;
     }
     EXPECT_EQ(Text(), expected + "next\n");
-    EXPECT_EQ(buffer().TextModified, split);
+    EXPECT_EQ(buffer().TextModified(), split);
     EXPECT_FALSE(console_.KeyAvailable()) << "the warning takes its key";
     ResetSlot(ed(), SlotId::Input);
   }
@@ -201,7 +201,7 @@ TEST_F(SegmentsTest, ReadLimitStopsAfterTheCrossingLineAndTheNextReadContinues) 
       ASSERT_LE(before_last + 1, 1000u);
     }
     collected += part;
-    CloseGap(ed().text.buffer, buffer().text_end, buffer().text_end);
+    CloseGap(ed().text.buffer, buffer().text_end, buffer().text_end, ChangeKind::File);
   }
   EXPECT_EQ(collected, text);
   EXPECT_GT(segments, 10);
@@ -310,8 +310,9 @@ class InPlaceTest : public SegmentsTest {
     return true;
   }
   void Insert(TextPos at, const std::string& text) {
-    ASSERT_TRUE(OpenGap(ed().text.buffer, at, static_cast<uint16_t>(text.size())));
-    std::copy(text.begin(), text.end(), buffer().bytes.begin() + at);
+    ASSERT_TRUE(
+        OpenGap(ed().text.buffer, at, static_cast<uint16_t>(text.size()), ChangeKind::Edit));
+    buffer().Write(at, Bytes(text), ChangeKind::Edit);
   }
 };
 
@@ -340,7 +341,7 @@ TEST_F(InPlaceTest, GrownAndShrunkFilesHoldExactlyTheNewText) {
       } else if (c.grow < 0) {
         const TextPos cut = SkipLinesForward(ed().text.buffer, TextPos{0}, 40).position;
         expected.erase(0, WithCrLf(Text().substr(0, cut)).size());
-        CloseGap(ed().text.buffer, cut, cut);
+        CloseGap(ed().text.buffer, cut, cut, ChangeKind::File);
       }
     });
     ASSERT_TRUE(ok);

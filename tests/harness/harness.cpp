@@ -157,7 +157,7 @@ std::string Session::Shown(int row) const {
 
 std::string Session::Text() {
   const TextBuffer& buf = editor().text.buffer;
-  return {reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end};
+  return {reinterpret_cast<const char*>(buf.Data()), buf.text_end};
 }
 
 std::string Session::Cells(int row, int from, int to) const {

@@ -18,7 +18,7 @@ constexpr const char* kInsertPrefix = "INSERT\x10\x10";
 
 std::string Text(Session& s) {
   const TextBuffer& buf = s.editor().text.buffer;
-  return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+  return std::string(buf.View().begin(), buf.View().end());
 }
 
 EditMode Mode(Session& s) { return s.editor().session.edit_mode; }

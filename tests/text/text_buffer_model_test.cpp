@@ -11,12 +11,12 @@ namespace scrivon::testing {
 namespace {
 
 std::string TextOf(const TextBuffer& buf) {
-  return std::string(reinterpret_cast<const char*>(buf.bytes.data()), buf.text_end);
+  return std::string(reinterpret_cast<const char*>(buf.Data()), buf.text_end);
 }
 
 bool Insert(TextBuffer& buf, TextPos at, std::string_view bytes) {
-  if (!OpenGap(buf, at, static_cast<uint16_t>(bytes.size()))) return false;
-  std::copy(bytes.begin(), bytes.end(), buf.bytes.begin() + at);
+  if (!OpenGap(buf, at, static_cast<uint16_t>(bytes.size()), ChangeKind::Edit)) return false;
+  buf.Write(at, Bytes(bytes), ChangeKind::Edit);
   return true;
 }
 
@@ -24,22 +24,24 @@ TEST(TextBufferModel, GapsKeepTheFreeSpaceTheMinimumAndTheChangeCount) {
   auto buf = std::make_unique<TextBuffer>();
   EXPECT_EQ(SetUpTextBuffer(*buf, 8192, 2), kDefaultReserveKb);
   EXPECT_EQ(buf->ReadLimit, 8192 - kDefaultReserveKb * 1024);
-  const uint32_t before = buf->changes;
+  const uint32_t before = buf->changes();
   ASSERT_TRUE(Insert(*buf, TextPos{0}, "one\nthree\n"));
   ASSERT_TRUE(Insert(*buf, TextPos{4}, "two\n"));
   EXPECT_EQ(TextOf(*buf), "one\ntwo\nthree\n");
   EXPECT_EQ(buf->free_space, 8192 - 14);
-  EXPECT_GT(buf->changes, before);
+  EXPECT_GT(buf->changes(), before);
   EXPECT_FALSE(buf->BelowMinimum);
 
   // down to the minimum, and a gap larger than the free space is refused
-  ASSERT_TRUE(OpenGap(*buf, buf->text_end, static_cast<uint16_t>(buf->free_space - MinimumFree)));
+  ASSERT_TRUE(OpenGap(*buf, buf->text_end, static_cast<uint16_t>(buf->free_space - MinimumFree),
+                      ChangeKind::Edit));
   EXPECT_TRUE(buf->BelowMinimum);
-  EXPECT_FALSE(OpenGap(*buf, TextPos{0}, static_cast<uint16_t>(buf->free_space + 1)));
+  EXPECT_FALSE(
+      OpenGap(*buf, TextPos{0}, static_cast<uint16_t>(buf->free_space + 1), ChangeKind::Edit));
   EXPECT_EQ(buf->free_space, MinimumFree);
-  CloseGap(*buf, buf->text_end, static_cast<uint16_t>(buf->text_end - 14));
+  CloseGap(*buf, buf->text_end, static_cast<uint16_t>(buf->text_end - 14), ChangeKind::Edit);
   EXPECT_FALSE(buf->BelowMinimum);
-  CloseGap(*buf, TextPos{8}, 4);
+  CloseGap(*buf, TextPos{8}, 4, ChangeKind::Edit);
   EXPECT_EQ(TextOf(*buf), "one\nthree\n");
 }
 

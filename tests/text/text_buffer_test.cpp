@@ -11,11 +11,11 @@ using TextBufferTest = TextTest;
 
 TEST_F(TextBufferTest, GapsMoveTheRestOfTheText) {
   SetText("abc\ndef\n");
-  ASSERT_TRUE(OpenGap(ed().text.buffer, TextPos{4}, 3));
-  std::copy_n("XY\n", 3, buffer().bytes.begin() + 4);
+  ASSERT_TRUE(OpenGap(ed().text.buffer, TextPos{4}, 3, ChangeKind::Edit));
+  buffer().Write(TextPos{4}, Bytes("XY\n"), ChangeKind::Edit);
   EXPECT_EQ(Text(), "abc\nXY\ndef\n");
   EXPECT_EQ(buffer().free_space, buffer().size - 11);
-  CloseGap(ed().text.buffer, TextPos{7}, 3);
+  CloseGap(ed().text.buffer, TextPos{7}, 3, ChangeKind::Edit);
   EXPECT_EQ(Text(), "abc\ndef\n");
   EXPECT_EQ(buffer().free_space, buffer().size - 8);
 }
@@ -24,10 +24,10 @@ TEST_F(TextBufferTest, OpenGapWithoutRoomChangesNothing) {
   SetUpTextBuffer(ed().text.buffer, 8192, 4);
   SetText(std::string(8189, 'a') + "\n");
   ASSERT_EQ(buffer().free_space, 2);
-  EXPECT_FALSE(OpenGap(ed().text.buffer, TextPos{0}, 3));
+  EXPECT_FALSE(OpenGap(ed().text.buffer, TextPos{0}, 3, ChangeKind::Edit));
   EXPECT_EQ(buffer().text_end, 8190);
-  EXPECT_EQ(buffer().bytes[0], 'a');
-  EXPECT_TRUE(OpenGap(ed().text.buffer, TextPos{8190}, 2));
+  EXPECT_EQ(buffer().At(0), 'a');
+  EXPECT_TRUE(OpenGap(ed().text.buffer, TextPos{8190}, 2, ChangeKind::Edit));
   EXPECT_EQ(buffer().free_space, 0);
 }
 
@@ -109,7 +109,7 @@ TEST_F(TextBufferTest, BelowMinimumFollowsTheFreeSpace) {
   }
   // closing a gap frees space and clears the flag
   SetText(std::string(buffer().size - 2048, '\n'));
-  CloseGap(ed().text.buffer, TextPos{1}, 1);
+  CloseGap(ed().text.buffer, TextPos{1}, 1, ChangeKind::Edit);
   EXPECT_FALSE(buffer().BelowMinimum);
 }
 
@@ -141,12 +141,12 @@ TEST_F(TextBufferTest, SetUpAppliesTheReserve) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.size << " " << int(c.reserve));
     SetText("some\n");
-    buffer().TextModified = true;
+    buffer().SetTextModified(true);
     EXPECT_EQ(SetUpTextBuffer(ed().text.buffer, c.size, c.reserve), c.in_effect);
     EXPECT_EQ(buffer().ReadLimit, c.read_limit);
     EXPECT_EQ(buffer().text_end, 0);
     EXPECT_EQ(buffer().free_space, c.size);
-    EXPECT_FALSE(buffer().TextModified);
+    EXPECT_FALSE(buffer().TextModified());
   }
   SetUpTextBuffer(ed().text.buffer, 65535, 4);
   EXPECT_FALSE(SetReserve(ed().text.buffer, 1));

@@ -31,15 +31,12 @@ class TextTest : public ::testing::Test {
   void SetText(std::string_view content) {
     TextBuffer& buf = buffer();
     ASSERT_LE(content.size(), buf.size);
-    std::copy(content.begin(), content.end(), buf.bytes.begin());
-    buf.text_end = static_cast<TextPos>(content.size());
-    buf.free_space = static_cast<uint16_t>(buf.size - content.size());
-    SetFreeSpace(ed_.text.buffer, ed_.text.buffer.free_space);
+    LoadText(buf, content);
   }
 
   std::string Text() const {
     const TextBuffer& buf = ed_.text.buffer;
-    return std::string(buf.bytes.begin(), buf.bytes.begin() + buf.text_end);
+    return std::string(buf.View().begin(), buf.View().end());
   }
 
   LineRecord* Line(ScreenRow row) { return RowAt(ed_, row).line; }
@@ -78,8 +75,8 @@ class TextTest : public ::testing::Test {
       expected_position = rec->text_position + rec->stored_length;
       EXPECT_LE(expected_position, buf.text_end) << "row " << r;
       if (rec->IsChanged()) continue;
-      std::string stored(buf.bytes.begin() + rec->text_position,
-                         buf.bytes.begin() + rec->text_position + rec->stored_length);
+      std::string stored(buf.Data() + rec->text_position,
+                         buf.Data() + rec->text_position + rec->stored_length);
       std::string shown = Chars(*rec);
       if (!IsCutRecord(*rec)) shown.push_back('\n');
       EXPECT_EQ(shown, stored) << "row " << r;

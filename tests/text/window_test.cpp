@@ -133,7 +133,7 @@ TEST_F(LongTabLineTest, ChangingEachRowStoresTheLineAsExpected) {
     if (c.also_change_z) Type(*Line(5), 2, "!");
     EXPECT_TRUE(CommitWindow(ed()));
     EXPECT_EQ(Text(), c.expected);
-    EXPECT_TRUE(buffer().TextModified);
+    EXPECT_TRUE(buffer().TextModified());
     ExpectWindowMatchesText();
   }
 }
@@ -229,7 +229,7 @@ TEST_F(WindowTest, CommitMovesThePositionMarkByTheChangesAboveIt) {
 TEST_F(WindowTest, NothingChangedCommitsNothing) {
   Fill("one\n");
   EXPECT_TRUE(CommitWindow(ed()));
-  EXPECT_FALSE(buffer().TextModified);
+  EXPECT_FALSE(buffer().TextModified());
 }
 
 // free space too small for the growth of the window
@@ -272,7 +272,7 @@ TEST_F(FullBufferTest, FirstChangeTooLargeLeavesEverythingAsItWas) {
   Type(*Line(3), 1, "L");
   EXPECT_FALSE(CommitWindow(ed()));
   EXPECT_EQ(Text(), before_);
-  EXPECT_FALSE(buffer().TextModified);
+  EXPECT_FALSE(buffer().TextModified());
   EXPECT_TRUE(Line(2)->Has(RecordFlag::Modified));
   EXPECT_TRUE(Line(3)->Has(RecordFlag::Modified));
   ExpectWindowMatchesText();
