@@ -427,16 +427,13 @@ std::string_view PendingEntryText(CommandsContext& ed, const LineRecord& line) {
   return {};
 }
 
-void ShiftPending(CommandsContext& ed, TextPos pos, int delta, bool line_inserted) {
+void ShiftPending(CommandsContext& ed, const TextChange& change) {
   PendingCommands& p = Pending(ed);
   for (uint8_t slot : {pf::kSourceSlot, pf::kEndSlot, pf::kDestinationSlot}) {
     if (!p.Has(slot)) continue;
     LineCommandEntry& e = SlotEntry(p, slot);
     // the START bar stays at the text start
-    if (e.on_start_bar) continue;
-    if (e.position > pos || (line_inserted && e.position == pos)) {
-      e.position = static_cast<TextPos>(std::max<int>(pos, e.position + delta));
-    }
+    if (!e.on_start_bar) e.position = change.Moved(e.position);
   }
 }
 
@@ -445,26 +442,6 @@ int CancelLinesKey(CommandsContext& ed) {
   ShowKeySet(ed, 0);
   RestoreRow25(ed);
   return 0;
-}
-
-namespace {
-
-// the text layer reaches the entries through these; its context is always
-// the editor's, which carries the commands
-void ShiftForText(TextContext& ed, TextPos pos, int delta, bool line_inserted) {
-  ShiftPending(static_cast<CommandsContext&>(ed), pos, delta, line_inserted);
-}
-void CancelForText(TextContext& ed, const LineRecord& line) {
-  CancelPendingOnLine(static_cast<CommandsContext&>(ed), line);
-}
-std::string_view PendingTextForText(TextContext& ed, const LineRecord& line) {
-  return PendingEntryText(static_cast<CommandsContext&>(ed), line);
-}
-
-}  // namespace
-
-void InstallLineCommandHooks(CommandsContext& ed) {
-  ed.text.line_commands = {&ShiftForText, &CancelForText, &PendingTextForText};
 }
 
 }  // namespace scrivon

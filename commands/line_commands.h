@@ -8,6 +8,7 @@
 
 #include "commands/line_command_state.h"
 #include "text/line_record.h"
+#include "text/text_buffer.h"
 
 namespace scrivon {
 
@@ -35,14 +36,8 @@ void CancelPendingDestination(CommandsContext& ed);
 bool PendingOnRow(CommandsContext& ed, ScreenRow row);
 // the text of the entry pending on line as it was typed; empty when none
 std::string_view PendingEntryText(CommandsContext& ed, const LineRecord& line);
-// a line that now starts at pos changed its size by delta: entries on later
-// lines move along (with line_inserted, a new line went in at pos, and an
-// entry at pos moves as well)
-void ShiftPending(CommandsContext& ed, TextPos pos, int delta, bool line_inserted = false);
-
-// gives the text the hooks through which a change of its lines reaches the
-// entries
-void InstallLineCommandHooks(CommandsContext& ed);
+// the text changed: the entries on the lines it moved move along
+void ShiftPending(CommandsContext& ed, const TextChange& change);
 
 // the CANCEL key function: every entry cancelled, key set 0; result 0
 int CancelLinesKey(CommandsContext& ed);

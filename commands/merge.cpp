@@ -225,7 +225,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   // a merge is a change of the text, an empty one too
   buf.SetTextModified(true);
   // pending line commands and the mark below keep naming their lines
-  ShiftMarks(ed, insert, copied.stored, true);
+  TakeTextChange(ed, {insert, 0, copied.stored, true});
 
   if (ed.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
       copied.stored > 0) {

@@ -276,7 +276,7 @@ void KeyPasteText(CommandsContext& ed) {
   OpenGap(buf, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth),
           ChangeKind::Edit);
   WritePaste(ed, cut, start, layout.size);
-  ShiftMarks(ed, start, static_cast<int>(growth), cut.whole_lines);
+  TakeTextChange(ed, {start, old_size, static_cast<uint16_t>(layout.size), cut.whole_lines});
 
   TextPos cursor = static_cast<TextPos>(start + layout.paste_end);
   if (ed.profile.EditOption(edit_option::kAutoFormat) && AskYesNo(ed, kReformatMergedQuestion) &&
@@ -353,7 +353,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
     CloseGap(buf, static_cast<TextPos>(position + layout.size),
              static_cast<uint16_t>(layout.size - stored), ChangeKind::Edit);
   }
-  ShiftMarks(ed, position, static_cast<int>(stored), true);
+  TakeTextChange(ed, {position, 0, static_cast<uint16_t>(stored), true});
   record.text_position = static_cast<TextPos>(position + stored);
   record.flags = Bits(RecordFlag::NewLine);
   if (keep && last_size > 0) record.Set(RecordFlag::Modified);

@@ -267,18 +267,9 @@ void UpdateChangeKeys(CommandsContext& ed) {
   SetKeys(ed, kChangeFunctions, ChangeKeysAllowed(ed));
 }
 
-namespace {
-
-// the change keys follow BelowMinimum: set again once the text changed; the
-// screen's context is always the editor's, which carries the commands
-void RefreshChangeKeys(ScreenContext& screen) {
-  auto& ed = static_cast<CommandsContext&>(screen);
+void RefreshChangeKeys(CommandsContext& ed) {
   if (Search(ed).change_keys_seen != ed.text.buffer.changes()) UpdateChangeKeys(ed);
 }
-
-}  // namespace
-
-void InstallChangeKeyRefresh(CommandsContext& ed) { ed.ui.refresh_keys = &RefreshChangeKeys; }
 
 void EnableDefinedSearchKeys(CommandsContext& ed) {
   if (Search(ed).SearchDefined) SetKeys(ed, kSearchFunctions, true);

@@ -32,9 +32,9 @@ int ChangeLastKey(CommandsContext& ed);
 // are defined, the buffer is not below its minimum, the file is not read-only
 // and the mode is not Input; disabled otherwise
 void UpdateChangeKeys(CommandsContext& ed);
-// has the screen set the change keys again, before it reads a key or draws
-// the labels, whenever the text changed since they were set
-void InstallChangeKeyRefresh(CommandsContext& ed);
+// the change keys follow BelowMinimum: set again when the text changed since
+// they were set (the screen asks before it reads a key or draws the labels)
+void RefreshChangeKeys(CommandsContext& ed);
 // the search keys (9, 23 to 26) when a search argument is defined, then the
 // change keys as UpdateChangeKeys decides: at the start of an edit session
 // and when INPUT mode ends

@@ -204,8 +204,7 @@ bool Replace(CommandsContext& ed, TextPos q) {
   }
   ed.text.buffer.Write(q, {s.change_argument.data(), static_cast<size_t>(new_length)},
                        ChangeKind::Edit);
-  if (new_length != old_length)
-    ShiftMarks(ed, LineStartOf(ed.text.buffer, q), new_length - old_length);
+  TakeTextChange(ed, {q, static_cast<uint16_t>(old_length), static_cast<uint16_t>(new_length)});
   return true;
 }
 

@@ -2,15 +2,30 @@
 
 #include "commands/line_commands.h"
 #include "commands/search_change.h"
+#include "core/critical_error.h"
 #include "core/function_table.h"
+#include "text/text_display.h"
 
 namespace scrivon {
 
+DeviceAnswer EditorCalls::OnCriticalError(const DeviceError& error) {
+  return HandleCriticalError(ed_, error);
+}
+int EditorCalls::RunFunction(FunctionId function) { return scrivon::RunFunction(ed_, function); }
+void EditorCalls::RefreshKeys() { RefreshChangeKeys(ed_); }
+void EditorCalls::DrawRecord(const LineRecord& record, int row) {
+  scrivon::DrawRecord(ed_, record, row);
+}
+void EditorCalls::LinesShifted(const TextChange& change) { ShiftPending(ed_, change); }
+void EditorCalls::LineGoing(const LineRecord& line) { CancelPendingOnLine(ed_, line); }
+std::string_view EditorCalls::PendingText(const LineRecord& line) {
+  return PendingEntryText(ed_, line);
+}
+
 Editor::Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc)
     : EditorState(c, d, p, pc) {
+  program = &calls;
   InstallFunctionTable(*this);
-  InstallLineCommandHooks(*this);
-  InstallChangeKeyRefresh(*this);
 }
 
 }  // namespace scrivon

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "options/options_context.h"
+#include "screen/program_calls.h"
 
 namespace scrivon {
 
@@ -18,10 +19,32 @@ struct EditorState : OptionsContext {
   uint16_t saved_equipment_word = 0;
 };
 
-// the state record as the program runs it: made with the hooks and tables
+struct Editor;
+
+// what the lower layers ask of the program, answered by the layers above
+// them with the whole editor
+class EditorCalls final : public ProgramCalls {
+ public:
+  explicit EditorCalls(Editor& ed) : ed_(ed) {}
+
+  DeviceAnswer OnCriticalError(const DeviceError& error) override;
+  int RunFunction(FunctionId function) override;
+  void RefreshKeys() override;
+  void DrawRecord(const LineRecord& record, int row) override;
+  void LinesShifted(const TextChange& change) override;
+  void LineGoing(const LineRecord& line) override;
+  std::string_view PendingText(const LineRecord& line) override;
+
+ private:
+  Editor& ed_;
+};
+
+// the state record as the program runs it: made with the calls and tables
 // through which the lower layers reach the upper ones installed
 struct Editor : EditorState {
   Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc);
+
+  EditorCalls calls{*this};
 };
 
 }  // namespace scrivon

@@ -3,6 +3,7 @@
 // refused when its key is run.
 #include "core/function_table.h"
 
+#include <algorithm>
 #include <array>
 
 #include "commands/file_commands.h"
@@ -20,11 +21,11 @@ namespace {
 
 using enum FunctionId;
 
-constexpr std::array<KeyFunctionInfo, kFunctionCount> kFunctionTable = {{
-    {Keys0, " KEYS ", NextKeySet},
-    {Keys1, " KEYS ", NextKeySet},
-    {Keys2, " KEYS ", NextKeySet},
-    {Keys3, " KEYS ", NextKeySet},
+constexpr std::array<FunctionRow, kFunctionCount> kFunctionTable = {{
+    {Keys0, " KEYS ", AsKeyHandler<NextKeySet>},
+    {Keys1, " KEYS ", AsKeyHandler<NextKeySet>},
+    {Keys2, " KEYS ", AsKeyHandler<NextKeySet>},
+    {Keys3, " KEYS ", AsKeyHandler<NextKeySet>},
     {Swap, " SWAP ", AsKeyHandler<SwapKey>},
     {Line, " LINE ", AsKeyHandler<LineKey>},
     {View, " VIEW ", AsKeyHandler<ViewKey>},
@@ -76,12 +77,26 @@ constexpr bool RowsInOrder() {
 }
 static_assert(RowsInOrder(), "one row per function, in FunctionId order, 6-character labels");
 
+// the screen's part of each row
+constexpr std::array<KeyFunctionInfo, kFunctionCount> kKeyFunctions = [] {
+  std::array<KeyFunctionInfo, kFunctionCount> rows{};
+  for (int i = 0; i < kFunctionCount; ++i) {
+    const FunctionRow& row = kFunctionTable[i];
+    rows[i].id = row.id;
+    std::copy_n(row.label, sizeof row.label, rows[i].label);
+    rows[i].runs = row.handler != nullptr;
+  }
+  return rows;
+}();
+
 }  // namespace
 
-const KeyFunctionInfo& FunctionInfo(FunctionId function) {
+const FunctionRow& FunctionInfo(FunctionId function) {
   return kFunctionTable[static_cast<int>(function)];
 }
 
-void InstallFunctionTable(ScreenContext& ed) { ed.ui.functions = kFunctionTable.data(); }
+int RunFunction(Editor& ed, FunctionId function) { return FunctionInfo(function).handler(ed); }
+
+void InstallFunctionTable(ScreenContext& ed) { ed.ui.functions = kKeyFunctions.data(); }
 
 }  // namespace scrivon

@@ -7,15 +7,23 @@
 
 namespace scrivon {
 
-// a layer's key function as a row's handler: the screen runs it with its
-// own context, which is always the editor's
+// a layer's key function as a row's handler, run with the whole editor
 template <auto Function>
-int AsKeyHandler(ScreenContext& ed) {
-  return Function(static_cast<Editor&>(ed));
+int AsKeyHandler(Editor& ed) {
+  return Function(ed);
 }
 
-const KeyFunctionInfo& FunctionInfo(FunctionId function);
-// gives the screen the table it runs keys and draws labels from
+// a row of the function table: what the screen shows, and the handler
+struct FunctionRow {
+  FunctionId id;
+  char label[7];  // 6 characters as shown, blank-padded
+  int (*handler)(Editor& ed);
+};
+
+const FunctionRow& FunctionInfo(FunctionId function);
+// runs the function's handler (its row has one)
+int RunFunction(Editor& ed, FunctionId function);
+// gives the screen the table it draws labels and refuses keys by
 void InstallFunctionTable(ScreenContext& ed);
 
 }  // namespace scrivon

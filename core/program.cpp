@@ -49,13 +49,13 @@ int ReportKeptTexts(Console& console, const FilesState& files, int status) {
 
 }  // namespace
 
-int RunProgram(const ProcessContext& process, Console& console, const ProgramHooks* hooks) {
+int RunProgram(const ProcessContext& process, Console& console, ProgramHooks* hooks) {
   Dos dos(process);
   PrinterPorts printers(process);
   // the state record holds the whole text buffer: it lives on the heap, taken
   // once for the run
   auto editor = std::make_unique<Editor>(console, dos, printers, process);
-  if (hooks && hooks->on_start) hooks->on_start(*editor, hooks->context);
+  if (hooks != nullptr) hooks->OnStart(*editor);
   int status = kExitOk;
   int stopped_by = 0;
   try {

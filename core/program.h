@@ -19,15 +19,21 @@ inline constexpr int kExitSignalled = 128;
 struct Editor;
 
 // lets a test see the editor a run works with
-struct ProgramHooks {
-  void (*on_start)(Editor& ed, void* context) = nullptr;
-  void* context = nullptr;
+class ProgramHooks {
+ public:
+  // the editor is made, the session not yet begun
+  virtual void OnStart(Editor& ed) = 0;
+
+ protected:
+  ProgramHooks() = default;
+  ProgramHooks(const ProgramHooks&) = default;
+  ProgramHooks& operator=(const ProgramHooks&) = default;
+  ~ProgramHooks() = default;
 };
 
 // runs the editor for one process against the given console; returns the
 // exit status
-int RunProgram(const ProcessContext& process, Console& console,
-               const ProgramHooks* hooks = nullptr);
+int RunProgram(const ProcessContext& process, Console& console, ProgramHooks* hooks = nullptr);
 
 // the host program: --help and --version, the choice of back end, RunProgram
 int Main(int argc, char** argv);

@@ -52,10 +52,6 @@ void RunOptionScreens(Editor& ed) {
   RunPrimaryOptions(ed);
 }
 
-DeviceAnswer CriticalError(void* context, const DeviceError& error) {
-  return HandleCriticalError(*static_cast<Editor*>(context), error);
-}
-
 bool InputIsNew(const Editor& ed) { return ed.files.Input().Has(FileSlot::NewFile); }
 
 // the first segment of the input, or a word on how to get it
@@ -102,7 +98,8 @@ void SessionLoop(Editor& ed) {
 }
 
 void ExitSequence(Editor& ed) {
-  ed.dos.SetCriticalErrorHandler(nullptr, nullptr);
+  // a device error after the session's screen is gone is given up
+  ed.dos.SetCriticalErrorHandler(nullptr);
   ed.console.SetEquipmentWord(ed.saved_equipment_word);
   if (ed.screen.CurrentDisplay != DisplayKind::None) ShowCursor(ed);
   if (ed.session.edit_mode != EditMode::Terminated) {
@@ -157,8 +154,7 @@ void RunEditSession(Editor& ed) {
 
 void ProgramEntry(Editor& ed) {
   ed.saved_equipment_word = ed.console.EquipmentWord();
-  ed.dos.SetCriticalErrorHandler(&CriticalError, &ed);
-  InstallRecordDrawing(ed);
+  ed.dos.SetCriticalErrorHandler(&ed.calls);
   InstallResizeLayout(ed);
   ReadDosVersionAndEnvironment(ed);
   SessionLoop(ed);

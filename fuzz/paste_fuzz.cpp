@@ -22,9 +22,13 @@ constexpr std::string_view kKeys[] = {
     "<Tab>",   "<Esc>", "<F7>",   "<C-End>", "x",       " ",      "<F1>",     "<F4>",
 };
 
-void OnStart(Editor& ed, void* context) {
-  if (*static_cast<const bool*>(context)) ed.session.charset = Charset::Utf8;
-}
+// the run in UTF-8 or in code page 437
+struct CharsetChoice final : ProgramHooks {
+  bool utf8 = false;
+  void OnStart(Editor& ed) override {
+    if (utf8) ed.session.charset = Charset::Utf8;
+  }
+};
 
 }  // namespace
 
@@ -40,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProcessContext process = fuzz::FuzzProcess();
   process.arguments = {"a.txt"};
   VirtualConsole console;
-  bool utf8 = (data[0] & 1) != 0;
+  CharsetChoice choice;
+  choice.utf8 = (data[0] & 1) != 0;
   // a byte below 0xE0 is a key; from 0xE0 on, a paste of the next n bytes
   for (size_t i = 1; i < size;) {
     const uint8_t b = data[i++];
@@ -60,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += n;
   }
   console.EndOfKeys();
-  const ProgramHooks hooks{&OnStart, &utf8};
-  RunProgram(process, console, &hooks);
+  RunProgram(process, console, &choice);
   return 0;
 }

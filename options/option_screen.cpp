@@ -12,6 +12,7 @@
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/program_calls.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
 #include "screen/tones.h"
@@ -203,13 +204,12 @@ int RunFieldEditor(OptionsContext& ed, const OptionFieldScreen& screen, int firs
 
 int RunOptionKey(OptionsContext& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  const KeyHandler handler =
-      function == FunctionId::Count ? nullptr : FunctionInfo(ed, function).handler;
-  if (key_number < kFirstOptionKey || !FunctionEnabled(ed, function) || handler == nullptr) {
+  if (key_number < kFirstOptionKey || !FunctionEnabled(ed, function) ||
+      !FunctionRuns(ed, function)) {
     ShortLowTone(ed);
     return option_key::kFail;
   }
-  return handler(ed);
+  return ed.program->RunFunction(function);
 }
 
 bool DuringSession(const OptionsContext& ed) { return ed.options.during_session; }

@@ -51,15 +51,12 @@ Dos::~Dos() {
   }
 }
 
-void Dos::SetCriticalErrorHandler(CriticalErrorHandler handler, void* context) {
-  handler_ = handler;
-  handler_context_ = context;
-}
+void Dos::SetCriticalErrorHandler(CriticalErrorHandler* handler) { handler_ = handler; }
 
 bool Dos::AskRetry(uint8_t code, bool writing, DiskArea area, uint8_t drive,
                    const FileControlBlock* fcb) {
   const DeviceError error{writing, area, code, drive, fcb};
-  if (handler_ != nullptr && handler_(handler_context_, error) == DeviceAnswer::Retry) {
+  if (handler_ != nullptr && handler_->OnCriticalError(error) == DeviceAnswer::Retry) {
     return true;
   }
   last_device_error_ = error.Word();

@@ -161,7 +161,17 @@ struct FileIdentity {
   uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-using CriticalErrorHandler = DeviceAnswer (*)(void* context, const DeviceError& error);
+// the program's answer to a device error (its critical-error box)
+class CriticalErrorHandler {
+ public:
+  virtual DeviceAnswer OnCriticalError(const DeviceError& error) = 0;
+
+ protected:
+  CriticalErrorHandler() = default;
+  CriticalErrorHandler(const CriticalErrorHandler&) = default;
+  CriticalErrorHandler& operator=(const CriticalErrorHandler&) = default;
+  ~CriticalErrorHandler() = default;
+};
 
 // what the host says about a named file, a symbolic link followed
 struct HostFacts {
@@ -221,7 +231,7 @@ class Dos {
   std::string CommandTail() const;
 
   // installed once at start-up; without one every device error is given up
-  void SetCriticalErrorHandler(CriticalErrorHandler handler, void* context);
+  void SetCriticalErrorHandler(CriticalErrorHandler* handler);
   // the device error of the request last given up (flags << 8 | code); each
   // operation clears it when it starts
   uint16_t LastDeviceError() const { return last_device_error_; }
@@ -477,8 +487,7 @@ class Dos {
   uint8_t current_drive_ = 3;
   bool verify_ = false;
   uint16_t last_device_error_ = 0;
-  CriticalErrorHandler handler_ = nullptr;
-  void* handler_context_ = nullptr;
+  CriticalErrorHandler* handler_ = nullptr;
   FaultPlan faults_;
   DirectoryCache directories_;
   // the directory each drive opened last, kept open with the path it was

@@ -5,6 +5,7 @@
 
 #include "screen/attributes.h"
 #include "screen/messages.h"
+#include "screen/program_calls.h"
 #include "screen/screen_context.h"
 #include "screen/screen_ui_state.h"
 #include "screen/tones.h"
@@ -170,13 +171,11 @@ void ShowKeySet(ScreenContext& ed, int set) {
 
 bool RunKey(ScreenContext& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  const KeyHandler handler =
-      function == FunctionId::Count ? nullptr : FunctionInfo(ed, function).handler;
-  if (!FunctionEnabled(ed, function) || handler == nullptr) {
+  if (!FunctionEnabled(ed, function) || !FunctionRuns(ed, function)) {
     ShortLowTone(ed);
     return false;
   }
-  handler(ed);
+  ed.program->RunFunction(function);
   return true;
 }
 
@@ -216,8 +215,12 @@ const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function
   return ed.ui.functions[static_cast<int>(function)];
 }
 
+bool FunctionRuns(const ScreenContext& ed, FunctionId function) {
+  return function != FunctionId::Count && ed.program != nullptr && FunctionInfo(ed, function).runs;
+}
+
 void RefreshKeys(ScreenContext& ed) {
-  if (ed.ui.refresh_keys != nullptr) ed.ui.refresh_keys(ed);
+  if (ed.program != nullptr) ed.program->RefreshKeys();
 }
 
 }  // namespace scrivon

@@ -34,17 +34,15 @@ inline constexpr std::array<FunctionId, 4> kSearchFunctions = {
 inline constexpr std::array<FunctionId, 4> kChangeFunctions = {
     FunctionId::ChangeDown, FunctionId::ChangeUp, FunctionId::ChangeFirst, FunctionId::ChangeLast};
 
-// a function's handler: takes the editor, returns a small result (ignored in
-// editing; the option screens use it)
-using KeyHandler = int (*)(ScreenContext& ed);
-
-// the fixed part of a KeyFunction record; the enabled flag lives in the
-// screen state. The table of these rows (core/function_table.cpp) names
-// each handler; a row without one refuses with the short low tone.
+// the fixed part of a KeyFunction record as the screen sees it; the enabled
+// flag lives in the screen state. The program's function table
+// (core/function_table.cpp) holds each handler, and the program runs it: a
+// function's handler returns a small result (ignored in editing; the option
+// screens use it). A row without one refuses with the short low tone.
 struct KeyFunctionInfo {
   FunctionId id;
   char label[7];  // 6 characters as shown, blank-padded
-  KeyHandler handler;
+  bool runs;      // the row has a handler
 };
 
 // assigns the function to a key (unassigning what was there); the
@@ -77,8 +75,7 @@ void AssignOptionScreenKeys(ScreenContext& ed);
 // display may become known after the option keys were assigned)
 void AssignSecondDisplayKey(ScreenContext& ed);
 
-// brings the enabled keys up to date through the program's refresh hook
-// (ScreenUiState::refresh_keys), when one is installed
+// brings the enabled keys up to date through the program above
 void RefreshKeys(ScreenContext& ed);
 
 // the function in the slot of a key number (1 to 60); FunctionId::Count for
@@ -87,6 +84,8 @@ FunctionId SlotFunction(const ScreenContext& ed, int key_number);
 // the fixed row of a function in the function table that the program
 // installed (ScreenUiState::functions)
 const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function);
+// whether the program above runs the function (FunctionId::Count never runs)
+bool FunctionRuns(const ScreenContext& ed, FunctionId function);
 // KEYS: the next editing key set (0 after 3, and from any set above 3),
 // the bottom row restored; result 0
 int NextKeySet(ScreenContext& ed);

@@ -14,6 +14,7 @@ namespace scrivon {
 class Console;
 class Dos;
 class PrinterPorts;
+class ProgramCalls;
 struct ProcessContext;
 
 struct ScreenContext {
@@ -26,6 +27,8 @@ struct ScreenContext {
   Dos& dos;
   PrinterPorts& printers;
   const ProcessContext& process;
+  // the program above, installed where it is put together
+  ProgramCalls* program = nullptr;
 
   SessionState session;
   Profile profile;

@@ -1,5 +1,6 @@
 #include "screen/screen_items.h"
 
+#include "screen/program_calls.h"
 #include "screen/screen_context.h"
 #include "screen/screen_driver.h"
 
@@ -14,8 +15,8 @@ void DrawScreen(ScreenContext& ed, const ScreenItem* const* list) {
     if (item.kind == screen_item::kTemplate) {
       SetCursor(ed, item.row, item.column);
       PutTemplate(ed, item.text);
-    } else if (item.kind == screen_item::kLineRecord && item.record && ed.screen.draw_record_row) {
-      ed.screen.draw_record_row(ed, *item.record, item.row);
+    } else if (item.kind == screen_item::kLineRecord && item.record && ed.program != nullptr) {
+      ed.program->DrawRecord(*item.record, item.row);
     }
   }
 }

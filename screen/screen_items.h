@@ -35,8 +35,8 @@ constexpr ScreenItem RecordItem(uint8_t row, const LineRecord& record) {
 }
 
 // clears the screen and draws the items of a list ended by nullptr, in
-// order. Line records go through ScreenState::draw_record_row and are left
-// out while none is installed.
+// order. Line records are drawn by the program above, and left out of a
+// context that has none.
 void DrawScreen(ScreenContext& ed, const ScreenItem* const* list);
 
 }  // namespace scrivon

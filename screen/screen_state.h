@@ -21,9 +21,6 @@ inline constexpr uint8_t kStateLettersOff = 0x40;
 
 enum class CursorShape : uint8_t { Overtype, Insert };
 
-// draws a line record on a screen row (1-based), as the text area does
-using DrawRecordRowFn = void (*)(ScreenContext& ed, const LineRecord& record, int row);
-
 struct ScreenState {
   DisplayKind CurrentDisplay = DisplayKind::None;
   // the kind found at set-up, put back at exit
@@ -56,10 +53,6 @@ struct ScreenState {
   // what a resize does to the screen the layers above have drawn; nothing
   // while null
   void (*relayout)(ScreenContext& ed, const ScreenGeometry& before) = nullptr;
-
-  // installed by the text display; screen lists skip line-record items while
-  // it is null
-  DrawRecordRowFn draw_record_row = nullptr;
 
   // message line, command line and key sets follow here
 

@@ -191,10 +191,6 @@ constexpr std::array<FunctionId, kKeySlots> EmptyKeySlots() {
 struct ScreenUiState {
   // the function table (one row per FunctionId), installed by the program
   const KeyFunctionInfo* functions = nullptr;
-  // brings the enabled keys up to date with a change made since they were
-  // last looked at (the change keys follow the free space); called before a
-  // key is read and before the key labels are drawn, installed by the program
-  void (*refresh_keys)(ScreenContext& ed) = nullptr;
   // the last text row in COMMAND mode and the bottom row when no message
   // shows
   RowTemplateBytes CommandLine = kCommandLineLayout.bytes;

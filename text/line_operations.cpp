@@ -6,6 +6,7 @@
 #include "screen/keyboard.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/program_calls.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
 #include "text/record_pool.h"
@@ -171,7 +172,7 @@ void DeleteLine(TextContext& ed) {
       part.Set(RecordFlag::Modified);
       part.Set(RecordFlag::Erased);
       part.length = 0;
-      if (const auto hook = ed.text.line_commands.cancel_on) hook(ed, part);
+      if (ed.program != nullptr) ed.program->LineGoing(part);
     }
     if (!CommitWindow(ed)) {
       // the rows of one line are stored all or none: each only shrinks
@@ -303,7 +304,7 @@ void SplitLine(TextContext& ed) {
     return;
   }
   buf.Write(static_cast<TextPos>(q), std::span(&kLineFeed, 1), ChangeKind::Edit);
-  ShiftMarks(ed, start, 1);
+  TakeTextChange(ed, {static_cast<TextPos>(q), 0, 1});
 
   // the line refills from its first row (a line wider than a row may start
   // on the row above); the first line of the text from row 1, under the

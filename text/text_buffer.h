@@ -30,6 +30,24 @@ inline constexpr uint8_t kDefaultReserveKb = 4;
 // modified state itself
 enum class ChangeKind : uint8_t { Edit, File, History };
 
+// one change of the text as those who name lines by position see it: at
+// `position`, `removed` bytes gave way to `inserted` ones. With
+// lines_before, whole lines went in before the line at position, which moves
+// with them.
+struct TextChange {
+  TextPos position{0};
+  uint16_t removed = 0;
+  uint16_t inserted = 0;
+  bool lines_before = false;
+
+  int delta() const { return inserted - removed; }
+  // where a line that started at p starts after the change
+  TextPos Moved(TextPos p) const {
+    if (p < position || (p == position && !lines_before)) return p;
+    return static_cast<TextPos>(std::max<int>(position, p + delta()));
+  }
+};
+
 class TextBuffer;
 
 // the text's bytes change only through these and the writing members of

@@ -220,14 +220,4 @@ void PlaceCursor(TextContext& ed, int row, LineColumn column) {
   SetCursor(ed, row, column.value() + 8 - ed.text.ScrollOffset);
 }
 
-namespace {
-// the screen's lists reach line records through this: the editor whose screen
-// it is always carries a text
-void DrawRecordForScreen(ScreenContext& ed, const LineRecord& record, int row) {
-  DrawRecord(static_cast<TextContext&>(ed), record, row);
-}
-}  // namespace
-
-void InstallRecordDrawing(TextContext& ed) { ed.screen.draw_record_row = &DrawRecordForScreen; }
-
 }  // namespace scrivon

@@ -20,7 +20,5 @@ void PlaceCursor(TextContext& ed, int row, LineColumn column);
 // redraws the one cell of line column `column` of a line record, with the
 // attribute the whole record's drawing would give it (tags, margin marker)
 void DrawRecordCell(TextContext& ed, const LineRecord& record, int row, LineColumn column);
-// the screen lists of the driver draw line records through DrawRecord
-void InstallRecordDrawing(TextContext& ed);
 
 }  // namespace scrivon

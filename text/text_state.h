@@ -38,20 +38,6 @@ struct PositionMark {
   ScreenRow row{0};
 };
 
-struct TextContext;
-
-// what the text tells the pending line commands kept above it, and asks of
-// them; installed by the program (a hook not installed does nothing)
-struct LineCommandHooks {
-  // a line that now starts at pos changed its size by delta (with
-  // line_inserted, a new line went in at pos)
-  void (*shift)(TextContext& ed, TextPos pos, int delta, bool line_inserted) = nullptr;
-  // the line is going away: its entry with it
-  void (*cancel_on)(TextContext& ed, const LineRecord& line) = nullptr;
-  // the text of the entry pending on the line as typed; empty when none
-  std::string_view (*pending_text)(TextContext& ed, const LineRecord& line) = nullptr;
-};
-
 struct TextState {
   // empty buffer of full size, all records free, static records in place
   TextState();
@@ -78,7 +64,6 @@ struct TextState {
   int ScrollOffset = 0;  // line columns scrolled off to the left
 
   PositionMark position_mark;
-  LineCommandHooks line_commands;
 };
 
 }  // namespace scrivon

@@ -192,7 +192,7 @@ void ReplaceInText(TextContext& ed, TextPos pos, uint16_t length, uint32_t offse
     CloseGap(buf, after, static_cast<uint16_t>(length - n), ChangeKind::History);
   }
   GetBytes(h, offset, buf.Overwrite(pos, n, ChangeKind::History).data(), n);
-  if (n != length) ShiftMarks(ed, pos, n - length);
+  TakeTextChange(ed, {pos, length, n});
   ReplaceInShadow(h, pos, length, buf.Data() + pos, n);
 }
 

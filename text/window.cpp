@@ -8,6 +8,7 @@
 #include "screen/attributes.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/program_calls.h"
 #include "screen/text_bars.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
@@ -216,8 +217,7 @@ TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p) {
 }
 
 std::string_view PendingCommandText(TextContext& ed, const LineRecord& line) {
-  const auto hook = ed.text.line_commands.pending_text;
-  return hook != nullptr ? hook(ed, line) : std::string_view{};
+  return ed.program != nullptr ? ed.program->PendingText(line) : std::string_view{};
 }
 
 LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
@@ -347,10 +347,8 @@ bool CommitWindow(TextContext& ed) {
     const LineRecord& record = *rows[r].line;
     const int delta = StoredSize(record) - record.stored_length;
     // a new line goes in before the line at its position, which moves too
-    const bool inserted = record.stored_length == 0;
-    if (delta != 0) {
-      ShiftMarks(ed, static_cast<TextPos>(record.text_position + shift), delta, inserted);
-    }
+    TakeTextChange(ed, {static_cast<TextPos>(record.text_position + shift), record.stored_length,
+                        static_cast<uint16_t>(StoredSize(record)), record.stored_length == 0});
     shift += delta;
   }
 
@@ -390,12 +388,11 @@ bool CommitWindow(TextContext& ed) {
   return limit == last_changed;
 }
 
-void ShiftMarks(TextContext& ed, TextPos pos, int delta, bool line_inserted) {
+void TakeTextChange(TextContext& ed, const TextChange& change) {
+  if (change.delta() == 0) return;
   PositionMark& mark = ed.text.position_mark;
-  if (mark.row != 0 && (mark.position > pos || (line_inserted && mark.position == pos))) {
-    mark.position = static_cast<TextPos>(std::max<int>(pos, mark.position + delta));
-  }
-  if (const auto hook = ed.text.line_commands.shift) hook(ed, pos, delta, line_inserted);
+  if (mark.row != 0) mark.position = change.Moved(mark.position);
+  if (ed.program != nullptr) ed.program->LinesShifted(change);
 }
 
 void ResetWindow(TextContext& ed) {

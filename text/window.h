@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/line_record.h"
+#include "text/text_buffer.h"
 
 namespace scrivon {
 
@@ -78,10 +79,10 @@ void RefillRows(TextContext& ed, ScreenRow first, TextPos p);
 bool CommitWindow(TextContext& ed);
 // CommitWindow; when the changes do not fit, false after that message
 bool CommitOrRefuse(TextContext& ed);
-// a line that now starts at pos changed its size by delta: marks beyond it
-// move along (with line_inserted, a new line went in at pos, and a mark at
-// pos moves as well)
-void ShiftMarks(TextContext& ed, TextPos pos, int delta, bool line_inserted = false);
+// the one place a change of the text's lines reaches what names a line by
+// its position: the position mark, and (through the program above) the
+// pending line commands
+void TakeTextChange(TextContext& ed, const TextChange& change);
 
 // at the start of each edit session: pools rebuilt, rows empty, window at
 // row 1, column 1, not scrolled

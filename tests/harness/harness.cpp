@@ -73,10 +73,9 @@ void Session::StandardInput(const std::string& bytes) {
   console_.CloseStandardInput();
 }
 
-void Session::OnStart(Editor& ed, void* context) {
-  Session& session = *static_cast<Session*>(context);
-  session.editor_ = &ed;
-  if (session.faults_) ed.dos.SetFaultPlan(*session.faults_);
+void Session::OnStart(Editor& ed) {
+  editor_ = &ed;
+  if (faults_) ed.dos.SetFaultPlan(*faults_);
 }
 
 void Session::Start(std::vector<std::string> arguments) {
@@ -85,8 +84,7 @@ void Session::Start(std::vector<std::string> arguments) {
   console_.UseDisplaySetting(process_.Env("SCRIVON_DISPLAY"));
   started_ = true;
   thread_ = std::thread([this] {
-    ProgramHooks hooks{&Session::OnStart, this};
-    exit_status_ = RunProgram(process_, console_, &hooks);
+    exit_status_ = RunProgram(process_, console_, this);
     console_.MarkFinished();
   });
   WaitIdle();

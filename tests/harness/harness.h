@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "core/program.h"
 #include "platform/fault_plan.h"
 #include "platform/process_context.h"
 #include "platform/virtual_console.h"
@@ -35,7 +36,7 @@ std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, const std::string& bytes);
 bool HostFileExists(const std::string& path);
 
-class Session {
+class Session final : public ProgramHooks {
  public:
   // drive C: is the temporary directory, which is also the start directory
   Session();
@@ -99,7 +100,7 @@ class Session {
   Editor& editor() { return *editor_; }
 
  private:
-  static void OnStart(Editor& ed, void* context);
+  void OnStart(Editor& ed) override;
   void WaitIdle();
 
   TempDir dir_;

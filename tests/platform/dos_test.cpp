@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -44,15 +44,14 @@ std::string EntryName(const DirectoryEntry& e) {
 }
 
 // records each call of the critical-error handler and answers as told
-struct Handler {
+struct Handler final : CriticalErrorHandler {
   std::vector<DeviceError> calls;
   std::function<DeviceAnswer(const DeviceError&)> answer = [](const DeviceError&) {
     return DeviceAnswer::GiveUp;
   };
-  static DeviceAnswer Call(void* self, const DeviceError& error) {
-    auto* h = static_cast<Handler*>(self);
-    h->calls.push_back(error);
-    return h->answer(error);
+  DeviceAnswer OnCriticalError(const DeviceError& error) override {
+    calls.push_back(error);
+    return answer(error);
   }
 };
 
@@ -73,7 +72,7 @@ class DosTest : public ::testing::Test {
 
   Dos& MakeDos() {
     dos_ = std::make_unique<Dos>(process_);
-    dos_->SetCriticalErrorHandler(&Handler::Call, &handler_);
+    dos_->SetCriticalErrorHandler(&handler_);
     return *dos_;
   }
 

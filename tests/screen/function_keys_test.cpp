@@ -159,7 +159,7 @@ TEST_F(FunctionKeysTest, RunningRefusesEmptyDisabledAndUnbuiltFunctions) {
   EXPECT_FALSE(RunKey(ed(), 0));  // no such key
   EXPECT_FALSE(RunKey(ed(), 61));
   EXPECT_EQ(Tones().size(), 4u);
-  if (FunctionInfo(ed(), FunctionId::Swap).handler == nullptr) {
+  if (!FunctionInfo(ed(), FunctionId::Swap).runs) {
     EXPECT_FALSE(RunKey(ed(), 2));
     EXPECT_EQ(Tones(), (std::vector<ToneRecord>{kShortLow}));
   }
@@ -211,7 +211,7 @@ TEST(FunctionTableTest, LabelsAreSixCharactersAsShown) {
       {FunctionId::Split, "SPLIT "},       {FunctionId::Undele, "UNDELE"},
   };
   for (const auto& [id, label] : cases) EXPECT_STREQ(FunctionInfo(id).label, label);
-  EXPECT_EQ(FunctionInfo(FunctionId::Keys0).handler, &NextKeySet);
+  EXPECT_EQ(FunctionInfo(FunctionId::Keys0).handler, &AsKeyHandler<NextKeySet>);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/printer_port.h"
 #include "platform/process_context.h"
 #include "platform/virtual_console.h"
+#include "screen/program_calls.h"
 #include "screen/screen_items.h"
 #include "screen/text_bars.h"
 #include "screen/tones.h"
@@ -359,20 +360,33 @@ TEST_F(ScreenDriverTest, DrawScreenClearsAndDrawsVisibleItems) {
   const ScreenItem record = RecordItem(9, field);
   const ScreenItem* const list[] = {&title, &hidden, &record, nullptr};
 
+  // the screen alone, with no program above it: the record is left out
+  ed().program = nullptr;
   DrawScreen(ed(), list);
   EXPECT_EQ(RowText(15, 20, 26), " Title ");
   EXPECT_EQ(Attr(15, 21), 0x1E);
   EXPECT_EQ(RowText(2, 1, 6), "      ");
   EXPECT_EQ(RowLetters(), std::string(25, '.'));
-  // no row drawing installed yet: the record is left out
   EXPECT_EQ(RowText(9, 30, 32), "   ");
 
   // a stand-in for the text area's row drawing, at the record's own column
-  ed().screen.draw_record_row = [](ScreenContext& e, const LineRecord& r, int row) {
-    SetCursor(e, row, r.screen_column);
-    for (int i = 0; i < r.length; ++i) PutCell(e, r.data[i], r.attribute);
-  };
+  struct RecordDrawing final : ProgramCalls {
+    explicit RecordDrawing(ScreenContext& e) : ed(e) {}
+    DeviceAnswer OnCriticalError(const DeviceError&) override { return DeviceAnswer::GiveUp; }
+    int RunFunction(FunctionId) override { return 0; }
+    void RefreshKeys() override {}
+    void DrawRecord(const LineRecord& r, int row) override {
+      SetCursor(ed, row, r.screen_column);
+      for (int i = 0; i < r.length; ++i) PutCell(ed, r.data[i], r.attribute);
+    }
+    void LinesShifted(const TextChange&) override {}
+    void LineGoing(const LineRecord&) override {}
+    std::string_view PendingText(const LineRecord&) override { return {}; }
+    ScreenContext& ed;
+  } drawing(ed());
+  ed().program = &drawing;
   DrawScreen(ed(), list);
+  ed().program = &ed().calls;
   EXPECT_EQ(RowText(9, 29, 33), " REC ");
   EXPECT_EQ(Attr(9, 30), 0x4F);
 }

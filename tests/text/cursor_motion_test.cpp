@@ -29,7 +29,6 @@ class MotionTest : public TextTest {
  protected:
   MotionTest() {
     QueryDisplay(ed());
-    InstallRecordDrawing(ed());
     ed().session.edit_mode = EditMode::Text;
   }
 

@@ -21,7 +21,6 @@ class EditTest : public TextTest {
  protected:
   EditTest() {
     QueryDisplay(ed());
-    InstallRecordDrawing(ed());
     // a read on an empty queue throws rather than waits
     console_.EndOfKeys();
   }

@@ -45,6 +45,60 @@ TEST(TextBufferModel, GapsKeepTheFreeSpaceTheMinimumAndTheChangeCount) {
   EXPECT_EQ(TextOf(*buf), "one\nthree\n");
 }
 
+TEST(TextBufferModel, EveryWriteMovesTheCountAndOnlyAnEditMarksTheText) {
+  auto buf = std::make_unique<TextBuffer>();
+  SetUpTextBuffer(*buf, 8192, 4);
+  using Write = void (*)(TextBuffer&, ChangeKind);
+  struct Case {
+    const char* name;
+    Write write;
+  };
+  const Case cases[] = {
+      {"open", [](TextBuffer& b, ChangeKind k) { OpenGap(b, TextPos{0}, 1, k); }},
+      {"close", [](TextBuffer& b, ChangeKind k) { CloseGap(b, TextPos{1}, 1, k); }},
+      {"overwrite", [](TextBuffer& b, ChangeKind k) { b.Overwrite(TextPos{0}, 1, k)[0] = 'x'; }},
+      {"write", [](TextBuffer& b, ChangeKind k) { b.Write(TextPos{0}, Bytes("y"), k); }},
+      {"append", [](TextBuffer& b, ChangeKind k) { b.AppendByte('\n', k); }},
+      {"truncate", [](TextBuffer& b, ChangeKind k) { b.TruncateAt(TextPos{1}, k); }},
+  };
+  LoadText(*buf, "a\nb\n");
+  for (const Case& c : cases) {
+    for (const ChangeKind kind : {ChangeKind::File, ChangeKind::History, ChangeKind::Edit}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " " << static_cast<int>(kind));
+      buf->SetTextModified(false);
+      const uint32_t before = buf->changes();
+      c.write(*buf, kind);
+      EXPECT_NE(buf->changes(), before);
+      EXPECT_EQ(buf->TextModified(), kind == ChangeKind::Edit);
+    }
+  }
+  // loading is no edit, and the free space follows the text
+  buf->SetTextModified(true);
+  LoadText(*buf, "new\n");
+  EXPECT_EQ(TextOf(*buf), "new\n");
+  EXPECT_EQ(buf->free_space, 8192 - 4);
+  EXPECT_TRUE(buf->TextModified());
+}
+
+TEST(TextBufferModel, AChangeMovesTheLinesAfterItAndInsertedLinesMoveTheLineAtIt) {
+  struct Case {
+    TextChange change;
+    uint16_t line;
+    uint16_t moved;
+  };
+  const Case cases[] = {
+      {{TextPos{10}, 4, 6}, 5, 5},          // before the change
+      {{TextPos{10}, 4, 6}, 10, 10},        // the changed line itself
+      {{TextPos{10}, 4, 6}, 20, 22},        // after it
+      {{TextPos{10}, 0, 6, true}, 10, 16},  // a line went in before it
+      {{TextPos{10}, 8, 0}, 14, 10},        // inside what went: to the change
+      {{TextPos{10}, 8, 0}, 30, 22},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.change.Moved(TextPos{c.line}), TextPos{c.moved}) << c.line;
+  }
+}
+
 TEST(TextBufferModel, LinesAndFinds) {
   auto buf = std::make_unique<TextBuffer>();
   SetUpTextBuffer(*buf, kMaxBufferSize, 4);

@@ -13,10 +13,7 @@ namespace {
 // the buffer: row 1 holds the START bar, the first line is on row 2
 class DisplayTest : public TextTest {
  protected:
-  DisplayTest() {
-    QueryDisplay(ed());
-    InstallRecordDrawing(ed());
-  }
+  DisplayTest() { QueryDisplay(ed()); }
 
   void Show(std::string_view content) {
     SetText(content);
