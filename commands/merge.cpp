@@ -243,11 +243,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
     RebuildRows(ed, row + 1, insert);
   }
 
-  if (copied.splits != 0) {
-    MessageBuffer warning(kSplitWarningMessage);
-    warning.FillNumber(copied.splits);
-    AskReply(ed, warning.text());
-  }
+  WarnSplitLines(ed, copied.splits);
   if (copied.dropped) AskReply(ed, kDroppedWarningMessage);
 }
 

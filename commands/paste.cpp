@@ -197,13 +197,6 @@ int Width(const CommandsContext& ed, const uint8_t* bytes, int n) {
   return width;
 }
 
-void WarnSplits(CommandsContext& ed, uint16_t splits) {
-  if (splits == 0) return;
-  MessageBuffer warning(kSplitWarningMessage);
-  warning.FillNumber(splits);
-  AskReply(ed, warning.text());
-}
-
 // the stored line at `start` cut at byte `at` of it, with `pad` blanks
 // before the cut
 void CutStoredLine(const CommandsContext& ed, TextPos start, int at, int pad, CutLine& cut) {
@@ -294,7 +287,7 @@ void KeyPasteText(CommandsContext& ed) {
                        ? ColumnOfByte(*shown, static_cast<uint32_t>(cursor - cursor_line))
                        : LineColumn{1};
   ShowCursorColumn(ed);
-  WarnSplits(ed, layout.splits);
+  WarnSplitLines(ed, layout.splits);
 }
 
 KeyResult KeyPasteInput(CommandsContext& ed) {
@@ -370,7 +363,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   t.CursorRow = row;
   t.CursorColumn = keep ? ColumnOfByte(record, layout.paste_end - layout.last_line) : LineColumn{1};
   ShowCursorColumn(ed);
-  WarnSplits(ed, layout.splits);
+  WarnSplitLines(ed, layout.splits);
   return KeyResult::EditLineAgain;
 }
 

@@ -20,7 +20,9 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
+#include "files/byte_runs.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/files_context.h"
@@ -54,56 +56,11 @@ constexpr uint16_t kLineRoom = 255;
 // the length of the run of plain bytes (0x20 to 0xFE; 0x20 to 0x7F when
 // `ascii`, the bytes from 0x80 up beginning UTF-8 characters) at the front
 // of p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A
-// and 0xFF among them) one by one. Sixteen or eight bytes at a time where
-// the machine allows; the lowest flagged byte of each test is exact.
-#if defined(__SSE2__)
-// the bits of the bytes of p[0..16) that are not plain
-template <bool ascii>
-unsigned OtherBytes(const uint8_t* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i plain;
-  if constexpr (ascii) {
-    // 0x20 to 0x7F are the bytes above 0x1F taken as signed
-    plain = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
-  } else {
-    // 0x20 to 0xFE are the bytes whose distance above 0x20 is at most 0xDE
-    const __m128i above = _mm_sub_epi8(v, _mm_set1_epi8(0x20));
-    plain = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(static_cast<char>(0xDE))), above);
-  }
-  return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
-}
-#endif
-
+// and 0xFF among them) one by one
 template <bool ascii>
 uint16_t PlainRun(const uint8_t* p, uint16_t n) {
-  uint16_t i = 0;
-#if defined(__SSE2__)
-  if (n >= 16) {
-    for (; i + 16 <= n; i = static_cast<uint16_t>(i + 16)) {
-      const unsigned other = OtherBytes<ascii>(p + i);
-      if (other != 0) return static_cast<uint16_t>(i + std::countr_zero(other));
-    }
-    if (i == n) return n;
-    // the last sixteen bytes, overlapping plain ones already looked at
-    const uint16_t last = static_cast<uint16_t>(n - 16);
-    const unsigned other = OtherBytes<ascii>(p + last);
-    return other != 0 ? static_cast<uint16_t>(last + std::countr_zero(other)) : n;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHigh = 0x8080808080808080u;
-    for (; i + 8 <= n; i = static_cast<uint16_t>(i + 8)) {
-      uint64_t w;
-      std::memcpy(&w, p + i, sizeof w);
-      const uint64_t control = (w - 0x20 * kOnes) & ~w & kHigh;
-      const uint64_t other = ascii ? w & kHigh : (~w - kOnes) & w & kHigh;
-      const uint64_t hit = control | other;
-      if (hit != 0) return static_cast<uint16_t>(i + std::countr_zero(hit) / 8);
-    }
-  }
-  while (i < n && p[i] >= 0x20 && (ascii ? p[i] < 0x80 : p[i] != 0xFF)) ++i;
-  return i;
+  using Plain = std::conditional_t<ascii, byte_runs::AsciiText, byte_runs::Cp437Text>;
+  return static_cast<uint16_t>(byte_runs::RunOf<Plain>(p, n));
 }
 
 enum class ReadMode : uint8_t {
@@ -118,12 +75,6 @@ uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - b
 bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
   if (Room(buf) < kLineRoom) return false;
   return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
-}
-
-void ShowSplitWarning(FilesContext& ed, uint16_t splits) {
-  MessageBuffer text(kSplitWarningMessage);
-  text.FillNumber(splits);
-  AskReply(ed, text.text());
 }
 
 uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
@@ -324,7 +275,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   // text read in is no change that could be taken back
   ForgetUndoHistory(ed);
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
-  if (splits != 0) ShowSplitWarning(ed, splits);
+  WarnSplitLines(ed, splits);
   // the text no longer holds what the file does
   if (dropped) buf.SetTextModified(true);
   if (dropped && !slot.drop_told) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "files/byte_runs.h"
 #include "platform/utf8.h"
 #include "platform/virtual_console.h"
 #include "screen/text_bytes.h"
@@ -47,47 +48,12 @@ uint8_t HighByte(const GlyphTables& tables, char32_t c) {
 }
 uint8_t HighByte(char32_t c) { return HighByte(Tables(), c); }
 
-// the length of the sequence a byte begins, 0 when it begins none
-uint8_t SequenceLength(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool Continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// whether p[i] may follow p[0..i) in a valid sequence (no overlong form, no
-// surrogate, nothing above U+10FFFF)
-bool MayFollow(const uint8_t* p, size_t i) {
-  const uint8_t b = p[i];
-  if (i == 1) {
-    switch (p[0]) {
-      case 0xE0: return b >= 0xA0 && b <= 0xBF;
-      case 0xED: return b >= 0x80 && b <= 0x9F;
-      case 0xF0: return b >= 0x90 && b <= 0xBF;
-      case 0xF4: return b >= 0x80 && b <= 0x8F;
-      default: break;
-    }
-  }
-  return Continuation(b);
-}
-
-char32_t CodePoint(const uint8_t* p, uint8_t length) {
-  char32_t c = p[0] & (0x7F >> length);
-  for (uint8_t i = 1; i < length; ++i) c = c << 6 | (p[i] & 0x3F);
-  return c;
-}
-
-// the length of the valid sequence at p[0..available), 0 when there is none
-uint8_t ValidSequence(const uint8_t* p, size_t available) {
-  const uint8_t length = SequenceLength(p[0]);
-  if (length == 0 || length > available) return 0;
-  for (uint8_t i = 1; i < length; ++i) {
-    if (!MayFollow(p, i)) return 0;
-  }
-  return length;
-}
+// a file's characters follow the rules the keys are decoded by
+using utf8::CodePoint;
+using utf8::Continuation;
+using utf8::MayFollow;
+using utf8::SequenceLength;
+using utf8::ValidSequence;
 
 // a window of 64 bytes looked at as a whole: its front part [0, end) is
 // valid UTF-8 holding no 0x1A and ends after a byte below 0x80 other than
@@ -192,34 +158,7 @@ bool PlainWindow(const uint8_t*) { return false; }
 
 }  // namespace
 
-size_t AsciiRun(const uint8_t* p, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  if (n >= 16) {
-    const auto high = [p](size_t at) {
-      return static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))));
-    };
-    for (; i + 16 <= n; i += 16) {
-      if (const unsigned h = high(i); h != 0) return i + std::countr_zero(h);
-    }
-    if (i == n) return n;
-    // the last sixteen bytes, overlapping ASCII ones already looked at
-    const unsigned h = high(n - 16);
-    return h != 0 ? n - 16 + std::countr_zero(h) : n;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, sizeof w);
-      const uint64_t high = w & 0x8080808080808080u;
-      if (high != 0) return i + std::countr_zero(high) / 8;
-    }
-  }
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
+size_t AsciiRun(const uint8_t* p, size_t n) { return byte_runs::RunOf<byte_runs::Ascii>(p, n); }
 
 FileCharacter ReadFileCharacter(const uint8_t* p, size_t available) {
   const uint8_t length = SequenceLength(p[0]);

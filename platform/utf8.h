@@ -2,6 +2,7 @@
 // surrogates, nothing beyond U+10FFFF), as terminals send it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,38 +14,64 @@ struct Utf8Char {
   uint8_t size = 0;  // its bytes, 1 to 4
 };
 
+// the rules of a well-formed sequence, byte by byte, for the decoders of
+// keys and of files alike
+namespace utf8 {
+
+// the length of the sequence a byte begins, 0 when it begins none
+constexpr uint8_t SequenceLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+constexpr bool Continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// whether p[i] may follow p[0..i) in a valid sequence (no overlong form, no
+// surrogate, nothing above U+10FFFF)
+constexpr bool MayFollow(const uint8_t* p, size_t i) {
+  const uint8_t b = p[i];
+  if (i == 1) {
+    switch (p[0]) {
+      case 0xE0: return b >= 0xA0 && b <= 0xBF;
+      case 0xED: return b >= 0x80 && b <= 0x9F;
+      case 0xF0: return b >= 0x90 && b <= 0xBF;
+      case 0xF4: return b >= 0x80 && b <= 0x8F;
+      default: break;
+    }
+  }
+  return Continuation(b);
+}
+
+// the code point of the valid sequence of `length` bytes at p
+constexpr char32_t CodePoint(const uint8_t* p, uint8_t length) {
+  char32_t c = p[0] & (0x7F >> length);
+  for (uint8_t i = 1; i < length; ++i) c = c << 6 | (p[i] & 0x3F);
+  return c;
+}
+
+// the length of the valid sequence at p[0..available), 0 when there is none
+constexpr uint8_t ValidSequence(const uint8_t* p, size_t available) {
+  const uint8_t length = SequenceLength(p[0]);
+  if (length == 0 || length > available) return 0;
+  for (uint8_t i = 1; i < length; ++i) {
+    if (!MayFollow(p, i)) return 0;
+  }
+  return length;
+}
+
+}  // namespace utf8
+
 // the character at the start of `bytes`; nullopt when they do not start
 // with a whole, well-formed one
 constexpr std::optional<Utf8Char> DecodeUtf8(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return std::nullopt;
   const uint8_t lead = bytes[0];
   if (lead < 0x80) return Utf8Char{lead, 1};
-  int size = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-    code = lead & 0x1F;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    code = lead & 0x0F;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    code = lead & 0x07;
-    least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (bytes.size() < static_cast<size_t>(size)) return std::nullopt;
-  for (int i = 1; i < size; ++i) {
-    const uint8_t b = bytes[static_cast<size_t>(i)];
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (b & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-  return Utf8Char{code, static_cast<uint8_t>(size)};
+  const uint8_t size = utf8::ValidSequence(bytes.data(), bytes.size());
+  if (size == 0) return std::nullopt;
+  return Utf8Char{utf8::CodePoint(bytes.data(), size), size};
 }
 
 // writes the UTF-8 form of c (at most U+10FFFF) to out; its size

@@ -124,6 +124,13 @@ void RestoreRow25(ScreenContext& ed) {
   RestoreCursor(ed);
 }
 
+void WarnSplitLines(ScreenContext& ed, uint16_t splits) {
+  if (splits == 0) return;
+  MessageBuffer warning(kSplitWarningMessage);
+  warning.FillNumber(splits);
+  AskReply(ed, warning.text());
+}
+
 uint8_t AskReply(ScreenContext& ed, Template question) {
   if (ed.screen.video == nullptr) SetUpDisplay(ed);
   // the question takes the row over from a message that is showing; left

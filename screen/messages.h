@@ -49,6 +49,9 @@ void RestoreRow25(ScreenContext& ed);
 uint8_t AskReply(ScreenContext& ed, Template question);
 // AskReply until Y or N; true for Y
 bool AskYesNo(ScreenContext& ed, Template question);
+// the warning that lines too long for the text were split, with their
+// count, when there were any (reading, MERGE, a paste)
+void WarnSplitLines(ScreenContext& ed, uint16_t splits);
 // the file's name as text: "B:LETTER.TXT", blank-padded to 14, then a 0 byte
 void FormatFileName(const FileControlBlock& file, uint8_t destination[15]);
 
