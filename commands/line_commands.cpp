@@ -290,6 +290,101 @@ void Execute(CommandsContext& ed) {
 
 }  // namespace
 
+namespace {
+
+// the words of a typed entry, split where the count begins: ‹D5› is "D" and
+// "5", ‹CC*› "CC" and "*"; the words point into `text`
+struct TypedWords {
+  uint8_t text[kPrefixColumns + 1] = {};
+  ParamList words;
+};
+
+bool SplitTypedWords(CommandsContext& ed, const LineCommandEntry& work, int typed,
+                     TypedWords& typed_words) {
+  std::copy_n(work.text.begin(), typed, typed_words.text);
+  typed_words.text[typed] = kLineFeed;
+  ParamList& words = typed_words.words;
+  if (!SplitWords(typed_words.text, kPrefixColumns, kBlankDelimiter, words)) return false;
+  if (words.count == 1) {
+    Word& word = words.words[0];
+    uint16_t at = 0;
+    while (at < word.length && !CountStart(word.start[at])) ++at;
+    if (at == 0) return Fail(ed, kNotRecognized);
+    if (at < word.length) {
+      words.words[1] = Word{word.start + at, static_cast<uint16_t>(word.length - at)};
+      word.length = at;
+      words.count = 2;
+    }
+  }
+  return true;
+}
+
+// the entry of a single-line command (with its count) into the source slot
+bool StoreSingle(CommandsContext& ed, LineCommandEntry& work, ParamList& words) {
+  PendingCommands& p = Pending(ed);
+  const uint8_t flags = work.command.handler.flags;
+  if (p.Has(pf::kSourceSlot)) return Fail(ed, kSubCommandDefined);
+  if (p.Has(pf::kDestinationSlot) && (flags & lf::kNeedsDestination) == 0) {
+    return Fail(ed, kDestinationNotAllowed);
+  }
+  uint8_t count_flags = 0;
+  if (words.count >= 2) {
+    if ((flags & lf::kCountAllowed) == 0) return Fail(ed, kCountNotAllowed);
+    const std::optional<Count> count = ParseCount(ed, words[2]);
+    if (!count) return false;
+    work.count = count->value;
+    if (count->negative()) count_flags |= pf::kNegativeCount;
+    if (count->all()) count_flags |= pf::kAllCount;
+  }
+  Store(p, pf::kSourceSlot, work);
+  p.flags |= count_flags;
+  return true;
+}
+
+// one end of a block command: the source, or the end (the two in text order)
+bool StoreBlockEnd(CommandsContext& ed, const LineCommandEntry& work, bool has_count) {
+  PendingCommands& p = Pending(ed);
+  const bool source = p.Has(pf::kSourceSlot);
+  if (has_count) return Fail(ed, kCountNotAllowed);
+  if (source && p.source.command.name != work.command.name) return Fail(ed, kVerbConflicts);
+  if (p.Has(pf::kDestinationSlot) && (work.command.handler.flags & lf::kNeedsDestination) == 0) {
+    return Fail(ed, kDestinationNotAllowed);
+  }
+  if (!source) {
+    Store(p, pf::kSourceSlot, work);
+    return true;
+  }
+  if (p.Has(pf::kEndSlot)) return Fail(ed, kSubCommandDefined);
+  if (p.source.position == work.position) return Fail(ed, kSourceOverlap);
+  if (work.position > p.source.position) {
+    Store(p, pf::kEndSlot, work);
+  } else {
+    Store(p, pf::kEndSlot, p.source);
+    Store(p, pf::kSourceSlot, work);
+  }
+  return true;
+}
+
+// the checked entry into its slot; false (told) when it does not fit those
+// pending
+bool StoreEntry(CommandsContext& ed, LineCommandEntry& work, ParamList& words) {
+  PendingCommands& p = Pending(ed);
+  const uint8_t flags = work.command.handler.flags;
+  if ((flags & lf::kDestination) != 0) {
+    const bool source = p.Has(pf::kSourceSlot);
+    if (p.Has(pf::kDestinationSlot)) return Fail(ed, kDestinationDefined);
+    if (source && (Flags(p.source) & lf::kNeedsDestination) == 0) {
+      return Fail(ed, kDestinationNotAllowed);
+    }
+    Store(p, pf::kDestinationSlot, work);
+    return true;
+  }
+  if ((flags & lf::kSingle) != 0) return StoreSingle(ed, work, words);
+  return StoreBlockEnd(ed, work, words.count >= 2);
+}
+
+}  // namespace
+
 bool CollectLineCommand(CommandsContext& ed, LineRecord& prefix) {
   TextState& t = ed.text;
   PendingCommands& p = Pending(ed);
@@ -307,24 +402,9 @@ bool CollectLineCommand(CommandsContext& ed, LineRecord& prefix) {
   }
   if (erased) return false;
 
-  uint8_t words_text[kPrefixColumns + 1] = {};
-  std::copy_n(work.text.begin(), typed, words_text);
-  words_text[typed] = kLineFeed;
-  ParamList words;
-  if (!SplitWords(words_text, kPrefixColumns, kBlankDelimiter, words)) return false;
-
-  // ‹D5› is "D" and "5", ‹CC*› "CC" and "*"
-  if (words.count == 1) {
-    Word& word = words.words[0];
-    uint16_t at = 0;
-    while (at < word.length && !CountStart(word.start[at])) ++at;
-    if (at == 0) return Fail(ed, kNotRecognized);
-    if (at < word.length) {
-      words.words[1] = Word{word.start + at, static_cast<uint16_t>(word.length - at)};
-      word.length = at;
-      words.count = 2;
-    }
-  }
+  TypedWords typed_words;
+  if (!SplitTypedWords(ed, work, typed, typed_words)) return false;
+  ParamList& words = typed_words.words;
   Word& verb = words.words[0];
   UpperCaseRange(verb.start, verb.length);
   const LineCommandRow* row = LookupVerb(LineCommandTable(), verb.view(), kLineCommandClass);
@@ -332,51 +412,7 @@ bool CollectLineCommand(CommandsContext& ed, LineRecord& prefix) {
 
   work.command = *row;
   if (!FillEntryLine(ed, work)) return Fail(ed, kNotAllowedMessage);
-  const uint8_t flags = row->handler.flags;
-  const bool has_count = words.count >= 2;
-  const bool source = p.Has(pf::kSourceSlot);
-  const bool source_needs_destination = source && (Flags(p.source) & lf::kNeedsDestination) != 0;
-  const bool needs_destination = (flags & lf::kNeedsDestination) != 0;
-
-  if ((flags & lf::kDestination) != 0) {
-    if (p.Has(pf::kDestinationSlot)) return Fail(ed, kDestinationDefined);
-    if (source && !source_needs_destination) return Fail(ed, kDestinationNotAllowed);
-    Store(p, pf::kDestinationSlot, work);
-  } else if ((flags & lf::kSingle) != 0) {
-    if (source) return Fail(ed, kSubCommandDefined);
-    if (p.Has(pf::kDestinationSlot) && !needs_destination) {
-      return Fail(ed, kDestinationNotAllowed);
-    }
-    uint8_t count_flags = 0;
-    if (has_count) {
-      if ((flags & lf::kCountAllowed) == 0) return Fail(ed, kCountNotAllowed);
-      const std::optional<Count> count = ParseCount(ed, words[2]);
-      if (!count) return false;
-      work.count = count->value;
-      if (count->negative()) count_flags |= pf::kNegativeCount;
-      if (count->all()) count_flags |= pf::kAllCount;
-    }
-    Store(p, pf::kSourceSlot, work);
-    p.flags |= count_flags;
-  } else {
-    if (has_count) return Fail(ed, kCountNotAllowed);
-    if (source && p.source.command.name != row->name) return Fail(ed, kVerbConflicts);
-    if (p.Has(pf::kDestinationSlot) && !needs_destination) {
-      return Fail(ed, kDestinationNotAllowed);
-    }
-    if (source) {
-      if (p.Has(pf::kEndSlot)) return Fail(ed, kSubCommandDefined);
-      if (p.source.position == work.position) return Fail(ed, kSourceOverlap);
-      if (work.position > p.source.position) {
-        Store(p, pf::kEndSlot, work);
-      } else {
-        Store(p, pf::kEndSlot, p.source);
-        Store(p, pf::kSourceSlot, work);
-      }
-    } else {
-      Store(p, pf::kSourceSlot, work);
-    }
-  }
+  if (!StoreEntry(ed, work, words)) return false;
   ShowAccepted(ed, prefix, work);
 
   if (!p.Has(pf::kCommandsPending)) {

@@ -81,12 +81,85 @@ struct Copied {
 // the AUXILIARY file into dest[0 .. room), read in `charset`: NUL and CR
 // dropped, 0xFF as a blank, lines longer than 254 characters split, a line
 // end after the last line; up to the file's end or an end mark
+// what copying the bytes of one ReadBlock came to
+enum class BlockCopy : uint8_t {
+  Used,     // the block is used up (or ends inside a character)
+  EndMark,  // an end mark ended the file
+  NoRoom
+};
+
+// the lines of the loaded ReadBlock into dest after the c.stored bytes there
+// already; line_length and cr_pending carry on from block to block
+BlockCopy CopyReadBlock(FileSlot& slot, uint8_t* dest, uint16_t room, Charset charset, Copied& c,
+                        int& line_length, bool& cr_pending) {
+  while (slot.read_left != 0) {
+    const uint8_t* p = slot.ReadBlock.data() + slot.read_pointer;
+    uint8_t b = *p;
+    uint8_t length = 1;
+    bool kept = false;  // a character without a code page 437 form
+    if (charset == Charset::Utf8 && b >= 0x80) {
+      const FileCharacter ch = ReadFileCharacter(p, slot.read_left);
+      // the rest of a character cut by the block's end comes with the next
+      if (ch.cut && !slot.Has(FileSlot::LastBlock)) break;
+      if (!ch.cut) {
+        length = ch.length;
+        kept = ch.byte == 0 && ch.length > 1;
+        if (ch.byte != 0) b = ch.byte;
+      }
+    }
+    slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + length);
+    slot.read_left = static_cast<uint16_t>(slot.read_left - length);
+    if (cr_pending && b != kLineFeed && b != kCarriageReturn) c.dropped = true;
+    if (b != kCarriageReturn) cr_pending = false;
+    if (b == kEndMark) {
+      if (slot.read_left != 0 ||
+          (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size)) {
+        c.dropped = true;
+      }
+      return BlockCopy::EndMark;
+    }
+    if (b == kCarriageReturn) {
+      if (cr_pending) c.dropped = true;
+      cr_pending = true;
+      continue;
+    }
+    if (b == 0) {
+      c.dropped = true;
+      continue;
+    }
+    if (b == kLineFeed) {
+      if (c.stored >= room) return BlockCopy::NoRoom;
+      dest[c.stored++] = kLineFeed;
+      line_length = 0;
+      continue;
+    }
+    if (b == 0xFF) b = kBlank;
+    const int cells = kept ? length : 1;
+    const bool split = line_length + cells > kLineColumns;
+    // the character, a split before it, and the line end that must follow
+    if (c.stored + cells + (split ? 2 : 1) > room) return BlockCopy::NoRoom;
+    if (split) {
+      dest[c.stored++] = kLineFeed;
+      ++c.splits;
+      line_length = 0;
+    }
+    if (kept) {
+      std::copy_n(p, length, dest + c.stored);
+    } else {
+      dest[c.stored] = b;
+    }
+    c.stored = static_cast<uint16_t>(c.stored + cells);
+    line_length += cells;
+  }
+  return BlockCopy::Used;
+}
+
 Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset charset) {
   FileSlot& slot = Auxiliary(ed);
   Copied c;
   int line_length = 0;
   bool cr_pending = false;
-  for (bool more = true; more;) {
+  for (;;) {
     if (StopPending(ed)) {
       c.end = CopyEnd::Stopped;
       return c;
@@ -97,72 +170,12 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
       c.end = CopyEnd::ReadFailed;
       return c;
     }
-    while (slot.read_left != 0) {
-      const uint8_t* p = slot.ReadBlock.data() + slot.read_pointer;
-      uint8_t b = *p;
-      uint8_t length = 1;
-      bool kept = false;  // a character without a code page 437 form
-      if (charset == Charset::Utf8 && b >= 0x80) {
-        const FileCharacter ch = ReadFileCharacter(p, slot.read_left);
-        // the rest of a character cut by the block's end comes with the next
-        if (ch.cut && !slot.Has(FileSlot::LastBlock)) break;
-        if (!ch.cut) {
-          length = ch.length;
-          kept = ch.byte == 0 && ch.length > 1;
-          if (ch.byte != 0) b = ch.byte;
-        }
-      }
-      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + length);
-      slot.read_left = static_cast<uint16_t>(slot.read_left - length);
-      if (cr_pending && b != kLineFeed && b != kCarriageReturn) c.dropped = true;
-      if (b != kCarriageReturn) cr_pending = false;
-      if (b == kEndMark) {
-        if (slot.read_left != 0 ||
-            (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size)) {
-          c.dropped = true;
-        }
-        more = false;
-        break;
-      }
-      if (b == kCarriageReturn) {
-        if (cr_pending) c.dropped = true;
-        cr_pending = true;
-        continue;
-      }
-      if (b == 0) {
-        c.dropped = true;
-        continue;
-      }
-      if (b == kLineFeed) {
-        if (c.stored >= room) {
-          c.end = CopyEnd::NoRoom;
-          return c;
-        }
-        dest[c.stored++] = kLineFeed;
-        line_length = 0;
-        continue;
-      }
-      if (b == 0xFF) b = kBlank;
-      const int cells = kept ? length : 1;
-      const bool split = line_length + cells > kLineColumns;
-      // the character, a split before it, and the line end that must follow
-      if (c.stored + cells + (split ? 2 : 1) > room) {
-        c.end = CopyEnd::NoRoom;
-        return c;
-      }
-      if (split) {
-        dest[c.stored++] = kLineFeed;
-        ++c.splits;
-        line_length = 0;
-      }
-      if (kept) {
-        std::copy_n(p, length, dest + c.stored);
-      } else {
-        dest[c.stored] = b;
-      }
-      c.stored = static_cast<uint16_t>(c.stored + cells);
-      line_length += cells;
+    const BlockCopy copied = CopyReadBlock(slot, dest, room, charset, c, line_length, cr_pending);
+    if (copied == BlockCopy::NoRoom) {
+      c.end = CopyEnd::NoRoom;
+      return c;
     }
+    if (copied == BlockCopy::EndMark) break;
   }
   if (cr_pending) c.dropped = true;
   if (c.stored > 0 && dest[c.stored - 1] != kLineFeed) dest[c.stored++] = kLineFeed;

@@ -447,6 +447,77 @@ uint16_t ReadInputLines(FilesContext& ed, uint16_t count) {
   return ReadLines(ed, count, ReadMode::Normal);
 }
 
+namespace {
+
+enum class LineWrite : uint8_t {
+  Written,
+  HeldBack,  // the writer stops short of input not yet read (in place)
+  Failed
+};
+
+// the line at `written` into the write target's block; `next` is where the
+// line after it starts
+LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, TextPos& next,
+                       uint8_t* encoded) {
+  FilesState& files = ed.files;
+  const TextBuffer& buf = ed.text.buffer;
+  const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
+  const LineSpan span = ScanLine(buf, written);
+  const TextPos text_end = static_cast<TextPos>(written + span.length);
+  const bool ends_line = text_end != buf.text_end;
+  next = ends_line ? static_cast<TextPos>(text_end + 1) : text_end;
+  // a line is at most kEncodedPiece bytes; a longer one goes in pieces
+  const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
+  const FileText text = one_piece
+                            ? FileForm(buf, ed.session.charset == Charset::Utf8, written, text_end,
+                                       span.ascii, encoded)
+                            : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
+  const unsigned line_bytes = static_cast<unsigned>(text.size) + (ends_line ? 1 + cr : 0);
+  uint16_t stored = 0;
+  bool copied = false;
+  try {
+    if (line_bytes >= SlotOf(ed, id).WriteSpace() + unsigned{kBlockSize}) {
+      // a line that would fill two blocks (a UTF-8 line can) starts in an
+      // empty one, so that a failed write always holds the whole line
+      const bool flushed = FlushWriteBlock(ed, id);
+      id = WriteTarget(ed);
+      if (!flushed) return LineWrite::Failed;
+      if (SlotOf(ed, id).write_pointer != 0) return LineWrite::HeldBack;
+    }
+    const FileSlot& slot = SlotOf(ed, id);
+    if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
+        slot.WritePosition + kBlockSize > slot.ReadPosition) {
+      // this line would fill a block that may not be written yet
+      files.WriterCaughtUp = true;
+      return LineWrite::HeldBack;
+    }
+    copied = one_piece ? PutLine(ed, id, text, ends_line, true, stored)
+                       : CopyText(ed, id, written, next, true, stored);
+  } catch (...) {
+    // the run is ending inside a dialog (the terminal went away): the
+    // same taking back, so that what is saved on the way out holds every
+    // line once
+    FileSlot& failed = SlotOf(ed, WriteTarget(ed));
+    failed.write_pointer =
+        static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
+    if (written != kTextStart) CloseGap(ed.text.buffer, written, written, ChangeKind::File);
+    throw;
+  }
+  if (!copied) {
+    // the block that failed holds the whole of this line (a block fills
+    // only after 512 bytes, and a line that could fill two began in an
+    // empty one): it is taken back, so the file, the block and the buffer
+    // still hold each line once
+    FileSlot& failed = SlotOf(ed, id);
+    failed.write_pointer =
+        static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
+    return LineWrite::Failed;
+  }
+  return LineWrite::Written;
+}
+
+}  // namespace
+
 bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   FilesState& files = ed.files;
   TextBuffer& buf = ed.text.buffer;
@@ -461,64 +532,12 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   const TextPos stop = std::min(end.value_or(buf.text_end), buf.text_end);
   TextPos written = kTextStart;
   bool ok = true;
-  const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   while (written < stop && !StopPending(ed)) {
-    const LineSpan span = ScanLine(buf, written);
-    const TextPos text_end = static_cast<TextPos>(written + span.length);
-    const bool ends_line = text_end != buf.text_end;
-    const TextPos next = ends_line ? static_cast<TextPos>(text_end + 1) : text_end;
-    // a line is at most kEncodedPiece bytes; a longer one goes in pieces
-    const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
-    const FileText text = one_piece
-                              ? FileForm(buf, ed.session.charset == Charset::Utf8, written,
-                                         text_end, span.ascii, encoded.data())
-                              : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
-    const unsigned line_bytes = static_cast<unsigned>(text.size) + (ends_line ? 1 + cr : 0);
-    uint16_t stored = 0;
-    bool copied = false;
-    try {
-      if (line_bytes >= SlotOf(ed, id).WriteSpace() + unsigned{kBlockSize}) {
-        // a line that would fill two blocks (a UTF-8 line can) starts in an
-        // empty one, so that a failed write always holds the whole line
-        const bool flushed = FlushWriteBlock(ed, id);
-        id = WriteTarget(ed);
-        if (!flushed) {
-          ok = false;
-          break;
-        }
-        if (SlotOf(ed, id).write_pointer != 0) break;  // held back in place
-      }
-      const FileSlot& slot = SlotOf(ed, id);
-      if (HoldsUnreadInput(slot) && slot.write_pointer + line_bytes >= kBlockSize &&
-          slot.WritePosition + kBlockSize > slot.ReadPosition) {
-        // this line would fill a block that may not be written yet
-        files.WriterCaughtUp = true;
-        break;
-      }
-      copied = one_piece ? PutLine(ed, id, text, ends_line, true, stored)
-                         : CopyText(ed, id, written, next, true, stored);
-    } catch (...) {
-      // the run is ending inside a dialog (the terminal went away): the
-      // same taking back, so that what is saved on the way out holds every
-      // line once
-      FileSlot& failed = SlotOf(ed, WriteTarget(ed));
-      failed.write_pointer =
-          static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
-      if (written != kTextStart) CloseGap(ed.text.buffer, written, written, ChangeKind::File);
-      throw;
-    }
-    if (!copied) {
-      // the block that failed holds the whole of this line (a block fills
-      // only after 512 bytes, and a line that could fill two began in an
-      // empty one): it is taken back, so the file, the block and the buffer
-      // still hold each line once
-      FileSlot& failed = SlotOf(ed, id);
-      failed.write_pointer =
-          static_cast<uint16_t>(failed.write_pointer - std::min(stored, failed.write_pointer));
-      ok = false;
-      break;
-    }
+    TextPos next = written;
+    const LineWrite line = WriteOneLine(ed, id, written, next, encoded.data());
+    if (line == LineWrite::Failed) ok = false;
+    if (line != LineWrite::Written) break;
     written = next;
     if (files.WriterCaughtUp) break;
   }

@@ -11,7 +11,7 @@
 namespace scrivon {
 
 struct TextContext;
-struct TextBuffer;
+class TextBuffer;
 
 // the SP status field of the command line: five digits and their attribute
 // (bright, or blinking while below the minimum)

@@ -98,6 +98,10 @@ class FieldEditor {
   Step Move(const CursorMove& move);
   Step EditingKey(Key key);
   Step Type(uint8_t x);
+  // whether typing x at column k would push a character past the line
+  bool LineFull(LineColumn k, uint8_t x);
+  // after x went into column k: the redraw and the column after it
+  Step Advance(LineColumn k, uint8_t x, bool restored);
   Step TypeWhole(const std::array<uint8_t, 4>& bytes, int n, bool insert);
   void DeleteAt(LineColumn k);
   void EraseToEnd(LineColumn k);
@@ -188,31 +192,30 @@ FieldEditor::Step FieldEditor::EditingKey(Key key) {
   }
 }
 
-FieldEditor::Step FieldEditor::Type(uint8_t x) {
-  const LineColumn k = column_;
+bool FieldEditor::LineFull(LineColumn k, uint8_t x) {
   const LineColumn cap{Capacity()};
   const bool expands = ExpandsTabs(rec_);
   const bool on_tab = expands && rec_.At(k) == kTab;
   const bool insert_on = InsertOn(ed_);
   const int width = TabWidth(ed_, k);
   const bool wide_tab = x == kTab && expands && width > 1;
+  // what an insert pushes past the last column but one must be blank
+  if (!wide_tab) return (insert_on || on_tab) && (k >= cap - 1 || !IsBlankLike(rec_.At(cap - 1)));
+  // a tab inserted before a tab pushes the line on just the same
+  return (!on_tab || insert_on) && (k >= cap || !BlankLikeRange(cap - width, cap - 1));
+}
 
-  // the line-full rules: what an insert pushes past the last column but one
-  // must be blank
-  if (!wide_tab) {
-    if ((insert_on || on_tab) && (k >= cap - 1 || !IsBlankLike(rec_.At(cap - 1)))) {
-      Refuse();
-      return Step::Continue;
-    }
-  } else if (!on_tab || insert_on) {
-    // a tab inserted before a tab pushes the line on just the same
-    if (k >= cap || !BlankLikeRange(cap - width, cap - 1)) {
-      Refuse();
-      return Step::Continue;
-    }
+FieldEditor::Step FieldEditor::Type(uint8_t x) {
+  const LineColumn k = column_;
+  const LineColumn cap{Capacity()};
+  const bool expands = ExpandsTabs(rec_);
+  const bool on_tab = expands && rec_.At(k) == kTab;
+  if (LineFull(k, x)) {
+    Refuse();
+    return Step::Continue;
   }
 
-  const bool insert = insert_on || (on_tab && x != kTab);
+  const bool insert = InsertOn(ed_) || (on_tab && x != kTab);
   std::array<uint8_t, 4> whole{x};
   if (const int rest = TakeRestOfCharacter(ed_, x, std::span<uint8_t, 3>(&whole[1], 3)); rest > 0) {
     return TypeWhole(whole, rest + 1, insert);
@@ -237,7 +240,11 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
   }
   rec_.At(k) = x;
   moved_ = true;
+  return Advance(k, x, restored);
+}
 
+FieldEditor::Step FieldEditor::Advance(LineColumn k, uint8_t x, bool restored) {
+  const LineColumn cap{Capacity()};
   if (rec_.Has(RecordFlag::Relayout)) {
     RelayoutRecord(ed_, rec_);
     Redraw();

@@ -168,19 +168,13 @@ ScreenRow InputAnchorRow(TextContext& ed) {
 
 void BeginInputLines(TextContext& ed) { ed.input_lines.Begin(); }
 
-bool OpenInputLine(TextContext& ed) {
-  TextState& t = ed.text;
-  InputLines& in = ed.input_lines;
-  if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
-    ErrorMessage(ed, kBelowMinimumMessage);
-    ed.session.edit_mode = EditMode::Command;
-    return false;
-  }
-  // a line shown on more than one row gets its new line below the last
-  t.CursorRow = ShowWholeLine(ed, t.CursorRow).last;
-  const ScreenRow above = t.CursorRow;
-  const TextPos position = PositionBelow(ed, above);
+namespace {
 
+// the row below the cursor row made free for the new line, the cursor on it
+// (the window moves on when the cursor is on the last row); false when the
+// END bar on the last row gave way, so that no screen row needs opening
+bool FreeRowBelow(TextContext& ed) {
+  TextState& t = ed.text;
   bool open_screen_row = true;
   if (t.CursorRow < TextRows(ed)) {
     ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
@@ -196,6 +190,49 @@ bool OpenInputLine(TextContext& ed) {
     for (ScreenRow r{1}; r < TextRows(ed); ++r) RowAt(ed, r) = RowAt(ed, r + 1);
   }
   RowAt(ed, t.CursorRow) = Row{};
+  return open_screen_row;
+}
+
+void SetUpInputRecord(const TextContext& ed, LineRecord& line, TextPos position) {
+  line.flags = Bits(RecordFlag::NewLine);
+  line.kind = 0;
+  line.capacity = InputCapacity(ed.profile);
+  line.screen_column = kLineScreenColumn;
+  line.attribute = attr::kNormal;
+  line.text_position = position;
+  line.stored_length = 0;
+  line.length = 1;
+}
+
+// where typing starts on the new line: the Left Margin, or the indentation
+// of the line above under Auto Indent
+LineColumn StartColumn(TextContext& ed, const LineRecord& line) {
+  const Profile& profile = ed.profile;
+  LineColumn column{1};
+  if (profile.LeftMargin() > 0) {
+    column = LineColumn{profile.LeftMargin()};
+  } else if (profile.EditOption(edit_option::kAutoIndent)) {
+    column = IndentOf(RowAt(ed, ed.text.CursorRow - 1).line);
+  }
+  return std::min(column, LineColumn{line.capacity - 1});
+}
+
+}  // namespace
+
+bool OpenInputLine(TextContext& ed) {
+  TextState& t = ed.text;
+  InputLines& in = ed.input_lines;
+  if (!CommitWindow(ed) || t.buffer.BelowMinimum) {
+    ErrorMessage(ed, kBelowMinimumMessage);
+    ed.session.edit_mode = EditMode::Command;
+    return false;
+  }
+  // a line shown on more than one row gets its new line below the last
+  t.CursorRow = ShowWholeLine(ed, t.CursorRow).last;
+  const ScreenRow above = t.CursorRow;
+  const TextPos position = PositionBelow(ed, above);
+
+  const bool open_screen_row = FreeRowBelow(ed);
 
   // a row was just released, so both pools have a record to give
   LineRecord* line = AllocRecord(ed.text, RecordPoolKind::Line);
@@ -209,14 +246,7 @@ bool OpenInputLine(TextContext& ed) {
     ed.session.edit_mode = EditMode::Command;
     return false;
   }
-  line->flags = Bits(RecordFlag::NewLine);
-  line->kind = 0;
-  line->capacity = InputCapacity(ed.profile);
-  line->screen_column = kLineScreenColumn;
-  line->attribute = attr::kNormal;
-  line->text_position = position;
-  line->stored_length = 0;
-  line->length = 1;
+  SetUpInputRecord(ed, *line, position);
   SetPrefix(*prefix, kInsertPrefix, attr::kEmphasis);
   RowAt(ed, t.CursorRow) = Row{line, prefix};
   in.row = t.CursorRow;
@@ -228,14 +258,7 @@ bool OpenInputLine(TextContext& ed) {
 
   CopyMask(ed, *line);
 
-  const Profile& profile = ed.profile;
-  LineColumn column{1};
-  if (profile.LeftMargin() > 0) {
-    column = LineColumn{profile.LeftMargin()};
-  } else if (profile.EditOption(edit_option::kAutoIndent)) {
-    column = IndentOf(RowAt(ed, t.CursorRow - 1).line);
-  }
-  column = std::min(column, LineColumn{line->capacity - 1});
+  const LineColumn column = StartColumn(ed, *line);
   t.CursorColumn = column;
   if (in.carry_length > 0) PlaceCarry(ed, *line, column);
 

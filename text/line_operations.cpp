@@ -136,6 +136,42 @@ LineRows ShowWholeLine(TextContext& ed, ScreenRow row) {
   return RowsOfLine(ed, ScreenRow{start == kTextStart ? 2 : 1});
 }
 
+namespace {
+
+enum class LineErased : uint8_t { Erased, ShortOfSpace, Refused };
+
+// the rows of a text line erased and the erasure stored in the text; the
+// rows of one line are stored all or none: when the commit stops above
+// them, they are as they were and the refusal has been told
+LineErased EraseLineRows(TextContext& ed, ScreenRow row, int count, const LineRecord& line) {
+  uint8_t flags[kMaxTextRows] = {};
+  uint8_t lengths[kMaxTextRows] = {};
+  for (int i = 0; i < count; ++i) {
+    if (!IsTextLine(RowAt(ed, row + i).line)) continue;
+    LineRecord& part = *RowAt(ed, row + i).line;
+    flags[i] = part.flags;
+    lengths[i] = part.length;
+    part.Set(RecordFlag::Modified);
+    part.Set(RecordFlag::Erased);
+    part.length = 0;
+    if (ed.program != nullptr) ed.program->LineGoing(part);
+  }
+  if (CommitWindow(ed)) return LineErased::Erased;
+  // each row only shrinks: when this one was stored, so were the others
+  if (!line.Has(RecordFlag::Erased)) return LineErased::ShortOfSpace;
+  // the commit stopped above this row: the line is still in the text
+  for (int i = 0; i < count; ++i) {
+    if (!IsTextLine(RowAt(ed, row + i).line)) continue;
+    LineRecord& part = *RowAt(ed, row + i).line;
+    part.flags = flags[i];
+    part.length = lengths[i];
+  }
+  ErrorMessage(ed, kBelowMinimumMessage);
+  return LineErased::Refused;
+}
+
+}  // namespace
+
 void DeleteLine(TextContext& ed) {
   TextState& t = ed.text;
   LineRecord* line = RowAt(ed, t.CursorRow).line;
@@ -162,33 +198,9 @@ void DeleteLine(TextContext& ed) {
   bool short_of_space = false;
   if (IsTextLine(line)) {
     keep = !line->Has(RecordFlag::NewLine);
-    uint8_t flags[kMaxTextRows] = {};
-    uint8_t lengths[kMaxTextRows] = {};
-    for (int i = 0; i < count; ++i) {
-      if (!IsTextLine(RowAt(ed, row + i).line)) continue;
-      LineRecord& part = *RowAt(ed, row + i).line;
-      flags[i] = part.flags;
-      lengths[i] = part.length;
-      part.Set(RecordFlag::Modified);
-      part.Set(RecordFlag::Erased);
-      part.length = 0;
-      if (ed.program != nullptr) ed.program->LineGoing(part);
-    }
-    if (!CommitWindow(ed)) {
-      // the rows of one line are stored all or none: each only shrinks
-      if (line->Has(RecordFlag::Erased)) {
-        // the commit stopped above this row: the line is still in the text
-        for (int i = 0; i < count; ++i) {
-          if (!IsTextLine(RowAt(ed, row + i).line)) continue;
-          LineRecord& part = *RowAt(ed, row + i).line;
-          part.flags = flags[i];
-          part.length = lengths[i];
-        }
-        ErrorMessage(ed, kBelowMinimumMessage);
-        return;
-      }
-      short_of_space = true;
-    }
+    const LineErased erased = EraseLineRows(ed, row, count, *line);
+    if (erased == LineErased::Refused) return;
+    short_of_space = erased == LineErased::ShortOfSpace;
   }
 
   for (int i = 0; i < count; ++i) FreeRecord(ed.text, RowAt(ed, row + i).prefix);

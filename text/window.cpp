@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <span>
 
 #include "screen/attributes.h"
 #include "screen/message_texts.h"
@@ -296,65 +297,62 @@ bool CommitOrRefuse(TextContext& ed) {
   return false;
 }
 
-bool CommitWindow(TextContext& ed) {
-  TextState& text = ed.text;
-  auto& rows = text.RowTable;
-  auto changed = [&](int r) { return IsTextLine(rows[r].line) && rows[r].line->IsChanged(); };
+namespace {
 
-  int first = 0;
-  while (first < TextRows(ed) && !changed(first)) ++first;
-  if (first == TextRows(ed)) return true;
-  // what changed by other routes since the last step is a step of its own
-  CloseUndoStep(ed);
+bool RowChanged(const TextState& text, int r) {
+  const LineRecord* line = text.RowTable[r].line;
+  return IsTextLine(line) && line->IsChanged();
+}
 
-  // the rows are stored down to the last changed row whose growth, with that
-  // of the rows above it, fits the free space
-  int total = 0;
+// how far down from row `first` a commit goes: the last changed row whose
+// growth, with that of the rows above it, fits the free space
+struct CommitReach {
+  int limit = -1;  // row index, -1 when not even the first fits
   int last_changed = -1;
-  int limit = -1;
-  int limit_total = 0;
-  int limit_end = 0;
+  int total = 0;  // the growth of the text down to limit
+  int end = 0;    // where the text of the limit row ended before
+};
+
+CommitReach ReachOfCommit(TextContext& ed, int first) {
+  TextState& text = ed.text;
+  CommitReach reach;
+  int total = 0;
   for (int r = first; r < TextRows(ed); ++r) {
-    if (!changed(r)) continue;
-    LineRecord& record = *rows[r].line;
+    if (!RowChanged(text, r)) continue;
+    LineRecord& record = *text.RowTable[r].line;
     if (!record.Has(RecordFlag::Erased)) FinishRecord(record);
     total += StoredSize(record) - record.stored_length;
-    last_changed = r;
+    reach.last_changed = r;
     if (total <= text.buffer.free_space) {
-      limit = r;
-      limit_total = total;
-      limit_end = record.text_position + record.stored_length;
+      reach.limit = r;
+      reach.total = total;
+      reach.end = record.text_position + record.stored_length;
     }
   }
-  if (limit < 0) return false;
+  return reach;
+}
 
-  // limit_total fits the free space, so the gap is always made
-  if (limit_total > 0) {
-    if (!OpenGap(text.buffer, static_cast<TextPos>(limit_end), static_cast<uint16_t>(limit_total),
-                 ChangeKind::Edit)) {
-      return false;
-    }
-  } else if (limit_total < 0) {
-    CloseGap(text.buffer, static_cast<TextPos>(limit_end), static_cast<uint16_t>(-limit_total),
-             ChangeKind::Edit);
-  }
-
-  // each line reports where it now starts, so that a mark on a line is moved
-  // only by the changes above it
+// each line reports where it now starts, so that a mark on a line is moved
+// only by the changes above it
+void ReportCommittedLines(TextContext& ed, int first, int limit) {
   int shift = 0;
   for (int r = first; r <= limit; ++r) {
-    if (!changed(r)) continue;
-    const LineRecord& record = *rows[r].line;
-    const int delta = StoredSize(record) - record.stored_length;
+    if (!RowChanged(ed.text, r)) continue;
+    const LineRecord& record = *ed.text.RowTable[r].line;
+    const auto stored = static_cast<uint16_t>(StoredSize(record));
     // a new line goes in before the line at its position, which moves too
     TakeTextChange(ed, {static_cast<TextPos>(record.text_position + shift), record.stored_length,
-                        static_cast<uint16_t>(StoredSize(record)), record.stored_length == 0});
-    shift += delta;
+                        stored, record.stored_length == 0});
+    shift += stored - record.stored_length;
   }
+}
 
-  // every line rewritten, where it was and where it is, for the undo steps
-  std::array<LineChange, kMaxTextRows> lines;
-  int line_count = 0;
+// the rows from first to limit written into the gap made for them; every
+// line rewritten, where it was and where it is, for the undo steps. Returns
+// where the last one ends.
+TextPos StoreRows(TextContext& ed, int first, int limit, std::span<LineChange> lines,
+                  int& line_count) {
+  auto& rows = ed.text.RowTable;
   TextPos write = rows[first].line->text_position;
   for (int r = first; r <= limit; ++r) {
     LineRecord* record = rows[r].line;
@@ -374,18 +372,49 @@ bool CommitWindow(TextContext& ed) {
     line.new_length = record->stored_length;
     write = after;
   }
-  assert(write == limit_end + limit_total);
+  return write;
+}
+
+}  // namespace
+
+bool CommitWindow(TextContext& ed) {
+  TextState& text = ed.text;
+  int first = 0;
+  while (first < TextRows(ed) && !RowChanged(text, first)) ++first;
+  if (first == TextRows(ed)) return true;
+  // what changed by other routes since the last step is a step of its own
+  CloseUndoStep(ed);
+
+  const CommitReach reach = ReachOfCommit(ed, first);
+  if (reach.limit < 0) return false;
+  // the growth down to the limit fits the free space, so the gap is always
+  // made
+  if (reach.total > 0) {
+    if (!OpenGap(text.buffer, static_cast<TextPos>(reach.end), static_cast<uint16_t>(reach.total),
+                 ChangeKind::Edit)) {
+      return false;
+    }
+  } else if (reach.total < 0) {
+    CloseGap(text.buffer, static_cast<TextPos>(reach.end), static_cast<uint16_t>(-reach.total),
+             ChangeKind::Edit);
+  }
+  ReportCommittedLines(ed, first, reach.limit);
+
+  std::array<LineChange, kMaxTextRows> lines;
+  int line_count = 0;
+  [[maybe_unused]] const TextPos write = StoreRows(ed, first, reach.limit, lines, line_count);
+  assert(write == reach.end + reach.total);
   // the lines below moved with the gap
-  for (int r = limit + 1; r < TextRows(ed); ++r) {
-    LineRecord* record = rows[r].line;
+  for (int r = reach.limit + 1; r < TextRows(ed); ++r) {
+    LineRecord* record = text.RowTable[r].line;
     if (IsTextLine(record)) {
-      record->text_position = static_cast<TextPos>(record->text_position + limit_total);
+      record->text_position = static_cast<TextPos>(record->text_position + reach.total);
     }
   }
-  // a commit counts as a change even when its rows only lost their marks
+  // a commit of changed rows is a change of the text, whatever bytes it wrote
   text.buffer.SetTextModified(true);
   RecordLineSteps(ed, {lines.data(), static_cast<size_t>(line_count)});
-  return limit == last_changed;
+  return reach.limit == reach.last_changed;
 }
 
 void TakeTextChange(TextContext& ed, const TextChange& change) {
