@@ -455,17 +455,17 @@ enum class LineWrite : uint8_t {
   Failed
 };
 
-// the line at `written` into the write target's block; `next` is where the
-// line after it starts
-LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, TextPos& next,
-                       uint8_t* encoded) {
+// the line at `written` into the write target's block (cr: its line end
+// is CR LF); next_line is where the line after it starts
+LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, unsigned cr, uint8_t* encoded,
+                       TextPos& next_line) {
   FilesState& files = ed.files;
   const TextBuffer& buf = ed.text.buffer;
-  const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
   const LineSpan span = ScanLine(buf, written);
   const TextPos text_end = static_cast<TextPos>(written + span.length);
   const bool ends_line = text_end != buf.text_end;
-  next = ends_line ? static_cast<TextPos>(text_end + 1) : text_end;
+  const TextPos next = ends_line ? static_cast<TextPos>(text_end + 1) : text_end;
+  next_line = next;
   // a line is at most kEncodedPiece bytes; a longer one goes in pieces
   const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
   const FileText text = one_piece
@@ -532,10 +532,11 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   const TextPos stop = std::min(end.value_or(buf.text_end), buf.text_end);
   TextPos written = kTextStart;
   bool ok = true;
+  const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   while (written < stop && !StopPending(ed)) {
     TextPos next = written;
-    const LineWrite line = WriteOneLine(ed, id, written, next, encoded.data());
+    const LineWrite line = WriteOneLine(ed, id, written, cr, encoded.data(), next);
     if (line == LineWrite::Failed) ok = false;
     if (line != LineWrite::Written) break;
     written = next;
