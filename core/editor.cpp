@@ -11,7 +11,9 @@ namespace scrivon {
 DeviceAnswer EditorCalls::OnCriticalError(const DeviceError& error) {
   return HandleCriticalError(ed_, error);
 }
-int EditorCalls::RunFunction(FunctionId function) { return scrivon::RunFunction(ed_, function); }
+std::optional<int> EditorCalls::RunFunction(FunctionId function) {
+  return scrivon::RunFunction(ed_, function);
+}
 void EditorCalls::RefreshKeys() { RefreshChangeKeys(ed_); }
 void EditorCalls::DrawRecord(const LineRecord& record, int row) {
   scrivon::DrawRecord(ed_, record, row);

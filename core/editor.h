@@ -28,7 +28,7 @@ class EditorCalls final : public ProgramCalls {
   explicit EditorCalls(Editor& ed) : ed_(ed) {}
 
   DeviceAnswer OnCriticalError(const DeviceError& error) override;
-  int RunFunction(FunctionId function) override;
+  std::optional<int> RunFunction(FunctionId function) override;
   void RefreshKeys() override;
   void DrawRecord(const LineRecord& record, int row) override;
   void LinesShifted(const TextChange& change) override;

@@ -84,7 +84,6 @@ constexpr std::array<KeyFunctionInfo, kFunctionCount> kKeyFunctions = [] {
     const FunctionRow& row = kFunctionTable[i];
     rows[i].id = row.id;
     std::copy_n(row.label, sizeof row.label, rows[i].label);
-    rows[i].runs = row.handler != nullptr;
   }
   return rows;
 }();
@@ -95,7 +94,11 @@ const FunctionRow& FunctionInfo(FunctionId function) {
   return kFunctionTable[static_cast<int>(function)];
 }
 
-int RunFunction(Editor& ed, FunctionId function) { return FunctionInfo(function).handler(ed); }
+std::optional<int> RunFunction(Editor& ed, FunctionId function) {
+  const auto handler = FunctionInfo(function).handler;
+  if (handler == nullptr) return std::nullopt;
+  return handler(ed);
+}
 
 void InstallFunctionTable(ScreenContext& ed) { ed.ui.functions = kKeyFunctions.data(); }
 

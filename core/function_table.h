@@ -21,8 +21,8 @@ struct FunctionRow {
 };
 
 const FunctionRow& FunctionInfo(FunctionId function);
-// runs the function's handler (its row has one)
-int RunFunction(Editor& ed, FunctionId function);
+// runs the function's handler: its result, nothing when its row has none
+std::optional<int> RunFunction(Editor& ed, FunctionId function);
 // gives the screen the table it draws labels and refuses keys by
 void InstallFunctionTable(ScreenContext& ed);
 

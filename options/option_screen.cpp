@@ -12,7 +12,6 @@
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
-#include "screen/program_calls.h"
 #include "screen/screen_driver.h"
 #include "screen/screen_items.h"
 #include "screen/tones.h"
@@ -204,12 +203,14 @@ int RunFieldEditor(OptionsContext& ed, const OptionFieldScreen& screen, int firs
 
 int RunOptionKey(OptionsContext& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  if (key_number < kFirstOptionKey || !FunctionEnabled(ed, function) ||
-      !FunctionRuns(ed, function)) {
+  const std::optional<int> result = key_number >= kFirstOptionKey && FunctionEnabled(ed, function)
+                                        ? RunFunction(ed, function)
+                                        : std::nullopt;
+  if (!result) {
     ShortLowTone(ed);
     return option_key::kFail;
   }
-  return ed.program->RunFunction(function);
+  return *result;
 }
 
 bool DuringSession(const OptionsContext& ed) { return ed.options.during_session; }

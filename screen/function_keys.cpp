@@ -171,11 +171,10 @@ void ShowKeySet(ScreenContext& ed, int set) {
 
 bool RunKey(ScreenContext& ed, int key_number) {
   const FunctionId function = SlotFunction(ed, key_number);
-  if (!FunctionEnabled(ed, function) || !FunctionRuns(ed, function)) {
+  if (!FunctionEnabled(ed, function) || !RunFunction(ed, function)) {
     ShortLowTone(ed);
     return false;
   }
-  ed.program->RunFunction(function);
   return true;
 }
 
@@ -215,8 +214,9 @@ const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function
   return ed.ui.functions[static_cast<int>(function)];
 }
 
-bool FunctionRuns(const ScreenContext& ed, FunctionId function) {
-  return function != FunctionId::Count && ed.program != nullptr && FunctionInfo(ed, function).runs;
+std::optional<int> RunFunction(ScreenContext& ed, FunctionId function) {
+  if (function == FunctionId::Count || ed.program == nullptr) return std::nullopt;
+  return ed.program->RunFunction(function);
 }
 
 void RefreshKeys(ScreenContext& ed) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace scrivon {
 
@@ -38,11 +39,10 @@ inline constexpr std::array<FunctionId, 4> kChangeFunctions = {
 // flag lives in the screen state. The program's function table
 // (core/function_table.cpp) holds each handler, and the program runs it: a
 // function's handler returns a small result (ignored in editing; the option
-// screens use it). A row without one refuses with the short low tone.
+// screens use it). A function without one refuses with the short low tone.
 struct KeyFunctionInfo {
   FunctionId id;
   char label[7];  // 6 characters as shown, blank-padded
-  bool runs;      // the row has a handler
 };
 
 // assigns the function to a key (unassigning what was there); the
@@ -84,8 +84,9 @@ FunctionId SlotFunction(const ScreenContext& ed, int key_number);
 // the fixed row of a function in the function table that the program
 // installed (ScreenUiState::functions)
 const KeyFunctionInfo& FunctionInfo(const ScreenContext& ed, FunctionId function);
-// whether the program above runs the function (FunctionId::Count never runs)
-bool FunctionRuns(const ScreenContext& ed, FunctionId function);
+// runs the function's handler through the program above; nothing when there
+// is none (or no such function)
+std::optional<int> RunFunction(ScreenContext& ed, FunctionId function);
 // KEYS: the next editing key set (0 after 3, and from any set above 3),
 // the bottom row restored; result 0
 int NextKeySet(ScreenContext& ed);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/dos.h"
@@ -17,8 +18,9 @@ enum class FunctionId : uint8_t;
 
 class ProgramCalls : public CriticalErrorHandler {
  public:
-  // runs the handler of a key function; its small result
-  virtual int RunFunction(FunctionId function) = 0;
+  // runs the handler of a key function: its small result, nothing when the
+  // function has no handler
+  virtual std::optional<int> RunFunction(FunctionId function) = 0;
   // brings the enabled keys up to date with a change made since they were
   // last looked at (the change keys follow the free space); before a key is
   // read and before the key labels are drawn

@@ -159,7 +159,7 @@ TEST_F(FunctionKeysTest, RunningRefusesEmptyDisabledAndUnbuiltFunctions) {
   EXPECT_FALSE(RunKey(ed(), 0));  // no such key
   EXPECT_FALSE(RunKey(ed(), 61));
   EXPECT_EQ(Tones().size(), 4u);
-  if (!FunctionInfo(ed(), FunctionId::Swap).runs) {
+  if (FunctionInfo(FunctionId::Swap).handler == nullptr) {
     EXPECT_FALSE(RunKey(ed(), 2));
     EXPECT_EQ(Tones(), (std::vector<ToneRecord>{kShortLow}));
   }

@@ -373,7 +373,7 @@ TEST_F(ScreenDriverTest, DrawScreenClearsAndDrawsVisibleItems) {
   struct RecordDrawing final : ProgramCalls {
     explicit RecordDrawing(ScreenContext& e) : ed(e) {}
     DeviceAnswer OnCriticalError(const DeviceError&) override { return DeviceAnswer::GiveUp; }
-    int RunFunction(FunctionId) override { return 0; }
+    std::optional<int> RunFunction(FunctionId) override { return std::nullopt; }
     void RefreshKeys() override {}
     void DrawRecord(const LineRecord& r, int row) override {
       SetCursor(ed, row, r.screen_column);
