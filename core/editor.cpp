@@ -4,6 +4,7 @@
 #include "commands/search_change.h"
 #include "core/critical_error.h"
 #include "core/function_table.h"
+#include "text/screen_resize.h"
 #include "text/text_display.h"
 
 namespace scrivon {
@@ -17,6 +18,9 @@ std::optional<int> EditorCalls::RunFunction(FunctionId function) {
 void EditorCalls::RefreshKeys() { RefreshChangeKeys(ed_); }
 void EditorCalls::DrawRecord(const LineRecord& record, int row) {
   scrivon::DrawRecord(ed_, record, row);
+}
+void EditorCalls::LayOutAfterResize(const ScreenGeometry& before) {
+  scrivon::LayOutAfterResize(ed_, before);
 }
 void EditorCalls::LinesShifted(const TextChange& change) { ShiftPending(ed_, change); }
 void EditorCalls::LineGoing(const LineRecord& line) { CancelPendingOnLine(ed_, line); }

@@ -31,6 +31,7 @@ class EditorCalls final : public ProgramCalls {
   std::optional<int> RunFunction(FunctionId function) override;
   void RefreshKeys() override;
   void DrawRecord(const LineRecord& record, int row) override;
+  void LayOutAfterResize(const ScreenGeometry& before) override;
   void LinesShifted(const TextChange& change) override;
   void LineGoing(const LineRecord& line) override;
   std::string_view PendingText(const LineRecord& line) override;

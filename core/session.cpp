@@ -21,7 +21,6 @@
 #include "screen/screen_driver.h"
 #include "text/buffer_memory.h"
 #include "text/command_line.h"
-#include "text/screen_resize.h"
 #include "text/tab_fill.h"
 #include "text/text_buffer.h"
 #include "text/text_display.h"
@@ -155,7 +154,6 @@ void RunEditSession(Editor& ed) {
 void ProgramEntry(Editor& ed) {
   ed.saved_equipment_word = ed.console.EquipmentWord();
   ed.dos.SetCriticalErrorHandler(&ed.calls);
-  InstallResizeLayout(ed);
   ReadDosVersionAndEnvironment(ed);
   SessionLoop(ed);
   ExitSequence(ed);

@@ -13,6 +13,7 @@
 namespace scrivon {
 
 struct LineRecord;
+struct ScreenGeometry;
 struct TextChange;
 enum class FunctionId : uint8_t;
 
@@ -27,6 +28,9 @@ class ProgramCalls : public CriticalErrorHandler {
   virtual void RefreshKeys() = 0;
   // a line record in a screen list, drawn at its row as the text area would
   virtual void DrawRecord(const LineRecord& record, int row) = 0;
+  // the console's size changed from `before`: the screen drawn above is laid
+  // out again
+  virtual void LayOutAfterResize(const ScreenGeometry& before) = 0;
   // the text changed: what names a line by its position follows
   virtual void LinesShifted(const TextChange& change) = 0;
   // the line is going away: what is pending on it goes with it

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "screen/program_calls.h"
 #include "screen/screen_context.h"
 
 namespace scrivon {
@@ -237,8 +238,9 @@ void FollowConsoleSize(ScreenContext& ed) {
   if (!Ready(ed) || ed.screen.size_changes == ed.console.SizeChanges()) return;
   const ScreenGeometry before = ed.screen.geometry;
   TakeConsoleSize(ed);
-  // the hook finds the cursors' places on the new screen from the old
-  if (ed.screen.relayout != nullptr) ed.screen.relayout(ed, before);
+  // the program above finds the cursors' places on the new screen from the
+  // old
+  if (ed.program != nullptr) ed.program->LayOutAfterResize(before);
   auto& s = Screen(ed);
   s.cursor_column = std::min(s.cursor_column, Columns(ed));
   s.cursor_row = std::min(s.cursor_row, Rows(ed) - 1);

@@ -80,7 +80,7 @@ bool QueryDisplay(ScreenContext& ed);
 // the screen's size and ScreenWidth from the console's
 void TakeConsoleSize(ScreenContext& ed);
 // after the console's size changed: takes it up and lets the layers above
-// lay their screen out again (the relayout hook)
+// lay their screen out again (through the program above)
 void FollowConsoleSize(ScreenContext& ed);
 // a full screen comes up (or goes): it keeps the 80 x 25 layout at the top
 // left (ScreenWidth 80), and the message line is its row 25

@@ -10,9 +10,6 @@
 
 namespace scrivon {
 
-struct ScreenContext;
-struct LineRecord;
-
 // bits of ScreenState::BottomLineFlags
 namespace bottom_line {
 inline constexpr uint8_t kMessageShowing = 0x80;
@@ -50,9 +47,6 @@ struct ScreenState {
   // of the text area, which a resize keeps at its distance from the last
   // text row; 0 while none shows
   int panel_top = 0;
-  // what a resize does to the screen the layers above have drawn; nothing
-  // while null
-  void (*relayout)(ScreenContext& ed, const ScreenGeometry& before) = nullptr;
 
   // message line, command line and key sets follow here
 

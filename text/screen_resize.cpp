@@ -61,8 +61,9 @@ int FitScrollOffset(TextContext& ed) {
   return before - t.ScrollOffset;
 }
 
-void LayOutAfterResize(ScreenContext& screen, const ScreenGeometry& before) {
-  auto& ed = static_cast<TextContext&>(screen);
+}  // namespace
+
+void LayOutAfterResize(TextContext& ed, const ScreenGeometry& before) {
   ScreenState& s = ed.screen;
   if (!WindowFilled(ed.text)) return;
   // the message row as it stood: a message, a question, or the key labels
@@ -130,9 +131,5 @@ void LayOutAfterResize(ScreenContext& screen, const ScreenGeometry& before) {
   s.saved_column = saved_column;
   SetCursor(ed, cursor_row + 1, cursor_column + 1);
 }
-
-}  // namespace
-
-void InstallResizeLayout(TextContext& ed) { ed.screen.relayout = &LayOutAfterResize; }
 
 }  // namespace scrivon

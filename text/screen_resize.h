@@ -6,9 +6,10 @@
 
 namespace scrivon {
 
+struct ScreenGeometry;
 struct TextContext;
 
-// installs the layout as the screen's relayout hook
-void InstallResizeLayout(TextContext& ed);
+// the text area laid out again on the console's new size (it was `before`)
+void LayOutAfterResize(TextContext& ed, const ScreenGeometry& before);
 
 }  // namespace scrivon

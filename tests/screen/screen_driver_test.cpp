@@ -379,6 +379,7 @@ TEST_F(ScreenDriverTest, DrawScreenClearsAndDrawsVisibleItems) {
       SetCursor(ed, row, r.screen_column);
       for (int i = 0; i < r.length; ++i) PutCell(ed, r.data[i], r.attribute);
     }
+    void LayOutAfterResize(const ScreenGeometry&) override {}
     void LinesShifted(const TextChange&) override {}
     void LineGoing(const LineRecord&) override {}
     std::string_view PendingText(const LineRecord&) override { return {}; }
