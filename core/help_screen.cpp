@@ -350,12 +350,24 @@ void PutOtherSet(Editor& ed, int index) {
 // page number and the paging keys, then the page's lines
 void ShowPage(Editor& ed, int page_index) {
   const HelpPage& page = kPages[static_cast<size_t>(page_index)];
-  const RowText bottom = BoxBottom(page.caption);
+  RowText page_number;
+  page_number.Put("Page ");
+  page_number.Put(static_cast<char>('1' + page_index));
+  page_number.Put(" of ");
+  page_number.Put(static_cast<char>('0' + kHelpPages));
+  // a window of 24 rows leaves the full screen's row 24 out, and the bar
+  // with it: the title box then tells the page and the paging keys
+  RowText caption;
+  caption.Put(page.caption);
+  if (ed.screen.geometry.rows < kScreenRows) {
+    caption.Put("- ");
+    caption.Put(page_number.view());
+    caption.Put(", PgDn PgUp ");
+  }
+  const RowText bottom = BoxBottom(caption.view());
   RowText paging;
-  paging.Put(" Page ");
-  paging.Put(static_cast<char>('1' + page_index));
-  paging.Put(" of ");
-  paging.Put(static_cast<char>('0' + kHelpPages));
+  paging.Put(' ');
+  paging.Put(page_number.view());
   paging.Put("   PgDn: next page   PgUp: previous page   any other key: back ");
   const RowText bar = BoxEdgeWithCaption('\xCC', '\xB9', paging.view());
   const ScreenItem items[] = {

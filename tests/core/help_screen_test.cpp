@@ -135,6 +135,24 @@ TEST(Help, PagesTurnWithPgDnAndPgUpAndStopAtTheEnds) {
   EXPECT_EQ(s.RowTrimmed(3).find("Help"), std::string::npos) << s.Screen();
 }
 
+// a window of 24 rows shows no row 24 of a full screen, so the title box
+// tells the page and the paging keys instead of the bar
+TEST(Help, AWindowOf24RowsTellsThePageInTheTitleBox) {
+  Session s;
+  s.console().SetInitialSize(24, 80);
+  s.WriteFile("a.txt", "one\r\n");
+  s.Start({"a.txt"});
+  s.Keys("<F2>help<Enter>");
+  EXPECT_NE(s.Row(3).find("Help: Keys, Saving and Leaving - Page 1 of 4, PgDn PgUp"),
+            std::string::npos)
+      << s.Screen();
+  s.Keys("<PgDn>");
+  EXPECT_NE(s.Row(3).find("Help: Commands - Page 2 of 4, PgDn PgUp"), std::string::npos)
+      << s.Screen();
+  s.Keys("<Enter>");
+  EXPECT_EQ(Mode(s), EditMode::Command);
+}
+
 // the first page tells the keys from the key slots as they stand: the
 // current set with what each key does, the other sets with their labels
 TEST(Help, TheKeysPageFollowsTheKeySlots) {
