@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -218,12 +219,28 @@ uint8_t RealDrive(const OptionsContext& ed, const FileControlBlock& fcb) {
   return fcb.drive != 0 ? fcb.drive : static_cast<uint8_t>(ed.dos.CurrentDrive() + 1);
 }
 
+// the host file a name leads to (a symbolic link followed); none for a
+// missing name or anything but a plain file
+std::optional<FileIdentity> NamedIdentity(OptionsContext& ed, const FileControlBlock& fcb) {
+  HostFacts facts;
+  ActivateFile(ed, fcb);
+  const DosResult r = ed.dos.Examine(fcb, facts);
+  RequestGivenUp(ed);
+  if (r != DosResult::Ok || facts.kind != HostFacts::Kind::Regular) return std::nullopt;
+  return facts.identity;
+}
+
 // the output names the input's own file: the default drive counts as the
-// drive it is, so that the two spellings of one file are never taken for
-// two files (the output would be created over the input being read)
-bool SameFile(const OptionsContext& ed, const FileControlBlock& a, const FileControlBlock& b) {
-  return RealDrive(ed, a) == RealDrive(ed, b) && std::memcmp(a.name, b.name, 8) == 0 &&
-         std::memcmp(a.extension, b.extension, 3) == 0;
+// drive it is, and another hard link of the file or a symbolic link to it
+// is the file too, so that two ways to one file are never taken for two
+// files (the output would be created over the input being read)
+bool SameFile(OptionsContext& ed, const FileControlBlock& a, const FileControlBlock& b) {
+  if (RealDrive(ed, a) == RealDrive(ed, b) && std::memcmp(a.name, b.name, 8) == 0 &&
+      std::memcmp(a.extension, b.extension, 3) == 0) {
+    return true;
+  }
+  const std::optional<FileIdentity> first = NamedIdentity(ed, a);
+  return first && first == NamedIdentity(ed, b);
 }
 
 void FormatSize(PrimaryOptionsState& p, uint32_t size) {
@@ -590,8 +607,8 @@ bool StartEditing(OptionsContext& ed) {
   if (!in.Has(FileSlot::Assigned)) return false;
   bool output_needed = true;
   DirectoryEntry entry;
-  const bool output_exists = out.Has(FileSlot::Assigned) && !out.Has(FileSlot::InterimOutput) &&
-                             LookUp(ed, out.fcb, entry) == Lookup::Found;
+  bool output_exists = out.Has(FileSlot::Assigned) && !out.Has(FileSlot::InterimOutput) &&
+                       LookUp(ed, out.fcb, entry) == Lookup::Found;
   // a file another session edits is never overwritten: this session only
   // reads (and takes no lock of its own)
   if (output_exists && !profile.ReadOnly() && OutputEditedElsewhere(ed)) output_needed = false;
@@ -605,6 +622,16 @@ bool StartEditing(OptionsContext& ed) {
       return false;
     }
     RespellProfileAfterInput(ed);
+    // an output whose name has come to lead to the input since it was
+    // checked is the input named again: the file held open is compared
+    if (output_exists) {
+      const std::optional<FileIdentity> input = ed.dos.Identity(in.fcb);
+      if (input && input == NamedIdentity(ed, out.fcb)) {
+        out.Clear(FileSlot::NewFile);
+        out.Set(FileSlot::InterimOutput);
+        output_exists = false;
+      }
+    }
     // a session that may change the text locks it before any NAME.TMP is
     // judged; another session's file is only read
     if (!profile.ReadOnly() && !LockEditedFile(ed, SlotId::Input)) {

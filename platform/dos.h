@@ -181,6 +181,7 @@ struct HostFacts {
   bool writable = false;            // the user may write the file
   bool directory_writable = false;  // and the directory that holds it
   bool link = false;                // the name is a symbolic link
+  FileIdentity identity;            // the file it leads to, when Regular
 };
 
 // how END's replacement of a file went; the new text is in NAME.TMP

@@ -297,6 +297,8 @@ DosResult Dos::Examine(const FileControlBlock& fcb, HostFacts& facts) {
   if (fstatat(dir.fd, host.c_str(), &info, 0) != 0) return DosResult::NotFound;
   facts.kind = S_ISREG(info.st_mode) ? HostFacts::Kind::Regular : HostFacts::Kind::Other;
   facts.size = static_cast<uint64_t>(info.st_size);
+  facts.identity =
+      FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   facts.link =
       fstatat(dir.fd, host.c_str(), &self, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(self.st_mode);
   facts.writable = faccessat(dir.fd, host.c_str(), W_OK, AT_EACCESS) == 0;

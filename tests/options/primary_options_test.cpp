@@ -109,6 +109,59 @@ TEST_F(PrimaryOptionsTest, TheInputWithADriveLetterIsStillTheSameFile) {
   EXPECT_EQ(s_.ReadFile("letter.txt"), kLetter) << "the input is not created over";
 }
 
+// another name of the input's own file is the input named again: no OVER
+// WRITE question, the text goes through NAME.TMP, and END leaves every name
+// leading to the new text
+TEST(PrimaryOptionsSameFile, AnotherNameOfTheInputIsTheInputNamedAgain) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* input;
+    const char* output;
+    bool symbolic;      // other.txt is a symbolic link to letter.txt, else a hard link
+    bool linked_later;  // other.txt made only after the OUTPUT FILE field was checked
+  };
+  const Case cases[] = {
+      {"a hard link as the output", "letter.txt", "other.txt", false, false},
+      {"a symbolic link to the input as the output", "letter.txt", "other.txt", true, false},
+      {"the input a symbolic link to the output", "other.txt", "letter.txt", true, false},
+      {"a hard link made after the field was checked", "letter.txt", "other.txt", false, true},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.WriteFile("letter.txt", kLetter);
+    const fs::path letter = fs::path(s.dir()) / "letter.txt";
+    const fs::path other = fs::path(s.dir()) / "other.txt";
+    auto link = [&] {
+      if (c.symbolic) {
+        fs::create_symlink("letter.txt", other);
+      } else {
+        fs::create_hard_link(letter, other);
+      }
+    };
+    if (!c.linked_later) link();
+    s.Start({});
+    s.Keys(std::string(c.input) + "<Enter><End>" + c.output + "<Enter>");
+    if (c.linked_later) link();
+    s.Keys("<F9>");
+    ASSERT_EQ(s.editor().session.edit_mode, EditMode::Text) << c.what << "\n" << s.Screen();
+    EXPECT_TRUE(s.editor().files.Output().Has(FileSlot::InterimOutput)) << c.what;
+    EXPECT_EQ(s.ReadFile("letter.txt"), kLetter) << c.what << ": the input is not created over";
+    EXPECT_TRUE(s.FileExists("letter.tmp")) << c.what;
+    EXPECT_EQ(s.Row(2).substr(8, 9), "Dear Sir,") << c.what << "\n" << s.Screen();
+
+    s.Keys("<Down>X<F2>end<Enter>");
+    const std::string changed = "Xear Sir,\r\nthank you.\r\n\x1A";
+    EXPECT_EQ(s.ReadFile("letter.txt"), changed) << c.what << "\n" << s.Screen();
+    EXPECT_EQ(s.ReadFile("other.txt"), changed) << c.what;
+    EXPECT_EQ(fs::is_symlink(other), c.symbolic) << c.what;
+    if (!c.symbolic) {
+      EXPECT_EQ(fs::hard_link_count(letter), 2U) << c.what;
+    }
+    EXPECT_FALSE(s.FileExists("letter.tmp")) << c.what;
+  }
+}
+
 TEST_F(PrimaryOptionsTest, AnotherExistingOutputIsOverwrittenOnlyWhenTheUserSaysSo) {
   s_.WriteFile("letter.txt", kLetter);
   s_.WriteFile("other.txt", "keep\r\n");
