@@ -154,6 +154,37 @@ TEST(Paste, LongLinesAreSplitWithTheWarning) {
   EXPECT_TRUE(e.NoMessage());
 }
 
+// a paste that makes a full line one character too long: the warning
+// comes once, the keys that pass over it do nothing else, and the first
+// character takes it away and is used up
+TEST(Paste, AtTheLineLimitWarnsOnceAndACharacterGoesOn) {
+  const std::string full(254, 'a');
+  Edit e({full, "next"});
+  e.s.Keys("<Down>");
+  e.s.Paste("u");
+  const std::string split = "u" + full.substr(0, 253) + "\na\nnext\n";
+  ASSERT_EQ(e.Text(), split);
+  const std::string warning =
+      "WARNING:     1 lines were SPLIT due to excess length. Press any key to continue.";
+  EXPECT_EQ(e.Message(), warning);
+  constexpr ToneRecord kLongHigh{kHighToneDivisor, kLongToneUnits};
+  EXPECT_EQ(Count(e.s.Tones(), kLongHigh), 1);
+  // SWAP, a cursor key and UNDO are passed over with a tone each
+  e.s.Keys("<F2><F2><Up><C-z>");
+  EXPECT_EQ(e.Message(), warning);
+  EXPECT_EQ(Count(e.s.Tones(), kLongHigh), 4);
+  EXPECT_EQ(e.state().session.edit_mode, EditMode::Text);
+  EXPECT_EQ(e.Text(), split);
+  e.s.Keys("x");
+  EXPECT_TRUE(e.NoMessage()) << e.Message();
+  EXPECT_EQ(e.Text(), split) << "the answer is not typed";
+  e.s.Keys("<F2>");
+  EXPECT_EQ(e.state().session.edit_mode, EditMode::Command) << e.s.Screen();
+  e.s.Keys("end<Enter>");
+  ASSERT_TRUE(e.s.Finished()) << e.s.Screen();
+  EXPECT_EQ(e.s.ReadFile("a.txt"), split);
+}
+
 TEST(Paste, ThatDoesNotFitChangesNothing) {
   Edit e({"Thank you"});
   e.s.Keys("<Down>");

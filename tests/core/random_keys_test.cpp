@@ -286,6 +286,22 @@ std::string Printable(const std::string& s) {
   return out;
 }
 
+constexpr std::string_view kWaitsForAKey = "Press any key to continue.";
+
+// a notice that waits for a key (the warning of a paste that split a line)
+// lets function and cursor keys pass over it: it is answered with a
+// character, as a user answers it. Empty, or the fault when it comes back.
+std::string AnswerNotice(Session& s, std::string& typed) {
+  for (int i = 0; i < 3; ++i) {
+    if (s.Finished() || s.RowTrimmed(25).find(kWaitsForAKey) == std::string::npos) return {};
+    typed += " ";
+    s.Keys(" ");
+  }
+  return s.Finished() || s.RowTrimmed(25).find(kWaitsForAKey) == std::string::npos
+             ? std::string()
+             : "the notice came back after every answer";
+}
+
 // runs one sequence; false (with the failure added) when a shown line is
 // not saved
 bool RunSequence(unsigned long seed, unsigned long index) {
@@ -331,8 +347,10 @@ bool RunSequence(unsigned long seed, unsigned long index) {
       typed += action;
       s.Keys(action);
     }
+    std::string fault = AnswerNotice(s, typed);
     // the window shows what the text holds, after every action
-    if (const std::string fault = s.Finished() ? "" : WindowFault(s.editor()); !fault.empty()) {
+    if (fault.empty() && !s.Finished()) fault = WindowFault(s.editor());
+    if (!fault.empty()) {
       ADD_FAILURE() << "seed " << seed << " sequence " << index << ": " << fault
                     << " after the keys\n"
                     << Printable(typed) << "\nfile:\n"
