@@ -59,8 +59,11 @@ void StartAt(Session& s, const Size& size, const std::string& text) {
 
 // a full screen shows at the top left as on the 25-row screen; on 24 rows
 // its row 25 takes the place of its row 24
-void ExpectAsOn25Rows(const Session& s, const Session& fixed, const Size& size) {
-  for (int r = 1; r <= 23; ++r) EXPECT_EQ(s.Row(r).substr(0, 80), fixed.Row(r)) << r;
+void ExpectAsOn25Rows(const Session& s, const Session& fixed, const Size& size, int other_row = 0) {
+  for (int r = 1; r <= 23; ++r) {
+    if (r == other_row) continue;
+    EXPECT_EQ(s.Row(r).substr(0, 80), fixed.Row(r)) << r;
+  }
   EXPECT_EQ(s.Row(size.rows == 24 ? 24 : 25).substr(0, 80), fixed.Row(25)) << s.Screen();
 }
 
@@ -216,7 +219,13 @@ TEST(ScreenSize, HelpShowsAtTheTopLeftAndGivesTheScreenBack) {
     s.Keys("<Down><F2>");
     const std::string before = s.Screen();
     s.Keys("help<Enter>");
-    ExpectAsOn25Rows(s, fixed, size);
+    if (size.rows == 24) {
+      // without the bar row, the title box tells the page and the paging keys
+      EXPECT_NE(s.Row(3).find(" - Page 1 of 4, PgDn PgUp "), std::string::npos) << s.Screen();
+      ExpectAsOn25Rows(s, fixed, size, 3);
+    } else {
+      ExpectAsOn25Rows(s, fixed, size);
+    }
     s.Keys("x");
     EXPECT_EQ(s.Screen(), before);
   }
