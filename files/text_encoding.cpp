@@ -291,19 +291,27 @@ bool Utf8Survey::SuspectsClear(const uint8_t* bytes, size_t count, size_t at, ui
     // only a glyph that begins a UTF-8 sequence can be the start of a run
     const uint8_t glyph = HighByte(CodePoint(bytes + start, length));
     if (SequenceLength(glyph) == 0) continue;
-    // that character and the four after it, byte by byte
-    const size_t stop = follower + 16;
-    if (stop > count) return false;
-    // byte by byte, never through the windows again: the look starts before
-    // this window, and a window would send it back here
+    // that character and the ones after it until the run of glyphs it
+    // begins is over, however many NULs and CRs lie between them; byte by
+    // byte, never through the windows again: the look starts before this
+    // window, and a window would send it back here
     Utf8Survey look;
     size_t i = start;
-    while (i < stop && look.Step(bytes, stop, i) && look.partial_size_ == 0) {
+    uint8_t taken = 0;
+    bool over = false;
+    while (!over) {
+      while (i < count && (bytes[i] == 0 || bytes[i] == kCarriageReturn)) ++i;
+      if (i == count || !look.Step(bytes, count, i) || look.partial_size_ != 0) break;
+      // it has ended, or a later glyph has begun another
+      over = look.run_size_ != taken + 1;
+      taken = look.run_size_;
     }
     if (look.failed_) {
       failed_ = true;
       return false;
     }
+    // the piece or the text ends first
+    if (!over) return false;
   }
   return true;
 }

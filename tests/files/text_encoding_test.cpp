@@ -103,6 +103,14 @@ std::string Stepped(char filler) {
          std::string(10, '\xc6') + "\xb1";
 }
 
+// the glyphs Γ é ¼ with fillers between them that reading drops, after
+// runs Γé that another glyph cuts short
+std::string SpreadRun(char filler, int cut_runs = 0) {
+  std::string out = "a";
+  for (int k = 0; k < cut_runs; ++k) out += "Γé";
+  return out + "Γ" + filler + "é" + std::string(30, filler) + "¼" + std::string(40, 'a');
+}
+
 TEST(Utf8Survey, TheCasesThatDecide) {
   struct Case {
     const char* what;
@@ -129,6 +137,10 @@ TEST(Utf8Survey, TheCasesThatDecide) {
       // a suspect whose look back passes a long run of NULs or CRs
       {"± after 46 NULs, then glyphs", Stepped('\0'), ReadsAsUtf8(Stepped('\0'))},
       {"± after 46 CRs, then glyphs", Stepped('\r'), ReadsAsUtf8(Stepped('\r'))},
+      // a run of glyphs whose last one lies far behind NULs or CRs
+      {"Γ é and ¼ apart by NULs spell €", SpreadRun('\0'), false},
+      {"Γ é and ¼ apart by CRs spell €", SpreadRun('\r'), false},
+      {"Γé cut short by Γ, then Γ é ¼ apart by NULs: €", SpreadRun('\0', 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
