@@ -373,13 +373,17 @@ void KeyDecoder::Append(char c) {
   }
 }
 
+void KeyDecoder::PasteSequence() {
+  for (size_t i = 0; i < sequence_size_; ++i) paste_.Append(static_cast<uint8_t>(sequence_[i]));
+}
+
 std::optional<ScriptKey> KeyDecoder::EndSequence() {
   state_ = State::Ground;
   const std::string_view bytes{sequence_.data(), sequence_size_};
   const KeyMeaning* meaning = sequence_overflow_ ? nullptr : FindSequence(bytes);
   if (in_paste_ && !(meaning && meaning->action == KeyAction::PasteEnd)) {
     // a sequence inside a paste is pasted text like the rest
-    for (char c : bytes) paste_.Append(static_cast<uint8_t>(c));
+    PasteSequence();
     return std::nullopt;
   }
   return Apply(meaning);
@@ -391,92 +395,92 @@ std::optional<ScriptKey> KeyDecoder::TakeHeld() {
   return held;
 }
 
-std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
+std::optional<ScriptKey> KeyDecoder::LoneEscape() {
+  if (in_paste_) {
+    paste_.Append(static_cast<uint8_t>(kEsc));
+    return std::nullopt;
+  }
+  return ScriptKey{{0x1B, scan::kEsc}};
+}
+
+std::optional<ScriptKey> KeyDecoder::EscapeKeyCode(int code) {
+  // ESC before a key curses decoded: Alt with that key
+  state_ = State::Ground;
+  const KeyMeaning* m = table_.Find(code);
+  if (in_paste_) paste_.Append(static_cast<uint8_t>(kEsc));
+  if (in_paste_ || (m && (m->action == KeyAction::PasteStart || m->action == KeyAction::PasteEnd)))
+    return Apply(m);
+  if (IsAltFunctionKey(m))
+    return ScriptKey{{0, static_cast<uint8_t>(m->key.scan - scan::kF1 + scan::kAltF1)}};
+  // no Alt form: the Esc, then the key
+  held_ = Apply(m);
+  return ScriptKey{{0x1B, scan::kEsc}};
+}
+
+std::optional<ScriptKey> KeyDecoder::Escape(TermInput input) {
+  const int c = input.value;
+  if (input.kind == TermInput::Kind::Nothing) {
+    state_ = State::Ground;
+    return LoneEscape();
+  }
+  if (input.kind == TermInput::Kind::KeyCode) return EscapeKeyCode(c);
+  if (c == '[' || c == 'O') {
+    state_ = c == '[' ? State::Csi : State::Ss3;
+    sequence_size_ = 0;
+    sequence_overflow_ = false;
+    Append('\x1b');
+    Append(static_cast<char>(c));
+    return std::nullopt;
+  }
+  // the first of two Escs stands alone; the second may start a sequence
+  if (c == kEsc) return LoneEscape();
+  state_ = State::Ground;
+  if (in_paste_) {
+    paste_.Append(static_cast<uint8_t>(kEsc));
+    if (c >= 0) paste_.AppendCodePoint(static_cast<char32_t>(c));
+    return std::nullopt;
+  }
+  if (c >= 0x80) return std::nullopt;
+  if (const uint8_t s = AltScan(static_cast<char>(c)); s != 0) return ScriptKey{{0, s}};
+  return std::nullopt;  // Alt with a key that gives nothing on the PC
+}
+
+std::optional<ScriptKey> KeyDecoder::Sequence(TermInput input) {
   const bool is_char = input.kind == TermInput::Kind::Character;
   const int c = input.value;
+  if (input.kind == TermInput::Kind::Nothing) {
+    // cut short: ESC O alone is Alt-O; anything else is dropped
+    const bool alt_o = state_ == State::Ss3 && sequence_size_ == 2;
+    state_ = State::Ground;
+    if (in_paste_) {
+      PasteSequence();
+      return std::nullopt;
+    }
+    if (alt_o) return ScriptKey{{0, AltScan('o')}};
+    return std::nullopt;
+  }
+  if (is_char && c >= 0x20 && c <= 0x3F) {
+    Append(static_cast<char>(c));
+    return std::nullopt;
+  }
+  if (is_char && c >= 0x40 && c <= 0x7E) {
+    Append(static_cast<char>(c));
+    return EndSequence();
+  }
+  // not part of a sequence: drop what was gathered (in a paste it is
+  // text) and take the unit afresh
+  state_ = State::Ground;
+  if (in_paste_) PasteSequence();
+  return Ground(input);
+}
+
+std::optional<ScriptKey> KeyDecoder::Feed(TermInput input) {
   if (in_paste_ && input.kind == TermInput::Kind::Nothing) return std::nullopt;
   switch (state_) {
     case State::Ground: return Ground(input);
-
-    case State::Escape:
-      if (input.kind == TermInput::Kind::Nothing) {
-        state_ = State::Ground;
-        if (in_paste_) {
-          paste_.Append(static_cast<uint8_t>(kEsc));
-          return std::nullopt;
-        }
-        return ScriptKey{{0x1B, scan::kEsc}};
-      }
-      if (input.kind == TermInput::Kind::KeyCode) {
-        // ESC before a key curses decoded: Alt with that key
-        state_ = State::Ground;
-        const KeyMeaning* m = table_.Find(c);
-        if (in_paste_) paste_.Append(static_cast<uint8_t>(kEsc));
-        if (in_paste_ ||
-            (m && (m->action == KeyAction::PasteStart || m->action == KeyAction::PasteEnd)))
-          return Apply(m);
-        if (IsAltFunctionKey(m))
-          return ScriptKey{{0, static_cast<uint8_t>(m->key.scan - scan::kF1 + scan::kAltF1)}};
-        // no Alt form: the Esc, then the key
-        held_ = Apply(m);
-        return ScriptKey{{0x1B, scan::kEsc}};
-      }
-      if (c == '[' || c == 'O') {
-        state_ = c == '[' ? State::Csi : State::Ss3;
-        sequence_size_ = 0;
-        sequence_overflow_ = false;
-        Append('\x1b');
-        Append(static_cast<char>(c));
-        return std::nullopt;
-      }
-      if (c == kEsc) {
-        // the first of two Escs stands alone; the second may start a sequence
-        if (in_paste_) {
-          paste_.Append(static_cast<uint8_t>(kEsc));
-          return std::nullopt;
-        }
-        return ScriptKey{{0x1B, scan::kEsc}};
-      }
-      state_ = State::Ground;
-      if (in_paste_) {
-        paste_.Append(static_cast<uint8_t>(kEsc));
-        if (c >= 0) paste_.AppendCodePoint(static_cast<char32_t>(c));
-        return std::nullopt;
-      }
-      if (c >= 0x80) return std::nullopt;
-      if (const uint8_t s = AltScan(static_cast<char>(c)); s != 0) return ScriptKey{{0, s}};
-      return std::nullopt;  // Alt with a key that gives nothing on the PC
-
+    case State::Escape: return Escape(input);
     case State::Csi:
-    case State::Ss3:
-      if (input.kind == TermInput::Kind::Nothing) {
-        // cut short: ESC O alone is Alt-O; anything else is dropped
-        const bool alt_o = state_ == State::Ss3 && sequence_size_ == 2;
-        state_ = State::Ground;
-        if (in_paste_) {
-          for (size_t i = 0; i < sequence_size_; ++i)
-            paste_.Append(static_cast<uint8_t>(sequence_[i]));
-          return std::nullopt;
-        }
-        if (alt_o) return ScriptKey{{0, AltScan('o')}};
-        return std::nullopt;
-      }
-      if (is_char && c >= 0x20 && c <= 0x3F) {
-        Append(static_cast<char>(c));
-        return std::nullopt;
-      }
-      if (is_char && c >= 0x40 && c <= 0x7E) {
-        Append(static_cast<char>(c));
-        return EndSequence();
-      }
-      // not part of a sequence: drop what was gathered (in a paste it is
-      // text) and take the unit afresh
-      state_ = State::Ground;
-      if (in_paste_) {
-        for (size_t i = 0; i < sequence_size_; ++i)
-          paste_.Append(static_cast<uint8_t>(sequence_[i]));
-      }
-      return Ground(input);
+    case State::Ss3: return Sequence(input);
   }
   return std::nullopt;
 }

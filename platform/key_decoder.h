@@ -136,7 +136,16 @@ class KeyDecoder {
   std::optional<ScriptKey> Apply(const KeyMeaning* meaning);
   // a unit inside a paste that is not its end mark
   void PasteKeyCode(const KeyMeaning* meaning);
+  // after ESC: a sequence begins, or Alt with a key, or the Esc alone
+  std::optional<ScriptKey> Escape(TermInput input);
+  std::optional<ScriptKey> EscapeKeyCode(int code);
+  // the Esc key, or inside a paste its byte
+  std::optional<ScriptKey> LoneEscape();
+  // inside ESC [ or ESC O: gathers the sequence to its final byte
+  std::optional<ScriptKey> Sequence(TermInput input);
   std::optional<ScriptKey> EndSequence();
+  // the bytes gathered so far go into the paste as text
+  void PasteSequence();
   void Append(char c);
 
   const KeyCodeTable& table_;
