@@ -109,8 +109,7 @@ bool TerminalWriter::RowEquals(const ScreenMemory& cells, int row, int shown_row
                      static_cast<size_t>(columns_) * sizeof(Cell)) == 0;
 }
 
-void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
-  if (caps_.csr.empty()) return;
+void TerminalWriter::MatchRows(const ScreenMemory& cells) {
   HashRows(cells);
   // the rows shown that each row wanted equals, a bit for each
   for (int r = 0; r < rows_; ++r) {
@@ -119,6 +118,9 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
       if (RowEquals(cells, r, from)) matches_[r].set(static_cast<size_t>(from));
     }
   }
+}
+
+TerminalWriter::Shift TerminalWriter::BestShift() const {
   const auto equals = [this](int r, int from) {
     return matches_[r].test(static_cast<size_t>(from));
   };
@@ -126,10 +128,7 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
   for (int r = 0; r < rows_; ++r) in_place[r] = equals(r, r);
   // the shift that puts the most rows in place that are not in place yet,
   // over one run of rows
-  int best_shift = 0;
-  int best_start = 0;
-  int best_length = 0;
-  int best_gain = 0;
+  Shift best;
   for (int shift = -(rows_ - 1); shift < rows_; ++shift) {
     if (shift == 0) continue;
     if (shift > 0 ? caps_.indn.empty() && caps_.ind.empty()
@@ -148,55 +147,115 @@ void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
         if (!in_place[r]) ++gain;
         continue;
       }
-      if (gain > best_gain) {
-        best_gain = gain;
-        best_shift = shift;
-        best_start = start;
-        best_length = length;
-      }
+      if (gain > best.gain) best = {shift, start, length, gain};
       length = 0;
       gain = 0;
     }
   }
-  if (best_gain < 3) return;
-  const int n = best_shift > 0 ? best_shift : -best_shift;
+  return best;
+}
+
+void TerminalWriter::ShiftUp(int top, int bottom, int n, std::string& out) {
+  MoveTo(bottom, 0, out);
+  if (!caps_.indn.empty() && n > 1) {
+    AppendCached(shifts_[n], caps_.indn, n, 0, out);
+  } else {
+    for (int i = 0; i < n; ++i) out += caps_.ind;
+  }
+  for (int r = top; r <= bottom - n; ++r) {
+    std::memcpy(&shown_[r * kMaxScreenColumns], &shown_[(r + n) * kMaxScreenColumns],
+                static_cast<size_t>(columns_) * sizeof(Cell));
+    row_known_[r] = row_known_[r + n];
+  }
+  for (int r = bottom - n + 1; r <= bottom; ++r) row_known_[r] = false;
+}
+
+void TerminalWriter::ShiftDown(int top, int bottom, int n, std::string& out) {
+  MoveTo(top, 0, out);
+  if (!caps_.rin.empty() && n > 1) {
+    AppendCached(shifts_[kMaxScreenRows + n], caps_.rin, n, 0, out);
+  } else {
+    for (int i = 0; i < n; ++i) out += caps_.ri;
+  }
+  for (int r = bottom; r >= top + n; --r) {
+    std::memcpy(&shown_[r * kMaxScreenColumns], &shown_[(r - n) * kMaxScreenColumns],
+                static_cast<size_t>(columns_) * sizeof(Cell));
+    row_known_[r] = row_known_[r - n];
+  }
+  for (int r = top; r < top + n; ++r) row_known_[r] = false;
+}
+
+void TerminalWriter::Scroll(const ScreenMemory& cells, std::string& out) {
+  if (caps_.csr.empty()) return;
+  MatchRows(cells);
+  const Shift best = BestShift();
+  if (best.gain < 3) return;
+  const int n = best.shift > 0 ? best.shift : -best.shift;
   // the rows the terminal moves: the run and the rows it comes from
-  const int top = best_shift > 0 ? best_start : best_start + best_shift;
+  const int top = best.shift > 0 ? best.start : best.start + best.shift;
   const int bottom =
-      best_shift > 0 ? best_start + best_length - 1 + best_shift : best_start + best_length - 1;
+      best.shift > 0 ? best.start + best.length - 1 + best.shift : best.start + best.length - 1;
   out += caps_.sgr0;
   attribute_ = -1;
   AppendCached(regions_[top * kMaxScreenRows + bottom], caps_.csr, top, bottom, out);
   row_ = column_ = -1;
-  if (best_shift > 0) {
-    MoveTo(bottom, 0, out);
-    if (!caps_.indn.empty() && n > 1) {
-      AppendCached(shifts_[n], caps_.indn, n, 0, out);
-    } else {
-      for (int i = 0; i < n; ++i) out += caps_.ind;
-    }
-    for (int r = top; r <= bottom - n; ++r) {
-      std::memcpy(&shown_[r * kMaxScreenColumns], &shown_[(r + n) * kMaxScreenColumns],
-                  static_cast<size_t>(columns_) * sizeof(Cell));
-      row_known_[r] = row_known_[r + n];
-    }
-    for (int r = bottom - n + 1; r <= bottom; ++r) row_known_[r] = false;
+  if (best.shift > 0) {
+    ShiftUp(top, bottom, n, out);
   } else {
-    MoveTo(top, 0, out);
-    if (!caps_.rin.empty() && n > 1) {
-      AppendCached(shifts_[kMaxScreenRows + n], caps_.rin, n, 0, out);
-    } else {
-      for (int i = 0; i < n; ++i) out += caps_.ri;
-    }
-    for (int r = bottom; r >= top + n; --r) {
-      std::memcpy(&shown_[r * kMaxScreenColumns], &shown_[(r - n) * kMaxScreenColumns],
-                  static_cast<size_t>(columns_) * sizeof(Cell));
-      row_known_[r] = row_known_[r - n];
-    }
-    for (int r = top; r < top + n; ++r) row_known_[r] = false;
+    ShiftDown(top, bottom, n, out);
   }
   AppendCached(whole_region_, caps_.csr, 0, caps_.rows - 1, out);
   row_ = column_ = -1;
+}
+
+void TerminalWriter::WriteRow(const ScreenMemory& cells, int r, std::string& out) {
+  const size_t row_bytes = static_cast<size_t>(columns_) * sizeof(Cell);
+  const Cell* want = &cells[r * kMaxScreenColumns];
+  Cell* have = &shown_[r * kMaxScreenColumns];
+  const bool known = row_known_[r];
+  int c = 0;
+  int last = columns_ - 1;
+  if (known) {
+    if (std::memcmp(want, have, row_bytes) == 0) return;
+    while (want[c] == have[c]) ++c;
+    while (want[last] == have[last]) --last;
+  }
+  if (caps_.last_cell_scrolls && r == rows_ - 1 && last == columns_ - 1 && caps_.rows == rows_ &&
+      caps_.width == columns_) {
+    --last;
+  }
+  // the glyphs of cells written one after another in one attribute, sent
+  // on in one piece
+  char run[kMaxScreenColumns * kMostGlyphBytes];
+  size_t run_size = 0;
+  while (c <= last) {
+    if (known && want[c] == have[c]) {
+      // a gap of unchanged cells: jumped when that is shorter
+      int gap = c;
+      while (gap <= last && want[gap] == have[gap]) ++gap;
+      if (gap - c >= kJump || column_ < 0 || row_ != r) {
+        c = gap;
+        continue;
+      }
+    }
+    const Cell cell = want[c];
+    if (row_ != r || column_ != c || cell.attribute != attribute_) {
+      out.append(run, run_size);
+      run_size = 0;
+      MoveTo(r, c, out);
+      SetAttribute(cell.attribute, out);
+    }
+    const Glyph& glyph = styles_[cell.attribute].invisible ? glyphs_[' '] : glyphs_[cell.character];
+    // all the glyph's room goes across; the size counts what is sent
+    std::memcpy(run + run_size, glyph.bytes.data(), kMostGlyphBytes);
+    run_size += glyph.size;
+    have[c] = cell;
+    ++c;
+    // past the last column the terminal's cursor is where it wraps
+    column_ = c < caps_.width ? column_ + 1 : -1;
+  }
+  out.append(run, run_size);
+  row_known_[r] = true;
 }
 
 void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& out) {
@@ -232,55 +291,7 @@ void TerminalWriter::Update(const ScreenMemory& cells, int cursor, std::string& 
     }
     if (changed >= 3) Scroll(cells, out);
   }
-  for (int r = 0; r < rows_; ++r) {
-    const Cell* want = &cells[r * kMaxScreenColumns];
-    Cell* have = &shown_[r * kMaxScreenColumns];
-    const bool known = row_known_[r];
-    int c = 0;
-    int last = columns_ - 1;
-    if (known) {
-      if (std::memcmp(want, have, row_bytes) == 0) continue;
-      while (want[c] == have[c]) ++c;
-      while (want[last] == have[last]) --last;
-    }
-    if (caps_.last_cell_scrolls && r == rows_ - 1 && last == columns_ - 1 && caps_.rows == rows_ &&
-        caps_.width == columns_) {
-      --last;
-    }
-    // the glyphs of cells written one after another in one attribute, sent
-    // on in one piece
-    char run[kMaxScreenColumns * kMostGlyphBytes];
-    size_t run_size = 0;
-    while (c <= last) {
-      if (known && want[c] == have[c]) {
-        // a gap of unchanged cells: jumped when that is shorter
-        int gap = c;
-        while (gap <= last && want[gap] == have[gap]) ++gap;
-        if (gap - c >= kJump || column_ < 0 || row_ != r) {
-          c = gap;
-          continue;
-        }
-      }
-      const Cell cell = want[c];
-      if (row_ != r || column_ != c || cell.attribute != attribute_) {
-        out.append(run, run_size);
-        run_size = 0;
-        MoveTo(r, c, out);
-        SetAttribute(cell.attribute, out);
-      }
-      const Glyph& glyph =
-          styles_[cell.attribute].invisible ? glyphs_[' '] : glyphs_[cell.character];
-      // all the glyph's room goes across; the size counts what is sent
-      std::memcpy(run + run_size, glyph.bytes.data(), kMostGlyphBytes);
-      run_size += glyph.size;
-      have[c] = cell;
-      ++c;
-      // past the last column the terminal's cursor is where it wraps
-      column_ = c < caps_.width ? column_ + 1 : -1;
-    }
-    out.append(run, run_size);
-    row_known_[r] = true;
-  }
+  for (int r = 0; r < rows_; ++r) WriteRow(cells, r, out);
   move_cursor();
 }
 

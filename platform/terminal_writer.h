@@ -48,7 +48,23 @@ class TerminalWriter {
  private:
   void MoveTo(int row, int column, std::string& out);
   void SetAttribute(uint8_t attribute, std::string& out);
+  // a run of rows the terminal can move into place: `length` rows from
+  // `start`, shown `shift` rows further down, `gain` of them not in place
+  struct Shift {
+    int shift = 0;
+    int start = 0;
+    int length = 0;
+    int gain = 0;
+  };
   void Scroll(const ScreenMemory& cells, std::string& out);
+  void MatchRows(const ScreenMemory& cells);
+  Shift BestShift() const;
+  // the rows top to bottom move up (or down) by n, in the terminal and in
+  // the screen it is known to show
+  void ShiftUp(int top, int bottom, int n, std::string& out);
+  void ShiftDown(int top, int bottom, int n, std::string& out);
+  // brings row r of the terminal to the row wanted, changed cells only
+  void WriteRow(const ScreenMemory& cells, int r, std::string& out);
   bool RowEquals(const ScreenMemory& cells, int row, int shown_row) const;
   void HashRows(const ScreenMemory& cells);
 
