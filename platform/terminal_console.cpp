@@ -38,7 +38,6 @@ termios g_saved_termios;
 volatile bool g_have_termios = false;
 std::terminate_handler g_previous_terminate = nullptr;
 
-
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
 constexpr const char* kTooSmallFit =
@@ -149,6 +148,51 @@ bool TerminalConsole::Open() {
   return true;
 }
 
+void TerminalConsole::SetUpColours() {
+  colours_ = 0;
+  colour_pairs_16_ = false;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      colour_pairs_16_ = true;
+      colours_ = 16;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + bg * 16 + fg), CursesColour(fg), CursesColour(bg));
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      colours_ = 8;
+      // pair 0 is the terminal's white on black, so 0x07 takes it
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          if (const int pair = bg * 8 + (fg ^ 7); pair != 0)
+            init_pair(static_cast<short>(pair), CursesColour(fg), CursesColour(bg));
+    }
+  }
+}
+
+void TerminalConsole::PrepareHandBack() {
+  // what a crash writes before the terminal is handed back
+  std::string reset = Capability("rmcup") + Capability("sgr0") + Capability("cnorm") +
+                      Capability("rmkx") + kPasteOff + cursor_reset_cap_;
+  if (reset.size() > sizeof g_reset) reset.resize(sizeof g_reset);
+  std::memcpy(g_reset, reset.data(), reset.size());
+  g_reset_size = reset.size();
+
+  CatchCrashSignals();
+  SetCrashRestore(GiveTerminalBack);
+  // a waiting key read returns and reports the signal
+  CatchStopSignals();
+  g_previous_terminate = std::set_terminate(OnTerminate);
+}
+
+void TerminalConsole::AskToGrow() {
+  // an xterm grows when asked; others ignore it
+  char request[32];
+  const int rows = fit_ ? kMinScreenRows : kScreenRows;
+  std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", LINES < rows ? rows : LINES,
+                COLS < kScreenColumns ? kScreenColumns : COLS);
+  WriteAll(out_fd_, request, std::strlen(request));
+}
+
 void TerminalConsole::StartScreen() {
   if (started_ || !opened_) return;
   std::setlocale(LC_ALL, "");
@@ -177,24 +221,7 @@ void TerminalConsole::StartScreen() {
   typeahead(-1);
   set_escdelay(kEscapeDelayMs);
 
-  colours_ = 0;
-  colour_pairs_16_ = false;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-      colour_pairs_16_ = true;
-      colours_ = 16;
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg), CursesColour(fg), CursesColour(bg));
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      colours_ = 8;
-      // pair 0 is the terminal's white on black, so 0x07 takes it
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          if (const int pair = bg * 8 + (fg ^ 7); pair != 0)
-            init_pair(static_cast<short>(pair), CursesColour(fg), CursesColour(bg));
-    }
-  }
+  SetUpColours();
   can_blink_ = ValidString(tigetstr("blink"));
   cursor_style_cap_ = Capability("Ss");
   cursor_reset_cap_ = Capability("Se");
@@ -202,29 +229,11 @@ void TerminalConsole::StartScreen() {
   key_table_ = StandardKeyCodeTable();
   AddTerminalKeys(key_table_);
 
-  // what a crash writes before the terminal is handed back
-  std::string reset = Capability("rmcup") + Capability("sgr0") + Capability("cnorm") +
-                      Capability("rmkx") + kPasteOff + cursor_reset_cap_;
-  if (reset.size() > sizeof g_reset) reset.resize(sizeof g_reset);
-  std::memcpy(g_reset, reset.data(), reset.size());
-  g_reset_size = reset.size();
-
-  CatchCrashSignals();
-  SetCrashRestore(GiveTerminalBack);
-  // a waiting key read returns and reports the signal
-  CatchStopSignals();
-  g_previous_terminate = std::set_terminate(OnTerminate);
+  PrepareHandBack();
 
   WriteAll(out_fd_, kPasteOn, std::strlen(kPasteOn));
   CheckSize();
-  if (too_small_) {
-    // an xterm grows when asked; others ignore it
-    char request[32];
-    const int rows = fit_ ? kMinScreenRows : kScreenRows;
-    std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", LINES < rows ? rows : LINES,
-                  COLS < kScreenColumns ? kScreenColumns : COLS);
-    WriteAll(out_fd_, request, std::strlen(request));
-  }
+  if (too_small_) AskToGrow();
   // ncurses clears the screen once; after that it leaves it to the writer
   wrefresh(stdscr);
   ComputeStyles();

@@ -59,6 +59,13 @@ class TerminalConsole : public Console {
     bool invisible = false;
   };
 
+  // the colour pairs the terminal offers: sixteen colours, eight, or none
+  void SetUpColours();
+  // what a crash, a stop signal or std::terminate writes and restores to
+  // give the terminal back, and their handlers
+  void PrepareHandBack();
+  // asks a terminal smaller than the screen to grow
+  void AskToGrow();
   void ComputeStyles();
   Style StyleOf(uint8_t attribute) const;
   void ShowCursorState();
