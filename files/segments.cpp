@@ -20,12 +20,11 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
-#include "files/byte_runs.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
 #include "files/files_context.h"
+#include "files/line_decoder.h"
 #include "files/text_encoding.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -48,20 +47,10 @@ constexpr Template kWritingBanner =
     "                         \x1b\x07WRITING DATA TO OUTPUT FILE\n"sv;
 
 // a line holds at most 254 characters and its line feed
-constexpr int kLineCounter = 255;
+constexpr int kLineCounter = kMostLineBytes;
 // room a read needs before it starts a line: the longest line, or a last
 // piece of one and the line feed added after it
-constexpr uint16_t kLineRoom = 255;
-
-// the length of the run of plain bytes (0x20 to 0xFE; 0x20 to 0x7F when
-// `ascii`, the bytes from 0x80 up beginning UTF-8 characters) at the front
-// of p[0..n): the reader looks at the others (the line feed, CR, NUL, 0x1A
-// and 0xFF among them) one by one
-template <bool ascii>
-uint16_t PlainRun(const uint8_t* p, uint16_t n) {
-  using Plain = std::conditional_t<ascii, byte_runs::AsciiText, byte_runs::Cp437Text>;
-  return static_cast<uint16_t>(byte_runs::RunOf<Plain>(p, n));
-}
+constexpr uint16_t kLineRoom = kMostLineBytes;
 
 enum class ReadMode : uint8_t {
   Normal,      // up to ReadLimit
@@ -77,195 +66,177 @@ bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
   return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
 }
 
+// one segment's read: the decoder and where the read stands
+struct SegmentRead {
+  enum class End : uint8_t { Stopped, EndOfFile, Failed };
+  LineDecoder decoder;
+  ReadMode mode;
+  uint32_t first_block_at;
+  uint16_t lines_left;
+  TextPos line_start;
+  bool tail_lost = false;  // bytes after an end mark that is not the file's last
+  End end = End::Stopped;
+};
+
+void TakeBytes(FileSlot& slot, size_t count) {
+  slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + count);
+  slot.read_left = static_cast<uint16_t>(slot.read_left - count);
+}
+
+// after a line end: whether the segment goes on with the next line
+bool ReadsOn(FilesContext& ed, SegmentRead& read, bool split) {
+  const TextBuffer& buf = ed.text.buffer;
+  read.line_start = buf.text_end;
+  if (!split && --read.lines_left == 0) return false;
+  if (!MayStartLine(buf, read.mode)) return false;
+  if (read.mode == ReadMode::IntoReserve && ed.files.Input().ReadPosition != read.first_block_at)
+    return false;
+  return !StopPending(ed);
+}
+
+// the INPUT's blocks through the decoder into the text, line by line, until
+// the count, the room or the file runs out
+void DecodeBlocks(FilesContext& ed, SegmentRead& read) {
+  FileSlot& slot = ed.files.Input();
+  TextBuffer& buf = ed.text.buffer;
+  bool load = slot.read_left == 0;
+  for (;;) {
+    if (load) {
+      const BlockLoad loaded = LoadReadBlock(ed, SlotId::Input);
+      if (loaded == BlockLoad::Failed || (loaded == BlockLoad::EndOfFile && slot.read_left == 0)) {
+        read.end =
+            loaded == BlockLoad::Failed ? SegmentRead::End::Failed : SegmentRead::End::EndOfFile;
+        return;
+      }
+    }
+    const uint8_t* bytes = slot.ReadBlock.data() + slot.read_pointer;
+    uint8_t* out = buf.Tail(Room(buf)).data();
+    if (slot.settled_left != 0) {
+      // a line given back after a failed read goes in again as it was
+      const size_t run = read.decoder.Resume(bytes, slot.settled_left, out);
+      buf.Append(static_cast<uint16_t>(run), ChangeKind::File);
+      TakeBytes(slot, run);
+      slot.settled_left = static_cast<uint16_t>(slot.settled_left - run);
+      load = slot.read_left == 0;
+      continue;
+    }
+    const LineDecoder::Step step =
+        read.decoder.Feed(bytes, slot.read_left, !slot.Has(FileSlot::LastBlock), out);
+    buf.Append(static_cast<uint16_t>(step.made), ChangeKind::File);
+    TakeBytes(slot, step.used);
+    if (step.stop == LineDecoder::Stop::NeedBytes) {
+      // the block is used up, or the rest of a character is in the next
+      // block, which is loaded behind its first bytes
+      load = true;
+      continue;
+    }
+    if (step.stop == LineDecoder::Stop::EndMark) {
+      // text after an end mark that is not the file's last byte is lost
+      read.tail_lost = slot.read_left != 0 ||
+                       (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size);
+      read.end = SegmentRead::End::EndOfFile;
+      return;
+    }
+    // the text no longer holds the file's lines as they were
+    if (step.split) buf.SetTextModified(true);
+    if (!ReadsOn(ed, read, step.split)) return;
+    load = slot.read_left == 0;
+  }
+}
+
+// the end of the input reached: the file closed, and a last line without its
+// line end kept
+void EndOfInput(FilesContext& ed, SegmentRead& read) {
+  FileSlot& slot = ed.files.Input();
+  TextBuffer& buf = ed.text.buffer;
+  slot.Set(FileSlot::AtEnd);
+  slot.Clear(FileSlot::BlockLoaded | FileSlot::LastBlock);
+  slot.read_left = 0;
+  if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
+  const size_t made = read.decoder.Finish(buf.Tail(Room(buf)).data());
+  if (made != 0) {
+    buf.Append(static_cast<uint16_t>(made), ChangeKind::File);
+    --read.lines_left;
+  }
+}
+
+// the read was given up inside a line: its bytes go back to the ReadBlock,
+// in front of any not yet taken, so that the next read takes them again
+// before the block that failed, and no line is broken where the error struck
+void GiveBackLine(FilesContext& ed, TextPos line_start) {
+  FileSlot& slot = ed.files.Input();
+  TextBuffer& buf = ed.text.buffer;
+  const uint16_t partial = static_cast<uint16_t>(buf.text_end - line_start);
+  std::memmove(slot.ReadBlock.data() + partial, slot.ReadBlock.data() + slot.read_pointer,
+               slot.read_left);
+  std::memcpy(slot.ReadBlock.data(), buf.Data() + line_start, partial);
+  slot.read_pointer = 0;
+  slot.read_left = static_cast<uint16_t>(slot.read_left + partial);
+  slot.settled_left = partial;
+  buf.TruncateAt(line_start, ChangeKind::File);
+}
+
+// what the user learns of a segment read: the split lines, and once a file
+// the bytes the reading dropped
+void ShowReadWarnings(FilesContext& ed, const SegmentRead& read) {
+  FileSlot& slot = ed.files.Input();
+  TextBuffer& buf = ed.text.buffer;
+  WarnSplitLines(ed, static_cast<uint16_t>(read.decoder.counts().splits));
+  const bool dropped = read.decoder.counts().dropped != 0 || read.tail_lost;
+  // the text no longer holds what the file does
+  if (dropped) buf.SetTextModified(true);
+  if (dropped && !slot.drop_told) {
+    slot.drop_told = true;
+    AskReply(ed, kDroppedWarningMessage);
+  }
+}
+
+// whether a read may start: the input not at its end, unchanged or accepted
+// as it is, open, and room for a line
+bool MayRead(FilesContext& ed, ReadMode mode) {
+  FileSlot& slot = ed.files.Input();
+  if (slot.Has(FileSlot::AtEnd)) return false;
+  // a further segment comes from the same file, or from none
+  if (slot.ReadPosition != 0 && !ConfirmInputUnchanged(ed)) return false;
+  if (!slot.Has(FileSlot::LastBlock) && !slot.Has(FileSlot::IsOpen) &&
+      !EnsureOpen(ed, SlotId::Input)) {
+    return false;
+  }
+  return MayStartLine(ed.text.buffer, mode);
+}
+
+// SCRIVON_EOL=auto: the first segment of the input decides the line ends,
+// unless the text has begun to go out already
+bool DecidesLineEnds(const FilesContext& ed) {
+  const FilesState& files = ed.files;
+  const FileSlot& slot = files.Input();
+  const bool first_read = slot.ReadPosition == 0 && slot.read_left == 0;
+  const FileSlot& target = files.Slot(WriteTarget(ed));
+  return files.line_ends_follow_input && first_read && target.WritePosition == 0 &&
+         target.write_pointer == 0;
+}
+
 uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   FilesState& files = ed.files;
   FileSlot& slot = files.Input();
   TextBuffer& buf = ed.text.buffer;
   files.WriterCaughtUp = false;
-  uint16_t n = count;
-  if (slot.Has(FileSlot::AtEnd)) return n;
-  // a further segment comes from the same file, or from none
-  if (slot.ReadPosition != 0 && !ConfirmInputUnchanged(ed)) return n;
-  if (!slot.Has(FileSlot::LastBlock) && !slot.Has(FileSlot::IsOpen) &&
-      !EnsureOpen(ed, SlotId::Input)) {
-    return n;
-  }
-  if (!MayStartLine(buf, mode)) return n;
-
+  if (!MayRead(ed, mode)) return count;
+  const bool decide_line_ends = DecidesLineEnds(ed);
   const uint32_t first_block_at = slot.ReadPosition;
-  const bool first_read = first_block_at == 0 && slot.read_left == 0;
+  // the survey chooses how the file's bytes become text
   if (!slot.surveyed) SurveyInput(ed);
+  SegmentRead read{LineDecoder(slot.charset == Charset::Utf8, slot.cr_pending), mode,
+                   first_block_at, count, buf.text_end};
   ProgressBanner(ed, kReadingBanner);
-  // SCRIVON_EOL=auto: the first segment of the input decides the line ends,
-  // unless the text has begun to go out already
-  const FileSlot& target = files.Slot(WriteTarget(ed));
-  const bool decide_line_ends = files.line_ends_follow_input && first_read &&
-                                target.WritePosition == 0 && target.write_pointer == 0;
-  const bool utf8 = slot.charset == Charset::Utf8;
-  bool dos_line_ends = false;
-  bool dropped = false;
-  uint16_t splits = 0;
-  bool end_of_file = false;
-  bool failed = false;
-  TextPos line_start = buf.text_end;
-  int counter = kLineCounter;
-  for (;;) {
-    if (slot.read_left == 0) {
-      const BlockLoad load = LoadReadBlock(ed, SlotId::Input);
-      if (load == BlockLoad::EndOfFile) {
-        end_of_file = true;
-        break;
-      }
-      if (load == BlockLoad::Failed) {
-        failed = true;
-        break;
-      }
-    }
-    const uint8_t* run_start = slot.ReadBlock.data() + slot.read_pointer;
-    const uint16_t most = std::min<uint16_t>(slot.read_left, static_cast<uint16_t>(counter - 1));
-    if (slot.settled_left != 0) {
-      // a line given back after a failed read goes in again as it was
-      const uint16_t run = std::min(slot.settled_left, most);
-      std::memcpy(buf.Tail(run).data(), run_start, run);
-      buf.Append(run, ChangeKind::File);
-      counter -= run;
-      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
-      slot.read_left = static_cast<uint16_t>(slot.read_left - run);
-      slot.settled_left = static_cast<uint16_t>(slot.settled_left - run);
-      continue;
-    }
-    if (slot.cr_pending && *run_start != kLineFeed && *run_start != kCarriageReturn) {
-      // the CR before this byte ended no line
-      slot.cr_pending = false;
-      dropped = true;
-    }
-    // plain bytes up to the next one that needs a look, and short of the one
-    // that would make the line too long, go across at once
-    const uint16_t run = utf8 ? PlainRun<true>(run_start, most) : PlainRun<false>(run_start, most);
-    if (run != 0) {
-      std::memcpy(buf.Tail(run).data(), run_start, run);
-      buf.Append(run, ChangeKind::File);
-      counter -= run;
-      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + run);
-      slot.read_left = static_cast<uint16_t>(slot.read_left - run);
-      if (slot.read_left == 0) continue;
-    }
-    uint8_t byte = slot.ReadBlock[slot.read_pointer];
-    uint8_t taken = 1;
-    if (byte == kCarriageReturn && slot.read_left >= 2 &&
-        slot.ReadBlock[slot.read_pointer + 1] == kLineFeed) {
-      // a CR LF line end, taken as the CR and then the line feed would be
-      dos_line_ends = true;
-      if (slot.cr_pending) dropped = true;
-      byte = kLineFeed;
-      taken = 2;
-    } else if (utf8 && byte >= 0x80) {
-      const FileCharacter c =
-          ReadFileCharacter(slot.ReadBlock.data() + slot.read_pointer, slot.read_left);
-      if (c.cut && !slot.Has(FileSlot::LastBlock)) {
-        // the rest of the character is in the next block, which is loaded
-        // behind its first bytes
-        const BlockLoad load = LoadReadBlock(ed, SlotId::Input);
-        if (load == BlockLoad::Failed) {
-          failed = true;
-          break;
-        }
-        continue;
-      }
-      if (!c.cut && c.byte == 0 && c.length > 1) {
-        if (c.length < counter) {
-          // a character without a code page 437 form keeps its bytes
-          std::memcpy(buf.Tail(c.length).data(), slot.ReadBlock.data() + slot.read_pointer,
-                      c.length);
-          buf.Append(c.length, ChangeKind::File);
-          counter -= c.length;
-          slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + c.length);
-          slot.read_left = static_cast<uint16_t>(slot.read_left - c.length);
-          continue;
-        }
-        // too long: the character goes whole to the next line
-        byte = kLineFeed;
-        taken = 0;
-      } else if (!c.cut && c.byte != 0) {
-        byte = c.byte;
-        taken = c.length;
-      }
-    }
-    slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + taken);
-    slot.read_left = static_cast<uint16_t>(slot.read_left - taken);
-    if (byte == kEndMark) {
-      // text after an end mark that is not the file's last byte is lost
-      if (slot.read_left != 0 ||
-          (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size)) {
-        dropped = true;
-      }
-      end_of_file = true;
-      break;
-    }
-    if (byte == kCarriageReturn) {
-      dos_line_ends = true;
-      if (slot.cr_pending) dropped = true;
-      slot.cr_pending = true;
-      continue;
-    }
-    if (byte == 0x00) {
-      dropped = true;
-      continue;
-    }
-    if (byte == kLineFeed) slot.cr_pending = false;
-    if (byte == 0xFF) byte = kBlank;
-    bool split = taken == 0;
-    if (counter == 1 && byte != kLineFeed) {
-      // too long: a line feed goes in front of this byte, which is taken
-      // again to begin the next line
-      slot.read_pointer = static_cast<uint16_t>(slot.read_pointer - taken);
-      slot.read_left = static_cast<uint16_t>(slot.read_left + taken);
-      byte = kLineFeed;
-      split = true;
-    }
-    if (split) {
-      ++splits;
-      // the text no longer holds the file's lines as they were
-      buf.SetTextModified(true);
-    }
-    buf.AppendByte(byte, ChangeKind::File);
-    --counter;
-    if (byte != kLineFeed) continue;
-    counter = kLineCounter;
-    line_start = buf.text_end;
-    if (!split && --n == 0) break;
-    if (!MayStartLine(buf, mode)) break;
-    if (mode == ReadMode::IntoReserve && slot.ReadPosition != first_block_at) break;
-    if (StopPending(ed)) break;
+  DecodeBlocks(ed, read);
+  if (read.end == SegmentRead::End::EndOfFile) {
+    EndOfInput(ed, read);
+  } else if (read.end == SegmentRead::End::Failed && buf.text_end != read.line_start) {
+    GiveBackLine(ed, read.line_start);
   }
-
-  if (end_of_file) {
-    if (slot.cr_pending) dropped = true;
-    slot.cr_pending = false;
-    slot.Set(FileSlot::AtEnd);
-    slot.Clear(FileSlot::BlockLoaded | FileSlot::LastBlock);
-    slot.read_left = 0;
-    if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
-    if (buf.text_end != line_start) {
-      // a last line without its line end is kept
-      buf.AppendByte(kLineFeed, ChangeKind::File);
-      --n;
-    }
-  } else if (failed && buf.text_end != line_start) {
-    // the read was given up inside a line: its bytes go back to the
-    // ReadBlock, in front of any not yet taken, so that the next read takes
-    // them again before the block that failed, and no line is broken where
-    // the error struck
-    const uint16_t partial = static_cast<uint16_t>(buf.text_end - line_start);
-    std::memmove(slot.ReadBlock.data() + partial, slot.ReadBlock.data() + slot.read_pointer,
-                 slot.read_left);
-    std::memcpy(slot.ReadBlock.data(), buf.Data() + line_start, partial);
-    slot.read_pointer = 0;
-    slot.read_left = static_cast<uint16_t>(slot.read_left + partial);
-    slot.settled_left = partial;
-    buf.TruncateAt(line_start, ChangeKind::File);
-  }
-  if (decide_line_ends) files.line_ends = dos_line_ends ? LineEnds::CrLf : LineEnds::Lf;
+  slot.cr_pending = read.decoder.cr_pending();
+  if (decide_line_ends) files.line_ends = read.decoder.counts().cr ? LineEnds::CrLf : LineEnds::Lf;
   if (slot.read_left > 0) {
     slot.Set(FileSlot::BlockLoaded);
   } else {
@@ -275,16 +246,10 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   // text read in is no change that could be taken back
   ForgetUndoHistory(ed);
   if (!slot.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
-  WarnSplitLines(ed, splits);
-  // the text no longer holds what the file does
-  if (dropped) buf.SetTextModified(true);
-  if (dropped && !slot.drop_told) {
-    slot.drop_told = true;
-    AskReply(ed, kDroppedWarningMessage);
-  }
+  ShowReadWarnings(ed, read);
   RestoreRow25(ed);
   StopIfSignalled(ed);
-  return n;
+  return read.lines_left;
 }
 
 // stores one byte in the slot's WriteBlock and flushes the block when it is
