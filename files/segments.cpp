@@ -61,9 +61,14 @@ FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 
 uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - buf.text_end); }
 
+// whether a line may start at `end`, the text's end
+bool MayStartLineAt(const TextBuffer& buf, TextPos end, ReadMode mode) {
+  if (buf.size - end < kLineRoom) return false;
+  return mode == ReadMode::IntoReserve || end <= buf.ReadLimit;
+}
+
 bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
-  if (Room(buf) < kLineRoom) return false;
-  return mode == ReadMode::IntoReserve || buf.text_end <= buf.ReadLimit;
+  return MayStartLineAt(buf, buf.text_end, mode);
 }
 
 // one segment's read: the decoder and where the read stands
@@ -83,19 +88,55 @@ void TakeBytes(FileSlot& slot, size_t count) {
   slot.read_left = static_cast<uint16_t>(slot.read_left - count);
 }
 
-// after a line end: whether the segment goes on with the next line
-bool ReadsOn(FilesContext& ed, SegmentRead& read, bool split) {
-  const TextBuffer& buf = ed.text.buffer;
-  read.line_start = buf.text_end;
+// after a line end at `end`: whether the segment goes on with the next line
+bool ReadsOn(FilesContext& ed, SegmentRead& read, bool split, TextPos end) {
+  read.line_start = end;
   if (!split && --read.lines_left == 0) return false;
-  if (!MayStartLine(buf, read.mode)) return false;
+  if (!MayStartLineAt(ed.text.buffer, end, read.mode)) return false;
   if (read.mode == ReadMode::IntoReserve && ed.files.Input().ReadPosition != read.first_block_at)
     return false;
   return !StopPending(ed);
 }
 
-// the INPUT's blocks through the decoder into the text, line by line, until
-// the count, the room or the file runs out
+enum class BlockEnd : uint8_t { NeedBytes, Stopped, EndMark };
+
+// the bytes in the ReadBlock through the decoder into the text, line by
+// line, until they are used up, the read stops at a line end, or an end
+// mark; the block and the text are brought up to date once, at the end
+BlockEnd DecodeBlock(FilesContext& ed, SegmentRead& read) {
+  FileSlot& slot = ed.files.Input();
+  TextBuffer& buf = ed.text.buffer;
+  const bool more_follow = !slot.Has(FileSlot::LastBlock);
+  const uint8_t* const in = slot.ReadBlock.data() + slot.read_pointer;
+  const size_t n = slot.read_left;
+  const TextPos text_end = buf.text_end;
+  uint8_t* const out = buf.Tail(Room(buf)).data();
+  size_t used = 0;
+  size_t made = 0;
+  BlockEnd end = BlockEnd::NeedBytes;
+  for (;;) {
+    const LineDecoder::Step step = read.decoder.Feed(in + used, n - used, more_follow, out + made);
+    used += step.used;
+    made += step.made;
+    if (step.stop == LineDecoder::Stop::NeedBytes) break;
+    if (step.stop == LineDecoder::Stop::EndMark) {
+      end = BlockEnd::EndMark;
+      break;
+    }
+    // the text no longer holds the file's lines as they were
+    if (step.split) buf.SetTextModified(true);
+    if (!ReadsOn(ed, read, step.split, static_cast<TextPos>(text_end + made))) {
+      end = BlockEnd::Stopped;
+      break;
+    }
+  }
+  buf.Append(static_cast<uint16_t>(made), ChangeKind::File);
+  TakeBytes(slot, used);
+  return end;
+}
+
+// the INPUT's blocks through the decoder into the text, until the count,
+// the room or the file runs out
 void DecodeBlocks(FilesContext& ed, SegmentRead& read) {
   FileSlot& slot = ed.files.Input();
   TextBuffer& buf = ed.text.buffer;
@@ -109,38 +150,28 @@ void DecodeBlocks(FilesContext& ed, SegmentRead& read) {
         return;
       }
     }
-    const uint8_t* bytes = slot.ReadBlock.data() + slot.read_pointer;
-    uint8_t* out = buf.Tail(Room(buf)).data();
     if (slot.settled_left != 0) {
       // a line given back after a failed read goes in again as it was
-      const size_t run = read.decoder.Resume(bytes, slot.settled_left, out);
+      const size_t run = read.decoder.Resume(slot.ReadBlock.data() + slot.read_pointer,
+                                             slot.settled_left, buf.Tail(Room(buf)).data());
       buf.Append(static_cast<uint16_t>(run), ChangeKind::File);
       TakeBytes(slot, run);
       slot.settled_left = static_cast<uint16_t>(slot.settled_left - run);
       load = slot.read_left == 0;
       continue;
     }
-    const LineDecoder::Step step =
-        read.decoder.Feed(bytes, slot.read_left, !slot.Has(FileSlot::LastBlock), out);
-    buf.Append(static_cast<uint16_t>(step.made), ChangeKind::File);
-    TakeBytes(slot, step.used);
-    if (step.stop == LineDecoder::Stop::NeedBytes) {
-      // the block is used up, or the rest of a character is in the next
-      // block, which is loaded behind its first bytes
-      load = true;
-      continue;
-    }
-    if (step.stop == LineDecoder::Stop::EndMark) {
+    // a block used up, or the rest of a character in the next block, which
+    // is loaded behind its first bytes
+    load = true;
+    const BlockEnd end = DecodeBlock(ed, read);
+    if (end == BlockEnd::Stopped) return;
+    if (end == BlockEnd::EndMark) {
       // text after an end mark that is not the file's last byte is lost
       read.tail_lost = slot.read_left != 0 ||
                        (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size);
       read.end = SegmentRead::End::EndOfFile;
       return;
     }
-    // the text no longer holds the file's lines as they were
-    if (step.split) buf.SetTextModified(true);
-    if (!ReadsOn(ed, read, step.split)) return;
-    load = slot.read_left == 0;
   }
 }
 
