@@ -599,6 +599,84 @@ void ConflictCheck(OptionsContext& ed) {
   }
 }
 
+namespace {
+
+// opens an existing input for the session (in place, or to be read into an
+// output beside it) and locks it when the session may change it; false when
+// it cannot be opened
+bool OpenInputToEdit(OptionsContext& ed, bool& output_exists, bool& output_needed) {
+  FilesState& f = Files(ed);
+  const Profile& profile = Options(ed);
+  FileSlot& in = f.Input();
+  FileSlot& out = f.Output();
+  // a file or directory the user may not write: read only, or in place
+  if (out.Has(FileSlot::InterimOutput)) ApplyInputAccess(ed);
+  bool in_place = profile.FileOption(file_option::kEditInPlace);
+  const bool opened = in_place ? OpenSlotInPlace(ed, SlotId::Input) : OpenSlot(ed, SlotId::Input);
+  if (!opened) {
+    DropSlot(ed, SlotId::Input);
+    return false;
+  }
+  RespellProfileAfterInput(ed);
+  // an output whose name has come to lead to the input since it was
+  // checked is the input named again: the file held open is compared
+  if (output_exists) {
+    const std::optional<FileIdentity> input = ed.dos.Identity(in.fcb);
+    if (input && input == NamedIdentity(ed, out.fcb)) {
+      out.Clear(FileSlot::NewFile);
+      out.Set(FileSlot::InterimOutput);
+      output_exists = false;
+    }
+  }
+  // a session that may change the text locks it before any NAME.TMP is
+  // judged; another session's file is only read
+  if (!profile.ReadOnly() && !LockEditedFile(ed, SlotId::Input)) {
+    in.Clear(FileSlot::KeptOpen);
+    in_place = false;
+  }
+  if (in_place) {
+    // the name a disk-full recovery writes the rest under is NAME.TMP,
+    // never the input's own
+    if (out.Has(FileSlot::InterimOutput)) UseInterimName(ed);
+    output_needed = false;
+  } else if (profile.ReadOnly()) {
+    output_needed = false;
+  }
+  return true;
+}
+
+// creates the output the session writes (NAME.TMP, or a file of its own
+// after OVER WRITE?) and locks a new file's; false when there is none to
+// create or the user or the disk refuses it
+bool CreateOutputToEdit(OptionsContext& ed, bool output_exists, bool& output_needed) {
+  FilesState& f = Files(ed);
+  FileSlot& in = f.Input();
+  FileSlot& out = f.Output();
+  if (!out.Has(FileSlot::Assigned)) {
+    CloseSlot(ed, SlotId::Input);
+    return false;
+  }
+  if (out.Has(FileSlot::InterimOutput)) {
+    UseInterimName(ed);
+    // a NAME.TMP this run did not make is kept, and the user told
+    const std::string kept = KeepForeignInterim(ed);
+    if (!kept.empty()) SetStartNotice(ed.files, kept.substr(0, kept.size() - 2) + "\n");
+  } else if (output_exists && !AskYesNo(ed, kOverWrite)) {
+    DropSlot(ed, SlotId::Output);
+    CloseSlot(ed, SlotId::Input);
+    return false;
+  }
+  if (!CreateSlot(ed, SlotId::Output)) {
+    DropSlot(ed, SlotId::Output);
+    CloseSlot(ed, SlotId::Input);
+    return false;
+  }
+  if (in.Has(FileSlot::NewFile) && !LockEditedFile(ed, SlotId::Output)) output_needed = false;
+  return true;
+}
+
+}  // namespace
+
 bool StartEditing(OptionsContext& ed) {
   FilesState& f = Files(ed);
   const Profile& profile = Options(ed);
@@ -612,63 +690,10 @@ bool StartEditing(OptionsContext& ed) {
   // a file another session edits is never overwritten: this session only
   // reads (and takes no lock of its own)
   if (output_exists && !profile.ReadOnly() && OutputEditedElsewhere(ed)) output_needed = false;
-  if (!in.Has(FileSlot::NewFile)) {
-    // a file or directory the user may not write: read only, or in place
-    if (out.Has(FileSlot::InterimOutput)) ApplyInputAccess(ed);
-    bool in_place = profile.FileOption(file_option::kEditInPlace);
-    const bool opened = in_place ? OpenSlotInPlace(ed, SlotId::Input) : OpenSlot(ed, SlotId::Input);
-    if (!opened) {
-      DropSlot(ed, SlotId::Input);
-      return false;
-    }
-    RespellProfileAfterInput(ed);
-    // an output whose name has come to lead to the input since it was
-    // checked is the input named again: the file held open is compared
-    if (output_exists) {
-      const std::optional<FileIdentity> input = ed.dos.Identity(in.fcb);
-      if (input && input == NamedIdentity(ed, out.fcb)) {
-        out.Clear(FileSlot::NewFile);
-        out.Set(FileSlot::InterimOutput);
-        output_exists = false;
-      }
-    }
-    // a session that may change the text locks it before any NAME.TMP is
-    // judged; another session's file is only read
-    if (!profile.ReadOnly() && !LockEditedFile(ed, SlotId::Input)) {
-      in.Clear(FileSlot::KeptOpen);
-      in_place = false;
-    }
-    if (in_place) {
-      // the name a disk-full recovery writes the rest under is NAME.TMP,
-      // never the input's own
-      if (out.Has(FileSlot::InterimOutput)) UseInterimName(ed);
-      output_needed = false;
-    } else if (profile.ReadOnly()) {
-      output_needed = false;
-    }
+  if (!in.Has(FileSlot::NewFile) && !OpenInputToEdit(ed, output_exists, output_needed)) {
+    return false;
   }
-  if (output_needed) {
-    if (!out.Has(FileSlot::Assigned)) {
-      CloseSlot(ed, SlotId::Input);
-      return false;
-    }
-    if (out.Has(FileSlot::InterimOutput)) {
-      UseInterimName(ed);
-      // a NAME.TMP this run did not make is kept, and the user told
-      const std::string kept = KeepForeignInterim(ed);
-      if (!kept.empty()) SetStartNotice(ed.files, kept.substr(0, kept.size() - 2) + "\n");
-    } else if (output_exists && !AskYesNo(ed, kOverWrite)) {
-      DropSlot(ed, SlotId::Output);
-      CloseSlot(ed, SlotId::Input);
-      return false;
-    }
-    if (!CreateSlot(ed, SlotId::Output)) {
-      DropSlot(ed, SlotId::Output);
-      CloseSlot(ed, SlotId::Input);
-      return false;
-    }
-    if (in.Has(FileSlot::NewFile) && !LockEditedFile(ed, SlotId::Output)) output_needed = false;
-  }
+  if (output_needed && !CreateOutputToEdit(ed, output_exists, output_needed)) return false;
   Options(ed).SetWord(profile_offset::kMacroCount, CountDefinedMacros(ed.profile));
   WriteProfile(ed);
   AllocateTextBuffer(ed);
