@@ -466,16 +466,37 @@ class Dos {
   int DirectoryQuietly(uint8_t drive) const;
   // the identity of the file a listed name leads to; nullopt when none
   static std::optional<FileIdentity> NameIdentity(int dir_fd, const std::string& host);
+  // how one step of a save went: Refused is a failure the step expects
+  // (the caller tells it), GivenUp a device error given up in the
+  // critical-error box
+  enum class Step : uint8_t { Done, Refused, GivenUp };
+  // the directory, the names and the new text of one save
+  struct SaveFiles;
   // one host step of a save: the test plan may fail it or stop the run
-  // before it; EINTR and a retry in the critical-error box repeat it.
-  // Returns 0, an errno of `expected` (left to the caller), or -1 when it
-  // was given up
+  // before it; EINTR and a retry in the critical-error box repeat it; an
+  // errno of `expected` is Refused
   template <class Call>
-  int SaveStep(FaultOp op, uint8_t drive, const FileControlBlock* fcb,
-               std::initializer_list<int> expected, Call call);
-  // copies the whole of `from` into `to` (cut to its length); 0, or the
-  // errno that stopped it (-1 given up)
-  int CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb);
+  Step SaveStep(FaultOp op, uint8_t drive, const FileControlBlock* fcb,
+                std::initializer_list<int> expected, Call call);
+  // copies the whole of `from` into `to` (cut to its length)
+  Step CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb);
+  // the directory and names of END's replacement, the new text open and the
+  // old file looked at; nullopt when all are there
+  std::optional<SaveResult> FindSaveFiles(SaveFiles& files, FileControlBlock& saved,
+                                          const FileControlBlock& file);
+  // a descriptor of the old file for `flags`: the held one, or one opened
+  // into `opened`
+  int OldFile(const SaveFiles& files, int& opened, int flags);
+  // the one place a save gives a file the old file's owner, group and
+  // permission bits (as they are at END); Refused when the bits were refused
+  Step GiveOwnerAndMode(int fd, const SaveFiles& files);
+  Step RemoveName(const SaveFiles& files, const std::string& host);
+  Step SyncToDisk(const SaveFiles& files, int fd);
+  // the steps of END's replacement
+  Step BackupByCopy(const SaveFiles& files);
+  Step BackupByLink(const SaveFiles& files);
+  Step RewriteInPlace(const SaveFiles& files);
+  Step RenameOver(const SaveFiles& files);
   // the held file that is `identity`, or nullptr
   const OpenFile* HeldFile(const FileIdentity& identity) const;
 

@@ -40,12 +40,6 @@ DosName WithExtension(DosName name, const char* extension) {
   return name;
 }
 
-// a file system that has no second names for a file
-bool RefusesLinks(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == EXDEV ||
-         error == ENOSYS;
-}
-
 }  // namespace
 
 Dos::Stamp Dos::StampOf(int fd) {
@@ -61,23 +55,41 @@ std::optional<FileIdentity> Dos::NameIdentity(int dir_fd, const std::string& hos
   return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
+// the directory, the three names and the new text of one save
+struct Dos::SaveFiles {
+  uint8_t drive = 0;
+  const FileControlBlock* fcb = nullptr;
+  Descriptor dir;
+  Descriptor tmp;
+  std::string tmp_host;
+  std::string old_host;
+  std::string bak_host;
+  DosName name = kBlankDosName;
+  DosName bak = kBlankDosName;
+  // the old file as it is now, at END: its bits, owner and group are the
+  // ones the new text takes, whatever they were when the session began
+  bool have_old = false;
+  struct stat old {};
+  const OpenFile* held = nullptr;
+};
+
 template <class Call>
-int Dos::SaveStep(FaultOp op, uint8_t drive, const FileControlBlock* fcb,
-                  std::initializer_list<int> expected, Call call) {
+Dos::Step Dos::SaveStep(FaultOp op, uint8_t drive, const FileControlBlock* fcb,
+                        std::initializer_list<int> expected, Call call) {
   for (;;) {
     // stopped: as after a kill, nothing happens to the disk any more
-    if (faults_.SaveStep()) return 0;
+    if (faults_.SaveStep()) return Step::Done;
     int error = faults_.Check(op, drive);
     if (error == 0) error = call();
-    if (error == 0) return 0;
+    if (error == 0) return Step::Done;
     if (error == EINTR) continue;
-    if (std::find(expected.begin(), expected.end(), error) != expected.end()) return error;
+    if (std::find(expected.begin(), expected.end(), error) != expected.end()) return Step::Refused;
     if (AskRetry(DeviceErrorCode(error, true), true, DiskArea::Data, drive, fcb)) continue;
-    return -1;
+    return Step::GivenUp;
   }
 }
 
-int Dos::CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb) {
+Dos::Step Dos::CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb) {
   uint8_t chunk[16 * 1024];
   off_t at = 0;
   for (;;) {
@@ -85,10 +97,10 @@ int Dos::CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb) 
     if (got < 0) {
       if (errno == EINTR) continue;
       if (AskRetry(DeviceErrorCode(errno, false), false, DiskArea::Data, drive, fcb)) continue;
-      return -1;
+      return Step::GivenUp;
     }
     const off_t end = at + got;
-    const int error = SaveStep(FaultOp::Copy, drive, fcb, {ENOSPC, EDQUOT, EFBIG}, [&] {
+    const Step step = SaveStep(FaultOp::Copy, drive, fcb, {ENOSPC, EDQUOT, EFBIG}, [&] {
       for (ssize_t done = 0; done < got;) {
         const ssize_t put = pwrite(to, chunk + done, static_cast<size_t>(got - done), at + done);
         if (put < 0) return errno;
@@ -97,164 +109,171 @@ int Dos::CopyFile(int from, int to, uint8_t drive, const FileControlBlock* fcb) 
       // the end of the copy: the old text's tail goes
       return got == 0 ? ErrnoOf(ftruncate(to, end)) : 0;
     });
-    if (error != 0) return error;
-    if (got == 0) return 0;
+    if (step != Step::Done || got == 0) return step;
     at = end;
   }
 }
 
-SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& file, bool backup) {
-  last_device_error_ = 0;
-  const uint8_t drive = RealDrive(saved.drive);
-  if (drive == 0) return SaveResult::ReplaceFailed;
+std::optional<SaveResult> Dos::FindSaveFiles(SaveFiles& files, FileControlBlock& saved,
+                                             const FileControlBlock& file) {
+  files.drive = RealDrive(saved.drive);
+  files.fcb = &saved;
+  if (files.drive == 0) return SaveResult::ReplaceFailed;
   if (OpenFile* open = HeldOf(saved)) Release(*open, saved);
   // the saved file has every block written and no space kept past its end
   // before it reaches the disk
   ReleaseKeptReserve();
-  Descriptor dir;
-  if (LoadDirectory(drive, true, &saved, dir.fd, false) != DosResult::Ok) {
+  if (LoadDirectory(files.drive, true, &saved, files.dir.fd, false) != DosResult::Ok) {
     return SaveResult::DeviceError;
   }
+  const int dir = files.dir.fd;
   const ListedName* tmp_entry = directories_.Find(*lookup_, saved.Name());
   if (tmp_entry == nullptr) return SaveResult::ReplaceFailed;
-  const std::string tmp_host(tmp_entry->host);
-  const DosName name = file.Name();
-  const ListedName* old_entry = directories_.Find(*lookup_, name);
-  const std::string old_host = old_entry != nullptr
-                                   ? std::string(old_entry->host)
-                                   : NewHostName(dir.fd, *lookup_, name, saved.Name(), tmp_host);
-  const DosName bak = WithExtension(name, "BAK");
-  const ListedName* bak_entry = directories_.Find(*lookup_, bak);
-  const std::string bak_host = bak_entry != nullptr
-                                   ? std::string(bak_entry->host)
-                                   : NewHostName(dir.fd, *lookup_, bak, name, old_host);
-
-  Descriptor tmp(openat(dir.fd, tmp_host.c_str(), O_RDWR | kOpenFlags));
-  if (tmp.fd < 0) return SaveResult::ReplaceFailed;
-  struct stat old {};
-  const bool have_old = fstatat(dir.fd, old_host.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+  files.tmp_host = tmp_entry->host;
+  files.name = file.Name();
+  const ListedName* old_entry = directories_.Find(*lookup_, files.name);
+  files.old_host = old_entry != nullptr
+                       ? std::string(old_entry->host)
+                       : NewHostName(dir, *lookup_, files.name, saved.Name(), files.tmp_host);
+  files.bak = WithExtension(files.name, "BAK");
+  const ListedName* bak_entry = directories_.Find(*lookup_, files.bak);
+  files.bak_host = bak_entry != nullptr
+                       ? std::string(bak_entry->host)
+                       : NewHostName(dir, *lookup_, files.bak, files.name, files.old_host);
+  files.tmp.fd = openat(dir, files.tmp_host.c_str(), O_RDWR | kOpenFlags);
+  if (files.tmp.fd < 0) return SaveResult::ReplaceFailed;
+  files.have_old =
+      fstatat(dir, files.old_host.c_str(), &files.old, 0) == 0 && S_ISREG(files.old.st_mode);
   // the old file held for the session is read and rewritten through its
   // own descriptor: on some file systems closing another one would give up
   // the session's lock on it
-  const OpenFile* held = have_old ? HeldFile(FileIdentity{static_cast<uint64_t>(old.st_dev),
-                                                          static_cast<uint64_t>(old.st_ino)})
-                                  : nullptr;
-  // a descriptor of the old file for `flags`: the held one, or one opened
-  // into `opened`
-  const auto old_file = [&](Descriptor& opened, int flags) {
-    if (held != nullptr && (flags == O_RDONLY || !held->read_only)) return held->fd;
-    opened.fd = openat(dir.fd, old_host.c_str(), flags | kOpenFlags);
-    return opened.fd;
-  };
+  if (files.have_old) {
+    files.held = HeldFile(FileIdentity{static_cast<uint64_t>(files.old.st_dev),
+                                       static_cast<uint64_t>(files.old.st_ino)});
+  }
+  return std::nullopt;
+}
 
-  // the new text is the same file to the rest of the system: owner and
-  // group first (a change of owner may clear set-id bits), then the bits
-  if (have_old) {
-    struct stat now {};
-    if (fstat(tmp.fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-      const int error = SaveStep(FaultOp::Chown, drive, &saved, {EPERM, EINVAL}, [&] {
-        if (fchown(tmp.fd, old.st_uid, old.st_gid) == 0) return 0;
-        if (errno != EPERM) return errno;
-        // not the owner's to give: the group at least, where it is one of
-        // the user's own
-        return ErrnoOf(fchown(tmp.fd, static_cast<uid_t>(-1), old.st_gid));
+int Dos::OldFile(const SaveFiles& files, int& opened, int flags) {
+  if (files.held != nullptr && (flags == O_RDONLY || !files.held->read_only)) {
+    return files.held->fd;
+  }
+  opened = openat(files.dir.fd, files.old_host.c_str(), flags | kOpenFlags);
+  return opened;
+}
+
+Dos::Step Dos::GiveOwnerAndMode(int fd, const SaveFiles& files) {
+  const struct stat& old = files.old;
+  struct stat now {};
+  // owner and group first: a change of owner may clear set-id bits
+  if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+    const Step step = SaveStep(FaultOp::Chown, files.drive, files.fcb, {EPERM, EINVAL}, [&] {
+      if (fchown(fd, old.st_uid, old.st_gid) == 0) return 0;
+      if (errno != EPERM) return errno;
+      // not the owner's to give: the group at least, where it is one of
+      // the user's own
+      return ErrnoOf(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+    });
+    // a refusal leaves the file the user's own
+    if (step == Step::GivenUp) return step;
+  }
+  return SaveStep(FaultOp::Chmod, files.drive, files.fcb, {EPERM},
+                  [&] { return ErrnoOf(fchmod(fd, old.st_mode & 07777)); });
+}
+
+Dos::Step Dos::RemoveName(const SaveFiles& files, const std::string& host) {
+  return SaveStep(FaultOp::Unlink, files.drive, files.fcb, {ENOENT},
+                  [&] { return ErrnoOf(unlinkat(files.dir.fd, host.c_str(), 0)); });
+}
+
+Dos::Step Dos::SyncToDisk(const SaveFiles& files, int fd) {
+  return SaveStep(FaultOp::Fsync, files.drive, files.fcb, {}, [&] { return ErrnoOf(fsync(fd)); });
+}
+
+// the old text as NAME.BAK in a file of its own; an old BAK goes first (it
+// may even be a second name of the file itself)
+Dos::Step Dos::BackupByCopy(const SaveFiles& files) {
+  if (RemoveName(files, files.bak_host) == Step::GivenUp) return Step::GivenUp;
+  Descriptor opened;
+  const int from = OldFile(files, opened.fd, O_RDONLY);
+  if (from < 0) return Step::Refused;
+  Descriptor to;
+  Step step = SaveStep(FaultOp::Copy, files.drive, files.fcb, {ENOSPC, EDQUOT, EEXIST}, [&] {
+    to.fd = openat(files.dir.fd, files.bak_host.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags,
+                   0600);
+    return to.fd < 0 ? errno : 0;
+  });
+  // refused, or stopped before the open: there is no BAK to go on with
+  if (step != Step::Done || to.fd < 0) return step;
+  step = CopyFile(from, to.fd, files.drive, files.fcb);
+  if (step == Step::Done) step = GiveOwnerAndMode(to.fd, files);
+  if (step == Step::Done) step = SyncToDisk(files, to.fd);
+  // a part of the old text is no backup
+  if (step == Step::Refused) RemoveName(files, files.bak_host);
+  return step;
+}
+
+// the old file keeps its name and takes NAME.BAK as a second one; a copy
+// where the file system has no second names for a file
+Dos::Step Dos::BackupByLink(const SaveFiles& files) {
+  if (RemoveName(files, files.bak_host) == Step::GivenUp) return Step::GivenUp;
+  const Step linked = SaveStep(
+      FaultOp::Link, files.drive, files.fcb, {EPERM, EOPNOTSUPP, EMLINK, EXDEV, ENOSYS}, [&] {
+        return ErrnoOf(
+            linkat(files.dir.fd, files.old_host.c_str(), files.dir.fd, files.bak_host.c_str(), 0));
       });
-      if (error < 0) return SaveResult::DeviceError;
-    }
-    const int error = SaveStep(FaultOp::Chmod, drive, &saved, {EPERM},
-                               [&] { return ErrnoOf(fchmod(tmp.fd, old.st_mode & 07777)); });
-    if (error < 0) return SaveResult::DeviceError;
-  }
-  if (SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(tmp.fd)); }) != 0) {
+  return linked == Step::Refused ? BackupByCopy(files) : linked;
+}
+
+// every name of the file sees the new text: it is written over the old one,
+// from the complete TMP, which goes only afterwards
+Dos::Step Dos::RewriteInPlace(const SaveFiles& files) {
+  Descriptor opened;
+  const int target = OldFile(files, opened.fd, O_WRONLY);
+  if (target < 0) return Step::Refused;
+  Step step = CopyFile(files.tmp.fd, target, files.drive, files.fcb);
+  if (step == Step::Done) step = SyncToDisk(files, target);
+  if (step != Step::Done) return step;
+  return RemoveName(files, files.tmp_host) == Step::GivenUp ? Step::GivenUp : Step::Done;
+}
+
+// the new text takes the name in one rename: old or new under it at every
+// moment
+Dos::Step Dos::RenameOver(const SaveFiles& files) {
+  return SaveStep(FaultOp::RenameOver, files.drive, files.fcb, {ENOENT, EISDIR}, [&] {
+    return ErrnoOf(
+        renameat(files.dir.fd, files.tmp_host.c_str(), files.dir.fd, files.old_host.c_str()));
+  });
+}
+
+SaveResult Dos::ReplaceBySaved(FileControlBlock& saved, const FileControlBlock& file, bool backup) {
+  last_device_error_ = 0;
+  SaveFiles files;
+  if (const std::optional<SaveResult> failed = FindSaveFiles(files, saved, file)) return *failed;
+  // the new text is the same file to the rest of the system, and on the
+  // disk, before anything happens to the old one; a refused chmod leaves
+  // the new text the user's own
+  if (files.have_old && GiveOwnerAndMode(files.tmp.fd, files) == Step::GivenUp) {
     return SaveResult::DeviceError;
   }
-
-  // the old text as NAME.BAK in a file of its own; an old BAK goes first
-  // (it may even be a second name of the file itself)
-  const auto copy_to_backup = [&]() -> int {
-    int error = SaveStep(FaultOp::Unlink, drive, &saved, {ENOENT},
-                         [&] { return ErrnoOf(unlinkat(dir.fd, bak_host.c_str(), 0)); });
-    if (error < 0) return error;
-    Descriptor opened;
-    const int from = old_file(opened, O_RDONLY);
-    if (from < 0) return errno;
-    Descriptor to;
-    error = SaveStep(FaultOp::Copy, drive, &saved, {ENOSPC, EDQUOT, EEXIST}, [&] {
-      to.fd = openat(dir.fd, bak_host.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0600);
-      return to.fd < 0 ? errno : 0;
-    });
-    if (error != 0 || to.fd < 0) return error;
-    error = CopyFile(from, to.fd, drive, &saved);
-    if (error == 0) {
-      // the owner where the user may give it; a refusal leaves the BAK the
-      // user's own
-      error = SaveStep(FaultOp::Chown, drive, &saved, {EPERM, EINVAL},
-                       [&] { return ErrnoOf(fchown(to.fd, old.st_uid, old.st_gid)); });
-      if (error > 0) error = 0;
-    }
-    if (error == 0) {
-      error = SaveStep(FaultOp::Chmod, drive, &saved, {EPERM},
-                       [&] { return ErrnoOf(fchmod(to.fd, old.st_mode & 07777)); });
-    }
-    if (error == 0) {
-      error = SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(to.fd)); });
-    }
-    if (error > 0) {
-      // a part of the old text is no backup
-      SaveStep(FaultOp::Unlink, drive, &saved, {ENOENT},
-               [&] { return ErrnoOf(unlinkat(dir.fd, bak_host.c_str(), 0)); });
-    }
-    return error;
-  };
-
-  if (have_old && old.st_nlink > 1) {
-    // every name of the file sees the new text: it is written over the old
-    // one, from the complete TMP, which goes only afterwards
-    if (backup) {
-      const int error = copy_to_backup();
-      if (error < 0) return SaveResult::DeviceError;
-      if (error > 0) return SaveResult::BackupFailed;
-    }
-    Descriptor opened;
-    const int target = old_file(opened, O_WRONLY);
-    if (target < 0) return SaveResult::ReplaceFailed;
-    int error = CopyFile(tmp.fd, target, drive, &saved);
-    if (error == 0) {
-      error = SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(target)); });
-    }
-    if (error < 0) return SaveResult::DeviceError;
-    if (error > 0) return SaveResult::ReplaceFailed;
-    error = SaveStep(FaultOp::Unlink, drive, &saved, {ENOENT},
-                     [&] { return ErrnoOf(unlinkat(dir.fd, tmp_host.c_str(), 0)); });
-    if (error < 0) return SaveResult::DeviceError;
-  } else {
-    if (backup && have_old) {
-      int error = SaveStep(FaultOp::Unlink, drive, &saved, {ENOENT},
-                           [&] { return ErrnoOf(unlinkat(dir.fd, bak_host.c_str(), 0)); });
-      if (error < 0) return SaveResult::DeviceError;
-      error = SaveStep(
-          FaultOp::Link, drive, &saved, {EPERM, EOPNOTSUPP, EMLINK, EXDEV, ENOSYS},
-          [&] { return ErrnoOf(linkat(dir.fd, old_host.c_str(), dir.fd, bak_host.c_str(), 0)); });
-      if (error < 0) return SaveResult::DeviceError;
-      if (error > 0 && RefusesLinks(error)) error = copy_to_backup();
-      if (error < 0) return SaveResult::DeviceError;
-      if (error > 0) return SaveResult::BackupFailed;
-    }
-    const int error = SaveStep(FaultOp::RenameOver, drive, &saved, {ENOENT, EISDIR}, [&] {
-      return ErrnoOf(renameat(dir.fd, tmp_host.c_str(), dir.fd, old_host.c_str()));
-    });
-    if (error < 0) return SaveResult::DeviceError;
-    if (error > 0) return SaveResult::ReplaceFailed;
+  if (SyncToDisk(files, files.tmp.fd) != Step::Done) return SaveResult::DeviceError;
+  const bool in_place = files.have_old && files.old.st_nlink > 1;
+  const bool backed_up = backup && files.have_old;
+  if (backed_up) {
+    const Step made = in_place ? BackupByCopy(files) : BackupByLink(files);
+    if (made == Step::GivenUp) return SaveResult::DeviceError;
+    if (made == Step::Refused) return SaveResult::BackupFailed;
   }
-  if (SaveStep(FaultOp::Fsync, drive, &saved, {}, [&] { return ErrnoOf(fsync(dir.fd)); }) != 0) {
-    return SaveResult::DeviceError;
-  }
-  RecordHostName(*lookup_, old_host, name);
-  if (backup && have_old) RecordHostName(*lookup_, bak_host, bak);
+  const Step replaced = in_place ? RewriteInPlace(files) : RenameOver(files);
+  if (replaced == Step::GivenUp) return SaveResult::DeviceError;
+  if (replaced == Step::Refused) return SaveResult::ReplaceFailed;
+  if (SyncToDisk(files, files.dir.fd) != Step::Done) return SaveResult::DeviceError;
+  RecordHostName(*lookup_, files.old_host, files.name);
+  if (backed_up) RecordHostName(*lookup_, files.bak_host, files.bak);
   // the kept listing follows: the TMP is gone, the file and its BAK are there
-  directories_.Removed(dir.fd, tmp_host);
-  directories_.Added(dir.fd, old_host, name);
-  if (backup && have_old) directories_.Added(dir.fd, bak_host, bak);
+  directories_.Removed(files.dir.fd, files.tmp_host);
+  directories_.Added(files.dir.fd, files.old_host, files.name);
+  if (backed_up) directories_.Added(files.dir.fd, files.bak_host, files.bak);
   return SaveResult::Saved;
 }
 

@@ -72,6 +72,44 @@ TEST(SaveSafety, ThePermissionBitsStay) {
   }
 }
 
+// the bits the file has when END saves it, not those it had at the start
+TEST(SaveSafety, AChmodDuringTheSessionIsTheModeEndKeeps) {
+  struct Case {
+    mode_t at_start;
+    mode_t at_end;
+    bool backup;
+    bool hard_linked;
+  };
+  const Case cases[] = {
+      {0644, 0600, false, false},
+      {0600, 0755, true, false},
+      {0640, 0604, true, true},
+      {0755, 0644, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at_start) + " to " + std::to_string(c.at_end) +
+                 (c.backup ? ", backup" : "") + (c.hard_linked ? ", hard-linked" : ""));
+    Session s;
+    const std::string path = s.dir() + "/notes.txt";
+    s.WriteFile("notes.txt", kOld);
+    chmod(path.c_str(), c.at_start);
+    if (c.hard_linked) {
+      ASSERT_EQ(link(path.c_str(), (s.dir() + "/other.txt").c_str()), 0);
+    }
+    StartOn(s, c.backup);
+    s.Keys("<Down>X");
+    chmod(path.c_str(), c.at_end);
+    s.Keys("<F2>end<Enter>");
+    EXPECT_EQ(s.Finish(), 0);
+    EXPECT_EQ(s.ReadFile("notes.txt"), kNew);
+    EXPECT_EQ(Stat(path).st_mode & 07777, c.at_end);
+    if (c.backup) {
+      EXPECT_EQ(s.ReadFile("notes.bak"), kOld);
+      EXPECT_EQ(Stat(s.dir() + "/notes.bak").st_mode & 07777, c.at_end);
+    }
+  }
+}
+
 TEST(SaveSafety, TheOwnerAndGroupStayWhereTheUserMaySetThem) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   for (const bool hard_linked : {false, true}) {
