@@ -403,6 +403,8 @@ class Dos {
   // (a file the block already had is released first)
   DosResult BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& name, OpenFile*& file);
   DosResult CreateFile(FileControlBlock& fcb, bool replace);
+  // Open of a held file closed between segments
+  DosResult ReopenHeld(OpenFile& held, FileControlBlock& fcb);
   // the open file of a block (not a parked one)
   OpenFile* FileOf(const FileControlBlock& fcb);
   const OpenFile* FileOf(const FileControlBlock& fcb) const;
@@ -438,6 +440,9 @@ class Dos {
   bool FinishTransfers(OpenFile& file, const FileControlBlock* fcb);
   // gives back the space a closed file keeps reserved past its end
   void ReleaseKeptReserve();
+  // a file the host opened only for reading, opened again for writing
+  // when that is allowed now
+  void ReopenForWriting(OpenFile& file);
   BlockWrite GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
                            uint16_t count, bool& taken);
 

@@ -169,27 +169,29 @@ DosResult Dos::BeginFileRequest(FileControlBlock& fcb, uint8_t& drive, DosName& 
   return file == nullptr ? DosResult::TooManyOpen : DosResult::Ok;
 }
 
-DosResult Dos::Open(FileControlBlock& fcb) {
-  if (OpenFile* held = HeldOf(fcb); held != nullptr && held->parked) {
-    // the same file again, as long as its name is still there
-    last_device_error_ = 0;
-    for (;;) {
-      int dir_fd = -1;
-      FdGuard guard{dir_fd};
-      const DosResult loaded = LoadDirectory(held->drive, false, &fcb, dir_fd, false);
-      if (loaded != DosResult::Ok) return loaded;
-      const int error = faults_.Check(FaultOp::Open, held->drive);
-      if (error == 0) break;
-      if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory, held->drive, &fcb)) {
-        continue;
-      }
-      return DosResult::DeviceError;
+// the same file again, as long as its name is still there
+DosResult Dos::ReopenHeld(OpenFile& held, FileControlBlock& fcb) {
+  last_device_error_ = 0;
+  for (;;) {
+    int dir_fd = -1;
+    FdGuard guard{dir_fd};
+    const DosResult loaded = LoadDirectory(held.drive, false, &fcb, dir_fd, false);
+    if (loaded != DosResult::Ok) return loaded;
+    const int error = faults_.Check(FaultOp::Open, held.drive);
+    if (error == 0) break;
+    if (AskRetry(DeviceErrorCode(error, false), false, DiskArea::Directory, held.drive, &fcb)) {
+      continue;
     }
-    if (lookup_->Find(fcb.Name()) == nullptr) return DosResult::NotFound;
-    held->parked = false;
-    fcb.drive = held->drive;
-    return DosResult::Ok;
+    return DosResult::DeviceError;
   }
+  if (lookup_->Find(fcb.Name()) == nullptr) return DosResult::NotFound;
+  held.parked = false;
+  fcb.drive = held.drive;
+  return DosResult::Ok;
+}
+
+DosResult Dos::Open(FileControlBlock& fcb) {
+  if (OpenFile* held = HeldOf(fcb); held != nullptr && held->parked) return ReopenHeld(*held, fcb);
   uint8_t drive = 0;
   DosName name = kBlankDosName;
   OpenFile* file = nullptr;

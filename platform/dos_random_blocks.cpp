@@ -247,6 +247,22 @@ BlockWrite Dos::GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8
   return {WriteResult::Complete, count};
 }
 
+// a file opened only for reading may have been made writable meanwhile
+void Dos::ReopenForWriting(OpenFile& file) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+  const int writable = open(self.c_str(), O_RDWR | kOpenFlags);
+  if (writable < 0) return;
+  // the first descriptor stays open beside it: closing it, or a dup over
+  // it, would give up the lock of the session on it
+  if (file.first_fd < 0) {
+    file.first_fd = file.fd;
+  } else {
+    close(file.fd);
+  }
+  file.fd = writable;
+  file.read_only = false;
+}
+
 BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count) {
   last_device_error_ = 0;
   OpenFile* file = FileOf(fcb);
@@ -296,22 +312,7 @@ BlockWrite Dos::RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uin
     const bool refused = file->read_only && (error == EBADF || error == EINVAL);
     const uint8_t code = refused ? device_error::kWriteProtected : DeviceErrorCode(error, true);
     if (AskRetry(code, true, DiskArea::Data, drive, &fcb)) {
-      if (refused) {
-        // it may have been made writable meanwhile
-        const std::string self = "/proc/self/fd/" + std::to_string(file->fd);
-        const int writable = open(self.c_str(), O_RDWR | kOpenFlags);
-        if (writable >= 0) {
-          // the first descriptor stays open beside it: closing it, or a
-          // dup over it, would give up the lock of the session on it
-          if (file->first_fd < 0) {
-            file->first_fd = file->fd;
-          } else {
-            close(file->fd);
-          }
-          file->fd = writable;
-          file->read_only = false;
-        }
-      }
+      if (refused) ReopenForWriting(*file);
       continue;
     }
     result = WriteResult::Failed;
