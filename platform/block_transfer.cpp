@@ -79,7 +79,7 @@ bool BlockTransfer::PendingOverlaps(off_t at, uint32_t count) const {
 }
 
 int BlockTransfer::Reserve(int fd, off_t at) {
-  if (at >= reserved_start_ && at + static_cast<off_t>(kSize) <= reserved_end_) return 0;
+  if (Reserved(at)) return 0;
   for (;;) {
     if (fallocate(fd, FALLOC_FL_KEEP_SIZE, at, kReserve) == 0) break;
     if (errno != EINTR) return errno;

@@ -48,6 +48,11 @@ class BlockTransfer {
   // write side. Whether a block of `count` bytes at `at` joins the blocks
   // gathered so far (or starts a run when there are none)
   bool Pending() const { return write_length_ != 0; }
+  uint32_t PendingBytes() const { return write_length_; }
+  // whether a run at `at` lies in space reserved already
+  bool Reserved(off_t at) const {
+    return at >= reserved_start_ && at + static_cast<off_t>(kSize) <= reserved_end_;
+  }
   bool Joins(off_t at, uint32_t count) const;
   bool PendingOverlaps(off_t at, uint32_t count) const;
   // makes sure the space of a run starting at `at` is reserved: 0, or the

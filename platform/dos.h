@@ -440,6 +440,9 @@ class Dos {
   bool FinishTransfers(OpenFile& file, const FileControlBlock* fcb);
   // gives back the space a closed file keeps reserved past its end
   void ReleaseKeptReserve();
+  // whether the space of a run of gathered blocks from `start` is reserved
+  // (the host, or a test's plan of host calls, may refuse it)
+  bool ReserveRun(OpenFile& file, off_t start);
   // a file the host opened only for reading, opened again for writing
   // when that is allowed now
   void ReopenForWriting(OpenFile& file);

@@ -39,7 +39,18 @@ int64_t MonotonicNow() {
 
 bool Dos::FlushGathered(OpenFile& file, const FileControlBlock* fcb) {
   for (;;) {
-    const int error = TransferOf(file).Flush(file.fd);
+    BlockTransfer& transfer = TransferOf(file);
+    int error = faults_.CheckHostCall(FaultOp::Write, file.drive);
+    if (error == 0) {
+      // a test's space limit: the run's space was reserved within it
+      const uint32_t pending = transfer.PendingBytes();
+      const uint64_t granted = faults_.TakeSpace(file.drive, pending);
+      if (granted < pending) {
+        faults_.ReturnSpace(file.drive, granted);
+        error = ENOSPC;
+      }
+    }
+    if (error == 0) error = transfer.Flush(file.fd);
     if (error == 0) {
       // the editor's own writes are no change by another program
       if (file.held) file.stamp = StampOf(file.fd);
@@ -175,7 +186,8 @@ BlockRead Dos::RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t co
         continue;
       }
     }
-    int error = read_ahead ? 0 : faults_.Check(FaultOp::Read, file->drive);
+    int error = read_ahead ? faults_.CheckHostCall(FaultOp::Read, file->drive)
+                           : faults_.Check(FaultOp::Read, file->drive);
     if (read_ahead && !FlushGatheredOf(file->identity, &fcb)) {
       result = ReadResult::Failed;
       break;
@@ -218,6 +230,15 @@ size_t Dos::Look(const FileControlBlock& fcb, uint64_t offset, uint8_t* area, si
   return total;
 }
 
+// whether the space of a run of gathered blocks from `start` is reserved
+bool Dos::ReserveRun(OpenFile& file, off_t start) {
+  BlockTransfer& transfer = TransferOf(file);
+  if (transfer.Reserved(start)) return true;
+  // a test's space limit refuses the extent as a full disk would
+  if (!faults_.Fits(file.drive, BlockTransfer::kReserve)) return false;
+  return transfer.Reserve(file.fd, start) == 0;
+}
+
 // a block that joins the gathered ones over reserved space; `taken` false
 // when it is to go out on its own
 BlockWrite Dos::GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
@@ -233,7 +254,7 @@ BlockWrite Dos::GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8
   }
   // the space of a run is reserved before its first block is accepted;
   // where the host refuses, blocks go out one by one from now on
-  if (!transfer.Pending() && transfer.Reserve(file.fd, start) != 0) {
+  if (!transfer.Pending() && !ReserveRun(file, start)) {
     transfer.one_by_one = true;
     return {};
   }

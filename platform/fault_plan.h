@@ -60,10 +60,19 @@ class FaultPlan {
     return *this;
   }
 
-  // whether any fault or space limit is set: the DOS layer then makes one
-  // host call for each block call, as the plan counts them
+  // the plan's faults and space limit meet the host calls below the
+  // read-ahead and the gathered writes (a read ahead, a gathered run
+  // written, a run's space reserved), which stay on as users have them;
+  // a block that goes out on its own is one host call as before
+  FaultPlan& AtHostCalls() {
+    host_calls_ = true;
+    return *this;
+  }
+
+  // whether any fault or space limit of DOS calls is set: the DOS layer then
+  // makes one host call for each block call, as the plan counts them
   // (a rule or limit once set stays set)
-  bool Active() const { return active_; }
+  bool Active() const { return active_ && !host_calls_; }
 
   // called before each host call of kind `op` on `drive`: 0 to go ahead, or
   // the errno the call is to fail with
@@ -78,6 +87,15 @@ class FaultPlan {
       }
     }
     return error;
+  }
+
+  // Check for a host call below the read-ahead or the gathering: only a plan
+  // of host calls fails it
+  int CheckHostCall(FaultOp op, uint8_t drive) { return host_calls_ ? Check(op, drive) : 0; }
+
+  // whether a reservation of `bytes` on `drive` fits in the space left
+  bool Fits(uint8_t drive, uint64_t bytes) const {
+    return drive >= space_.size() || !space_[drive].limited || space_[drive].bytes_left >= bytes;
   }
 
   // how many of `wanted` bytes fit on `drive` before it is full; counts them
@@ -130,6 +148,7 @@ class FaultPlan {
   std::array<Space, 27> space_{};
   // whether a rule in use or a space limit has been set
   bool active_ = false;
+  bool host_calls_ = false;
   uint32_t stop_at_ = 0;
   uint32_t save_steps_ = 0;
   bool stopped_ = false;

@@ -172,8 +172,9 @@ TEST(DiskFull, TerminateKeepsTheChangedTextThatEndCouldNotWriteAndTheRunFails) {
     } else {
       // no room even for the SAV file: the interim file keeps the
       // beginning, which only it holds
-      EXPECT_EQ(told, "END FAILED. The text could NOT be saved.\r\n"
-                      "Part of the text kept in notes.tmp.\r\n");
+      EXPECT_EQ(told,
+                "END FAILED. The text could NOT be saved.\r\n"
+                "Part of the text kept in notes.tmp.\r\n");
       EXPECT_FALSE(s.FileExists("notes.sav"));
       EXPECT_TRUE(s.ReadFile("notes.tmp") == edited.substr(0, 2 * kBlockSize));
     }
@@ -257,6 +258,73 @@ TEST(Reopen, PAtAReopenDuringEndKeepsTheChangedTextAndTheRunFails) {
   edited[0] = 'X';
   EXPECT_TRUE(edited.starts_with(kept)) << kept.size();
   EXPECT_FALSE(s.FileExists("notes.tmp")) << "the SAV file holds all it held";
+}
+
+// the faults of a plan of host calls meet the transfers users run: blocks
+// read ahead, gathered and written over space reserved first
+TEST(HostCalls, AFullDiskDuringEndMeetsTheBlockThatFailedAndTheRestGoesToAnotherDrive) {
+  struct Case {
+    int lines;
+    uint64_t space;
+  };
+  // room for a few blocks only: the reservation is refused at once and
+  // blocks go out one by one; room for more than one reservation: the
+  // first runs are gathered, the rest one by one
+  for (const Case& c : {Case{120, 2000}, Case{40000, 1500 * 1024}}) {
+    SCOPED_TRACE(c.lines);
+    Session s;
+    s.SetEnv("SCRIVON_EOL", "crlf");
+    TwoDrives drives(s);
+    const std::string text = Lines(c.lines);
+    s.WriteFile("notes.txt", text);
+    s.Start({"notes.txt"});
+    EndWith(s, FaultPlan().SpaceLeft(3, c.space).AtHostCalls());
+    ASSERT_EQ(s.RowTrimmed(19), kPanelBar) << s.Screen();
+    EXPECT_EQ(s.RowTrimmed(20), "    Diskette in drive C is FULL! Output file has been closed.");
+    s.Keys("1b");
+    EXPECT_EQ(s.Finish(), 0);
+    const std::string first = s.ReadFile("notes.tmp");
+    // the block that would not fit met the full disk, whole blocks before it
+    EXPECT_LE(first.size(), c.space);
+    EXPECT_GT(first.size() + kBlockSize, c.space);
+    EXPECT_EQ(first + drives.Read("notes.tmp"), text + "\x1a");
+    EXPECT_EQ(s.ReadFile("notes.txt"), text);
+  }
+}
+
+TEST(HostCalls, ADeviceErrorDuringEndShowsTheBoxAndARetrySaves) {
+  struct Case {
+    FaultOp op;
+    int lines;
+    const char* box;
+  };
+  // a gathered run written; the read ahead of a later segment of a file
+  // larger than one read-ahead
+  const Case cases[] = {
+      {FaultOp::Write, 120, "I/O ERROR Writing File: C:NOTES.TMP   "},
+      {FaultOp::Read, 4000, "I/O ERROR Reading File: C:NOTES.TXT   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    Session s;
+    s.SetEnv("SCRIVON_EOL", "crlf");
+    const std::string text = Lines(c.lines);
+    s.WriteFile("notes.txt", text);
+    s.Start({"notes.txt"});
+    s.Keys("<Down>X<F2>");
+    s.editor().dos.SetFaultPlan(FaultPlan().Fail(c.op, FaultPlan::kAnyDrive, 1, EIO).AtHostCalls());
+    s.Keys("end<Enter>");
+    ASSERT_EQ(s.Row(24).substr(0, 38), c.box) << s.Screen();
+    EXPECT_NE(s.Row(24).find(c.op == FaultOp::Write ? "Write Fault" : "Read Fault"),
+              std::string::npos)
+        << s.Row(24);
+    s.Keys("r");
+    EXPECT_EQ(s.Finish(), 0);
+    std::string edited = text;
+    edited[0] = 'X';
+    EXPECT_EQ(s.ReadFile("notes.txt"), edited + "\x1a");
+    EXPECT_FALSE(s.FileExists("notes.tmp"));
+  }
 }
 
 // the disk-full dialog run on its own, against the fixture's drives
