@@ -55,6 +55,18 @@ expect_screen() {
 
 keys() { tm send-keys -t ed "$@"; }
 
+# overtypes the first character of the first line with X and saves with
+# END; the editor must then have ended with status 0
+change_first_line_and_end() {
+  keys Down
+  keys -l "X"
+  keys F2
+  expect_screen "COMMAND"
+  keys -l "end"
+  keys Enter
+  expect_screen "EXITED 0"
+}
+
 # a 564-byte profile with the built-in options, FileOptions replaced
 write_profile() {
   local path=$1 file_options=$2

@@ -13,13 +13,7 @@ printf 'the only copy\r\n' >"$work/real/Notes.tmp"
 
 start_editor link.txt
 expect_screen "first line"
-keys Down
-keys -l "X"
-keys F2
-expect_screen "COMMAND"
-keys -l "end"
-keys Enter
-expect_screen "EXITED 0"
+change_first_line_and_end
 expect_screen "Earlier file NOTES.TMP kept as NOTES.SAV."
 
 [[ -L $work/link.txt ]] || fail "link.txt is no longer a link"

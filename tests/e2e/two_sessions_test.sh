@@ -28,13 +28,7 @@ expect_second "first line"
 tm send-keys -t second F2
 expect_second "Input file is READ ONLY, cannot modify."
 
-keys Down
-keys -l "X"
-keys F2
-expect_screen "COMMAND"
-keys -l "end"
-keys Enter
-expect_screen "EXITED 0"
+change_first_line_and_end
 
 tm send-keys -t second -l "quit"
 tm send-keys -t second Enter
