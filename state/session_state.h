@@ -16,6 +16,16 @@ enum class Charset : uint8_t {
           // their UTF-8 bytes
 };
 
+// what a line's end in the buffer tells (the ends themselves are in
+// text/line_ends.h)
+enum class LineMarks : uint8_t {
+  Plain,   // crlf: the line feed alone; every line is written CR LF and a
+           // line too long for the text is split for good
+  Pieces,  // lf: every line is written LF; a long line is read as pieces
+  Own      // auto: each line keeps its own end (LF, CR LF, none), and a
+           // long line is read as pieces
+};
+
 struct SessionState {
   EditMode edit_mode = EditMode::Options;
   // the mode to resume when INPUT mode ends
@@ -24,6 +34,8 @@ struct SessionState {
   // the text's charset, decided when the input is opened; typed characters,
   // pastes and every file written from the text follow it
   Charset charset = Charset::Cp437;
+  // set with SCRIVON_EOL; the text's lines are read and written by it
+  LineMarks line_marks = LineMarks::Plain;
 };
 
 }  // namespace scrivon
