@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "platform/console.h"
+#include "screen/message_texts.h"
+#include "screen/messages.h"
 #include "screen/screen_driver.h"
 #include "text/command_line.h"
 #include "text/cursor_motion.h"
@@ -17,36 +21,69 @@ namespace {
 
 bool WindowFilled(const TextState& t) { return t.RowTable[0].line != nullptr; }
 
+// the rows (from 0) of the first and the last line still changed, or none
+std::optional<std::pair<int, int>> ChangedRows(const TextState& t, int rows) {
+  std::optional<std::pair<int, int>> span;
+  for (int r = 0; r < rows; ++r) {
+    const LineRecord* line = t.RowTable[r].line;
+    if (!IsTextLine(line) || !line->IsChanged()) continue;
+    if (!span) span = std::make_pair(r, r);
+    span->second = r;
+  }
+  return span;
+}
+
+// the rows to let go at the top when the window shrinks: as few as keep the
+// cursor line in view (line editing holds its record), and never a changed
+// line that the commit before could not store (the text was full); none
+// when the new rows cannot hold both
+std::optional<int> RowsLetGoAtTop(const TextState& t, int old_rows, int new_rows) {
+  const int cursor = t.CursorRow.value() - 1;
+  int least = std::max(cursor - new_rows + 1, 0);
+  int most = cursor;
+  if (const std::optional<std::pair<int, int>> changed = ChangedRows(t, old_rows)) {
+    least = std::max(least, changed->second - new_rows + 1);
+    most = std::min(most, changed->first);
+  }
+  if (least > most) return std::nullopt;
+  return least;
+}
+
 // the row table goes from `before` text rows to the screen's: rows that no
 // longer show are let go (from the top while the cursor line would go with
-// them), rows that come into view are loaded with the lines that follow
-void FitRows(TextContext& ed, const ScreenGeometry& before) {
+// them), rows that come into view are loaded with the lines that follow.
+// False when the rows cannot shrink without losing a change that the full
+// text could not take.
+bool FitRows(TextContext& ed, const ScreenGeometry& before) {
   TextState& t = ed.text;
   const ScreenGeometry now = ed.screen.geometry;
   const int old_rows = before.TextRows();
   const int new_rows = now.TextRows();
   if (new_rows < old_rows) {
+    const std::optional<int> let_go = RowsLetGoAtTop(t, old_rows, new_rows);
+    if (!let_go) return false;
     // released while the table still has its old rows
     ed.screen.geometry = before;
-    if (t.CursorRow > new_rows) {
-      const int k = t.CursorRow.value() - new_rows;
+    if (*let_go > 0) {
+      const int k = *let_go;
       ReleaseRows(ed, ScreenRow{1}, k);
       std::rotate(t.RowTable.begin(), t.RowTable.begin() + k, t.RowTable.begin() + old_rows);
       t.CursorRow = t.CursorRow - k;
     }
     ReleaseRows(ed, ScreenRow{new_rows + 1}, old_rows - new_rows);
     ed.screen.geometry = now;
-    return;
+    return true;
   }
-  if (new_rows == old_rows) return;
+  if (new_rows == old_rows) return true;
   // what follows the last line shown, unless the END bar is in view
   for (int r = old_rows; r >= 1; --r) {
     const LineRecord* line = t.RowTable[r - 1].line;
     if (line == nullptr || line->IsStatic()) continue;
-    if (line->Is(RecordKind::EndBar) || line->Is(RecordKind::StartBar)) return;
+    if (line->Is(RecordKind::EndBar) || line->Is(RecordKind::StartBar)) return true;
     FillRows(ed, ScreenRow{old_rows + 1}, new_rows - old_rows, PositionAfter(*line));
-    return;
+    return true;
   }
+  return true;
 }
 
 // the cursor's column stays in view; the scroll stays within the line
@@ -85,7 +122,16 @@ void LayOutAfterResize(TextContext& ed, const ScreenGeometry& before) {
   s.geometry = before;
   CommitWindow(ed);
   s.geometry = now;
-  FitRows(ed, before);
+  if (!FitRows(ed, before)) {
+    // the changed lines the full text could not take stay on the rows they
+    // had: the window keeps its size (the terminal shows its top) and the
+    // resize is tried again at the next key
+    s.geometry = before;
+    s.ScreenWidth = s.full_screen ? kScreenColumns : before.columns;
+    s.size_changes = ed.console.SizeChanges() - 1;
+    ErrorMessage(ed, kBelowMinimumMessage);
+    return;
+  }
   const int shifted = old_cursor_row - ed.text.CursorRow.value();
   if (s.full_screen) {
     // the text's columns as they will be when the full screen goes

@@ -305,5 +305,57 @@ TEST(ScreenSize, ACommandBeingTypedAndAQuestionSurviveAResize) {
   EXPECT_EQ(s.ReadFile("notes.txt"), Lines(30));
 }
 
+// lines that grew while the text was full stay through a shrink, whatever
+// rows the cursor is on: the rows kept are the ones they are on, and where
+// they cannot all fit the window keeps its size until the terminal grows
+TEST(ScreenSize, AShrinkKeepsEveryChangeTheFullTextCouldNotTake) {
+  // a first segment that fills the text, so that the free space is about
+  // the reserve, and rows low on the screen that grow by more than that
+  std::string text;
+  for (int i = 1; i <= 7000; ++i) text += LineName(i % 1000) + "\r\n";
+  const std::string grown(240, 'x');
+  // the grown lines in the text and in the rows not yet stored
+  const auto kept = [](Session& s) {
+    const std::string stored = s.Text();
+    int count = stored.starts_with('x') ? 1 : 0;
+    for (size_t at = stored.find("\nx"); at != std::string::npos; at = stored.find("\nx", at + 1)) {
+      ++count;
+    }
+    TextState& t = s.editor().text;
+    for (int r = 0; r < s.editor().screen.geometry.TextRows(); ++r) {
+      const LineRecord* line = t.RowTable[r].line;
+      if (IsTextLine(line) && line->IsChanged() && line->data[0] == 'x') ++count;
+    }
+    return count;
+  };
+  struct Case {
+    int changed;  // rows changed, from text row 31 down
+    int rows;     // the terminal's rows after the shrink
+    int layout;   // the rows the screen is laid out for then
+  };
+  // the cursor on the first of them; 28 rows would not fit in 23: the
+  // window waits then
+  for (const Case c : {Case{23, 24, 24}, Case{23, 30, 30}, Case{28, 24, 60}}) {
+    SCOPED_TRACE(std::to_string(c.changed) + " into " + std::to_string(c.rows));
+    Session s;
+    StartAt(s, {60, 300}, text);
+    std::string keys;
+    for (int r = 1; r <= 30; ++r) keys += "<Down>";
+    for (int r = 1; r <= c.changed; ++r) keys += "<Home>" + grown + "<Down>";
+    for (int r = 1; r <= c.changed; ++r) keys += "<Up>";
+    s.Keys(keys);
+    ASSERT_EQ(kept(s), c.changed) << s.Screen();
+    s.Resize(c.rows, 80);
+    s.Keys("<Right>");
+    EXPECT_EQ(kept(s), c.changed) << s.Screen();
+    EXPECT_EQ(s.editor().screen.geometry.rows, c.layout);
+    s.Resize(60, 300);
+    s.Keys("<Right>");
+    EXPECT_EQ(kept(s), c.changed) << s.Screen();
+    s.Keys("<F2>quit<Enter>y");
+    EXPECT_EQ(s.Finish(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace scrivon::testing
