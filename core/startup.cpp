@@ -222,7 +222,7 @@ void ReadDosVersionAndEnvironment(Editor& ed) {
 void FirstVisitStartUp(Editor& ed) {
   FilesState& f = ed.files;
   ed.options.OptionsEntry = 1;
-  ChooseLineEnds(ed.files, ed.process.Env("SCRIVON_EOL"));
+  ChooseLineEnds(ed, ed.process.Env("SCRIVON_EOL"));
   ChooseCharsets(ed, ed.process.Env("SCRIVON_CHARSET"));
   ed.files.DriveCount = ed.dos.SelectDrive(ed.dos.CurrentDrive());
   for (int i = 0; i < kDataMacroCount; ++i) std::memset(ed.profile.Macro(i), 0, kDataMacroSize);

@@ -81,6 +81,8 @@ void ChooseTextCharset(FilesContext& ed) {
   FileSlot& in = files.Input();
   if (in.Has(FileSlot::NewFile)) {
     ed.session.charset = Utf8Allowed(files) ? Charset::Utf8 : Charset::Cp437;
+    // a new file's lines end LF
+    ed.text.first_line_end = LineEnd::Lf;
   } else if (in.surveyed) {
     ed.session.charset = in.charset;
   } else if (!ed.profile.FileOption(file_option::kReadInput) && EnsureOpen(ed, SlotId::Input)) {

@@ -52,6 +52,7 @@ bool OpenOrCreate(FilesContext& ed, SlotId id, bool create) {
   slot.settled_left = 0;
   slot.cr_pending = false;
   slot.drop_told = false;
+  slot.pieces_told = false;
   EmptyWriteBlock(slot);
   slot.WritePosition = 0;
   // a fresh start: a file the block still holds from before goes
@@ -143,15 +144,18 @@ bool FlushAndFollow(FilesContext& ed, SlotId& id) {
 
 }  // namespace
 
-void ChooseLineEnds(FilesState& files, std::string_view setting) {
+void ChooseLineEnds(FilesContext& ed, std::string_view setting) {
+  FilesState& files = ed.files;
   const auto is = [setting](std::string_view word) {
     return std::equal(setting.begin(), setting.end(), word.begin(), word.end(),
                       [](char a, char b) { return (a | 0x20) == b; });
   };
   const bool crlf = is("crlf");
-  files.line_ends_follow_input = !crlf && !is("lf");
+  const bool lf = is("lf");
+  files.line_ends_follow_input = !crlf && !lf;
   files.line_ends = crlf ? LineEnds::CrLf : LineEnds::Lf;
   files.end_mark = crlf;
+  ed.session.line_marks = crlf ? LineMarks::Plain : lf ? LineMarks::Pieces : LineMarks::Own;
 }
 
 bool HoldsUnreadInput(const FileSlot& slot) {

@@ -22,8 +22,12 @@ struct FilesState;
 inline constexpr uint16_t kBlockSize = 512;
 // as many lines as fit
 inline constexpr uint16_t kAllLines = 65535;
-// END reads up to this many bytes below the buffer's end
+// END reads up to this many bytes below the buffer's end (two lines); a
+// line with a marked end takes two bytes more
 inline constexpr uint16_t kFinalReserve = 508;
+inline constexpr uint16_t FinalReserve(LineMarks marks) {
+  return marks == LineMarks::Plain ? kFinalReserve : kFinalReserve + 4;
+}
 
 enum class SlotId : uint8_t { Input, Output, Extract, Auxiliary };
 
@@ -58,6 +62,8 @@ struct FileSlot {
   bool cr_pending = false;
   // the user has been told that this file lost bytes in the reading
   bool drop_told = false;
+  // ... and that its long lines are shown in pieces
+  bool pieces_told = false;
 
   // write side: the bytes collected so far, and the file offset at which
   // the block is written next
@@ -140,16 +146,25 @@ SlotId WriteTarget(const FilesContext& ed);
 bool WriteRestOfFile(FilesContext& ed);
 
 // appends the text from..to (whole lines) to a written slot's WriteBlock,
-// each line feed as the files written end their lines, flushing whenever
-// the block is full; the text is not changed. Callers EnsureOpen first and
+// each line end as the files written end their lines and the last line with
+// a real end (RealEndOf) whatever its own, flushing whenever the block is
+// full; the text is not changed. Callers EnsureOpen first and
 // CloseBetweenSegments after.
 bool AppendTextToSlot(FilesContext& ed, SlotId id, TextPos from, TextPos to);
 
-// the line ends of the files written, from the SCRIVON_EOL setting: "crlf"
-// (CR LF and a final 0x1A), "lf" (LF, no end mark), or "auto", also when
-// empty or unknown (LF until the first segment of the input shows a CR; an
-// end mark when the input's last byte is one)
-void ChooseLineEnds(FilesState& files, std::string_view setting);
+// the real end (LF or CR LF) of the file line whose piece starts at
+// `line_start`: its last piece's end; where that is none or not yet read,
+// the nearest real end above, else the end of the input's first line, else
+// LF. LF alone unless the lines keep their own ends.
+LineEnd RealEndOf(const FilesContext& ed, TextPos line_start);
+
+// the line ends of the text and of the files written, from the SCRIVON_EOL
+// setting: "crlf" (CR LF after every line and a final 0x1A; a long line is
+// split for good), "lf" (LF, no end mark; a long line is read as pieces),
+// or "auto", also when empty or unknown (each line keeps its own end, a long
+// line is read as pieces, and an end mark follows when the input's last
+// byte is one)
+void ChooseLineEnds(FilesContext& ed, std::string_view setting);
 
 // a stop asked for by SIGTERM, SIGHUP or SIGINT while the way out has not
 // begun. The long transfers (reading and writing segments, MERGE, PRINT)

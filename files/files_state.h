@@ -45,6 +45,9 @@ struct FilesState {
   LineEnds line_ends = LineEnds::Lf;
   bool end_mark = false;
   bool line_ends_follow_input = true;
+  // the last line written to the write target was a continued piece,
+  // written without an end: the output's line is open
+  bool output_line_open = false;
   CharsetSetting charset_setting = CharsetSetting::Auto;
   bool utf8_locale = false;
   std::array<uint8_t, kSurveyBlockSize> survey_block{};

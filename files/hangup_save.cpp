@@ -144,7 +144,8 @@ bool CommitAll(FilesContext& ed) {
 bool WriteEverything(FilesContext& ed) {
   TextBuffer& buf = ed.text.buffer;
   const FileSlot& input = ed.files.Input();
-  buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
+  const uint16_t reserve = FinalReserve(ed.session.line_marks);
+  buf.ReadLimit = buf.size > reserve ? static_cast<uint16_t>(buf.size - reserve) : 0;
   for (;;) {
     if (!WriteOutputLines(ed, std::nullopt)) return false;
     if (!input.Has(FileSlot::Assigned) || input.Has(FileSlot::NewFile) ||
@@ -290,7 +291,8 @@ bool KeepGivenUpText(FilesContext& ed) {
   ed.profile.SetFileOption(file_option::kEditInPlace, in_place);
   if (saved.result == HangUpResult::NothingToSave) return false;
   FilesState& files = ed.files;
-  if (files.kept_text_count < files.kept_texts.size()) files.kept_texts[files.kept_text_count] = saved;
+  if (files.kept_text_count < files.kept_texts.size())
+    files.kept_texts[files.kept_text_count] = saved;
   if (files.kept_text_count < UINT8_MAX) ++files.kept_text_count;
   return true;
 }

@@ -29,6 +29,21 @@ void LineDecoder::Put(uint8_t* out, size_t& made, const uint8_t* bytes, size_t c
   left_ -= static_cast<int>(count);
 }
 
+void LineDecoder::PutEnd(uint8_t* out, size_t& made, LineEnd end) {
+  uint8_t bytes[kMostLineEndBytes];
+  const size_t n = LineEndBytes(end, marks_, bytes);
+  std::memcpy(out + made, bytes, n);
+  made += n;
+  left_ = kMostLineBytes;
+  ++counts_.lines;
+  if (end == LineEnd::Continued) {
+    ++counts_.pieces;
+  } else if (!counts_.ended) {
+    counts_.ended = true;
+    counts_.first_end = end;
+  }
+}
+
 LineDecoder::Unit LineDecoder::Next(const uint8_t* p, size_t available, bool more_follow) const {
   using Kind = Unit::Kind;
   if (p[0] == kCarriageReturn && available >= 2 && p[1] == kLineFeed) {
@@ -61,23 +76,31 @@ bool LineDecoder::Take(uint8_t byte, size_t taken, size_t& i, uint8_t* out, Step
     ++counts_.dropped;
     return true;
   }
+  // a line feed after a CR, in this step or the one before, ends a CR LF line
+  const bool crlf = byte == kLineFeed && (taken == 2 || cr_pending_);
   if (byte == kLineFeed) cr_pending_ = false;
   if (byte == 0xFF) byte = kBlank;
-  bool split = taken == 0;
+  bool cut = taken == 0;
   if (byte != kLineFeed && Room() == 0) {
-    // a line feed goes in front of this byte, which is taken again to
-    // begin the next line
+    // the line ends in front of this byte, which is taken again to begin
+    // the next line
     i -= taken;
     byte = kLineFeed;
-    split = true;
+    cut = true;
   }
-  Put(out, step.made, &byte, 1);
-  if (byte != kLineFeed) return true;
-  left_ = kMostLineBytes;
-  ++counts_.lines;
-  if (split) ++counts_.splits;
+  if (byte != kLineFeed) {
+    Put(out, step.made, &byte, 1);
+    return true;
+  }
   step.stop = Stop::LineEnd;
-  step.split = split;
+  if (cut && marks_ != LineMarks::Plain) {
+    PutEnd(out, step.made, LineEnd::Continued);
+    step.piece = true;
+    return false;
+  }
+  PutEnd(out, step.made, crlf && marks_ == LineMarks::Own ? LineEnd::CrLf : LineEnd::Lf);
+  if (cut) ++counts_.splits;
+  step.split = cut;
   return false;
 }
 
@@ -134,10 +157,9 @@ size_t LineDecoder::Finish(uint8_t* out) {
   cr_pending_ = false;
   if (left_ == kMostLineBytes) return 0;
   // a last line without its line end is kept
-  out[0] = kLineFeed;
-  left_ = kMostLineBytes;
-  ++counts_.lines;
-  return 1;
+  size_t made = 0;
+  PutEnd(out, made, marks_ == LineMarks::Own ? LineEnd::None : LineEnd::Lf);
+  return made;
 }
 
 }  // namespace scrivon

@@ -48,9 +48,10 @@ constexpr Template kWritingBanner =
 
 // a line holds at most 254 characters and its line feed
 constexpr int kLineCounter = kMostLineBytes;
+
 // room a read needs before it starts a line: the longest line, or a last
-// piece of one and the line feed added after it
-constexpr uint16_t kLineRoom = kMostLineBytes;
+// piece of one and the end added after it
+uint16_t LineRoom(LineMarks marks) { return static_cast<uint16_t>(MostLineBytes(marks)); }
 
 enum class ReadMode : uint8_t {
   Normal,      // up to ReadLimit
@@ -62,13 +63,14 @@ FileSlot& SlotOf(FilesContext& ed, SlotId id) { return ed.files.Slot(id); }
 uint16_t Room(const TextBuffer& buf) { return static_cast<uint16_t>(buf.size - buf.text_end); }
 
 // whether a line may start at `end`, the text's end
-bool MayStartLineAt(const TextBuffer& buf, TextPos end, ReadMode mode) {
-  if (buf.size - end < kLineRoom) return false;
+bool MayStartLineAt(const FilesContext& ed, TextPos end, ReadMode mode) {
+  const TextBuffer& buf = ed.text.buffer;
+  if (buf.size - end < LineRoom(ed.session.line_marks)) return false;
   return mode == ReadMode::IntoReserve || end <= buf.ReadLimit;
 }
 
-bool MayStartLine(const TextBuffer& buf, ReadMode mode) {
-  return MayStartLineAt(buf, buf.text_end, mode);
+bool MayStartLine(const FilesContext& ed, ReadMode mode) {
+  return MayStartLineAt(ed, ed.text.buffer.text_end, mode);
 }
 
 // one segment's read: the decoder and where the read stands
@@ -89,10 +91,11 @@ void TakeBytes(FileSlot& slot, size_t count) {
 }
 
 // after a line end at `end`: whether the segment goes on with the next line
-bool ReadsOn(FilesContext& ed, SegmentRead& read, bool split, TextPos end) {
+// (the rest of a line cut for its length is not counted as one)
+bool ReadsOn(FilesContext& ed, SegmentRead& read, bool cut, TextPos end) {
   read.line_start = end;
-  if (!split && --read.lines_left == 0) return false;
-  if (!MayStartLineAt(ed.text.buffer, end, read.mode)) return false;
+  if (!cut && --read.lines_left == 0) return false;
+  if (!MayStartLineAt(ed, end, read.mode)) return false;
   if (read.mode == ReadMode::IntoReserve && ed.files.Input().ReadPosition != read.first_block_at)
     return false;
   return !StopPending(ed);
@@ -125,7 +128,7 @@ BlockEnd DecodeBlock(FilesContext& ed, SegmentRead& read) {
     }
     // the text no longer holds the file's lines as they were
     if (step.split) buf.SetTextModified(true);
-    if (!ReadsOn(ed, read, step.split, static_cast<TextPos>(text_end + made))) {
+    if (!ReadsOn(ed, read, step.split || step.piece, static_cast<TextPos>(text_end + made))) {
       end = BlockEnd::Stopped;
       break;
     }
@@ -208,11 +211,15 @@ void GiveBackLine(FilesContext& ed, TextPos line_start) {
 }
 
 // what the user learns of a segment read: the split lines, and once a file
-// the bytes the reading dropped
+// that its long lines are in pieces and the bytes the reading dropped
 void ShowReadWarnings(FilesContext& ed, const SegmentRead& read) {
   FileSlot& slot = ed.files.Input();
   TextBuffer& buf = ed.text.buffer;
   WarnSplitLines(ed, static_cast<uint16_t>(read.decoder.counts().splits));
+  if (read.decoder.counts().pieces != 0 && !slot.pieces_told) {
+    slot.pieces_told = true;
+    InfoMessage(ed, kPiecesMessage);
+  }
   const bool dropped = read.decoder.counts().dropped != 0 || read.tail_lost;
   // the text no longer holds what the file does
   if (dropped) buf.SetTextModified(true);
@@ -233,7 +240,7 @@ bool MayRead(FilesContext& ed, ReadMode mode) {
       !EnsureOpen(ed, SlotId::Input)) {
     return false;
   }
-  return MayStartLine(ed.text.buffer, mode);
+  return MayStartLine(ed, mode);
 }
 
 // SCRIVON_EOL=auto: the first segment of the input decides the line ends,
@@ -255,10 +262,12 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   if (!MayRead(ed, mode)) return count;
   const bool decide_line_ends = DecidesLineEnds(ed);
   const uint32_t first_block_at = slot.ReadPosition;
+  const bool first_read = first_block_at == 0 && slot.read_left == 0;
   // the survey chooses how the file's bytes become text
   if (!slot.surveyed) SurveyInput(ed);
-  SegmentRead read{LineDecoder(slot.charset == Charset::Utf8, slot.cr_pending), mode,
-                   first_block_at, count, buf.text_end};
+  SegmentRead read{
+      LineDecoder(slot.charset == Charset::Utf8, slot.cr_pending, ed.session.line_marks), mode,
+      first_block_at, count, buf.text_end};
   ProgressBanner(ed, kReadingBanner);
   DecodeBlocks(ed, read);
   if (read.end == SegmentRead::End::EndOfFile) {
@@ -268,6 +277,12 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   }
   slot.cr_pending = read.decoder.cr_pending();
   if (decide_line_ends) files.line_ends = read.decoder.counts().cr ? LineEnds::CrLf : LineEnds::Lf;
+  if (first_read) {
+    // the end new lines take when nothing nearer gives them one
+    const LineDecoder::Counts& counts = read.decoder.counts();
+    const bool real = counts.ended && counts.first_end != LineEnd::None;
+    ed.text.first_line_end = real ? counts.first_end : LineEnd::Lf;
+  }
   if (slot.read_left > 0) {
     slot.Set(FileSlot::BlockLoaded);
   } else {
@@ -281,22 +296,6 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   RestoreRow25(ed);
   StopIfSignalled(ed);
   return read.lines_left;
-}
-
-// stores one byte in the slot's WriteBlock and flushes the block when it is
-// full; false when that flush failed (the byte stays in the block). With
-// `follow` the slot may change on the way: a disk-full recovery of an
-// in-place rewrite moves the text on to OUTPUT.
-bool PutByte(FilesContext& ed, SlotId& id, uint8_t byte, bool follow, uint16_t& stored) {
-  FileSlot& slot = SlotOf(ed, id);
-  // a block held back in place has no room until more input is read
-  if (slot.write_pointer >= kBlockSize) return false;
-  slot.WriteBlock[slot.write_pointer++] = byte;
-  ++stored;
-  if (slot.write_pointer < kBlockSize) return true;
-  const bool ok = FlushWriteBlock(ed, id);
-  if (follow) id = WriteTarget(ed);
-  return ok;
 }
 
 // copies bytes[0..count) into the WriteBlock, flushing it whenever it is
@@ -324,27 +323,94 @@ bool PutBytes(FilesContext& ed, SlotId& id, const uint8_t* bytes, size_t count, 
 // the text of a line at most, written in one piece in a UTF-8 file
 constexpr size_t kEncodedPiece = kLineCounter - 1;
 
-// copies buffer bytes from..to into the WriteBlock, each line feed as CR LF
-// or LF as the files written end their lines, and in a UTF-8 text each byte
-// from 0x80 up in its file form; `stored` counts the bytes put. The text of
-// a line goes across in one piece, or in two where it fills the block.
-bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follow,
+// the file bytes that end a line
+struct FileLineEnd {
+  std::array<uint8_t, 2> bytes{};
+  uint8_t size = 0;
+};
+
+// how a line whose end in the buffer is `end` ends in the files written:
+// with plain line ends as the files written end their lines; a continued
+// piece with nothing (the next line goes on with it); with the lines' own
+// ends each its own, and nothing for a last line that had none
+FileLineEnd FileEndOf(const FilesContext& ed, LineEnd end) {
+  FileLineEnd out;
+  const LineMarks marks = ed.session.line_marks;
+  if (marks != LineMarks::Plain && end == LineEnd::Continued) return out;
+  if (marks == LineMarks::Own && end == LineEnd::None) return out;
+  const bool crlf = marks == LineMarks::Plain ? ed.files.WrittenLineEnds() == LineEnds::CrLf
+                                              : marks == LineMarks::Own && end == LineEnd::CrLf;
+  if (crlf) out.bytes[out.size++] = kCarriageReturn;
+  out.bytes[out.size++] = kLineFeed;
+  return out;
+}
+
+// the line end whose line feed is at `lf`, in the line from `line_start`
+FoundLineEnd EndAt(const TextBuffer& buf, TextPos line_start, TextPos lf) {
+  return LineEndAt(std::span<const uint8_t>(buf.Data(), buf.text_end), line_start, lf);
+}
+
+}  // namespace
+
+LineEnd RealEndOf(const FilesContext& ed, TextPos line_start) {
+  const TextBuffer& buf = ed.text.buffer;
+  if (ed.session.line_marks != LineMarks::Own) return LineEnd::Lf;
+  // the line's last piece
+  for (TextPos p = line_start; p < buf.text_end;) {
+    const void* lf = std::memchr(buf.Data() + p, kLineFeed, buf.text_end - p);
+    if (lf == nullptr) break;
+    const TextPos at = static_cast<TextPos>(static_cast<const uint8_t*>(lf) - buf.Data());
+    const LineEnd end = EndAt(buf, p, at).end;
+    if (end == LineEnd::Lf || end == LineEnd::CrLf) return end;
+    if (end == LineEnd::None) break;
+    p = static_cast<TextPos>(at + 1);
+  }
+  // none, or not yet read: the nearest real end above
+  for (TextPos lf = line_start; lf > kTextStart;) {
+    --lf;
+    const TextPos start = LineStartOf(buf, lf);
+    const LineEnd end = EndAt(buf, start, lf).end;
+    if (end == LineEnd::Lf || end == LineEnd::CrLf) return end;
+    lf = start;
+  }
+  return ed.text.first_line_end == LineEnd::CrLf ? LineEnd::CrLf : LineEnd::Lf;
+}
+
+namespace {
+
+// copies buffer bytes from..to (whole lines) into the WriteBlock, each line
+// end as the file gets it (FileEndOf) and in a UTF-8 text each byte from
+// 0x80 up in its file form; with `real_end`, the last line gets a real end
+// whatever its own. `stored` counts the bytes put. The text of a line goes
+// across in one piece, or in two where it fills the block.
+bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follow, bool real_end,
               uint16_t& stored) {
   const TextBuffer& buf = ed.text.buffer;
-  const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
   const bool utf8 = ed.session.charset == Charset::Utf8;
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   stored = 0;
   TextPos p = from;
+  TextPos line_start = from;
   while (p < to) {
     const uint8_t* at = buf.Data() + p;
     const void* lf = std::memchr(at, kLineFeed, to - p);
-    size_t line = lf != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - at)
-                                : static_cast<size_t>(to - p);
+    size_t line = static_cast<size_t>(to - p);
+    FoundLineEnd found{LineEnd::Lf, 0};
+    if (lf != nullptr) {
+      const TextPos lf_at = static_cast<TextPos>(static_cast<const uint8_t*>(lf) - buf.Data());
+      found = EndAt(buf, line_start, lf_at);
+      line = static_cast<size_t>(lf_at + 1 - found.size - p);
+    }
     if (line == 0) {
-      if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
-      if (!PutByte(ed, id, kLineFeed, follow, stored)) return false;
-      ++p;
+      const bool last = p + found.size >= to;
+      LineEnd end = found.end;
+      if (real_end && last && end != LineEnd::Lf && end != LineEnd::CrLf) {
+        end = RealEndOf(ed, line_start);
+      }
+      const FileLineEnd file_end = FileEndOf(ed, end);
+      if (!PutBytes(ed, id, file_end.bytes.data(), file_end.size, follow, stored)) return false;
+      p = static_cast<TextPos>(p + found.size);
+      line_start = p;
       continue;
     }
     if (utf8 && AsciiRun(at, line) != line) {
@@ -375,29 +441,24 @@ FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, bo
   return {encoded, WriteFileText(at, count, encoded)};
 }
 
-// the text of a line and, when `ends_line`, its line end into the
-// WriteBlock, as CopyText puts them
-bool PutLine(FilesContext& ed, SlotId& id, FileText line, bool ends_line, bool follow,
+// the text of a line and its line end into the WriteBlock, as CopyText
+// puts them
+bool PutLine(FilesContext& ed, SlotId& id, FileText line, const FileLineEnd& end, bool follow,
              uint16_t& stored) {
-  const bool crlf = ed.files.WrittenLineEnds() == LineEnds::CrLf;
   FileSlot& slot = SlotOf(ed, id);
-  const size_t line_bytes = line.size + (ends_line ? (crlf ? 2 : 1) : 0);
+  const size_t line_bytes = line.size + end.size;
   if (slot.write_pointer + line_bytes < kBlockSize) {
     // the whole line goes in short of the block's end: no flush on the way
     uint8_t* out = slot.WriteBlock.data() + slot.write_pointer;
     std::memcpy(out, line.bytes, line.size);
-    out += line.size;
-    if (ends_line && crlf) *out++ = kCarriageReturn;
-    if (ends_line) *out = kLineFeed;
+    std::memcpy(out + line.size, end.bytes.data(), end.size);
     slot.write_pointer = static_cast<uint16_t>(slot.write_pointer + line_bytes);
     stored = static_cast<uint16_t>(line_bytes);
     return true;
   }
   stored = 0;
   if (!PutBytes(ed, id, line.bytes, line.size, follow, stored)) return false;
-  if (!ends_line) return true;
-  if (crlf && !PutByte(ed, id, kCarriageReturn, follow, stored)) return false;
-  return PutByte(ed, id, kLineFeed, follow, stored);
+  return PutBytes(ed, id, end.bytes.data(), end.size, follow, stored);
 }
 
 // the line at p: the length of its text (up to its line feed, or to the
@@ -451,24 +512,28 @@ enum class LineWrite : uint8_t {
   Failed
 };
 
-// the line at `written` into the write target's block (cr: its line end
-// is CR LF); next_line is where the line after it starts
-LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, unsigned cr, uint8_t* encoded,
-                       TextPos& next_line) {
+// the line at `written` into the write target's block; next_line is where
+// the line after it starts, and `end` its end in the buffer
+LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, uint8_t* encoded,
+                       TextPos& next_line, LineEnd& end) {
   FilesState& files = ed.files;
   const TextBuffer& buf = ed.text.buffer;
   const LineSpan span = ScanLine(buf, written);
-  const TextPos text_end = static_cast<TextPos>(written + span.length);
-  const bool ends_line = text_end != buf.text_end;
-  const TextPos next = ends_line ? static_cast<TextPos>(text_end + 1) : text_end;
+  const TextPos lf = static_cast<TextPos>(written + span.length);
+  const bool ends_line = lf != buf.text_end;
+  const FoundLineEnd found = ends_line ? EndAt(buf, written, lf) : FoundLineEnd{LineEnd::Lf, 1};
+  const TextPos text_end = ends_line ? static_cast<TextPos>(lf + 1 - found.size) : lf;
+  const TextPos next = ends_line ? static_cast<TextPos>(lf + 1) : lf;
+  const FileLineEnd file_end = ends_line ? FileEndOf(ed, found.end) : FileLineEnd{};
   next_line = next;
+  end = found.end;
   // a line is at most kEncodedPiece bytes; a longer one goes in pieces
   const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
   const FileText text = one_piece
                             ? FileForm(buf, ed.session.charset == Charset::Utf8, written, text_end,
                                        span.ascii, encoded)
                             : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
-  const unsigned line_bytes = static_cast<unsigned>(text.size) + (ends_line ? 1 + cr : 0);
+  const unsigned line_bytes = static_cast<unsigned>(text.size + file_end.size);
   uint16_t stored = 0;
   bool copied = false;
   try {
@@ -487,8 +552,8 @@ LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, unsigned c
       files.WriterCaughtUp = true;
       return LineWrite::HeldBack;
     }
-    copied = one_piece ? PutLine(ed, id, text, ends_line, true, stored)
-                       : CopyText(ed, id, written, next, true, stored);
+    copied = one_piece ? PutLine(ed, id, text, file_end, true, stored)
+                       : CopyText(ed, id, written, next, true, false, stored);
   } catch (...) {
     // the run is ending inside a dialog (the terminal went away): the
     // same taking back, so that what is saved on the way out holds every
@@ -512,6 +577,19 @@ LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, unsigned c
   return LineWrite::Written;
 }
 
+// the output's last line written was left open, and what followed it in the
+// text has changed so that it ends there: its end goes out first
+bool CloseOutputLine(FilesContext& ed, SlotId& id) {
+  TextState& text = ed.text;
+  ed.files.output_line_open = false;
+  const LineEnd end = text.output_line_end == LineEnd::CrLf || text.output_line_end == LineEnd::Lf
+                          ? text.output_line_end
+                          : RealEndOf(ed, kTextStart);
+  const FileLineEnd file_end = FileEndOf(ed, end);
+  uint16_t stored = 0;
+  return PutBytes(ed, id, file_end.bytes.data(), file_end.size, true, stored);
+}
+
 }  // namespace
 
 bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
@@ -519,7 +597,11 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   TextBuffer& buf = ed.text.buffer;
   SlotId id = WriteTarget(ed);
   if (id == SlotId::Input && files.WriterCaughtUp) return true;
-  if (buf.text_end == kTextStart) return true;
+  const FileSlot& target = SlotOf(ed, id);
+  // nothing written yet: no line of the output is open
+  if (target.WritePosition == 0 && target.write_pointer == 0) files.output_line_open = false;
+  const bool close_open = files.output_line_open && !ed.text.continues_output;
+  if (buf.text_end == kTextStart && !close_open) return true;
   if (!EnsureOpen(ed, id)) {
     RestoreRow25(ed);
     return false;
@@ -527,18 +609,24 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   ProgressBanner(ed, kWritingBanner);
   const TextPos stop = std::min(end.value_or(buf.text_end), buf.text_end);
   TextPos written = kTextStart;
-  bool ok = true;
-  const unsigned cr = files.WrittenLineEnds() == LineEnds::CrLf ? 1u : 0u;
+  bool ok = !close_open || CloseOutputLine(ed, id);
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
-  while (written < stop && !StopPending(ed)) {
+  LineEnd last_end = LineEnd::Lf;
+  while (ok && written < stop && !StopPending(ed)) {
     TextPos next = written;
-    const LineWrite line = WriteOneLine(ed, id, written, cr, encoded.data(), next);
+    const LineWrite line = WriteOneLine(ed, id, written, encoded.data(), next, last_end);
     if (line == LineWrite::Failed) ok = false;
     if (line != LineWrite::Written) break;
     written = next;
     if (files.WriterCaughtUp) break;
   }
-  if (written != kTextStart) CloseGap(ed.text.buffer, written, written, ChangeKind::File);
+  if (written != kTextStart) {
+    // a continued piece written last leaves the output's line open: the
+    // text's first line goes on with it
+    files.output_line_open = last_end == LineEnd::Continued;
+    ed.text.continues_output = files.output_line_open;
+    CloseGap(ed.text.buffer, written, written, ChangeKind::File);
+  }
   // the lines written out cannot come back
   ForgetUndoHistory(ed);
   if (ok) {
@@ -553,14 +641,15 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
 
 bool AppendTextToSlot(FilesContext& ed, SlotId id, TextPos from, TextPos to) {
   uint16_t stored = 0;
-  return CopyText(ed, id, from, to, false, stored);
+  return CopyText(ed, id, from, to, false, true, stored);
 }
 
 bool WriteRestOfFile(FilesContext& ed) {
   FilesState& files = ed.files;
   TextBuffer& buf = ed.text.buffer;
   const FileSlot& input = files.Input();
-  buf.ReadLimit = buf.size > kFinalReserve ? static_cast<uint16_t>(buf.size - kFinalReserve) : 0;
+  const uint16_t reserve = FinalReserve(ed.session.line_marks);
+  buf.ReadLimit = buf.size > reserve ? static_cast<uint16_t>(buf.size - reserve) : 0;
   for (;;) {
     if (!WriteOutputLines(ed, std::nullopt)) return false;
     if (input.Has(FileSlot::NewFile) || input.Has(FileSlot::AtEnd)) return true;

@@ -2,7 +2,7 @@
 // and written out again: the survey says UTF-8 exactly when the file is
 // valid UTF-8 (up to its first 0x1A) whose reading comes back; then what is
 // written is the file up to that 0x1A without its NUL bytes and CRs, byte
-// for byte, but for the line ends of lines split for their length.
+// for byte, its long lines read as pieces and written back whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Editor& ed = env.ed();
   ed.files.DosVersion = 0x0B02;
   SetUpTextBuffer(ed.text.buffer, 8192, 4);
-  ChooseLineEnds(ed.files, "lf");
+  ChooseLineEnds(ed, "lf");
   ChooseCharsets(ed, "utf8");
   FileSlot& in = ed.files.Input();
   env.dos.ParseFileName("IN.TXT", in.fcb);
@@ -64,19 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool utf8 = ed.session.charset == Charset::Utf8;
   if (utf8 != expected.has_value()) __builtin_trap();
   if (!utf8) return 0;
-  // lines longer than 254 cells are split; but for those line ends the
-  // file comes back byte for byte
+  // lines longer than 254 cells are read as pieces and written back whole:
+  // the file comes back byte for byte, a last line given its line end
   std::string whole = *expected;
   if (!whole.empty() && whole.back() != '\n') whole += '\n';
   const std::string written = ReadBack(fuzz::Scratch().Path("out.txt"));
-  const auto without_line_ends = [](const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-      if (c != '\n') out += c;
-    }
-    return out;
-  };
-  if (without_line_ends(written) != without_line_ends(whole)) __builtin_trap();
-  if (!ed.text.buffer.TextModified() && written != whole) __builtin_trap();
+  if (written != whole) __builtin_trap();
   return 0;
 }

@@ -38,5 +38,7 @@ inline constexpr char kSplitWarningText[] =
     "\x1b\x05WARNING:\x1b\x00 nnnnn lines were SPLIT due to excess length."
     " Press any key to continue.\n";
 inline constexpr Template kSplitWarningMessage{kSplitWarningText, sizeof kSplitWarningText - 1};
+// in place of the split warning when long lines are read as pieces
+inline constexpr Template kPiecesMessage = "Long lines are shown in pieces of 254 columns.\n";
 
 }  // namespace scrivon

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "screen/screen_state.h"
+#include "text/line_ends.h"
 #include "text/line_record.h"
 #include "text/tab_fill.h"
 #include "text/text_buffer.h"
@@ -64,6 +65,17 @@ struct TextState {
   int ScrollOffset = 0;  // line columns scrolled off to the left
 
   PositionMark position_mark;
+
+  // the end of the input's first line, set when it is read (LF for a new
+  // file): the end a new line takes when the text gives it none nearer
+  LineEnd first_line_end = LineEnd::Lf;
+  // the output's last line was written without its end, a continued piece,
+  // and the text's first line goes on with it. Whatever breaks that (a line
+  // put above the first line, the first lines deleted through the file
+  // line's last piece) clears it and leaves in `output_line_end` the end the
+  // output line gets before anything more is written.
+  bool continues_output = false;
+  LineEnd output_line_end = LineEnd::Lf;
 };
 
 }  // namespace scrivon

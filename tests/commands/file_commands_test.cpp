@@ -71,7 +71,7 @@ class Bench {
     SetUpTextBuffer(ed_.text.buffer, kMaxBufferSize, 4);
     ResetWindow(ed_);
     // files are written in the DOS format: CR LF and one end mark
-    ChooseLineEnds(ed_.files, "crlf");
+    ChooseLineEnds(ed_, "crlf");
   }
 
   Editor& ed() { return ed_; }

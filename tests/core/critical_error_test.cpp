@@ -85,6 +85,7 @@ TEST(CriticalError, AWriteToAWriteProtectedDriveShowsTheBoxAndAsksAgainUntilROrP
 
 TEST(CriticalError, ProcessErrorMakesTheWriteFailQuietly) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   StartEndOnWriteProtectedDrive(s);
   ASSERT_EQ(s.Row(24).substr(0, 9), "I/O ERROR") << s.Screen();
   s.Tones();

@@ -62,6 +62,7 @@ TEST(Help, ReturnsToTheCommandLineWithTheScreenAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     if (!c.new_file) s.WriteFile("a.txt", "one\r\ntwo\r\nthree\r\n");
     s.Start({c.new_file ? "new.txt" : "a.txt"});
     s.Keys(c.to_command_line);

@@ -4,6 +4,8 @@
 # VIEW mode, the command line with TOP, BOTTOM and END. The saved file must
 # hold exactly the expected bytes.
 source "$(dirname "$0")/lib.sh"
+# a DOS file, edited and saved in the DOS format
+export SCRIVON_EOL=crlf
 
 python3 - "$work/Lines.txt" <<'PY'
 import sys

@@ -119,6 +119,7 @@ TEST(Charset, EndWritesAFileBackByteForByteInTheSetItWasReadIn) {
       const bool utf8 = mode.utf8 && sample.utf8;
       const std::string file = FileOf(sample, 30);
       Session s;
+      s.SetEnv("SCRIVON_EOL", "auto");
       SetMode(s, mode);
       s.WriteFile("a.txt", file);
       s.Start({"a.txt"});
@@ -144,6 +145,7 @@ TEST(Charset, PutAndGetCarryTheTextAcrossSegmentsWhole) {
     // 16 KB of memory: the file is several segments
     const std::string file = FileOf(sample, 900);
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.SetEnv("SCRIVON_MEMORY_KB", "16");
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("a.txt", file);
@@ -164,6 +166,7 @@ TEST(Charset, MergeReadsTheFileInItsOwnSet) {
                    sample.what);
       const std::string merged = FileOf(sample, 3);
       Session s;
+      s.SetEnv("SCRIVON_EOL", "auto");
       s.SetEnv("LANG", "C.UTF-8");
       // the text is plain ASCII, or holds a byte that is no UTF-8
       s.WriteFile("a.txt", utf8_text ? "first\n" : "first\xff\n");
@@ -189,6 +192,7 @@ TEST(Charset, MergeReadsTheFileInItsOwnSet) {
 TEST(Charset, TheExtractFileAndPutWriteUtf8AndThePrinterGetsCodePage437) {
   const std::string file = "Café — 12 €\n┌──┬ αß\nthird\n";
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("SCRIVON_CHARSET", "utf8");
   s.WriteFile("a.txt", file);
   s.Start({"a.txt"});
@@ -213,6 +217,7 @@ TEST(Charset, ANewFileFollowsTheSettingAndTheLocale) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.what);
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     SetMode(s, mode);
     s.Start({"new.txt"});
     EXPECT_EQ(s.editor().session.charset, mode.utf8 ? Charset::Utf8 : Charset::Cp437);
@@ -235,6 +240,7 @@ TEST(Charset, ALineOfBoxDrawingThreeTimesItsLengthInTheFileIsSavedOnceWhenTheDis
   for (const uint64_t space : {1200u, 1600u, 2000u, 3500u, 5000u}) {
     SCOPED_TRACE("space for " + std::to_string(space) + " bytes");
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("notes.txt", file);
     s.Start({"notes.txt"});
@@ -270,6 +276,7 @@ TEST(DroppedBytes, TheUserIsToldOncePerFileAtTheReadWhereTheyAreFirstLost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.WriteFile("a.txt", c.file);
     s.Start({"a.txt"});
     if (c.told) {
@@ -290,6 +297,7 @@ TEST(DroppedBytes, TheUserIsToldOncePerFileAtTheReadWhereTheyAreFirstLost) {
     file += line;
   }
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("SCRIVON_MEMORY_KB", "16");
   s.WriteFile("a.txt", file);
   s.Start({"a.txt"});
@@ -311,9 +319,10 @@ TEST(DroppedBytes, LongRunsOfNulsOrCrsBetweenGlyphsOpenAndComeBackWithoutThem) {
   // the survey of these once looked back through the run without end
   for (const char filler : {'\0', '\r'}) {
     SCOPED_TRACE(filler == '\0' ? "NUL" : "CR");
-    const std::string file = "\xc2\xb1" + std::string(46, filler) + "\xc2\xb1M" + filler +
-                             "\xc2" + std::string(10, '\xc6') + "\xb1";
+    const std::string file = "\xc2\xb1" + std::string(46, filler) + "\xc2\xb1M" + filler + "\xc2" +
+                             std::string(10, '\xc6') + "\xb1";
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.SetEnv("LANG", "C.UTF-8");
     s.WriteFile("m.txt", file);
     s.Start({"m.txt"});
@@ -324,8 +333,8 @@ TEST(DroppedBytes, LongRunsOfNulsOrCrsBetweenGlyphsOpenAndComeBackWithoutThem) {
     for (const char ch : file) {
       if (ch != filler) kept += ch;
     }
-    // a file with CRs is taken for a CR LF file
-    EXPECT_EQ(s.ReadFile("m.txt"), kept + (filler == '\r' ? "\r\n" : "\n"));
+    // the last line had no end, and gets none
+    EXPECT_EQ(s.ReadFile("m.txt"), kept);
   }
 }
 
@@ -337,6 +346,7 @@ TEST(DroppedBytes, ALoneCrInALaterSegmentIsToldWhenThatSegmentIsRead) {
     file += line;
   }
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("SCRIVON_MEMORY_KB", "16");
   s.WriteFile("a.txt", file);
   s.Start({"a.txt"});
@@ -363,7 +373,7 @@ class CharsetOnSlots : public FileTest {};
 TEST_F(CharsetOnSlots, ARewriteInPlaceOfAUtf8FileComesBackWhole) {
   // three buffers of text with lines of every file length up to three
   // times the text's: the rewrite waits for the reading in places
-  ChooseLineEnds(ed().files, "auto");
+  ChooseLineEnds(ed(), "auto");
   ChooseCharsets(ed(), "utf8");
   std::string file;
   for (int i = 0; i < 300; ++i) {

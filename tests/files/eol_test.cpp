@@ -48,23 +48,35 @@ std::string Numbered(int first, int last, std::string_view eol) {
 
 // unset, or the value of SCRIVON_EOL
 void SetLineEnds(Session& s, const char* setting) {
-  if (setting != nullptr) s.SetEnv("SCRIVON_EOL", setting);
+  if (setting != nullptr) {
+    s.SetEnv("SCRIVON_EOL", setting);
+  } else {
+    s.UnsetEnv("SCRIVON_EOL");
+  }
+}
+
+// the file with its first character changed to X
+std::string WithX(std::string file) {
+  file[0] = 'X';
+  return file;
 }
 
 TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
   struct Input {
     const char* what;
     std::string bytes;
-    bool crlf;      // a CR in the first segment: what auto takes for CR LF
-    bool end_mark;  // the last byte is a 0x1A
+    std::string_view first_end;  // the first line's own end
+    bool end_mark;               // the last byte is a 0x1A
   };
   const Input inputs[] = {
-      {"LF only", "one\ntwo\nthree\n", false, false},
-      {"LF only, no last line end", "one\ntwo\nthree", false, false},
-      {"CR LF and an end mark", "one\r\ntwo\r\nthree\r\n\x1a", true, true},
-      {"CR LF, no end mark", "one\r\ntwo\r\nthree\r\n", true, false},
-      {"mixed", "one\ntwo\r\nthree\n", true, false},
-      {"LF and an end mark", "one\ntwo\nthree\n\x1a", false, true},
+      {"LF only", "one\ntwo\nthree\n", kLf, false},
+      {"LF only, no last line end", "one\ntwo\nthree", kLf, false},
+      {"CR LF and an end mark", "one\r\ntwo\r\nthree\r\n\x1a", kCrLf, true},
+      {"CR LF, no end mark", "one\r\ntwo\r\nthree\r\n", kCrLf, false},
+      {"mixed", "one\ntwo\r\nthree\n", kLf, false},
+      {"mixed, CR LF first", "one\r\ntwo\nthree\r\n", kCrLf, false},
+      {"LF and an end mark", "one\ntwo\nthree\n\x1a", kLf, true},
+      {"the end mark right after the last line", "one\ntwo\nthree\x1a", kLf, true},
   };
   enum class Form { Dos, Lf, AsTheInput };
   struct Setting {
@@ -83,8 +95,9 @@ TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
     for (const Input& input : inputs) {
       SCOPED_TRACE(std::string(setting.value ? setting.value : "(unset)") + ", " + input.what);
       const bool as_input = setting.form == Form::AsTheInput;
-      const std::string_view eol =
-          setting.form == Form::Dos || (as_input && input.crlf) ? kCrLf : kLf;
+      const std::string_view eol = setting.form == Form::Dos ? kCrLf
+                                   : as_input                ? input.first_end
+                                                             : kLf;
       const bool end_mark = setting.form == Form::Dos || (as_input && input.end_mark);
       Session s;
       SetLineEnds(s, setting.value);
@@ -100,24 +113,35 @@ TEST(LineEnds, EndPutAndTheExtractFileWriteTheFormChosen) {
       EXPECT_EQ(s.ReadFile("ex.txt"), put);
       s.Keys("end<Enter>");
       ASSERT_TRUE(s.Finished()) << s.Screen();
-      EXPECT_EQ(s.ReadFile("a.txt"), Written({"Xne", "two", "three"}, eol, end_mark));
+      const std::string written =
+          as_input ? WithX(input.bytes) : Written({"Xne", "two", "three"}, eol, end_mark);
+      EXPECT_EQ(s.ReadFile("a.txt"), written);
       EXPECT_EQ(s.ReadFile("ex.txt"), Written({"Xne"}, eol, end_mark));
     }
   }
 }
 
-TEST(LineEnds, UnderAutoAnUnchangedFileComesBackByteForByte) {
+TEST(LineEnds, UnderAutoAndLfAnUnchangedFileComesBackByteForByte) {
   const std::string inputs[] = {
-      "one\ntwo\n", "one\r\ntwo\r\n", "one\r\ntwo\r\n\x1a", "one\ntwo\n\x1a", "\n\n\tindented\n",
+      "one\ntwo\n",       "one\r\ntwo\r\n",    "one\r\ntwo\r\n\x1a", "one\ntwo\n\x1a",
+      "\n\n\tindented\n", "one\ntwo",          "one\r\ntwo\n",       "x\x1a",
+      "\r\n\n\r\n",       "one\r\ntwo\r\nend",
   };
-  for (const std::string& input : inputs) {
-    SCOPED_TRACE(::testing::PrintToString(input));
-    Session s;
-    s.WriteFile("a.txt", input);
-    s.Start({"a.txt"});
-    s.Keys("<F2>end<Enter>y");
-    ASSERT_TRUE(s.Finished()) << s.Screen();
-    EXPECT_EQ(s.ReadFile("a.txt"), input);
+  for (const char* setting : {"auto", "lf"}) {
+    for (const std::string& input : inputs) {
+      // lf writes LF after every line, and no end mark
+      const bool lf_form = input.find_first_of("\r\x1a") == std::string::npos &&
+                           (input.empty() || input.back() == '\n');
+      if (std::string_view(setting) == "lf" && !lf_form) continue;
+      SCOPED_TRACE(std::string(setting) + " " + ::testing::PrintToString(input));
+      Session s;
+      s.SetEnv("SCRIVON_EOL", setting);
+      s.WriteFile("a.txt", input);
+      s.Start({"a.txt"});
+      s.Keys("<F2>end<Enter>y");
+      ASSERT_TRUE(s.Finished()) << s.Screen();
+      EXPECT_EQ(s.ReadFile("a.txt"), input);
+    }
   }
 }
 
@@ -138,20 +162,18 @@ TEST(LineEnds, ANewFileFollowsLfUnderAuto) {
   }
 }
 
-TEST(LineEnds, AutoGoesByTheFirstSegmentAloneAndTheEndMarkByTheLastByte) {
+TEST(LineEnds, AutoKeepsEachLinesEndInEverySegmentAndTheEndMarkByTheLastByte) {
   // 16 KB of memory: the 800 lines of 41 bytes are two segments and more
   struct Case {
     const char* what;
     std::string file;
-    std::string_view eol;
-    bool end_mark;
   };
   const Case cases[] = {
-      {"LF first, CR LF after", Numbered(1, 600, kLf) + Numbered(601, 800, kCrLf), kLf, false},
-      {"CR LF first, LF after", Numbered(1, 600, kCrLf) + Numbered(601, 800, kLf), kCrLf, false},
-      {"CR LF, an end mark far beyond the first segment", Numbered(1, 800, kCrLf) + "\x1a", kCrLf,
-       true},
-      {"LF, an end mark far beyond the first segment", Numbered(1, 800, kLf) + "\x1a", kLf, true},
+      {"LF first, CR LF after", Numbered(1, 600, kLf) + Numbered(601, 800, kCrLf)},
+      {"CR LF first, LF after", Numbered(1, 600, kCrLf) + Numbered(601, 800, kLf)},
+      {"CR LF, an end mark far beyond the first segment", Numbered(1, 800, kCrLf) + "\x1a"},
+      {"LF, an end mark far beyond the first segment", Numbered(1, 800, kLf) + "\x1a"},
+      {"LF, the last line without an end", Numbered(1, 800, kLf) + "last"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,10 +185,7 @@ TEST(LineEnds, AutoGoesByTheFirstSegmentAloneAndTheEndMarkByTheLastByte) {
     ASSERT_FALSE(s.editor().files.Input().Has(FileSlot::AtEnd)) << "one segment only";
     s.Keys("<Down>X<F2>end<Enter>");
     ASSERT_TRUE(s.Finished()) << s.Screen();
-    std::string expected = Numbered(1, 800, c.eol);
-    expected[0] = 'X';
-    if (c.end_mark) expected += '\x1a';
-    EXPECT_TRUE(s.ReadFile("a.txt") == expected);
+    EXPECT_TRUE(s.ReadFile("a.txt") == WithX(c.file));
   }
 }
 
@@ -211,7 +230,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
                  (c.marked ? " and an end mark" : ""));
     // three buffers of text: the rewrite waits for the reading in places
     SetUpTextBuffer(ed().text.buffer, 8192, 4);
-    ChooseLineEnds(ed().files, c.setting);
+    ChooseLineEnds(ed(), c.setting);
     WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from) + (c.marked ? "\x1a" : ""));
     Name(SlotId::Input, "IN.TXT");
     ed().profile.SetFileOption(file_option::kEditInPlace, true);
@@ -229,7 +248,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
 
 TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
   // as Re-Cycle does it: one file after the other in the same run
-  ChooseLineEnds(ed().files, "auto");
+  ChooseLineEnds(ed(), "auto");
   struct Step {
     const char* name;
     const char* bytes;  // nullptr: a new file

@@ -22,12 +22,13 @@ inline std::string Lines(int count, int first = 1) {
   return out;
 }
 
-// the session's buffer with CR LF line ends
+// the session's buffer with CR LF line ends (a buffer that keeps each
+// line's own end holds the CR already)
 inline std::string BufferText(Session& s) {
   const TextBuffer& buf = s.editor().text.buffer;
   std::string out;
   for (uint16_t i = 0; i < buf.text_end; ++i) {
-    if (buf.At(i) == '\n') out += '\r';
+    if (buf.At(i) == '\n' && (i == 0 || buf.At(i - 1) != '\r')) out += '\r';
     out += static_cast<char>(buf.At(i));
   }
   return out;

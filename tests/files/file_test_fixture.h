@@ -29,7 +29,7 @@ class FileTest : public ::testing::Test {
     ed_.files.DosVersion = 0x0B02;
     SetUpTextBuffer(ed_.text.buffer, kMaxBufferSize, 4);
     // the DOS format (CR LF and one end mark), unless a test chooses another
-    ChooseLineEnds(ed_.files, "crlf");
+    ChooseLineEnds(ed_, "crlf");
     if (!keys_may_follow) console_.EndOfKeys();
   }
 

@@ -153,6 +153,7 @@ TEST(DiskFull, TerminateKeepsTheChangedTextThatEndCouldNotWriteAndTheRunFails) {
   for (const bool room_made : {true, false}) {
     SCOPED_TRACE(room_made ? "room made meanwhile" : "the disk stays full");
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.WriteFile("notes.txt", text);
     s.Start({"notes.txt"});
     s.Keys("<Down>X<F2>");
@@ -235,6 +236,7 @@ TEST(Reopen, AFailedReopenAnsweredPThenRAfterTheFileIsBack) {
 
 TEST(Reopen, PAtAReopenDuringEndKeepsTheChangedTextAndTheRunFails) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("SCRIVON_MEMORY_KB", "16");
   const std::string text = Lines(800);
   s.WriteFile("notes.txt", text);

@@ -51,6 +51,8 @@ Session::Session() {
   process_.has_terminal = false;
   // a test sees only what it sets
   process_.environment["SCRIVON_BELL"] = "off";
+  // the DOS format of line ends, unless a test chooses another
+  process_.environment["SCRIVON_EOL"] = "crlf";
 }
 
 Session::~Session() {
@@ -63,6 +65,8 @@ Session::~Session() {
 void Session::SetEnv(const std::string& name, const std::string& value) {
   process_.environment[name] = value;
 }
+
+void Session::UnsetEnv(const std::string& name) { process_.environment.erase(name); }
 
 void Session::WriteFile(const std::string& name, const std::string& bytes) {
   WriteHostFile(dir_.Path(name), bytes);

@@ -46,6 +46,7 @@ class Session final : public ProgramHooks {
 
   // set-up before Start ---------------------------------------------------
   void SetEnv(const std::string& name, const std::string& value);
+  void UnsetEnv(const std::string& name);
   void WriteFile(const std::string& name, const std::string& bytes);
   // bytes of DOS standard input (for /R); its end follows them
   void StandardInput(const std::string& bytes);
