@@ -23,12 +23,13 @@ struct Decoded {
 // the whole of `file` through one decoder, `chunk` bytes at a time (a
 // character cut by a chunk's end goes again at the front of the next, as the
 // reader's blocks keep it), then the end of the file
-Decoded Decode(const std::string& file, bool utf8, size_t chunk = 0) {
+Decoded Decode(const std::string& file, bool utf8, size_t chunk = 0,
+               LineMarks marks = LineMarks::Plain) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   if (chunk == 0) chunk = file.size() + 1;
-  LineDecoder decoder(utf8);
+  LineDecoder decoder(utf8, false, marks);
   Decoded d;
-  std::vector<uint8_t> out(kMostLineBytes);
+  std::vector<uint8_t> out(static_cast<size_t>(MostLineBytes(marks)));
   size_t at = 0;
   size_t end = std::min(file.size(), chunk);
   while (at < file.size()) {
@@ -106,6 +107,51 @@ TEST(LineDecoder, FileBytesBecomeLines) {
       EXPECT_EQ(d.counts.splits, c.splits);
       EXPECT_EQ(d.counts.dropped, c.dropped);
       EXPECT_EQ(d.counts.cr, c.cr);
+    }
+  }
+}
+
+TEST(LineDecoder, WithPiecesALongLineIsContinuedAndWithOwnEndsEachLineKeepsItsEnd) {
+  const std::string x254(254, 'x');
+  const std::string x92(92, 'x');
+  struct Case {
+    const char* what;
+    std::string file;
+    bool utf8;
+    std::string pieces;  // under lf
+    std::string own;     // under auto
+  };
+  const Case cases[] = {
+      {"a 600-column line", std::string(600, 'x') + "\n", false,
+       x254 + "\x1a\n" + x254 + "\x1a\n" + x92 + "\n",
+       x254 + "\x1a\n" + x254 + "\x1a\n" + x92 + "\n"},
+      {"254 columns fit one line", x254 + "\r\n", false, x254 + "\n", x254 + "\r\n"},
+      {"mixed ends", "a\r\nb\nc\r\n", false, "a\nb\nc\n", "a\r\nb\nc\r\n"},
+      {"no last line end", "a\nb", false, "a\nb\n", "a\nb\r\x1a\n"},
+      {"a long last line without an end", std::string(300, 'x'), false,
+       x254 + "\x1a\n" + std::string(46, 'x') + "\n",
+       x254 + "\x1a\n" + std::string(46, 'x') + "\r\x1a\n"},
+      {"an end mark after the last line's text", "a\r\nb\x1a", false, "a\nb\n", "a\r\nb\r\x1a\n"},
+      {"a lone CR and a CR CR LF", "a\rb\r\r\n", false, "ab\n", "ab\r\n"},
+      // a character that does not fit whole begins the next piece
+      {"a kept character at a piece's end", std::string(253, 'x') + "€y\n", true,
+       std::string(253, 'x') + "\x1a\n€y\n", std::string(253, 'x') + "\x1a\n€y\n"},
+      {"0xFF and NUL",
+       "a\xff\x00"
+       "b\r\n"s,
+       false, "a b\n", "a b\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const size_t chunk : {size_t{0}, size_t{1}, size_t{7}}) {
+      SCOPED_TRACE(std::string(c.what) + ", chunk " + std::to_string(chunk));
+      const Decoded pieces = Decode(c.file, c.utf8, chunk, LineMarks::Pieces);
+      EXPECT_EQ(pieces.text, c.pieces);
+      const Decoded own = Decode(c.file, c.utf8, chunk, LineMarks::Own);
+      EXPECT_EQ(own.text, c.own);
+      EXPECT_EQ(own.counts.splits, 0u) << "nothing is split for good";
+      EXPECT_EQ(own.counts.pieces,
+                static_cast<uint32_t>(std::count(c.own.begin(), c.own.end(), '\x1a')) -
+                    (c.own.ends_with("\r\x1a\n") ? 1 : 0));
     }
   }
 }
