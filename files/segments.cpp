@@ -611,13 +611,16 @@ bool WriteOutputLines(FilesContext& ed, std::optional<TextPos> end) {
   TextPos written = kTextStart;
   bool ok = !close_open || CloseOutputLine(ed, id);
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
+  // the end of the last line written
   LineEnd last_end = LineEnd::Lf;
   while (ok && written < stop && !StopPending(ed)) {
     TextPos next = written;
-    const LineWrite line = WriteOneLine(ed, id, written, encoded.data(), next, last_end);
+    LineEnd line_end = LineEnd::Lf;
+    const LineWrite line = WriteOneLine(ed, id, written, encoded.data(), next, line_end);
     if (line == LineWrite::Failed) ok = false;
     if (line != LineWrite::Written) break;
     written = next;
+    last_end = line_end;
     if (files.WriterCaughtUp) break;
   }
   if (written != kTextStart) {

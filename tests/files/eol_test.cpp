@@ -246,6 +246,40 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
   }
 }
 
+TEST_F(LineEndsOnSlots, ARewriteInPlaceOfLongLinesAndMixedEndsComesBackWhole) {
+  std::string file;
+  for (int i = 0; i < 40; ++i) {
+    // lines of 40 to 1,200 columns, their ends mixed, over many blocks
+    std::string line(static_cast<size_t>(40 + i * 29 % 1160), static_cast<char>('a' + i % 26));
+    file += line + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  file += "last";
+  for (const char* setting : {"auto", "lf"}) {
+    SCOPED_TRACE(setting);
+    // three buffers of text: the rewrite waits for the reading in places
+    SetUpTextBuffer(ed().text.buffer, 8192, 4);
+    ChooseLineEnds(ed(), setting);
+    WriteHostFile(CPath("in.txt"), file);
+    Name(SlotId::Input, "IN.TXT");
+    ed().profile.SetFileOption(file_option::kEditInPlace, true);
+    ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
+    ReadInputLines(ed(), kAllLines);
+    ASSERT_TRUE(WriteRestOfFile(ed()));
+    ASSERT_TRUE(EnsureOpen(ed(), SlotId::Input));
+    ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Input));
+    std::string expected = file;
+    if (std::string_view(setting) == "lf") {
+      expected.clear();
+      for (const char c : file) {
+        if (c != '\r') expected += c;
+      }
+      expected += '\n';
+    }
+    EXPECT_TRUE(ReadHostFile(CPath("in.txt")) == expected);
+    ResetSlot(ed(), SlotId::Input);
+  }
+}
+
 TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
   // as Re-Cycle does it: one file after the other in the same run
   ChooseLineEnds(ed(), "auto");
