@@ -53,6 +53,7 @@ bool OpenOrCreate(FilesContext& ed, SlotId id, bool create) {
   slot.cr_pending = false;
   slot.drop_told = false;
   slot.pieces_told = false;
+  slot.first_end_read = false;
   EmptyWriteBlock(slot);
   slot.WritePosition = 0;
   // a fresh start: a file the block still holds from before goes

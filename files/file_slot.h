@@ -64,6 +64,8 @@ struct FileSlot {
   bool drop_told = false;
   // ... and that its long lines are shown in pieces
   bool pieces_told = false;
+  // a read has come to the end of the file's first line
+  bool first_end_read = false;
 
   // write side: the bytes collected so far, and the file offset at which
   // the block is written next

@@ -277,11 +277,13 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   }
   slot.cr_pending = read.decoder.cr_pending();
   if (decide_line_ends) files.line_ends = read.decoder.counts().cr ? LineEnds::CrLf : LineEnds::Lf;
-  if (first_read) {
-    // the end new lines take when nothing nearer gives them one
-    const LineDecoder::Counts& counts = read.decoder.counts();
-    const bool real = counts.ended && counts.first_end != LineEnd::None;
-    ed.text.first_line_end = real ? counts.first_end : LineEnd::Lf;
+  // the end new lines take when nothing nearer gives them one: the input's
+  // first line's, once a read has come to it
+  const LineDecoder::Counts& counts = read.decoder.counts();
+  if (first_read) ed.text.first_line_end = LineEnd::Lf;
+  if (!slot.first_end_read && counts.ended) {
+    slot.first_end_read = true;
+    if (counts.first_end == LineEnd::CrLf) ed.text.first_line_end = LineEnd::CrLf;
   }
   if (slot.read_left > 0) {
     slot.Set(FileSlot::BlockLoaded);

@@ -145,6 +145,35 @@ TEST(LongLines, ALongLineIsReadAsMarkedPiecesWithTheMessageOncePerFile) {
   EXPECT_FALSE(s.editor().text.buffer.TextModified()) << "nothing was split";
 }
 
+TEST(LongLines, TheFirstLinesEndIsKnownOnceAReadComesToIt) {
+  const struct {
+    const char* what;
+    std::string file;
+    bool memory_16kb;
+    LineEnd first_end;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\n", false, LineEnd::CrLf},
+      {"LF", "one\ntwo\r\n", false, LineEnd::Lf},
+      {"no end", "one", false, LineEnd::Lf},
+      {"a first line longer than the first segment, CR LF", Letters(20000) + "\r\ntwo\n", true,
+       LineEnd::CrLf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
+    if (c.memory_16kb) s.SetEnv("SCRIVON_MEMORY_KB", "16");
+    s.WriteFile("a.txt", c.file);
+    s.Start({"a.txt"});
+    if (c.memory_16kb) {
+      EXPECT_EQ(s.editor().text.first_line_end, LineEnd::Lf) << "not read yet";
+      s.Keys("<F2>next " + std::to_string(BufferLines(s).size()) + "<Enter>");
+      s.Keys("next " + std::to_string(BufferLines(s).size()) + "<Enter>");
+    }
+    EXPECT_EQ(s.editor().text.first_line_end, c.first_end);
+  }
+}
+
 TEST(LongLines, PutEndingOnAContinuedPieceKeepsTheOutputLineOpen) {
   const std::string file = "one\n" + Letters(600) + "\r\ntwo\n";
   Session s;
