@@ -280,6 +280,46 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceOfLongLinesAndMixedEndsComesBackWhole) {
   }
 }
 
+TEST_F(LineEndsOnSlots, AnOpenOutputLineIsEndedFirstWhenTheTextNoLongerContinuesIt) {
+  // the text layer clears continues_output when a line is put above the
+  // first line, or the first lines are deleted through the line's last
+  // piece, and leaves the end in output_line_end
+  const struct {
+    const char* what;
+    bool continues;
+    LineEnd end;
+    std::string written;
+  } cases[] = {
+      {"still continued", true, LineEnd::CrLf,
+       "a\r\npiece one"
+       "piece two\r\nb\n"},
+      {"a line put above", false, LineEnd::CrLf, "a\r\npiece one\r\npiece two\r\nb\n"},
+      {"the end not known: the nearest above", false, LineEnd::None,
+       "a\r\npiece one\r\npiece two\r\nb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooseLineEnds(ed(), "auto");
+    Name(SlotId::Input, "IN.TXT");
+    Slot(SlotId::Input).Set(FileSlot::NewFile);
+    Name(SlotId::Output, "OUT.TXT");
+    ASSERT_TRUE(CreateSlot(ed(), SlotId::Output));
+    SetText("a\r\npiece one\x1a\npiece two\r\nb\n");
+    // PUT through the continued piece
+    ASSERT_TRUE(WriteOutputLines(ed(), TextPos{14}));
+    EXPECT_TRUE(ed().files.output_line_open);
+    EXPECT_TRUE(ed().text.continues_output);
+    ed().text.continues_output = c.continues;
+    ed().text.output_line_end = c.end;
+    ASSERT_TRUE(WriteRestOfFile(ed()));
+    ASSERT_TRUE(EnsureOpen(ed(), SlotId::Output));
+    ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Output));
+    EXPECT_EQ(ReadHostFile(CPath("out.txt")), c.written);
+    EXPECT_FALSE(ed().files.output_line_open);
+    ResetSlot(ed(), SlotId::Output);
+  }
+}
+
 TEST_F(LineEndsOnSlots, AutoDecidesAgainForEachFileOfARun) {
   // as Re-Cycle does it: one file after the other in the same run
   ChooseLineEnds(ed(), "auto");
