@@ -23,8 +23,12 @@
 
 #include "screen/text_bytes.h"
 #include "state/session_state.h"
+#include "text/units.h"
 
 namespace scrivon {
+
+struct TextContext;
+class TextBuffer;
 
 enum class LineEnd : uint8_t {
   Lf,         // a line feed
@@ -65,5 +69,47 @@ inline FoundLineEnd LineEndAt(std::span<const uint8_t> bytes, size_t line_start,
 
 // true for a byte that may only stand in a line's end, never in its text
 inline bool IsLineEndMark(uint8_t b) { return b == kCarriageReturn || b == kEndMark; }
+
+// true for the ends that are a line's real end in its file
+inline bool IsRealLineEnd(LineEnd end) { return end == LineEnd::Lf || end == LineEnd::CrLf; }
+
+// where the end of the line starting at line_start lies in the buffer: its
+// kind, its first byte and its size (the line feed included)
+struct LineEndPlace {
+  LineEnd end = LineEnd::Lf;
+  TextPos at{0};
+  uint8_t size = 1;
+};
+LineEndPlace PlaceOfLineEnd(const TextBuffer& buf, TextPos line_start);
+// the end of the line starting at line_start (LF under plain line ends)
+LineEnd EndOfLine(const TextContext& ed, TextPos line_start);
+
+// the end a line takes where it would have none or one not yet read: the
+// nearest real end above the line at line_start, else the end of the
+// text's first line, else LF
+LineEnd FallbackLineEnd(const TextContext& ed, TextPos line_start);
+// the real end of the whole line whose piece starts at line_start: the end
+// of its last piece, by the fallback when that is none or not yet read (the
+// last piece still in the input)
+LineEnd RealLineEnd(const TextContext& ed, TextPos line_start);
+
+// the end a line put right after the line starting at line_start takes:
+// that line's end, its real end when it is continued; a line put after the
+// text's last line without an end becomes that last line (no end). Ask it
+// before EndLineBeforeNew changes the line above.
+LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start);
+// the end a line put above the text's first line takes
+LineEnd EndForLineAtTop(const TextContext& ed);
+// before a line is put right below the line at line_start: a continued line
+// gets the line's real end, a last line without an end the fallback. The
+// end never grows, so this always succeeds.
+void EndLineBeforeNew(TextContext& ed, TextPos line_start);
+
+// the line at line_start gets `end` (nothing under plain line ends, where
+// every end is the line feed); false, with nothing changed, when the bytes
+// it adds do not fit the free space. What names a line by its position
+// follows, and so do the window's records (the line's own record keeps its
+// uncommitted changes and takes the new end).
+bool SetLineEnd(TextContext& ed, TextPos line_start, LineEnd end);
 
 }  // namespace scrivon
