@@ -33,7 +33,6 @@ constexpr Template kDestinationOverlaps = "Destination OVERLAPS data block.\n";
 constexpr Template kBlockOverlap = "Block sub-commands OVERLAP.\n";
 
 constexpr uint8_t kSlotBits = pf::kSourceSlot | pf::kEndSlot | pf::kDestinationSlot;
-constexpr uint8_t kDoubleBar = 0xBA;
 
 LineCommandState& State(CommandsContext& ed) { return ed.commands.line_commands; }
 PendingCommands& Pending(CommandsContext& ed) { return State(ed).pending; }
@@ -66,8 +65,7 @@ void RefreshPrefix(CommandsContext& ed, ScreenRow r) {
   const std::string_view text = PendingEntryText(ed, *row.line);
   std::fill_n(prefix.data.begin(), prefix.FieldBytes(), 0);
   if (text.empty()) {
-    std::fill_n(prefix.data.begin(), kPrefixColumns - 1, '.');
-    prefix.data[kPrefixColumns - 1] = kDoubleBar;
+    SetOrdinaryPrefix(prefix, row.line);
     prefix.attribute = attr::kNormal;
   } else {
     std::copy(text.begin(), text.end(), prefix.data.begin());

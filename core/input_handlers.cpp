@@ -150,9 +150,7 @@ void LineHandler(Editor& ed) {
     // UNDO cancels every pending entry, and so the one being typed as well
     const bool undo = !r.ending.IsCharacter() && r.ending.code == KeyCode::KeyUndo;
     if (prefix.Has(RecordFlag::Modified) && (undo || !CollectLineCommand(ed, prefix))) {
-      static constexpr uint8_t kDots[] = {'.', '.', '.', '.', '.', '.', '.', 0xBA};
-      prefix.data.fill(0);
-      for (int i = 0; i < 8; ++i) prefix.data[i] = kDots[i];
+      SetOrdinaryPrefix(prefix, row.line);
       prefix.flags = 0;
       prefix.attribute = attr::kBright;
       DrawRows(ed, t.CursorRow, 1);

@@ -247,6 +247,10 @@ bool OpenInputLine(TextContext& ed) {
     return false;
   }
   SetUpInputRecord(ed, *line, position);
+  // the end of the line above, whose end the line gets once it is typed
+  line->end = position > kTextStart
+                  ? EndForLineAfter(ed, LineStartOf(t.buffer, static_cast<TextPos>(position - 1)))
+                  : EndForLineAtTop(ed);
   SetPrefix(*prefix, kInsertPrefix, attr::kEmphasis);
   RowAt(ed, t.CursorRow) = Row{line, prefix};
   in.row = t.CursorRow;
@@ -283,9 +287,17 @@ bool FinishInputLine(TextContext& ed, const EditResult& result) {
   if (!IsTextLine(r.line)) return false;
   LineRecord& line = *r.line;
   line.capacity = kLineColumns;
-  if (r.prefix != nullptr) SetPrefix(*r.prefix, kOrdinaryPrefix, attr::kBright);
+  if (r.prefix != nullptr) {
+    SetPrefix(*r.prefix, kOrdinaryPrefix, attr::kBright);
+    SetOrdinaryPrefix(*r.prefix, &line);
+  }
 
   const bool modified = line.Has(RecordFlag::Modified);
+  const bool kept = modified && (ed.session.edit_mode == EditMode::Input || line.length > 1);
+  // the line goes in: a continued line above it ends there
+  if (kept && line.Has(RecordFlag::NewLine) && line.text_position > kTextStart) {
+    EndLineBeforeNew(ed, LineStartOf(t.buffer, static_cast<TextPos>(line.text_position - 1)));
+  }
   if (modified && ed.session.edit_mode == EditMode::Input) {
     TakeCarry(ed, line, result.overflow);
     DrawRows(ed, row, 1);

@@ -104,14 +104,22 @@ bool SetLineEnd(TextContext& ed, TextPos line_start, LineEnd end) {
   buf.Write(place.at, {bytes, size}, ChangeKind::Edit);
   const int delta = static_cast<int>(size) - place.size;
   TakeTextChange(ed, {place.at, place.size, static_cast<uint16_t>(size)});
-  // the window's records where the bytes now are
+  // the window's records where the bytes now are (a new line's position is
+  // where it goes in); the line's own record takes its new end and, with no
+  // line command pending or being typed on it, the prefix that shows it
   for (Row& row : ShownRows(ed)) {
     LineRecord* record = row.line;
-    if (!IsTextLine(record) || record->Has(RecordFlag::NewLine)) continue;
+    if (!IsTextLine(record)) continue;
     if (record->text_position > place.at) {
       record->text_position = static_cast<TextPos>(record->text_position + delta);
-    } else if (record->text_position + record->stored_length > place.at) {
-      record->stored_length = static_cast<uint8_t>(record->stored_length + delta);
+    } else if (!record->Has(RecordFlag::NewLine) &&
+               record->text_position + record->stored_length > place.at) {
+      record->stored_length = static_cast<uint16_t>(record->stored_length + delta);
+      record->end = EndUnder(marks, end);
+      if (row.prefix != nullptr && !row.prefix->IsChanged() &&
+          PendingCommandText(ed, *record).empty()) {
+        SetOrdinaryPrefix(*row.prefix, record);
+      }
     }
   }
   return true;

@@ -9,6 +9,7 @@
 
 #include "screen/attributes.h"
 #include "screen/text_bytes.h"
+#include "text/line_ends.h"
 #include "text/units.h"
 
 namespace scrivon {
@@ -56,8 +57,12 @@ struct LineRecord {
   uint8_t attribute = attr::kNormal;  // display attribute index
   uint16_t next = 0;                  // link in the pool's free list
   TextPos text_position{0};           // offset of the line's first byte
-  uint8_t stored_length = 0;          // bytes in the buffer incl. line feed; 0 for a NewLine
-  uint8_t length = 0;                 // bytes when stored: characters (no fill) + line feed
+  // bytes in the buffer with the line's end (up to 257); 0 for a NewLine
+  uint16_t stored_length = 0;
+  // characters (no fill) + 1 for the line's end, whatever bytes it takes
+  uint8_t length = 0;
+  // how the line ends; the end's bytes are never in the data field
+  LineEnd end = LineEnd::Lf;
   // column c is data[c - 1]; the byte after the last column holds the line
   // feed of a line that fills every column
   std::array<uint8_t, kRecordDataBytes> data{};

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint8_t kLineScreenColumn = 9;
 constexpr uint8_t kDoubleBar = 0xBA;
+constexpr uint8_t kContinuedMark = 0xAF;  // >>
 
 LineRecord StaticRecord(uint8_t kind, uint8_t capacity, uint8_t screen_column, uint8_t attribute) {
   LineRecord r;
@@ -54,24 +55,42 @@ bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
   return only && any_tag;
 }
 
+// the line's end that begins at `at` (its marks or its line feed), when it
+// lies whole before `end`: the end, and where the next line starts
+struct EndRead {
+  bool found = false;
+  LineEnd end = LineEnd::Lf;
+  size_t next = 0;
+};
+EndRead ReadEnd(const TextBuffer& buf, size_t line_start, size_t at, size_t end) {
+  size_t lf = at;
+  while (lf < end && lf < at + kMostLineEndBytes && IsLineEndMark(buf.At(lf))) ++lf;
+  if (lf >= end || buf.At(lf) != kLineFeed) return {};
+  return {true, LineEndAt(buf.View(), line_start, lf).end, lf + 1};
+}
+
 // fills record from the line at p: each tab followed by its fill, stopping at
-// the line feed or after the last column, and at `end` (text end, or the
-// end of the bytes a record holds)
+// the line's end or after the last column, and at `end` (text end, or the
+// end of the bytes a record holds). The end's marks stay out of the data:
+// the data field shows a line feed for any end, and the record keeps which.
 void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t end) {
   const TextState& text = ed.text;
   const TextBuffer& buf = text.buffer;
   auto& d = record.data;
   d.fill(0);
   int column = 0;
+  int chars = 0;
   size_t at = p;
-  bool line_feed = false;
+  EndRead line_end;
   while (column < kLineColumns && at < end) {
-    const uint8_t b = buf.At(at++);
-    if (b == kLineFeed) {
-      d[column] = kLineFeed;
-      line_feed = true;
+    const uint8_t b = buf.At(at);
+    if (b == kLineFeed || IsLineEndMark(b)) {
+      line_end = ReadEnd(buf, p, at, end);
+      if (line_end.found) d[column] = kLineFeed;
       break;
     }
+    ++at;
+    ++chars;
     d[column++] = b;
     if (b == kTab) {
       const int fill = std::min<int>(ed.profile.TabFillTable()[column - 1], kLineColumns - column);
@@ -80,14 +99,16 @@ void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t e
     }
   }
   // a line of exactly 254 columns keeps its line feed in the extra byte
-  if (!line_feed && column == kLineColumns && at < end && buf.At(at) == kLineFeed) {
-    ++at;
-    d[kLineColumns] = kLineFeed;
+  if (!line_end.found && column == kLineColumns && at < end) {
+    line_end = ReadEnd(buf, p, at, end);
+    if (line_end.found) d[kLineColumns] = kLineFeed;
   }
+  if (line_end.found) at = line_end.next;
   record.flags = 0;
   record.text_position = p;
-  record.stored_length = static_cast<uint8_t>(at - p);
-  record.length = record.stored_length;
+  record.stored_length = static_cast<uint16_t>(at - p);
+  record.length = static_cast<uint8_t>(chars + (line_end.found ? 1 : 0));
+  record.end = line_end.end;
 }
 
 bool BlankLike(uint8_t b) {
@@ -100,10 +121,12 @@ bool IsStoredCut(const LineRecord& record) {
 }
 
 // bytes the record takes in the buffer once stored; what StoreLine writes
-int StoredSize(const LineRecord& record) {
+int StoredSize(const TextContext& ed, const LineRecord& record) {
   if (record.Has(RecordFlag::Erased)) return 0;
   if (IsStoredCut(record)) return record.length;
-  return std::max<int>(record.length, 1);
+  uint8_t end[kMostLineEndBytes];
+  return std::max<int>(record.length, 1) - 1 +
+         static_cast<int>(LineEndBytes(record.end, ed.session.line_marks, end));
 }
 
 }  // namespace
@@ -185,7 +208,13 @@ void FinishRecord(LineRecord& record) {
   }
   auto& d = record.data;
   int last = record.FieldBytes() - 1;
-  while (last >= 0 && BlankLike(d[last])) d[last--] = 0;
+  // a continued piece's trailing blanks and tabs are text: the line goes on
+  // after them
+  if (record.end == LineEnd::Continued) {
+    while (last >= 0 && (d[last] == 0 || d[last] == kLineFeed)) d[last--] = 0;
+  } else {
+    while (last >= 0 && BlankLike(d[last])) d[last--] = 0;
+  }
   // the line feed goes just after the last character, at most after column
   // 254, so that a length always fits its byte
   const int line_feed = std::min({last + 1, record.FieldBytes() - 1, kLineColumns});
@@ -201,11 +230,12 @@ void FinishRecord(LineRecord& record) {
 
 TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p) {
   // an unchanged cut record is only the first part of its line: no line
-  // feed, so the text line stays whole
+  // end, so the text line stays whole
   const bool cut = IsStoredCut(record);
-  const int chars = StoredSize(record) - (cut ? 0 : 1);
+  const int size = StoredSize(ed, record);
+  const int chars = cut ? size : std::max<int>(record.length, 1) - 1;
   const std::span<uint8_t> out =
-      ed.text.buffer.Overwrite(p, static_cast<uint16_t>(StoredSize(record)), ChangeKind::Edit);
+      ed.text.buffer.Overwrite(p, static_cast<uint16_t>(size), ChangeKind::Edit);
   int written = 0;
   for (int i = 0; i < kRecordDataBytes && written < chars; ++i) {
     const uint8_t b = record.data[i];
@@ -213,12 +243,25 @@ TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p) {
     out[written++] = (b == 0 || b == kLineFeed) ? kBlank : b;
   }
   while (written < chars) out[written++] = kBlank;
-  if (!cut) out[written++] = kLineFeed;
+  if (!cut) {
+    written +=
+        static_cast<int>(LineEndBytes(record.end, ed.session.line_marks, out.data() + written));
+  }
   return static_cast<TextPos>(p + written);
 }
 
 std::string_view PendingCommandText(TextContext& ed, const LineRecord& line) {
   return ed.program != nullptr ? ed.program->PendingText(line) : std::string_view{};
+}
+
+void SetOrdinaryPrefix(LineRecord& prefix, const LineRecord* line) {
+  std::fill(prefix.data.begin(), prefix.data.end(), 0);
+  std::fill_n(prefix.data.begin(), kPrefixColumns - 1, '.');
+  // a screen glyph, drawn as itself: never a byte of the text's table
+  if (IsTextLine(line) && line->end == LineEnd::Continued) {
+    prefix.data[kPrefixColumns - 2] = kContinuedMark;
+  }
+  prefix.data[kPrefixColumns - 1] = kDoubleBar;
 }
 
 LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
@@ -228,8 +271,7 @@ LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line) {
   prefix->screen_column = 1;
   prefix->attribute = attr::kNormal;
   prefix->length = 0;
-  std::memset(prefix->data.data(), '.', kPrefixColumns - 1);
-  prefix->data[kPrefixColumns - 1] = kDoubleBar;
+  SetOrdinaryPrefix(*prefix, &line);
   const std::string_view pending = PendingCommandText(ed, line);
   if (!pending.empty()) {
     std::fill_n(prefix->data.begin(), kPrefixColumns, 0);
@@ -321,7 +363,7 @@ CommitReach ReachOfCommit(TextContext& ed, int first) {
     if (!RowChanged(text, r)) continue;
     LineRecord& record = *text.RowTable[r].line;
     if (!record.Has(RecordFlag::Erased)) FinishRecord(record);
-    total += StoredSize(record) - record.stored_length;
+    total += StoredSize(ed, record) - record.stored_length;
     reach.last_changed = r;
     if (total <= text.buffer.free_space) {
       reach.limit = r;
@@ -339,7 +381,7 @@ void ReportCommittedLines(TextContext& ed, int first, int limit) {
   for (int r = first; r <= limit; ++r) {
     if (!RowChanged(ed.text, r)) continue;
     const LineRecord& record = *ed.text.RowTable[r].line;
-    const auto stored = static_cast<uint16_t>(StoredSize(record));
+    const auto stored = static_cast<uint16_t>(StoredSize(ed, record));
     // a new line goes in before the line at its position, which moves too
     TakeTextChange(ed, {static_cast<TextPos>(record.text_position + shift), record.stored_length,
                         stored, record.stored_length == 0});
@@ -367,7 +409,7 @@ TextPos StoreRows(TextContext& ed, int first, int limit, std::span<LineChange> l
     }
     const TextPos after = StoreLine(ed, *record, write);
     record->text_position = write;
-    record->stored_length = static_cast<uint8_t>(after - write);
+    record->stored_length = static_cast<uint16_t>(after - write);
     record->flags = 0;
     line.new_length = record->stored_length;
     write = after;

@@ -53,6 +53,10 @@ void FinishRecord(LineRecord& record);
 // Returns the position after it.
 TextPos StoreLine(TextContext& ed, const LineRecord& record, TextPos p);
 
+// the prefix field of a line with no pending line command: its dots, the
+// last of them a >> when the line is continued on the next line, and the
+// double bar
+void SetOrdinaryPrefix(LineRecord& prefix, const LineRecord* line);
 // a prefix record for a row holding line; nullptr when the pool is empty
 LineRecord* MakePrefixRecord(TextContext& ed, const LineRecord& line);
 // the pending line command typed beside line, as it was typed; empty when
