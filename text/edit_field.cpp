@@ -448,11 +448,17 @@ void RelayoutRecord(TextContext& ed, LineRecord& record) {
   std::array<uint8_t, kRecordDataBytes> source = record.data;
   record.data.fill(0);
   const int limit = cap - 1;
+  // a line feed after the last character ends a continued piece: it is no
+  // blank of the text, which the piece would keep
+  int last = field - 1;
+  if (record.end == LineEnd::Continued) {
+    while (last >= 0 && (source[last] == 0 || source[last] == kLineFeed)) --last;
+  }
   int out = 0;
   for (int i = 0; i < field && out < limit; ++i) {
     uint8_t b = source[i];
     if (b == kTabFill) continue;
-    if (b == kLineFeed) b = kBlank;
+    if (b == kLineFeed) b = i > last ? 0 : kBlank;
     record.data[out++] = b;
     if (b == kTab && expands) {
       const int fill = std::min<int>(TabFills(ed)[out - 1], limit - out);

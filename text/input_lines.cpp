@@ -248,9 +248,13 @@ bool OpenInputLine(TextContext& ed) {
   }
   SetUpInputRecord(ed, *line, position);
   // the end of the line above, whose end the line gets once it is typed
-  line->end = position > kTextStart
-                  ? EndForLineAfter(ed, LineStartOf(t.buffer, static_cast<TextPos>(position - 1)))
-                  : EndForLineAtTop(ed);
+  if (in.continue_above) {
+    line->end = in.carry_end;
+  } else {
+    line->end = position > kTextStart
+                    ? EndForLineAfter(ed, LineStartOf(t.buffer, static_cast<TextPos>(position - 1)))
+                    : EndForLineAtTop(ed);
+  }
   SetPrefix(*prefix, kInsertPrefix, attr::kEmphasis);
   RowAt(ed, t.CursorRow) = Row{line, prefix};
   in.row = t.CursorRow;
@@ -294,11 +298,24 @@ bool FinishInputLine(TextContext& ed, const EditResult& result) {
 
   const bool modified = line.Has(RecordFlag::Modified);
   const bool kept = modified && (ed.session.edit_mode == EditMode::Input || line.length > 1);
-  // the line goes in: a continued line above it ends there
+  // the line goes in: a continued line above it ends there, and a line
+  // that overflowed into it goes on in it
   if (kept && line.Has(RecordFlag::NewLine) && line.text_position > kTextStart) {
-    EndLineBeforeNew(ed, LineStartOf(t.buffer, static_cast<TextPos>(line.text_position - 1)));
+    const TextPos above = LineStartOf(t.buffer, static_cast<TextPos>(line.text_position - 1));
+    if (in.continue_above) {
+      SetLineEnd(ed, above, LineEnd::Continued);
+    } else {
+      EndLineBeforeNew(ed, above);
+    }
   }
+  in.continue_above = false;
   if (modified && ed.session.edit_mode == EditMode::Input) {
+    // an overflow at the last column carries the line on into the next
+    if (result.overflow != 0 && ed.session.line_marks != LineMarks::Plain &&
+        ed.profile.RightMargin() == 0) {
+      in.continue_above = true;
+      in.carry_end = line.end;
+    }
     TakeCarry(ed, line, result.overflow);
     DrawRows(ed, row, 1);
     return true;

@@ -70,6 +70,13 @@ LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start) {
   return EndUnder(ed.session.line_marks, end);
 }
 
+LineEnd EndForLeftPart(const TextContext& ed, TextPos line_start) {
+  const LineEnd end = EndOfLine(ed, line_start);
+  if (end == LineEnd::Continued) return RealLineEnd(ed, line_start);
+  if (end == LineEnd::None) return FallbackLineEnd(ed, line_start);
+  return EndUnder(ed.session.line_marks, end);
+}
+
 LineEnd EndForLineAtTop(const TextContext& ed) {
   const LineEnd end = ed.text.first_line_end;
   return IsRealLineEnd(end) ? EndUnder(ed.session.line_marks, end) : LineEnd::Lf;

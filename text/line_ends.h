@@ -98,6 +98,10 @@ LineEnd RealLineEnd(const TextContext& ed, TextPos line_start);
 // text's last line without an end becomes that last line (no end). Ask it
 // before EndLineBeforeNew changes the line above.
 LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start);
+// the end the left part of the line at line_start takes when the line is
+// split: the line's end, the whole line's real end when it is continued,
+// the fallback when it has none (the right part keeps the line's end)
+LineEnd EndForLeftPart(const TextContext& ed, TextPos line_start);
 // the end a line put above the text's first line takes
 LineEnd EndForLineAtTop(const TextContext& ed);
 // before a line is put right below the line at line_start: a continued line

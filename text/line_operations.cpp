@@ -9,6 +9,7 @@
 #include "screen/program_calls.h"
 #include "screen/screen_driver.h"
 #include "screen/tones.h"
+#include "text/line_ends.h"
 #include "text/record_pool.h"
 #include "text/text_buffer.h"
 #include "text/text_context.h"
@@ -170,6 +171,52 @@ LineErased EraseLineRows(TextContext& ed, ScreenRow row, int count, const LineRe
   return LineErased::Refused;
 }
 
+// a line of the text whose line above is continued into it: the line above
+// takes its end when it goes
+bool JoinsLineAbove(TextContext& ed, const LineRecord& line) {
+  if (ed.session.line_marks == LineMarks::Plain || line.Has(RecordFlag::NewLine)) return false;
+  const TextPos start = LineStartOf(ed.text.buffer, line.text_position);
+  return start > kTextStart &&
+         EndOfLine(ed, LineStartOf(ed.text.buffer, static_cast<TextPos>(start - 1))) ==
+             LineEnd::Continued;
+}
+
+// the committed rows of a line whose line above is continued into it taken
+// out of the text, and the line above given the line's end, as one change:
+// pieces around a deleted piece join, and the piece above the deleted last
+// piece takes the line's real end
+void EraseJoiningAbove(TextContext& ed, ScreenRow row, int count) {
+  TextBuffer& buf = ed.text.buffer;
+  const TextPos start = RowAt(ed, row).line->text_position;
+  TextPos after = start;
+  for (int i = 0; i < count; ++i) {
+    LineRecord* part = RowAt(ed, row + i).line;
+    if (!IsTextLine(part)) continue;
+    after = PositionAfter(*part);
+    if (ed.program != nullptr) ed.program->LineGoing(*part);
+  }
+  const LineEnd end = EndOfLine(ed, start);
+  const auto size = static_cast<uint16_t>(after - start);
+  CloseGap(buf, after, size, ChangeKind::Edit);
+  TakeTextChange(ed, {start, size, 0});
+  for (int r = row.value() + count; r <= TextRows(ed); ++r) {
+    LineRecord* below = RowAt(ed, ScreenRow{r}).line;
+    if (IsTextLine(below) && below->text_position >= after) {
+      below->text_position = static_cast<TextPos>(below->text_position - size);
+    }
+  }
+  // the end never takes more than the line just freed
+  SetLineEnd(ed, LineStartOf(buf, static_cast<TextPos>(start - 1)), end);
+}
+
+// the end a deleted line takes back with it: its own, or the whole line's
+// real end for a piece of a long line
+LineEnd EndToSave(TextContext& ed, const LineRecord& line) {
+  const TextPos start = line.text_position;
+  const LineEnd end = EndOfLine(ed, start);
+  return end == LineEnd::Continued ? RealLineEnd(ed, start) : end;
+}
+
 }  // namespace
 
 void DeleteLine(TextContext& ed) {
@@ -196,17 +243,26 @@ void DeleteLine(TextContext& ed) {
 
   bool keep = false;
   bool short_of_space = false;
+  LineEnd saved_end = LineEnd::Lf;
   if (IsTextLine(line)) {
     keep = !line->Has(RecordFlag::NewLine);
-    const LineErased erased = EraseLineRows(ed, row, count, *line);
-    if (erased == LineErased::Refused) return;
-    short_of_space = erased == LineErased::ShortOfSpace;
+    if (JoinsLineAbove(ed, *line)) {
+      if (!CommitOrRefuse(ed)) return;
+      saved_end = EndToSave(ed, *line);
+      EraseJoiningAbove(ed, row, count);
+    } else {
+      if (keep) saved_end = EndToSave(ed, *RowAt(ed, rows.last).line);
+      const LineErased erased = EraseLineRows(ed, row, count, *line);
+      if (erased == LineErased::Refused) return;
+      short_of_space = erased == LineErased::ShortOfSpace;
+    }
   }
 
   for (int i = 0; i < count; ++i) FreeRecord(ed.text, RowAt(ed, row + i).prefix);
   if (keep) {
     const bool first = ed.saved_lines.Empty();
     SaveDeletedRows(ed, row, count);
+    ed.saved_lines.Newest()->end = saved_end;
     if (first) {
       if (FunctionAssigned(ed, FunctionId::Undele)) EnableFunction(ed, FunctionId::Undele);
       RestoreRow25(ed);
@@ -254,6 +310,10 @@ void RecoverLine(TextContext& ed) {
   if (LineStartOf(ed.text.buffer, top) != top) rows = ShowWholeLine(ed, t.CursorRow);
   const ScreenRow row = rows.first;
   t.CursorRow = row;
+  // a continued line above ends where the saved line goes in
+  if (const TextPos at = RowAt(ed, row).line->text_position; at > kTextStart) {
+    EndLineBeforeNew(ed, LineStartOf(ed.text.buffer, static_cast<TextPos>(at - 1)));
+  }
   const TextPos p = RowAt(ed, row).line->text_position;
   ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
   for (ScreenRow r{TextRows(ed)}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
@@ -267,6 +327,10 @@ void RecoverLine(TextContext& ed) {
   line->flags = Bits(RecordFlag::NewLine);
   line->screen_column = kLineScreenColumn;
   line->attribute = attr::kNormal;
+  // a piece comes back with its line's real end, wherever it goes
+  if (line->end == LineEnd::Continued || line->end == LineEnd::None) {
+    line->end = FallbackLineEnd(ed, p);
+  }
   FinishRecord(*line);
   RowAt(ed, row) = Row{line, MakePrefixRecord(ed, *line)};
   // one line into the free space the check above left: this commit stores it
@@ -306,17 +370,21 @@ void SplitLine(TextContext& ed) {
   const TextPos start = line->text_position;
   const int q = start + before;
   const int end = start + line->stored_length;
-  if (q >= end || q >= buf.text_end || buf.At(q) == kLineFeed) {
+  if (q >= end || q >= buf.text_end || buf.At(q) == kLineFeed || IsLineEndMark(buf.At(q))) {
     ErrorMessage(ed, kCannotSplit);
     return;
   }
-  // without the byte of room nothing is changed
-  if (!OpenGap(buf, static_cast<TextPos>(q), 1, ChangeKind::Edit)) {
+  // the right part keeps the line's end, the left part takes one too
+  uint8_t left_end[kMostLineEndBytes];
+  const auto n = static_cast<uint16_t>(
+      LineEndBytes(EndForLeftPart(ed, start), ed.session.line_marks, left_end));
+  // without the room nothing is changed
+  if (!OpenGap(buf, static_cast<TextPos>(q), n, ChangeKind::Edit)) {
     ErrorMessage(ed, kBelowMinimumMessage);
     return;
   }
-  buf.Write(static_cast<TextPos>(q), std::span(&kLineFeed, 1), ChangeKind::Edit);
-  TakeTextChange(ed, {static_cast<TextPos>(q), 0, 1});
+  buf.Write(static_cast<TextPos>(q), std::span(left_end, n), ChangeKind::Edit);
+  TakeTextChange(ed, {static_cast<TextPos>(q), 0, n});
 
   // the line refills from its first row (a line wider than a row may start
   // on the row above); the first line of the text from row 1, under the

@@ -55,9 +55,15 @@ struct InputLines {
   TextPos latest_line{0};
   // Ctrl-Z ended the period: UNDO runs once it is over
   bool undo_asked = false;
+  // the line before overflowed at its last column: once the next line is
+  // typed, the line before is continued into it, and the next line takes
+  // the end the line before had
+  bool continue_above = false;
+  LineEnd carry_end = LineEnd::Lf;
 
   void Begin() {
     undo_asked = false;
+    continue_above = false;
     carry_length = 0;
     row = ScreenRow{0};
     any_line = false;
