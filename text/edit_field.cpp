@@ -12,6 +12,7 @@
 #include "screen/text_bytes.h"
 #include "screen/tones.h"
 #include "text/line_cursor.h"
+#include "text/line_operations.h"
 #include "text/text_context.h"
 #include "text/text_display.h"
 #include "text/undo.h"
@@ -103,6 +104,9 @@ class FieldEditor {
   // after x went into column k: the redraw and the column after it
   Step Advance(LineColumn k, uint8_t x, bool restored);
   Step TypeWhole(const std::array<uint8_t, 4>& bytes, int n, bool insert);
+  // insert mode in a full continued piece: its last characters make room,
+  // for the front of the next piece; false when they cannot
+  bool PushOut(LineColumn k, uint8_t x);
   void DeleteAt(LineColumn k);
   void EraseToEnd(LineColumn k);
   Step PhraseMacro();
@@ -117,6 +121,9 @@ class FieldEditor {
   bool moved_ = false;
   uint8_t overflow_ = 0;
   Key ending_{};
+  // what PushOut took off the end, in the order it goes into the next piece
+  std::array<uint8_t, kLineColumns> pushed_{};
+  int pushed_count_ = 0;
 };
 
 void FieldEditor::FindRowAgain() {
@@ -210,7 +217,7 @@ FieldEditor::Step FieldEditor::Type(uint8_t x) {
   const LineColumn cap{Capacity()};
   const bool expands = ExpandsTabs(rec_);
   const bool on_tab = expands && rec_.At(k) == kTab;
-  if (LineFull(k, x)) {
+  if (LineFull(k, x) && !PushOut(k, x)) {
     Refuse();
     return Step::Continue;
   }
@@ -304,6 +311,37 @@ FieldEditor::Step FieldEditor::TypeWhole(const std::array<uint8_t, 4>& bytes, in
   while (column_ <= cap && rec_.At(column_) == kTabFill) ++column_;
   if (column_ >= Right()) return EndAt(KeyCode::KeyRight, column_);
   return Step::Continue;
+}
+
+bool FieldEditor::PushOut(LineColumn k, uint8_t x) {
+  const LineColumn cap{Capacity()};
+  const bool text_row =
+      row_ >= 1 && row_ <= TextRows(ed_) && RowAt(ed_, ScreenRow{row_}).line == &rec_;
+  // a tab's width or a character's bytes are not pushed: only one byte
+  if (!text_row || rec_.end != LineEnd::Continued || rec_.Has(RecordFlag::NewLine) ||
+      cap != kLineColumns || k >= cap - 1 || x == kTab || TypingPaste(ed_)) {
+    return false;
+  }
+  while (LineFull(k, x)) {
+    // room for what is pushed and a new piece's end, with every change in
+    // the window stored
+    if (pushed_count_ == kLineColumns ||
+        !ChangesFit(ed_, pushed_count_ + 1 + static_cast<int>(kMostLineEndBytes))) {
+      return false;
+    }
+    int last = rec_.FieldBytes() - 1;
+    while (last >= k.value() && (rec_.data[last] == 0 || rec_.data[last] == kLineFeed)) --last;
+    while (last >= k.value() && rec_.data[last] == kTabFill) --last;
+    if (last < k.value()) return false;
+    std::copy_backward(pushed_.begin(), pushed_.begin() + pushed_count_,
+                       pushed_.begin() + pushed_count_ + 1);
+    pushed_[0] = rec_.data[last];
+    ++pushed_count_;
+    // the character and its tab fill leave the field
+    std::fill(rec_.data.begin() + last, rec_.data.begin() + rec_.FieldBytes(), uint8_t{0});
+    rec_.Set(RecordFlag::Modified);
+  }
+  return true;
 }
 
 void FieldEditor::DeleteAt(LineColumn k) {
@@ -424,6 +462,16 @@ EditResult FieldEditor::Run(LineColumn column, bool start_empty) {
   if (rec_.Has(RecordFlag::Modified)) {
     FinishRecord(rec_);
     Redraw();
+  }
+  if (pushed_count_ > 0) {
+    // the characters pushed off the piece's end go to the front of the
+    // next; the rows from this one show the pieces again
+    const ScreenRow row{row_};
+    if (CommitWindow(ed_)) {
+      PushIntoPieces(ed_, PositionAfter(rec_),
+                     {pushed_.data(), static_cast<size_t>(pushed_count_)});
+    }
+    RebuildRows(ed_, row, rec_.text_position);
   }
   HideCursor(ed_);
   const bool vertical = !ending_.IsCharacter() &&

@@ -4,6 +4,7 @@
 
 #include "text/text_buffer.h"
 #include "text/text_context.h"
+#include "text/text_display.h"
 #include "text/window.h"
 
 namespace scrivon {
@@ -114,7 +115,8 @@ bool SetLineEnd(TextContext& ed, TextPos line_start, LineEnd end) {
   // the window's records where the bytes now are (a new line's position is
   // where it goes in); the line's own record takes its new end and, with no
   // line command pending or being typed on it, the prefix that shows it
-  for (Row& row : ShownRows(ed)) {
+  for (ScreenRow r{1}; r <= TextRows(ed); ++r) {
+    Row& row = RowAt(ed, r);
     LineRecord* record = row.line;
     if (!IsTextLine(record)) continue;
     if (record->text_position > place.at) {
@@ -126,6 +128,8 @@ bool SetLineEnd(TextContext& ed, TextPos line_start, LineEnd end) {
       if (row.prefix != nullptr && !row.prefix->IsChanged() &&
           PendingCommandText(ed, *record).empty()) {
         SetOrdinaryPrefix(*row.prefix, record);
+        // the last row holds the command line while commands are read
+        if (r < TextRows(ed) || ed.session.edit_mode != EditMode::Command) DrawRows(ed, r, 1);
       }
     }
   }

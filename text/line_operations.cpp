@@ -1,6 +1,7 @@
 #include "text/line_operations.h"
 
 #include <algorithm>
+#include <array>
 
 #include "screen/function_keys.h"
 #include "screen/keyboard.h"
@@ -392,6 +393,49 @@ void SplitLine(TextContext& ed) {
   const ScreenRow line_row = RowsOfLine(ed, row).first;
   const TextPos from = RowAt(ed, line_row).line->text_position;
   RebuildRows(ed, from == kTextStart ? ScreenRow{1} : line_row, from);
+}
+
+void PushIntoPieces(TextContext& ed, TextPos p, std::span<const uint8_t> chars) {
+  TextBuffer& buf = ed.text.buffer;
+  const LineMarks marks = ed.session.line_marks;
+  std::array<uint8_t, kLineColumns + kMostLineEndBytes> carry{};
+  size_t n = std::min<size_t>(chars.size(), kLineColumns);
+  std::copy_n(chars.begin(), n, carry.begin());
+  uint8_t continued[kMostLineEndBytes];
+  const auto continued_size =
+      static_cast<uint16_t>(LineEndBytes(LineEnd::Continued, marks, continued));
+  // inserts bytes at `at` in the text
+  auto put = [&](TextPos at, const uint8_t* bytes, size_t size, bool lines_before) {
+    const auto count = static_cast<uint16_t>(size);
+    if (!OpenGap(buf, at, count, ChangeKind::Edit)) return false;
+    buf.Write(at, {bytes, size}, ChangeKind::Edit);
+    TakeTextChange(ed, {at, 0, count, lines_before});
+    return true;
+  };
+  while (n > 0) {
+    if (p >= buf.text_end) {
+      // the rest of the line is still in the input: a piece of its own,
+      // continued into it
+      std::copy_n(continued, continued_size, carry.begin() + n);
+      put(p, carry.data(), n + continued_size, true);
+      return;
+    }
+    if (!put(p, carry.data(), n, false)) return;
+    const LineEndPlace place = PlaceOfLineEnd(buf, p);
+    const size_t held = place.at - p;
+    if (held <= static_cast<size_t>(kLineColumns)) return;
+    const auto cut = static_cast<TextPos>(p + kLineColumns);
+    n = held - kLineColumns;
+    if (place.end != LineEnd::Continued) {
+      // the line's last piece grows a new one, which keeps the line's end
+      put(cut, continued, continued_size, false);
+      return;
+    }
+    std::copy_n(buf.Data() + cut, n, carry.begin());
+    CloseGap(buf, static_cast<TextPos>(cut + n), static_cast<uint16_t>(n), ChangeKind::Edit);
+    TakeTextChange(ed, {cut, static_cast<uint16_t>(n), 0});
+    p = static_cast<TextPos>(cut + place.size);
+  }
 }
 
 }  // namespace scrivon

@@ -3,6 +3,8 @@
 // show one line of the text.
 #pragma once
 
+#include <span>
+
 #include "text/line_record.h"
 
 namespace scrivon {
@@ -36,5 +38,12 @@ void DeleteLine(TextContext& ed);
 void RecoverLine(TextContext& ed);
 // the text from the cursor column on becomes a new line below
 void SplitLine(TextContext& ed);
+
+// the characters go in at the front of the piece at line start p (the
+// next piece of a continued line); what a piece then holds past its 254
+// characters goes on to the front of the piece after it, and past the
+// line's last piece into a new piece that takes the line's end. The caller
+// made sure of the room (the characters and one end more).
+void PushIntoPieces(TextContext& ed, TextPos p, std::span<const uint8_t> chars);
 
 }  // namespace scrivon

@@ -419,6 +419,14 @@ TextPos StoreRows(TextContext& ed, int first, int limit, std::span<LineChange> l
 
 }  // namespace
 
+bool ChangesFit(TextContext& ed, int extra) {
+  int first = 0;
+  while (first < TextRows(ed) && !RowChanged(ed.text, first)) ++first;
+  if (first == TextRows(ed)) return extra <= ed.text.buffer.free_space;
+  const CommitReach reach = ReachOfCommit(ed, first);
+  return reach.limit == reach.last_changed && reach.total + extra <= ed.text.buffer.free_space;
+}
+
 bool CommitWindow(TextContext& ed) {
   TextState& text = ed.text;
   int first = 0;

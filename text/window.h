@@ -81,6 +81,9 @@ void RefillRows(TextContext& ed, ScreenRow first, TextPos p);
 // "Text buffer free space BELOW MINIMUM. NO MORE changes." and stops (it
 // must not release or refill the rows, or their changes are lost).
 bool CommitWindow(TextContext& ed);
+// whether every changed row, and `extra` bytes more, would fit the free
+// space if the window were committed now
+bool ChangesFit(TextContext& ed, int extra);
 // CommitWindow; when the changes do not fit, false after that message
 bool CommitOrRefuse(TextContext& ed);
 // the one place a change of the text's lines reaches what names a line by

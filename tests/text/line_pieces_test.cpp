@@ -144,6 +144,55 @@ TEST(LinePieces, UndeleGivesAPieceItsRealEnd) {
   RunEdits(cases);
 }
 
+TEST(LinePieces, InsertingInAFullPiecePushesIntoTheNext) {
+  const std::string full = std::string(252, 'a') + "yz";
+  const std::string bees(254, 'b');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"into the next piece", full + "~c|", "X" + std::string(252, 'a') + "~yzc|"},
+      {"on through a full piece", full + "~" + bees + "~c|",
+       "X" + std::string(252, 'a') + "~yz" + std::string(252, 'b') + "~bbc|"},
+      {"a last piece grows a new one", full + "~" + bees + "|z\n",
+       "X" + std::string(252, 'a') + "~yz" + std::string(252, 'b') + "~bb|z\n"},
+      // the rest of the line still in the input: a piece continued into it
+      {"the text's last piece continued", full + "~", "X" + std::string(252, 'a') + "~yz~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Open(s, c.text);
+    s.Keys("<Ins>X<Down>");
+    CommitWindow(s.editor());
+    EXPECT_EQ(Text(s), Marked(c.expected));
+    EXPECT_NE(UndoUntil(s, Marked(c.text), 3), 0) << s.Screen();
+  }
+  // a full line with a real end is full, as always
+  Session s;
+  Open(s, full + "|c|");
+  s.Keys("<Ins>X<Down>");
+  EXPECT_EQ(Text(s), Marked(full + "|c|"));
+}
+
+TEST(LinePieces, AnInputLineThatOverflowsGoesOnInTheNext) {
+  Session s;
+  Open(s, "x|z\n");
+  s.Keys("<F5>" + std::string(253, 'a') + "bc<Enter><Enter>");
+  CommitWindow(s.editor());
+  EXPECT_EQ(Text(s), Marked("x|" + std::string(253, 'a') + "~bc|z\n")) << s.Screen();
+  EXPECT_EQ(s.Cells(3, 1, 8), "......\xAF\xBA") << s.Screen();
+  // under plain ends the overflow starts a line of its own
+  Session plain;
+  plain.WriteFile("a.txt", "x\r\n");
+  plain.Start({"a.txt"});
+  plain.Keys("<Down><F5>" + std::string(253, 'a') + "bc<Enter><Enter>");
+  CommitWindow(plain.editor());
+  EXPECT_EQ(Text(plain), "x\n" + std::string(253, 'a') + "\nbc\n");
+}
+
 TEST(LinePieces, TheContinuedMarkShowsInThePrefix) {
   Session s;
   Open(s, "ab~cd|ef\n");
