@@ -25,8 +25,10 @@ constexpr std::string_view kKeys[] = {
 // the run in UTF-8 or in code page 437
 struct CharsetChoice final : ProgramHooks {
   bool utf8 = false;
+  bool own_ends = false;
   void OnStart(Editor& ed) override {
     if (utf8) ed.session.charset = Charset::Utf8;
+    if (own_ends) ed.session.line_marks = LineMarks::Own;
   }
 };
 
@@ -38,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string text = [] {
     std::string t;
     for (int i = 1; i <= 40; ++i) t += "line " + std::to_string(i) + "\tend\r\n";
+    // a long line, in pieces where the line ends are the file's own
+    for (int i = 0; i < 60; ++i) t += "long line ";
+    t += "\n";
     return t;
   }();
   dir.Write("a.txt", text);
@@ -46,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VirtualConsole console;
   CharsetChoice choice;
   choice.utf8 = (data[0] & 1) != 0;
+  choice.own_ends = (data[0] & 2) != 0;
   // a byte below 0xE0 is a key; from 0xE0 on, a paste of the next n bytes
   for (size_t i = 1; i < size;) {
     const uint8_t b = data[i++];

@@ -104,6 +104,9 @@ class FieldEditor {
   // after x went into column k: the redraw and the column after it
   Step Advance(LineColumn k, uint8_t x, bool restored);
   Step TypeWhole(const std::array<uint8_t, 4>& bytes, int n, bool insert);
+  // the field is a piece of a long line in the window, continued on the
+  // next line
+  bool ContinuedTextRow() const;
   // insert mode in a full continued piece: its last characters make room,
   // for the front of the next piece; false when they cannot
   bool PushOut(LineColumn k, uint8_t x);
@@ -266,6 +269,12 @@ FieldEditor::Step FieldEditor::Advance(LineColumn k, uint8_t x, bool restored) {
     DrawRecordCell(ed_, rec_, row_, k);
   }
   rec_.Set(RecordFlag::Modified);
+  if (column_ > cap && k == cap && ContinuedTextRow()) {
+    // a continued piece holds every column: the character stays, and typing
+    // goes on at the front of the next piece
+    rec_.data[cap.value()] = kLineFeed;
+    return EndAt(KeyCode::KeyEnter, Left());
+  }
   if (column_ > cap) {
     // the character typed in the last column does not fit: the column keeps
     // the line feed
@@ -313,15 +322,17 @@ FieldEditor::Step FieldEditor::TypeWhole(const std::array<uint8_t, 4>& bytes, in
   return Step::Continue;
 }
 
-bool FieldEditor::PushOut(LineColumn k, uint8_t x) {
-  const LineColumn cap{Capacity()};
+bool FieldEditor::ContinuedTextRow() const {
   const bool text_row =
       row_ >= 1 && row_ <= TextRows(ed_) && RowAt(ed_, ScreenRow{row_}).line == &rec_;
+  return text_row && rec_.end == LineEnd::Continued && !rec_.Has(RecordFlag::NewLine) &&
+         Capacity() == kLineColumns && !TypingPaste(ed_);
+}
+
+bool FieldEditor::PushOut(LineColumn k, uint8_t x) {
+  const LineColumn cap{Capacity()};
   // a tab's width or a character's bytes are not pushed: only one byte
-  if (!text_row || rec_.end != LineEnd::Continued || rec_.Has(RecordFlag::NewLine) ||
-      cap != kLineColumns || k >= cap - 1 || x == kTab || TypingPaste(ed_)) {
-    return false;
-  }
+  if (!ContinuedTextRow() || k >= cap - 1 || x == kTab) return false;
   while (LineFull(k, x)) {
     // room for what is pushed and a new piece's end, with every change in
     // the window stored

@@ -62,11 +62,11 @@ struct EndRead {
   LineEnd end = LineEnd::Lf;
   size_t next = 0;
 };
-EndRead ReadEnd(const TextBuffer& buf, size_t line_start, size_t at, size_t end) {
+EndRead ReadEnd(const TextBuffer& buf, size_t line_start, size_t at, size_t end, bool marks) {
   size_t lf = at;
-  while (lf < end && lf < at + kMostLineEndBytes && IsLineEndMark(buf.At(lf))) ++lf;
+  while (marks && lf < end && lf < at + kMostLineEndBytes && IsLineEndMark(buf.At(lf))) ++lf;
   if (lf >= end || buf.At(lf) != kLineFeed) return {};
-  return {true, LineEndAt(buf.View(), line_start, lf).end, lf + 1};
+  return {true, marks ? LineEndAt(buf.View(), line_start, lf).end : LineEnd::Lf, lf + 1};
 }
 
 // fills record from the line at p: each tab followed by its fill, stopping at
@@ -82,10 +82,12 @@ void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t e
   int chars = 0;
   size_t at = p;
   EndRead line_end;
+  // under plain ends the line feed alone ends a line
+  const bool marks = ed.session.line_marks != LineMarks::Plain;
   while (column < kLineColumns && at < end) {
     const uint8_t b = buf.At(at);
-    if (b == kLineFeed || IsLineEndMark(b)) {
-      line_end = ReadEnd(buf, p, at, end);
+    if (b == kLineFeed || (marks && IsLineEndMark(b))) {
+      line_end = ReadEnd(buf, p, at, end, marks);
       if (line_end.found) d[column] = kLineFeed;
       break;
     }
@@ -100,7 +102,7 @@ void ReadLineInto(const TextContext& ed, LineRecord& record, TextPos p, size_t e
   }
   // a line of exactly 254 columns keeps its line feed in the extra byte
   if (!line_end.found && column == kLineColumns && at < end) {
-    line_end = ReadEnd(buf, p, at, end);
+    line_end = ReadEnd(buf, p, at, end, marks);
     if (line_end.found) d[kLineColumns] = kLineFeed;
   }
   if (line_end.found) at = line_end.next;

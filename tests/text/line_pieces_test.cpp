@@ -170,6 +170,15 @@ TEST(LinePieces, InsertingInAFullPiecePushesIntoTheNext) {
     EXPECT_EQ(Text(s), Marked(c.expected));
     EXPECT_NE(UndoUntil(s, Marked(c.text), 3), 0) << s.Screen();
   }
+  // overtyping the last column of a full piece goes on in the next piece
+  {
+    Session s;
+    Open(s, std::string(254, 'a') + "~cd|");
+    for (int i = 0; i < 253; ++i) s.Keys("<Right>");
+    s.Keys("XY<Down>");
+    CommitWindow(s.editor());
+    EXPECT_EQ(Text(s), Marked(std::string(253, 'a') + "X~Yd|")) << s.Screen();
+  }
   // a full line with a real end is full, as always
   Session s;
   Open(s, full + "|c|");
