@@ -68,6 +68,7 @@ LineEnd RealLineEnd(const TextContext& ed, TextPos line_start) {
 LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start) {
   const LineEnd end = EndOfLine(ed, line_start);
   if (end == LineEnd::Continued) return RealLineEnd(ed, line_start);
+  if (end == LineEnd::None) return FallbackLineEnd(ed, line_start);
   return EndUnder(ed.session.line_marks, end);
 }
 

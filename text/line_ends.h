@@ -94,9 +94,9 @@ LineEnd FallbackLineEnd(const TextContext& ed, TextPos line_start);
 LineEnd RealLineEnd(const TextContext& ed, TextPos line_start);
 
 // the end a line put right after the line starting at line_start takes:
-// that line's end, its real end when it is continued; a line put after the
-// text's last line without an end becomes that last line (no end). Ask it
-// before EndLineBeforeNew changes the line above.
+// that line's end, its real end when it is continued, the fallback when it
+// has none (the text's last line without an end: EndLineBeforeNew gives
+// that line the same end)
 LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start);
 // the end the left part of the line at line_start takes when the line is
 // split: the line's end, the whole line's real end when it is continued,

@@ -47,8 +47,9 @@ TEST_F(LineEndsTest, ANewLineTakesTheEndOfTheLineAboveOrOfTheWholeLine) {
       // a continued piece gives the whole line's real end
       {"a\nb~c~d\r\ne\n", 1, LineEnd::CrLf},
       {"a\nb~c~d\r\ne\n", 2, LineEnd::CrLf},
-      // a new line after the last line without an end becomes the last one
-      {"a\r\nb!", 1, LineEnd::None},
+      // after the last line without an end: the nearest real end above,
+      // which that line gets too
+      {"a\r\nb!", 1, LineEnd::CrLf},
       // the rest of the line not yet read, or a last line without an end:
       // the nearest real end above
       {"a\r\nb~c~", 1, LineEnd::CrLf},

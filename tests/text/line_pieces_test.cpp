@@ -111,7 +111,7 @@ TEST(LinePieces, InputBelowAPieceEndsItThere) {
   const EditCase cases[] = {
       {"a line typed between pieces", "ab~cd|z\n", "<F5>new<Enter><Enter>", "ab|new|cd|z\n"},
       {"a line typed after the last line without an end", "x|ab!", "<Down><F5>new<Enter><Enter>",
-       "x|ab|new!"},
+       "x|ab|new|"},
       {"after an LF line", "x\nab|", "<F5>new<Enter><Enter>", "x\nnew\nab|"},
   };
   RunEdits(cases);
