@@ -308,6 +308,10 @@ bool FinishInputLine(TextContext& ed, const EditResult& result) {
       EndLineBeforeNew(ed, above);
     }
   }
+  // a line above the text's first line
+  if (kept && line.Has(RecordFlag::NewLine) && line.text_position == kTextStart) {
+    EndOutputLine(ed, RealLineEnd(ed, kTextStart));
+  }
   in.continue_above = false;
   if (modified && ed.session.edit_mode == EditMode::Input) {
     // an overflow at the last column carries the line on into the next

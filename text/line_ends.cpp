@@ -93,6 +93,12 @@ void EndLineBeforeNew(TextContext& ed, TextPos line_start) {
   }
 }
 
+void EndOutputLine(TextContext& ed, LineEnd end) {
+  if (!ed.text.continues_output) return;
+  ed.text.continues_output = false;
+  ed.text.output_line_end = end;
+}
+
 bool SetLineEnd(TextContext& ed, TextPos line_start, LineEnd end) {
   const LineMarks marks = ed.session.line_marks;
   if (marks == LineMarks::Plain) return true;

@@ -109,6 +109,12 @@ LineEnd EndForLineAtTop(const TextContext& ed);
 // end never grows, so this always succeeds.
 void EndLineBeforeNew(TextContext& ed, TextPos line_start);
 
+// a line goes in above the text's first line, or the text's first line
+// goes and with it the last piece of the output's open line: when the
+// text's first line goes on with the output's last line, the output line
+// takes `end` before anything more is written
+void EndOutputLine(TextContext& ed, LineEnd end);
+
 // the line at line_start gets `end` (nothing under plain line ends, where
 // every end is the line feed); false, with nothing changed, when the bytes
 // it adds do not fit the free space. What names a line by its position

@@ -252,7 +252,15 @@ void DeleteLine(TextContext& ed) {
       saved_end = EndToSave(ed, *line);
       EraseJoiningAbove(ed, row, count);
     } else {
-      if (keep) saved_end = EndToSave(ed, *RowAt(ed, rows.last).line);
+      if (keep) {
+        const LineRecord& last = *RowAt(ed, rows.last).line;
+        saved_end = EndToSave(ed, last);
+        // the output's open line loses its last piece
+        const LineEnd end = EndOfLine(ed, last.text_position);
+        if (line->text_position == kTextStart && end != LineEnd::Continued) {
+          EndOutputLine(ed, end);
+        }
+      }
       const LineErased erased = EraseLineRows(ed, row, count, *line);
       if (erased == LineErased::Refused) return;
       short_of_space = erased == LineErased::ShortOfSpace;
@@ -316,6 +324,7 @@ void RecoverLine(TextContext& ed) {
     EndLineBeforeNew(ed, LineStartOf(ed.text.buffer, static_cast<TextPos>(at - 1)));
   }
   const TextPos p = RowAt(ed, row).line->text_position;
+  if (p == kTextStart) EndOutputLine(ed, RealLineEnd(ed, kTextStart));
   ReleaseRows(ed, ScreenRow{TextRows(ed)}, 1);
   for (ScreenRow r{TextRows(ed)}; r > row; --r) RowAt(ed, r) = RowAt(ed, r - 1);
   RowAt(ed, row) = Row{};

@@ -202,6 +202,36 @@ TEST(LinePieces, AnInputLineThatOverflowsGoesOnInTheNext) {
   EXPECT_EQ(Text(plain), "x\n" + std::string(253, 'a') + "\nbc\n");
 }
 
+TEST(LinePieces, TheOutputsOpenLineEndsWhenItsFirstLineGoesOrALineGoesAbove) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* keys;
+    bool continues;
+    LineEnd end;
+  };
+  const Case cases[] = {
+      {"a middle piece deleted", "a~b|z\n", "<F6>", true, LineEnd::Lf},
+      {"the last piece deleted", "b|z\n", "<F6>", false, LineEnd::CrLf},
+      {"a line typed on the START bar", "a~b|z\n", "<Up><F5>new<Enter><Enter>", false,
+       LineEnd::CrLf},
+      {"a line recovered above the first", "a~b|z\n", "<Down><Down><F6><Up><Up><F1><F6>", false,
+       LineEnd::CrLf},
+      {"a line typed below the first", "a~b|z\n", "<F5>new<Enter><Enter>", true, LineEnd::Lf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Open(s, c.text);
+    s.editor().text.continues_output = true;
+    s.Keys(c.keys);
+    EXPECT_EQ(s.editor().text.continues_output, c.continues) << s.Screen();
+    if (!c.continues) {
+      EXPECT_EQ(s.editor().text.output_line_end, c.end);
+    }
+  }
+}
+
 TEST(LinePieces, TheContinuedMarkShowsInThePrefix) {
   Session s;
   Open(s, "ab~cd|ef\n");
