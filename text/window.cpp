@@ -47,7 +47,8 @@ bool TagOnlyLine(const TextBuffer& buf, size_t at, size_t& next_line) {
       if (b == kTagClose) in_tag = false;
     } else if (b == kTagOpen) {
       in_tag = any_tag = true;
-    } else if (b != kBlank && b != kTab) {
+    } else if (b != kBlank && b != kTab && !IsLineEndMark(b)) {
+      // (a line's end marks are no characters of it)
       only = false;
     }
   }

@@ -361,6 +361,15 @@ TEST_F(WindowTest, ViewModePassesOverLinesOfOnlyTags) {
     EXPECT_EQ(Chars(*r.record), c.first_shown);
     FreeRecord(ed().text, r.record);
   }
+  // a line's own end is no character of it: a tag line ending CR LF goes too
+  ed().session.line_marks = LineMarks::Own;
+  SetText("\x18x\x19\r\nshown\r\n");
+  const LoadResult r = LoadLine(ed(), kTextStart);
+  ASSERT_EQ(r.status, LoadStatus::Loaded);
+  EXPECT_EQ(Chars(*r.record), "shown");
+  EXPECT_EQ(r.record->end, LineEnd::CrLf);
+  EXPECT_EQ(r.record->stored_length, 7);
+  FreeRecord(ed().text, r.record);
 }
 
 TEST_F(WindowTest, ReloadDropsUncommittedChanges) {
