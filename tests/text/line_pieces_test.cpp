@@ -232,6 +232,22 @@ TEST(LinePieces, TheOutputsOpenLineEndsWhenItsFirstLineGoesOrALineGoesAbove) {
   }
 }
 
+TEST(LinePieces, AFileWithALongLineIsSavedWithOnlyTheEditsChanged) {
+  std::string digits;
+  for (int i = 0; i < 60; ++i) digits += "0123456789";
+  Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
+  s.WriteFile("a.txt", "top\n" + digits + "\r\nend");
+  s.Start({"a.txt"});
+  // a character of the first piece overtyped, the last piece deleted
+  s.Keys("<Down><Down><Right><Right><Right><Right><Right>X<Down><Down><F6>");
+  s.Keys("<F1><F3>");
+  s.Finish();
+  std::string expected = digits.substr(0, 508);
+  expected[5] = 'X';
+  EXPECT_EQ(s.ReadFile("a.txt"), "top\n" + expected + "\r\nend");
+}
+
 TEST(LinePieces, TheContinuedMarkShowsInThePrefix) {
   Session s;
   Open(s, "ab~cd|ef\n");
