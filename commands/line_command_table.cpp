@@ -7,6 +7,7 @@
 
 #include "commands/commands_context.h"
 #include "commands/formatting.h"
+#include "commands/line_end_edit.h"
 #include "commands/line_commands.h"
 #include "files/file_slot.h"
 #include "files/print.h"
@@ -27,38 +28,102 @@ using line_answer::kRebuild;
 constexpr Template kExtractNotOpen = "EXTRACT file is NOT open. Request cancelled\n";
 constexpr Template kGatherTooLong = "GATHER will exceed maximum line length. Request cancelled.\n";
 
-// a gathered line must stay below 255 bytes with its line feed
+// a gathered line's characters and its line feed stay below 255
 constexpr uint16_t kGatherLimit = 255;
 
 LineOp& Op(CommandsContext& ed) { return ed.commands.line_commands.op; }
 TextBuffer& Buffer(CommandsContext& ed) { return ed.text.buffer; }
+
+// under line marks, a block whose last line is continued (or the file's
+// last line) ends with that line's real end wherever it goes: the end bytes
+// its copy takes in place of the block's own
+struct BlockEnd {
+  uint8_t bytes[kMostLineEndBytes] = {};
+  uint16_t size = 0;     // the block's own end bytes, replaced
+  uint16_t new_size = 0;  // the bytes that take their place
+};
+
+BlockEnd EndOfBlock(CommandsContext& ed, const LineOp& op) {
+  const TextBuffer& buf = Buffer(ed);
+  const TextPos last_line = LineStartOf(buf, op.last);
+  const FoundLineEnd found = LineEndAt(buf.View(), last_line, op.last);
+  BlockEnd end;
+  if (found.end != LineEnd::Continued && found.end != LineEnd::None) return end;
+  end.size = static_cast<uint16_t>(found.size);
+  end.new_size = static_cast<uint16_t>(
+      LineEndBytes(RealLineEnd(ed, last_line), ed.session.line_marks, end.bytes));
+  return end;
+}
+
+// the line above the destination gets its real end when it is continued;
+// the frame moves along with the text
+void EndLineAboveDestination(CommandsContext& ed, LineOp& op) {
+  if (op.destination == kTextStart) EndOutputLineAbove(ed);
+  const TextPos above_end = op.destination;
+  const int delta = EndLineAbove(ed, op.destination);
+  if (delta == 0) return;
+  auto moved = [&](TextPos p) { return static_cast<TextPos>(p + delta); };
+  op.destination = moved(op.destination);
+  if (op.first >= above_end) op.first = moved(op.first);
+  if (op.last + 1 >= above_end) op.last = moved(op.last);
+  if (op.anchor_position >= above_end) op.anchor_position = moved(op.anchor_position);
+  op.length = static_cast<uint16_t>(op.last - op.first + 1);
+}
 
 // the range copied to the destination. When the destination lies before the
 // range, the range and the entries on it move up with the gap.
 bool CopyRange(CommandsContext& ed) {
   LineOp& op = Op(ed);
   TextBuffer& buf = Buffer(ed);
-  if (buf.BelowMinimum || buf.free_space - MinimumFree < op.length ||
-      !OpenGap(buf, op.destination, op.length, ChangeKind::Edit)) {
+  if (buf.BelowMinimum || buf.free_space - MinimumFree < op.length) {
+    ErrorMessage(ed, kNoFreeSpaceMessage);
+    return false;
+  }
+  EndLineAboveDestination(ed, op);
+  const BlockEnd end = EndOfBlock(ed, op);
+  const auto body = static_cast<uint16_t>(op.length - end.size);
+  const auto size = static_cast<uint16_t>(body + end.new_size);
+  if (!OpenGap(buf, op.destination, size, ChangeKind::Edit)) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return false;
   }
   if (op.DestinationBefore) {
-    op.first = static_cast<TextPos>(op.first + op.length);
-    op.last = static_cast<TextPos>(op.last + op.length);
+    op.first = static_cast<TextPos>(op.first + size);
+    op.last = static_cast<TextPos>(op.last + size);
     PendingCommands& p = ed.commands.line_commands.pending;
     for (LineCommandEntry* e : {&p.source, &p.end}) {
       if (!p.Has(e->slot)) continue;
-      e->position = static_cast<TextPos>(e->position + op.length);
+      e->position = static_cast<TextPos>(e->position + size);
       e->on_start_bar = false;
     }
     if (op.anchor_position > op.destination) {
-      op.anchor_position = static_cast<TextPos>(op.anchor_position + op.length);
+      op.anchor_position = static_cast<TextPos>(op.anchor_position + size);
     }
   }
-  const std::span<uint8_t> copy = buf.Overwrite(op.destination, op.length, ChangeKind::Edit);
-  std::memmove(copy.data(), buf.Data() + op.first, op.length);
+  const std::span<uint8_t> copy = buf.Overwrite(op.destination, size, ChangeKind::Edit);
+  std::memmove(copy.data(), buf.Data() + op.first, body);
+  if (end.size == 0) {
+    std::memmove(copy.data() + body, buf.Data() + op.first + body, op.length - body);
+  } else {
+    std::copy_n(end.bytes, end.new_size, copy.data() + body);
+  }
   return true;
+}
+
+// the lines from `first` to the line feed at `last` leave the text; the line
+// above them, when continued, takes the end of the last of them, so that
+// the pieces around them join and the last piece's end is kept
+void RemoveLines(CommandsContext& ed, TextPos first, TextPos last) {
+  TextBuffer& buf = Buffer(ed);
+  const LineEnd gone = LineEndAt(buf.View(), LineStartOf(buf, last), last).end;
+  CloseGap(buf, static_cast<TextPos>(last + 1), static_cast<uint16_t>(last - first + 1),
+           ChangeKind::Edit);
+  if (first == kTextStart) {
+    EndOutputLineDeleted(ed, gone);
+    return;
+  }
+  const TextPos above = SkipLinesBack(buf, first, 1).position;
+  if (IsContinued(buf, above) && gone != LineEnd::Continued) SetLineEnd(ed, above, gone);
 }
 
 uint8_t CopyLines(CommandsContext& ed) {
@@ -80,15 +145,18 @@ uint8_t RepeatCopyLines(CommandsContext& ed) {
 uint8_t MoveLines(CommandsContext& ed) {
   if (!CopyRange(ed)) return kCancelAll;
   LineOp& op = Op(ed);
-  CloseGap(Buffer(ed), static_cast<TextPos>(op.last + 1), op.length, ChangeKind::Edit);
-  op.anchor_position =
-      op.DestinationBefore ? op.destination : static_cast<TextPos>(op.destination - op.length);
+  const TextPos was_end = Buffer(ed).text_end;
+  RemoveLines(ed, op.first, op.last);
+  // what the removal took from before the copy moves it up
+  const int removed = was_end - Buffer(ed).text_end;
+  op.anchor_position = op.DestinationBefore ? op.destination
+                                            : static_cast<TextPos>(op.destination - removed);
   return kCancelAll | kRebuild;
 }
 
 uint8_t DeleteLines(CommandsContext& ed) {
   LineOp& op = Op(ed);
-  CloseGap(Buffer(ed), static_cast<TextPos>(op.last + 1), op.length, ChangeKind::Edit);
+  RemoveLines(ed, op.first, op.last);
   op.anchor_position = op.first;
   return kCancelAll | kRebuild;
 }
@@ -106,6 +174,7 @@ uint8_t ExtractLines(CommandsContext& ed) {
     return kCancelAll;
   }
   if (!EnsureOpen(ed, SlotId::Extract)) return kCancelAll;
+  // the extract's last line gets a real end, also when it is continued
   if (!AppendTextToSlot(ed, SlotId::Extract, op.first, static_cast<TextPos>(op.last + 1))) {
     CloseWithEndMark(ed, SlotId::Extract);
     slot.flags = 0;
@@ -115,17 +184,41 @@ uint8_t ExtractLines(CommandsContext& ed) {
   return kCancelAll | kRebuild;
 }
 
-// every line feed but the last becomes a blank
+// every line end but the last becomes a blank (none between the pieces of
+// one line), and the line keeps the last one's end
 uint8_t GatherLines(CommandsContext& ed) {
   const LineOp& op = Op(ed);
-  if (op.length >= kGatherLimit) {
-    ErrorMessage(ed, kGatherTooLong);
-    return kCancelAll;
-  }
   TextBuffer& buf = Buffer(ed);
-  const std::span<uint8_t> lines =
-      buf.Overwrite(op.first, static_cast<uint16_t>(op.last - op.first), ChangeKind::Edit);
-  std::replace(lines.begin(), lines.end(), kLineFeed, kBlank);
+  std::array<uint8_t, kGatherLimit + kMostLineEndBytes> gathered{};
+  int size = 0;
+  TextPos line = op.first;
+  for (;;) {
+    const TextPos lf = LineFeedOf(buf, line);
+    const FoundLineEnd end = LineEndAt(buf.View(), line, lf);
+    const int text = lf + 1 - static_cast<int>(end.size) - line;
+    const bool last = lf >= op.last;
+    const int blank = last || end.end == LineEnd::Continued ? 0 : 1;
+    // the gathered characters and the one line feed stay below the limit
+    if (size + text + blank + 1 >= kGatherLimit) {
+      ErrorMessage(ed, kGatherTooLong);
+      return kCancelAll;
+    }
+    std::copy_n(buf.Data() + line, text, gathered.begin() + size);
+    size += text;
+    if (last) {
+      std::copy_n(buf.Data() + lf + 1 - end.size, end.size, gathered.begin() + size);
+      size += static_cast<int>(end.size);
+      break;
+    }
+    if (blank != 0) gathered[size++] = kBlank;
+    line = static_cast<TextPos>(lf + 1);
+  }
+  // the gathered line is never longer than the lines it replaces
+  if (size < op.length) {
+    CloseGap(buf, static_cast<TextPos>(op.last + 1), static_cast<uint16_t>(op.length - size),
+             ChangeKind::Edit);
+  }
+  buf.Write(op.first, {gathered.data(), static_cast<size_t>(size)}, ChangeKind::Edit);
   return kCancelAll | kRebuild;
 }
 

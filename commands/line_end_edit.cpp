@@ -1,0 +1,44 @@
+#include "commands/line_end_edit.h"
+
+#include "commands/commands_context.h"
+
+namespace scrivon {
+
+bool IsContinued(const TextBuffer& buf, TextPos line_start) {
+  return line_start < buf.text_end &&
+         PlaceOfLineEnd(buf, line_start).end == LineEnd::Continued;
+}
+
+std::optional<LineEnd> EndDueAbove(const CommandsContext& ed, TextPos at) {
+  const TextBuffer& buf = ed.text.buffer;
+  if (at == kTextStart || at > buf.text_end) return std::nullopt;
+  const TextPos above = SkipLinesBack(buf, at, 1).position;
+  const LineEnd end = EndOfLine(ed, above);
+  if (end == LineEnd::Continued) return RealLineEnd(ed, above);
+  if (end == LineEnd::None) return FallbackLineEnd(ed, above);
+  return std::nullopt;
+}
+
+int EndLineAbove(CommandsContext& ed, TextPos at, std::optional<LineEnd> end) {
+  if (!end) return 0;
+  TextBuffer& buf = ed.text.buffer;
+  const TextPos was_end = buf.text_end;
+  SetLineEnd(ed, SkipLinesBack(buf, at, 1).position, *end);
+  return buf.text_end - was_end;
+}
+
+void EndOutputLineAbove(CommandsContext& ed) {
+  TextState& t = ed.text;
+  if (!t.continues_output) return;
+  t.continues_output = false;
+  t.output_line_end = RealLineEnd(ed, kTextStart);
+}
+
+void EndOutputLineDeleted(CommandsContext& ed, LineEnd gone) {
+  TextState& t = ed.text;
+  if (!t.continues_output || !IsRealLineEnd(gone)) return;
+  t.continues_output = false;
+  t.output_line_end = gone;
+}
+
+}  // namespace scrivon
