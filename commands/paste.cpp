@@ -10,6 +10,7 @@
 
 #include "commands/commands_context.h"
 #include "commands/formatting.h"
+#include "commands/line_end_edit.h"
 #include "platform/console.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -38,6 +39,37 @@ struct CutLine {
   bool whole_lines = false;
 };
 
+// the line ends the paste writes: `real` after each line it ends, `own`
+// after the right part (the end the cursor line had), `piece` where a line
+// too long goes on in the next (a split for good under plain ends)
+struct PasteEnds {
+  struct Bytes {
+    std::array<uint8_t, kMostLineEndBytes> bytes{};
+    uint8_t size = 0;
+  };
+  Bytes real;
+  Bytes own;
+  Bytes piece;
+  bool pieces = false;  // long lines go on in pieces, with no warning
+};
+
+PasteEnds::Bytes EndBytes(const CommandsContext& ed, LineEnd end) {
+  PasteEnds::Bytes b;
+  b.size = static_cast<uint8_t>(LineEndBytes(end, ed.session.line_marks, b.bytes.data()));
+  return b;
+}
+
+// the ends of the lines a paste makes where the line at `line` (the cursor
+// line, or the line the pasted lines go after) ends with `own`
+PasteEnds EndsAt(const CommandsContext& ed, LineEnd real, LineEnd own) {
+  PasteEnds ends;
+  ends.real = EndBytes(ed, real);
+  ends.own = EndBytes(ed, own);
+  ends.pieces = ed.session.line_marks != LineMarks::Plain;
+  ends.piece = EndBytes(ed, ends.pieces ? LineEnd::Continued : LineEnd::Lf);
+  return ends;
+}
+
 // what laying out a paste gives; offsets from where the bytes go
 struct Layout {
   uint32_t size = 0;
@@ -52,20 +84,20 @@ struct Layout {
 // longer than 254 bytes (a character is never cut), and one after the last
 // line. `put` receives each byte with its offset.
 template <class Put>
-Layout LayOut(const CutLine& cut, PastedTextReader& reader, Put put) {
+Layout LayOut(const CutLine& cut, const PasteEnds& ends, PastedTextReader& reader, Put put) {
   Layout l;
   int column = 0;
   uint32_t line_start = 0;
-  auto line_end = [&] {
-    put(l.size++, kLineFeed);
+  auto line_end = [&](const PasteEnds::Bytes& end) {
+    for (int i = 0; i < end.size; ++i) put(l.size++, end.bytes[i]);
     column = 0;
     l.last_line = line_start;
     line_start = l.size;
   };
   auto bytes = [&](const uint8_t* b, int n) {
     if (column + n > kLineColumns) {
-      line_end();
-      ++l.splits;
+      line_end(ends.piece);
+      if (!ends.pieces) ++l.splits;
     }
     for (int i = 0; i < n; ++i) put(l.size++, b[i]);
     column += n;
@@ -73,13 +105,13 @@ Layout LayOut(const CutLine& cut, PastedTextReader& reader, Put put) {
   for (int i = 0; i < cut.left_size; ++i) bytes(&cut.left[i], 1);
   for (PastedPiece p = reader.Next(); p.kind != PastedPiece::Kind::End; p = reader.Next()) {
     if (p.kind == PastedPiece::Kind::Bytes) bytes(p.bytes.data(), p.size);
-    if (p.kind == PastedPiece::Kind::LineBreak) line_end();
+    if (p.kind == PastedPiece::Kind::LineBreak) line_end(ends.real);
     if (p.kind == PastedPiece::Kind::Refused) l.refused = true;
   }
   l.paste_end = l.size;
   for (int i = 0; i < cut.right_size; ++i) bytes(&cut.right[i], 1);
   if (!cut.whole_lines || column > 0) {
-    line_end();
+    line_end(ends.own);
   } else {
     // the paste ended with a line break: no empty line after it
     l.last_line = line_start;
@@ -88,7 +120,7 @@ Layout LayOut(const CutLine& cut, PastedTextReader& reader, Put put) {
 }
 
 // the pasted text for this text; false (told) when it cannot go in
-bool ReadPaste(CommandsContext& ed, const CutLine& cut, Layout& layout) {
+bool ReadPaste(CommandsContext& ed, const CutLine& cut, const PasteEnds& ends, Layout& layout) {
   const ConsoleText& text = ed.console.KeyText();
   // an empty paste is nothing to do
   if (text.size == 0 && !text.overflowed) return false;
@@ -97,7 +129,7 @@ bool ReadPaste(CommandsContext& ed, const CutLine& cut, Layout& layout) {
     return false;
   }
   PastedTextReader reader(ed, text.View());
-  layout = LayOut(cut, reader, [](uint32_t, uint8_t) {});
+  layout = LayOut(cut, ends, reader, [](uint32_t, uint8_t) {});
   if (layout.refused) {
     ErrorMessage(ed, kRefusedCharacters);
     return false;
@@ -106,11 +138,12 @@ bool ReadPaste(CommandsContext& ed, const CutLine& cut, Layout& layout) {
 }
 
 // writes the laid-out bytes from p; the room is there
-void WritePaste(CommandsContext& ed, const CutLine& cut, TextPos p, uint32_t count) {
+void WritePaste(CommandsContext& ed, const CutLine& cut, const PasteEnds& ends, TextPos p,
+                uint32_t count) {
   const std::span<uint8_t> dest =
       ed.text.buffer.Overwrite(p, static_cast<uint16_t>(count), ChangeKind::Edit);
   PastedTextReader reader(ed, ed.console.KeyText().View());
-  LayOut(cut, reader, [dest, count](uint32_t at, uint8_t b) {
+  LayOut(cut, ends, reader, [dest, count](uint32_t at, uint8_t b) {
     if (at < count) dest[at] = b;
   });
 }
@@ -201,8 +234,8 @@ int Width(const CommandsContext& ed, const uint8_t* bytes, int n) {
 // before the cut
 void CutStoredLine(const CommandsContext& ed, TextPos start, int at, int pad, CutLine& cut) {
   const TextBuffer& buf = ed.text.buffer;
-  int end = start;
-  while (end < buf.text_end && buf.At(end) != kLineFeed) ++end;
+  const TextPos lf = LineFeedOf(buf, start);
+  const int end = lf + 1 - static_cast<int>(LineEndAt(buf.View(), start, lf).size);
   const int cut_at = std::min(start + at, end);
   for (int q = start; q < cut_at; ++q) cut.left[cut.left_size++] = buf.At(q);
   for (int i = 0; i < pad && cut.left_size < kLineColumns; ++i) cut.left[cut.left_size++] = kBlank;
@@ -225,6 +258,20 @@ RecordCut CutAt(const LineRecord& record, LineColumn column) {
   }
   if (c < column) cut.pad = column - c;
   return cut;
+}
+
+// the ends of a paste into the cursor line at `start`, or of whole lines
+// that go in at line start `start` (after the line above, or before the
+// first line, which then gives its end)
+PasteEnds PasteEndsAt(const CommandsContext& ed, bool whole_lines, TextPos start) {
+  const TextBuffer& buf = ed.text.buffer;
+  if (!whole_lines) {
+    return EndsAt(ed, EndForLeftPart(ed, start), EndOfLine(ed, start));
+  }
+  const LineEnd end = start > kTextStart
+                          ? EndForLineAfter(ed, SkipLinesBack(buf, start, 1).position)
+                          : EndForLineAtTop(ed);
+  return EndsAt(ed, end, end);
 }
 
 }  // namespace
@@ -257,18 +304,22 @@ void KeyPasteText(CommandsContext& ed) {
     ErrorMessage(ed, kNotAllowedMessage);
     return;
   }
+  const PasteEnds ends = PasteEndsAt(ed, cut.whole_lines, start);
 
   Layout layout;
-  if (!ReadPaste(ed, cut, layout)) return;
+  if (!ReadPaste(ed, cut, ends, layout)) return;
   const uint32_t growth = layout.size - old_size;
   if (growth >= buf.free_space) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return;
   }
+  // a continued line above the pasted lines ends first (its end never grows)
+  if (cut.whole_lines) start = static_cast<TextPos>(start + EndLineAbove(ed, start));
+  if (cut.whole_lines && start == kTextStart) EndOutputLineAbove(ed);
   const TextPos top = WindowTop(ed);
   OpenGap(buf, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth),
           ChangeKind::Edit);
-  WritePaste(ed, cut, start, layout.size);
+  WritePaste(ed, cut, ends, start, layout.size);
   TakeTextChange(ed, {start, old_size, static_cast<uint16_t>(layout.size), cut.whole_lines});
 
   TextPos cursor = static_cast<TextPos>(start + layout.paste_end);
@@ -315,25 +366,30 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   for (int i = 0; i < at.pad && cut.left_size < kLineColumns; ++i)
     cut.left[cut.left_size++] = kBlank;
 
+  // the pasted lines take the end of the line the input line follows
+  TextPos position = record.text_position;
+  const PasteEnds ends = PasteEndsAt(ed, true, position);
+
   Layout layout;
-  if (!ReadPaste(ed, cut, layout)) return KeyResult::EditLineAgain;
+  if (!ReadPaste(ed, cut, ends, layout)) return KeyResult::EditLineAgain;
   // the line stays the input line, and is stored later: it counts too
   if (layout.size >= buf.free_space) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return KeyResult::EditLineAgain;
   }
-  const TextPos position = record.text_position;
+  position = static_cast<TextPos>(position + EndLineAbove(ed, position));
+  if (position == kTextStart) EndOutputLineAbove(ed);
   const TextPos top = WindowTop(ed);
   RowAt(ed, in.row) = Row{};
   ReleaseRows(ed, ScreenRow{1}, TextRows(ed));
   OpenGap(buf, position, static_cast<uint16_t>(layout.size), ChangeKind::Edit);
-  WritePaste(ed, cut, position, layout.size);
+  WritePaste(ed, cut, ends, position, layout.size);
 
   // the last line goes back out of the text into the input line when the
   // pasted text ends in it and it fits the line's columns; otherwise it
   // stays in the text, and the input line after it starts empty
   const uint8_t* last = buf.Data() + position + layout.last_line;
-  const int last_size = static_cast<int>(layout.size - 1 - layout.last_line);
+  const int last_size = static_cast<int>(layout.size - ends.own.size - layout.last_line);
   // within the Right Margin, so that Enter on it wraps nothing
   const int margin = ed.profile.RightMargin();
   const int columns = margin > 0 ? std::min(margin, record.capacity - 1) : record.capacity - 1;

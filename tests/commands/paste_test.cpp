@@ -42,8 +42,9 @@ int Count(const std::vector<ToneRecord>& tones, ToneRecord t) {
 // the text's character set as given
 struct Edit {
   Session s;
-  explicit Edit(const std::vector<std::string>& lines, Charset charset = Charset::Cp437) {
-    s.SetEnv("SCRIVON_EOL", "lf");
+  explicit Edit(const std::vector<std::string>& lines, Charset charset = Charset::Cp437,
+                const char* eol = "lf") {
+    s.SetEnv("SCRIVON_EOL", eol);
     s.WriteFile("a.txt", LfFile(lines));
     s.Start({"a.txt"});
     state().session.charset = charset;
@@ -145,7 +146,7 @@ TEST(Paste, IsOneStepToUndo) {
 }
 
 TEST(Paste, LongLinesAreSplitWithTheWarning) {
-  Edit e({"one"});
+  Edit e({"one"}, Charset::Cp437, "crlf");
   e.s.Paste(std::string(300, 'x'));
   EXPECT_EQ(e.Text(), std::string(254, 'x') + "\n" + std::string(46, 'x') + "\none\n");
   EXPECT_EQ(e.Message(),
@@ -159,7 +160,7 @@ TEST(Paste, LongLinesAreSplitWithTheWarning) {
 // character takes it away and is used up
 TEST(Paste, AtTheLineLimitWarnsOnceAndACharacterGoesOn) {
   const std::string full(254, 'a');
-  Edit e({full, "next"});
+  Edit e({full, "next"}, Charset::Cp437, "crlf");
   e.s.Keys("<Down>");
   e.s.Paste("u");
   const std::string split = "u" + full.substr(0, 253) + "\na\nnext\n";
@@ -182,7 +183,7 @@ TEST(Paste, AtTheLineLimitWarnsOnceAndACharacterGoesOn) {
   EXPECT_EQ(e.state().session.edit_mode, EditMode::Command) << e.s.Screen();
   e.s.Keys("end<Enter>");
   ASSERT_TRUE(e.s.Finished()) << e.s.Screen();
-  EXPECT_EQ(e.s.ReadFile("a.txt"), split);
+  EXPECT_EQ(e.s.ReadFile("a.txt"), "u" + full.substr(0, 253) + "\r\na\r\nnext\r\n\x1a");
 }
 
 TEST(Paste, ThatDoesNotFitChangesNothing) {
