@@ -12,9 +12,11 @@
 #include "commands/command_parse.h"
 #include "commands/commands_context.h"
 #include "commands/formatting.h"
+#include "commands/line_end_edit.h"
 #include "files/device_errors.h"
 #include "files/file_charset.h"
 #include "files/file_slot.h"
+#include "files/line_decoder.h"
 #include "files/profile_file.h"
 #include "files/table_root.h"
 #include "files/text_encoding.h"
@@ -63,7 +65,7 @@ std::optional<TextPos> InsertionPosition(CommandsContext& ed) {
   const LineRecord* line = RowAt(ed, t.CursorRow).line;
   if (line != nullptr && line->Is(RecordKind::StartBar)) return kTextStart;
   if (line != nullptr && line->Is(RecordKind::EndBar)) return t.buffer.text_end;
-  if (IsTextLine(line)) return static_cast<TextPos>(line->text_position + line->stored_length);
+  if (IsTextLine(line)) return static_cast<TextPos>(LineFeedOf(t.buffer, line->text_position) + 1);
   ErrorMessage(ed, kNotAllowedMessage);
   return std::nullopt;
 }
@@ -74,13 +76,11 @@ struct Copied {
   CopyEnd end = CopyEnd::Copied;
   uint16_t stored = 0;
   uint16_t splits = 0;
+  uint16_t pieces = 0;
   // NUL bytes, lone CRs or text after an inner end mark were left out
   bool dropped = false;
 };
 
-// the AUXILIARY file into dest[0 .. room), read in `charset`: NUL and CR
-// dropped, 0xFF as a blank, lines longer than 254 characters split, a line
-// end after the last line; up to the file's end or an end mark
 // what copying the bytes of one ReadBlock came to
 enum class BlockCopy : uint8_t {
   Used,     // the block is used up (or ends inside a character)
@@ -88,77 +88,84 @@ enum class BlockCopy : uint8_t {
   NoRoom
 };
 
+// the AUXILIARY file's lines as the line decoder makes them (as the input's
+// are read), each decoded into `line` and then put into dest[0 .. room)
+struct MergeCopy {
+  LineDecoder decoder;
+  std::array<uint8_t, kMostMarkedLineBytes> line{};
+  size_t line_size = 0;
+  // the end of the last whole line put, for a last line that had none
+  LineEnd last_end = LineEnd::Lf;
+  bool any_end = false;
+};
+
+// the decoded line into the gap; false when it does not fit
+bool PutLine(MergeCopy& m, uint8_t* dest, uint16_t room, Copied& c) {
+  if (c.stored + m.line_size > room) return false;
+  std::copy_n(m.line.begin(), m.line_size, dest + c.stored);
+  const FoundLineEnd found =
+      LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
+  if (found.end == LineEnd::Lf || found.end == LineEnd::CrLf) {
+    m.last_end = found.end;
+    m.any_end = true;
+  }
+  c.stored = static_cast<uint16_t>(c.stored + m.line_size);
+  m.line_size = 0;
+  return true;
+}
+
+void TakeBytes(FileSlot& slot, size_t count) {
+  slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + count);
+  slot.read_left = static_cast<uint16_t>(slot.read_left - count);
+}
+
 // the lines of the loaded ReadBlock into dest after the c.stored bytes there
-// already; line_length and cr_pending carry on from block to block
-BlockCopy CopyReadBlock(FileSlot& slot, uint8_t* dest, uint16_t room, Charset charset, Copied& c,
-                        int& line_length, bool& cr_pending) {
+// already; a line not ended carries on into the next block
+BlockCopy CopyReadBlock(FileSlot& slot, uint8_t* dest, uint16_t room, MergeCopy& m, Copied& c) {
+  const bool more_follow = !slot.Has(FileSlot::LastBlock);
   while (slot.read_left != 0) {
-    const uint8_t* p = slot.ReadBlock.data() + slot.read_pointer;
-    uint8_t b = *p;
-    uint8_t length = 1;
-    bool kept = false;  // a character without a code page 437 form
-    if (charset == Charset::Utf8 && b >= 0x80) {
-      const FileCharacter ch = ReadFileCharacter(p, slot.read_left);
-      // the rest of a character cut by the block's end comes with the next
-      if (ch.cut && !slot.Has(FileSlot::LastBlock)) break;
-      if (!ch.cut) {
-        length = ch.length;
-        kept = ch.byte == 0 && ch.length > 1;
-        if (ch.byte != 0) b = ch.byte;
-      }
-    }
-    slot.read_pointer = static_cast<uint16_t>(slot.read_pointer + length);
-    slot.read_left = static_cast<uint16_t>(slot.read_left - length);
-    if (cr_pending && b != kLineFeed && b != kCarriageReturn) c.dropped = true;
-    if (b != kCarriageReturn) cr_pending = false;
-    if (b == kEndMark) {
-      if (slot.read_left != 0 ||
-          (!slot.Has(FileSlot::LastBlock) && slot.ReadPosition < slot.fcb.file_size)) {
+    const uint8_t* in = slot.ReadBlock.data() + slot.read_pointer;
+    const LineDecoder::Step step =
+        m.decoder.Feed(in, slot.read_left, more_follow, m.line.data() + m.line_size);
+    TakeBytes(slot, step.used);
+    m.line_size += step.made;
+    if (step.stop == LineDecoder::Stop::NeedBytes) break;
+    if (step.stop == LineDecoder::Stop::EndMark) {
+      if (slot.read_left != 0 || (more_follow && slot.ReadPosition < slot.fcb.file_size)) {
         c.dropped = true;
       }
       return BlockCopy::EndMark;
     }
-    if (b == kCarriageReturn) {
-      if (cr_pending) c.dropped = true;
-      cr_pending = true;
-      continue;
-    }
-    if (b == 0) {
-      c.dropped = true;
-      continue;
-    }
-    if (b == kLineFeed) {
-      if (c.stored >= room) return BlockCopy::NoRoom;
-      dest[c.stored++] = kLineFeed;
-      line_length = 0;
-      continue;
-    }
-    if (b == 0xFF) b = kBlank;
-    const int cells = kept ? length : 1;
-    const bool split = line_length + cells > kLineColumns;
-    // the character, a split before it, and the line end that must follow
-    if (c.stored + cells + (split ? 2 : 1) > room) return BlockCopy::NoRoom;
-    if (split) {
-      dest[c.stored++] = kLineFeed;
-      ++c.splits;
-      line_length = 0;
-    }
-    if (kept) {
-      std::copy_n(p, length, dest + c.stored);
-    } else {
-      dest[c.stored] = b;
-    }
-    c.stored = static_cast<uint16_t>(c.stored + cells);
-    line_length += cells;
+    if (!PutLine(m, dest, room, c)) return BlockCopy::NoRoom;
   }
   return BlockCopy::Used;
 }
 
-Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset charset) {
+// the file's last line ends; one that had no end takes the end of the
+// merged line before it, or the one the text gives a new line here
+bool PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t* dest,
+                 uint16_t room, Copied& c) {
+  m.line_size += m.decoder.Finish(m.line.data() + m.line_size);
+  if (m.line_size == 0) return true;
+  const FoundLineEnd found = LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
+  if (found.end == LineEnd::None) {
+    LineEnd end = m.last_end;
+    if (!m.any_end) {
+      end = insert > kTextStart
+                ? EndForLineAfter(ed, SkipLinesBack(ed.text.buffer, insert, 1).position)
+                : EndForLineAtTop(ed);
+    }
+    m.line_size -= found.size;
+    m.line_size += LineEndBytes(end, ed.session.line_marks, m.line.data() + m.line_size);
+  }
+  return PutLine(m, dest, room, c);
+}
+
+Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset charset,
+                TextPos insert) {
   FileSlot& slot = Auxiliary(ed);
   Copied c;
-  int line_length = 0;
-  bool cr_pending = false;
+  MergeCopy m{LineDecoder(charset == Charset::Utf8, false, ed.session.line_marks)};
   for (;;) {
     if (StopPending(ed)) {
       c.end = CopyEnd::Stopped;
@@ -170,15 +177,18 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
       c.end = CopyEnd::ReadFailed;
       return c;
     }
-    const BlockCopy copied = CopyReadBlock(slot, dest, room, charset, c, line_length, cr_pending);
+    const BlockCopy copied = CopyReadBlock(slot, dest, room, m, c);
     if (copied == BlockCopy::NoRoom) {
       c.end = CopyEnd::NoRoom;
       return c;
     }
     if (copied == BlockCopy::EndMark) break;
   }
-  if (cr_pending) c.dropped = true;
-  if (c.stored > 0 && dest[c.stored - 1] != kLineFeed) dest[c.stored++] = kLineFeed;
+  if (!PutLastLine(ed, m, insert, dest, room, c)) c.end = CopyEnd::NoRoom;
+  const LineDecoder::Counts& counts = m.decoder.counts();
+  if (counts.dropped != 0) c.dropped = true;
+  c.splits = static_cast<uint16_t>(counts.splits);
+  c.pieces = static_cast<uint16_t>(counts.pieces);
   return c;
 }
 
@@ -212,8 +222,10 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   }
   const std::optional<TextPos> at = InsertionPosition(ed);
   if (!at) return;
-  const TextPos insert = *at;
+  TextPos insert = *at;
 
+  // asked before the merged lines would be the next piece of the line
+  const std::optional<LineEnd> end_above = EndDueAbove(ed, insert);
   slot.Set(FileSlot::Assigned);
   if (!OpenSlot(ed, SlotId::Auxiliary)) return;
   // the merged file is read in a character set of its own
@@ -223,7 +235,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   // closes again, and the whole of it when the copy was given up
   OpenGap(buf, insert, room, ChangeKind::File);
   const Copied copied =
-      CopyFile(ed, buf.Overwrite(insert, room, ChangeKind::File).data(), room, charset);
+      CopyFile(ed, buf.Overwrite(insert, room, ChangeKind::File).data(), room, charset, insert);
   CloseSlot(ed, SlotId::Auxiliary);
   if (copied.end != CopyEnd::Copied) {
     CloseGap(buf, static_cast<TextPos>(insert + room), room, ChangeKind::File);
@@ -235,6 +247,10 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   }
   CloseGap(buf, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored),
            ChangeKind::File);
+  // a continued line above the merged lines ends first
+  const int ended = copied.stored > 0 ? EndLineAbove(ed, insert, end_above) : 0;
+  if (insert == kTextStart && copied.stored > 0) EndOutputLineAbove(ed);
+  insert = static_cast<TextPos>(insert + ended);
   // a merge is a change of the text, an empty one too
   buf.SetTextModified(true);
   // pending line commands and the mark below keep naming their lines
@@ -252,11 +268,15 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
     RebuildRows(ed, ScreenRow{1}, kTextStart);
   } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
     RebuildRows(ed, row, insert);
+  } else if (ended != 0) {
+    // the cursor line's end changed with them
+    RebuildRows(ed, row, LineStartOf(buf, static_cast<TextPos>(insert - 1)));
   } else if (row < TextRows(ed)) {
     RebuildRows(ed, row + 1, insert);
   }
 
   WarnSplitLines(ed, copied.splits);
+  if (copied.pieces != 0) InfoMessage(ed, kPiecesMessage);
   if (copied.dropped) AskReply(ed, kDroppedWarningMessage);
 }
 
