@@ -16,6 +16,7 @@
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/number_field.h"
+#include "text/line_ends.h"
 #include "text/text_buffer.h"
 #include "text/undo.h"
 
@@ -35,6 +36,48 @@ constexpr int kMaxTagIndent = 99;
 bool IsBlankOrTab(uint8_t b) { return b == kBlank || b == kTab; }
 bool EndsSentence(uint8_t b) { return b == '.' || b == '?' || b == '!' || b == ':' || b == ';'; }
 
+// A line that is continued (its end the end mark and the line feed) and its
+// next piece are one input line: the run passes over the mark as if the
+// pieces were one. A CR before the line feed belongs to a real end.
+
+// p past the ends of continued pieces
+int JoinPieces(const uint8_t* bytes, int p, int end) {
+  while (p + 1 < end && bytes[p] == kEndMark && bytes[p + 1] == kLineFeed) p += 2;
+  return p;
+}
+
+// whether p is at the real end of its input line (or past the range)
+bool AtLineEnd(const uint8_t* bytes, int p, int end) {
+  return p >= end || bytes[p] == kLineFeed || bytes[p] == kCarriageReturn;
+}
+
+// p past the line feed of the buffer line that holds it
+int PastLineFeed(const uint8_t* bytes, int p, int end) {
+  while (p < end && bytes[p] != kLineFeed) ++p;
+  return p < end ? p + 1 : p;
+}
+
+// the start of the file line that holds the buffer line at `line`
+TextPos FileLineStart(const TextBuffer& buf, TextPos line) {
+  while (line > kTextStart) {
+    const TextPos above = SkipLinesBack(buf, line, 1).position;
+    if (LineEndAt(buf.View(), above, line - 1).end != LineEnd::Continued) break;
+    line = above;
+  }
+  return line;
+}
+
+// the line feed of the last piece of the file line whose piece ends at `lf`
+TextPos FileLineEnd(const TextBuffer& buf, TextPos lf) {
+  while (lf + 1 < buf.text_end &&
+         LineEndAt(buf.View(), LineStartOf(buf, lf), lf).end == LineEnd::Continued) {
+    const void* next = std::memchr(buf.Data() + lf + 1, kLineFeed, buf.text_end - lf - 1);
+    if (next == nullptr) break;
+    lf = static_cast<TextPos>(static_cast<const uint8_t*>(next) - buf.Data());
+  }
+  return lf;
+}
+
 ParagraphMode ModeOption(const Profile& profile) {
   switch (profile.FormatMode()) {
     case format_mode::kFill: return ParagraphMode::Fill;
@@ -50,10 +93,12 @@ struct TagEffect {
   std::optional<int> indent;
 };
 
-// the tag at p runs through the next 0x19, or up to the line end
+// the tag at p runs through the next 0x19, or up to the end of its piece
 int TagLength(const uint8_t* bytes, int p, int end) {
   int q = p + 1;
-  while (q < end && bytes[q] != kLineFeed && bytes[q] != kTagClose) ++q;
+  while (q < end && bytes[q] != kLineFeed && bytes[q] != kTagClose && !IsLineEndMark(bytes[q])) {
+    ++q;
+  }
   if (q < end && bytes[q] == kTagClose) ++q;
   return q - p;
 }
@@ -99,7 +144,9 @@ struct LineShape {
 LineShape ShapeOf(const Profile& profile, const uint8_t* bytes, int p, int end) {
   LineShape shape;
   bool first = true;
-  while (p < end && bytes[p] != kLineFeed) {
+  for (;;) {
+    p = JoinPieces(bytes, p, end);
+    if (AtLineEnd(bytes, p, end)) break;
     const uint8_t b = bytes[p];
     if (IsBlankOrTab(b)) {
       ++p;
@@ -131,7 +178,16 @@ class FormatRun {
         right_(profile_.RightMargin()),
         input_(first),
         range_end_(last + 1),
-        out_position_(first) {}
+        out_position_(first) {
+    // the lines made end as the range's first line does, with a real end;
+    // the file's last line keeps having none
+    const LineMarks marks = ed.session.line_marks;
+    end_size_ = static_cast<int>(LineEndBytes(RealLineEnd(ed, first), marks, end_.data()));
+    const TextBuffer& buf = ed.text.buffer;
+    if (LineEndAt(buf.View(), LineStartOf(buf, last), last).end == LineEnd::None) {
+      last_end_size_ = static_cast<int>(LineEndBytes(LineEnd::None, marks, last_end_.data()));
+    }
+  }
 
   void Run();
   bool short_of_space() const { return short_of_space_; }
@@ -166,6 +222,11 @@ class FormatRun {
   void Centre();
   bool WriteBackLine();
   bool StartsParagraph(TextPos line) const;
+  // the word at input_ (its pieces joined) into word_; its length, and in
+  // `next` where the input goes on after it
+  int ReadWord(int& next);
+  // input_ past the file line it is in
+  void PassFileLine();
 
   CommandsContext& ed_;
   TextBuffer& buf_;
@@ -191,8 +252,15 @@ class FormatRun {
 
   // the output line: its characters, their count, the tag bytes among them,
   // and where the input it replaces begins
-  std::array<uint8_t, kLineColumns + 1> out_{};
+  std::array<uint8_t, kLineColumns + kMostLineEndBytes> out_{};
   int out_length_ = 0;
+  std::array<uint8_t, kLineColumns + 1> word_{};
+  // the end written after each output line, and after the last one when the
+  // range ends the file with no end
+  std::array<uint8_t, kMostLineEndBytes> end_{};
+  int end_size_ = 1;
+  std::array<uint8_t, kMostLineEndBytes> last_end_{};
+  int last_end_size_ = 0;
   int out_tag_bytes_ = 0;
   int out_position_;
 };
@@ -202,7 +270,7 @@ class FormatRun {
 // take the paragraph indent for its first line
 bool FormatRun::StartsParagraph(TextPos line) const {
   if (line == kTextStart) return true;
-  const TextPos before = SkipLinesBack(ed_.text.buffer, line, 1).position;
+  const TextPos before = FileLineStart(buf_, SkipLinesBack(buf_, line, 1).position);
   const LineShape shape = ShapeOf(profile_, bytes_, before, line);
   return shape.Blank() || shape.TagOnly();
 }
@@ -318,7 +386,9 @@ bool FormatRun::EndParagraph() {
 }
 
 void FormatRun::KeepLine() {
-  while (input_ < range_end_ && bytes_[input_] != kLineFeed) {
+  for (;;) {
+    input_ = JoinPieces(bytes_, input_, range_end_);
+    if (AtLineEnd(bytes_, input_, range_end_)) break;
     if (bytes_[input_] == kTagOpen) {
       const int n = TagLength(bytes_, input_, range_end_);
       TakeEffect(bytes_ + input_, n);
@@ -327,16 +397,40 @@ void FormatRun::KeepLine() {
       ++input_;
     }
   }
-  if (input_ < range_end_) ++input_;
+  input_ = PastLineFeed(bytes_, input_, range_end_);
   out_position_ = input_;
   out_length_ = 0;
   out_tag_bytes_ = 0;
   NoPendingLine = true;
 }
 
+void FormatRun::PassFileLine() {
+  for (;;) {
+    input_ = JoinPieces(bytes_, input_, range_end_);
+    if (AtLineEnd(bytes_, input_, range_end_)) break;
+    ++input_;
+  }
+  input_ = PastLineFeed(bytes_, input_, range_end_);
+}
+
+int FormatRun::ReadWord(int& next) {
+  int length = 0;
+  int p = input_;
+  for (;;) {
+    p = JoinPieces(bytes_, p, range_end_);
+    if (AtLineEnd(bytes_, p, range_end_) || IsBlankOrTab(bytes_[p]) || bytes_[p] == kTagOpen) break;
+    // a word longer than any line is not placed: its length is enough
+    if (length > kLineColumns) break;
+    word_[std::min(length, kLineColumns)] = bytes_[p];
+    ++length;
+    ++p;
+  }
+  next = p;
+  return length;
+}
+
 bool FormatRun::EmptyLine() {
-  while (input_ < range_end_ && bytes_[input_] != kLineFeed) ++input_;
-  if (input_ < range_end_) ++input_;
+  PassFileLine();
   // the blank line that ends the range is written by the run's last write
   if (input_ >= range_end_ && kind_ != FormatKind::Centre) return true;
   return WriteBackLine();
@@ -357,24 +451,27 @@ void FormatRun::Put(int gap, const uint8_t* unit, int length) {
 bool FormatRun::PlaceLine(bool at_margin) {
   const bool each_line = kind_ == FormatKind::Centre;
   for (;;) {
-    while (input_ < range_end_ && IsBlankOrTab(bytes_[input_])) ++input_;
-    if (input_ >= range_end_ || bytes_[input_] == kLineFeed) {
-      if (input_ < range_end_) ++input_;
+    for (;;) {
+      input_ = JoinPieces(bytes_, input_, range_end_);
+      if (input_ >= range_end_ || !IsBlankOrTab(bytes_[input_])) break;
+      ++input_;
+    }
+    if (AtLineEnd(bytes_, input_, range_end_)) {
+      input_ = PastLineFeed(bytes_, input_, range_end_);
       // fill and justify keep the line open for the next input line
       if (!each_line && mode_ != ParagraphMode::Centre) return true;
       if (mode_ == ParagraphMode::Centre && !at_margin) Centre();
       return WriteBackLine();
     }
-    const uint8_t* unit = bytes_ + input_;
-    const bool tag = *unit == kTagOpen;
+    const bool tag = bytes_[input_] == kTagOpen;
+    const uint8_t* unit = tag ? bytes_ + input_ : word_.data();
     int length = 0;
+    int after = 0;
     if (tag) {
       length = TagLength(bytes_, input_, range_end_);
+      after = input_ + length;
     } else {
-      while (input_ + length < range_end_ && !IsBlankOrTab(unit[length]) &&
-             unit[length] != kLineFeed && unit[length] != kTagOpen) {
-        ++length;
-      }
+      length = ReadWord(after);
     }
     const bool empty = out_length_ == 0;
     int gap = empty ? indentation_ + tag_indent_ : pending_gap_;
@@ -400,8 +497,9 @@ bool FormatRun::PlaceLine(bool at_margin) {
     // no line of the text is that long; the rest would stay as it is
     if (out_length_ + length > kLineColumns) return false;
     Put(gap, unit, length);
-    input_ += length;
-    const uint8_t next = input_ < range_end_ ? bytes_[input_] : kLineFeed;
+    input_ = after;
+    const int at = JoinPieces(bytes_, input_, range_end_);
+    const uint8_t next = AtLineEnd(bytes_, at, range_end_) ? kLineFeed : bytes_[at];
     if (tag) {
       line_limit_ += length;
       out_tag_bytes_ += length;
@@ -490,8 +588,10 @@ void FormatRun::Centre() {
 // out_position_ to input_; a line that does not fit is not written and the
 // run stops with the text as it was before it
 bool FormatRun::WriteBackLine() {
-  out_[out_length_] = kLineFeed;
-  const int length = out_length_ + 1;
+  const bool ends_file = last_end_size_ != 0 && input_ >= range_end_;
+  const int end_size = ends_file ? last_end_size_ : end_size_;
+  std::copy_n(ends_file ? last_end_.begin() : end_.begin(), end_size, out_.begin() + out_length_);
+  const int length = out_length_ + end_size;
   const int replaced = input_ - out_position_;
   const auto at = static_cast<TextPos>(input_);
   if (length > replaced) {
@@ -525,6 +625,11 @@ bool FormatRun::WriteBackLine() {
 
 bool EndsParagraph(const CommandsContext& ed, TextPos line) {
   const TextBuffer& buf = ed.text.buffer;
+  // the rest of a continued line begins no paragraph
+  if (line > kTextStart && LineEndAt(buf.View(), SkipLinesBack(buf, line, 1).position,
+                                     line - 1).end == LineEnd::Continued) {
+    return false;
+  }
   const LineShape shape = ShapeOf(ed.profile, buf.Data(), line, buf.text_end);
   return shape.Blank() || shape.TagOnly() || shape.first_mode.has_value();
 }
@@ -563,6 +668,9 @@ uint8_t FormatRange(CommandsContext& ed, TextPos first, TextPos last, FormatKind
     return kCancelAll;
   }
   if (first > last || last >= buf.text_end) return kCancelAll | kRebuild;
+  // a run takes whole lines of the file: the pieces of a line are one
+  first = FileLineStart(buf, first);
+  last = FileLineEnd(buf, last);
   // a run is a step of its own, apart from the change that asked for it
   CloseUndoStep(ed);
   FormatRun run(ed, first, last, kind, follow);
