@@ -24,7 +24,7 @@ constexpr const char* kPieces =
 
 // an edit session whose text is `marked`, as the reader leaves a file with
 // long lines and mixed ends, under auto
-class LinePieces : public ::testing::Test {
+class CommandPieces : public ::testing::Test {
  protected:
   // the cursor in the prefix field of the START bar
   void Start(const std::string& marked, LineMarks marks = LineMarks::Own) {
@@ -74,7 +74,7 @@ struct PieceCase {
   const char* text;
 };
 
-TEST_F(LinePieces, LineCommandsKeepEachLineWhole) {
+TEST_F(CommandPieces, LineCommandsKeepEachLineWhole) {
   const std::vector<PieceCase> cases = {
       // the pieces around a deleted piece join; the last piece's end stays
       {"D of a middle piece", {{4, "d"}}, "aa\r\nP1\x1a\nP3\r\nzz\n"},
@@ -112,7 +112,7 @@ TEST_F(LinePieces, LineCommandsKeepEachLineWhole) {
   }
 }
 
-TEST_F(LinePieces, PlainEndsAreUnchanged) {
+TEST_F(CommandPieces, PlainEndsAreUnchanged) {
   Start("aa\nbb\ncc\n", LineMarks::Plain);
   Type(3, "d");
   Type(2, "c");
@@ -120,7 +120,7 @@ TEST_F(LinePieces, PlainEndsAreUnchanged) {
   EXPECT_EQ(s().Text(), "aa\ncc\naa\n");
 }
 
-TEST_F(LinePieces, GatherCountsCharactersNotEnds) {
+TEST_F(CommandPieces, GatherCountsCharactersNotEnds) {
   // 120 + 1 + 132 characters make a line of 253: the marks do not count
   const std::string a(120, 'a');
   const std::string b(132, 'b');
@@ -134,7 +134,7 @@ TEST_F(LinePieces, GatherCountsCharactersNotEnds) {
   EXPECT_NE(s().RowTrimmed(25).find("GATHER will exceed maximum line length"), std::string::npos);
 }
 
-TEST_F(LinePieces, ExtractEndsItsLastLine) {
+TEST_F(CommandPieces, ExtractEndsItsLastLine) {
   const std::vector<PieceCase> cases = {
       {"E of a piece", {{3, "e"}}, "P1\r\n"},
       {"EE ending on a piece", {{2, "ee"}, {3, "ee"}}, "aa\r\nP1\r\n"},
@@ -160,7 +160,7 @@ struct PasteCase {
   std::string after;
 };
 
-TEST_F(LinePieces, PastedLinesTakeTheEndOfTheLineTheyFollow) {
+TEST_F(CommandPieces, PastedLinesTakeTheEndOfTheLineTheyFollow) {
   const std::string x254(254, 'x');
   const std::vector<PasteCase> cases = {
       // at the start of a last piece the paste goes on the file line
@@ -193,7 +193,7 @@ TEST_F(LinePieces, PastedLinesTakeTheEndOfTheLineTheyFollow) {
   }
 }
 
-TEST_F(LinePieces, MergedLinesKeepTheirEndsAndLongLinesArePieces) {
+TEST_F(CommandPieces, MergedLinesKeepTheirEndsAndLongLinesArePieces) {
   StartInText(kPieces);
   WriteHostFile(s().dir() + "/b.txt", std::string(300, 'x') + "\ncr\r\nlast");
   s().Keys("<Down><Down><F2>merge b.txt<Enter>");
@@ -207,7 +207,7 @@ TEST_F(LinePieces, MergedLinesKeepTheirEndsAndLongLinesArePieces) {
   EXPECT_EQ(s().Text(), kPieces);
 }
 
-TEST_F(LinePieces, SearchAndChangeStayInsideEachPiece) {
+TEST_F(CommandPieces, SearchAndChangeStayInsideEachPiece) {
   const std::string first = std::string(250, 'a') + "wxyz";
   const std::string marked = first + "\x1a\nABC\r\n";
   StartInText(marked);
@@ -239,7 +239,7 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-TEST_F(LinePieces, ReformReadsALongLineWholeAndMakesRealEnds) {
+TEST_F(CommandPieces, ReformReadsALongLineWholeAndMakesRealEnds) {
   // the piece ends inside "wxyzABC"
   std::string first;
   for (int i = 0; i < 50; ++i) first += "abcd ";
