@@ -1,4 +1,5 @@
-// The line-command collector: an edit session whose prefix fields get any
+// The line-command collector: an edit session (its text with mixed line ends
+// and long lines in pieces) whose prefix fields get any
 // sequence of entries (letters, counts, quotes, Enter, the cursor keys
 // between rows), run through the real program on the virtual console until
 // its keys run out. Whatever is collected, run or refused must leave the
@@ -18,7 +19,7 @@ using namespace scrivon;
 namespace {
 
 // what a person types into prefix fields
-constexpr std::string_view kTyped = "CDMAIRBPOFXLcdmairbpofx0123456789\"*/.+- ";
+constexpr std::string_view kTyped = "CDMAIRBPOFXLGEcdmairbpofxge0123456789\"*/.+- ";
 constexpr std::string_view kMoves[] = {"<Enter>", "<Up>",   "<Down>", "<Left>", "<Right>",
                                        "<Home>",  "<End>",  "<Del>",  "<BS>",   "<C-End>",
                                        "<PgDn>",  "<PgUp>", "<Tab>"};
@@ -42,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScratchDirectory& dir = fuzz::Scratch();
   static const std::string text = [] {
     std::string t;
-    for (int i = 1; i <= 60; ++i) t += "line " + std::to_string(i) + "\r\n";
+    // mixed line ends, and long lines that are read as pieces
+    for (int i = 1; i <= 60; ++i) {
+      t += "line " + std::to_string(i);
+      if (i % 9 == 4) t += std::string(260 + i * 5, 'p');
+      t += i % 2 == 0 ? "\n" : "\r\n";
+    }
     return t;
   }();
   dir.Write("a.txt", text);

@@ -1,7 +1,8 @@
 // Pastes of any bytes in an edit session: between moves through the text,
 // INPUT mode, the prefix area and the command line, in a code page 437 or a
-// UTF-8 text, run through the real program on the virtual console until its
-// keys run out. Whatever a paste holds, the program must stay standing.
+// UTF-8 text whose lines keep their own ends, are read as pieces or are
+// plain, run through the real program on the virtual console until its keys
+// run out. Whatever a paste holds, the program must stay standing.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,8 @@ constexpr std::string_view kKeys[] = {
 // the run in UTF-8 or in code page 437
 struct CharsetChoice final : ProgramHooks {
   bool utf8 = false;
-  bool own_ends = false;
   void OnStart(Editor& ed) override {
     if (utf8) ed.session.charset = Charset::Utf8;
-    if (own_ends) ed.session.line_marks = LineMarks::Own;
   }
 };
 
@@ -37,21 +36,26 @@ struct CharsetChoice final : ProgramHooks {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const fuzz::ScratchDirectory& dir = fuzz::Scratch();
+  // mixed line ends, long lines that are read as pieces, no final end
   static const std::string text = [] {
     std::string t;
-    for (int i = 1; i <= 40; ++i) t += "line " + std::to_string(i) + "\tend\r\n";
-    // a long line, in pieces where the line ends are the file's own
+    for (int i = 1; i <= 40; ++i) {
+      t += "line " + std::to_string(i) + "\tend";
+      if (i % 7 == 3) t += std::string(250 + i * 9, static_cast<char>('a' + i % 26));
+      t += i % 3 == 0 ? "\n" : "\r\n";
+    }
+    // a long line of words
     for (int i = 0; i < 60; ++i) t += "long line ";
-    t += "\n";
-    return t;
+    return t + "\nlast";
   }();
   dir.Write("a.txt", text);
   ProcessContext process = fuzz::FuzzProcess();
   process.arguments = {"a.txt"};
+  constexpr const char* kEol[] = {"auto", "lf", "crlf", "auto"};
+  process.environment["SCRIVON_EOL"] = kEol[(data[0] >> 1) & 3];
   VirtualConsole console;
   CharsetChoice choice;
   choice.utf8 = (data[0] & 1) != 0;
-  choice.own_ends = (data[0] & 2) != 0;
   // a byte below 0xE0 is a key; from 0xE0 on, a paste of the next n bytes
   for (size_t i = 1; i < size;) {
     const uint8_t b = data[i++];

@@ -1,6 +1,7 @@
 // Random keys, line commands, commands, typed UTF-8 characters, pastes and
-// UNDO/REDO against small files with lines wider than a row (plain or
-// UTF-8), through the real main loop. Whatever the keys did, every
+// UNDO/REDO against small files with lines wider than a row, lines longer
+// than a text line (read as pieces), LF and CR LF ends mixed and a last line
+// that may have no end (plain or UTF-8), through the real main loop. Whatever the keys did, every
 // line the text area shows when END is pressed is in the saved file, in
 // order, as a run of consecutive lines; and after every key the window shows
 // what the text holds (each unchanged row its own bytes, the rows one after
@@ -48,18 +49,28 @@ std::string Utf8Character(Random& rng) {
   return kUtf8Characters[Pick(rng, std::size(kUtf8Characters))];
 }
 
-// a few short lines, empty lines, and lines whose tabs widen them past 254
-// columns (some past two rows); with `utf8`, lines of UTF-8 characters too
+// a few short lines, empty lines, lines whose tabs widen them past 254
+// columns (some past two rows) and lines of more than 254 bytes, each ended
+// LF or CR LF, the last perhaps not at all; with `utf8`, lines of UTF-8
+// characters too
 std::string RandomFile(Random& rng, int lines, bool utf8) {
   std::string out;
+  const bool mixed = Pick(rng, 2) == 0;
   for (int i = 0; i < lines; ++i) {
     std::string line;
-    switch (Pick(rng, utf8 ? 6 : 5)) {
+    switch (Pick(rng, utf8 ? 7 : 6)) {
       case 0: break;
-      case 5:
+      case 6:
         line = "u" + std::to_string(i) + " ";
         for (int k = Pick(rng, 40); k > 0; --k) line += Pick(rng, 3) == 0 ? " " : Utf8Character(rng);
         break;
+      case 5: {
+        // words past the text's line length: the line is read in pieces
+        line = "long" + std::to_string(i);
+        const size_t length = 255 + static_cast<size_t>(Pick(rng, 500));
+        while (line.size() < length) line += Pick(rng, 5) == 0 ? ' ' : 'a' + Pick(rng, 26);
+        break;
+      }
       case 1:
       case 2: line = "line " + std::to_string(i) + std::string(Pick(rng, 30), 'a' + i % 26); break;
       case 3: {
@@ -78,7 +89,8 @@ std::string RandomFile(Random& rng, int lines, bool utf8) {
         break;
       }
     }
-    out += line + "\n";
+    out += line;
+    if (i + 1 < lines || Pick(rng, 3) != 0) out += mixed && Pick(rng, 2) == 0 ? "\r\n" : "\n";
   }
   return out;
 }
@@ -182,7 +194,9 @@ std::string WindowFault(Editor& ed) {
     if (line->IsChanged()) continue;
     std::string stored;
     for (int i = line->text_position; i < expected && i < buf.text_end; ++i) {
-      if (buf.At(i) != kLineFeed) stored.push_back(static_cast<char>(buf.At(i)));
+      if (buf.At(i) != kLineFeed && !IsLineEndMark(buf.At(i))) {
+        stored.push_back(static_cast<char>(buf.At(i)));
+      }
     }
     if (stored != RecordChars(*line))
       return "row " + std::to_string(r.value()) + " shows other text";
@@ -190,9 +204,10 @@ std::string WindowFault(Editor& ed) {
   return {};
 }
 
-// the lines the window shows: the rows of a line wider than a row joined.
-// The first may be only the end of its line (its start above row 1), the
-// last only the start of its line (its end below row 24).
+// the lines the window shows: the rows of a line wider than a row joined,
+// and the pieces of a long line. The first may be only the end of its line
+// (its start above row 1), the last only the start of its line (its end
+// below row 24).
 struct ShownLines {
   std::vector<std::string> lines;
   bool first_is_tail = false;
@@ -207,12 +222,21 @@ ShownLines Shown(Editor& ed) {
   for (ScreenRow r{1}; r <= (kScreenRows - 1); ++r) {
     const LineRecord* line = RowAt(ed, r).line;
     if (!IsTextLine(line)) continue;
-    if (shown.lines.empty() && !continuing && line->text_position > 0 &&
-        !line->Has(RecordFlag::NewLine) && buf.At(line->text_position - 1) != kLineFeed) {
+    // the first shown line starts inside its line: a row of a wide line, a
+    // piece after a continued one, or the text's first line when the
+    // output's last line goes on in it
+    if (shown.lines.empty() && !continuing && !line->Has(RecordFlag::NewLine) &&
+        (line->text_position == 0
+             ? ed.text.continues_output
+             : buf.At(line->text_position - 1) != kLineFeed ||
+                   LineEndAt(buf.View(), LineStartOf(buf, TextPos(line->text_position - 1)),
+                             line->text_position - 1)
+                           .end == LineEnd::Continued)) {
       shown.first_is_tail = true;
     }
     pending = (continuing ? pending : std::string()) + RecordChars(*line);
-    continuing = ContinuesOnNextRow(*line);
+    // the next piece goes on with a continued one
+    continuing = ContinuesOnNextRow(*line) || line->end == LineEnd::Continued;
     if (continuing) continue;
     shown.lines.push_back(TrimEnd(pending));
   }
@@ -247,7 +271,9 @@ std::vector<std::string> SavedLines(const std::string& file) {
   while (at < file.size()) {
     size_t end = file.find('\n', at);
     if (end == std::string::npos) end = file.size();
-    lines.push_back(TrimEnd(file.substr(at, end - at)));
+    std::string line = file.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(TrimEnd(line));
     at = end + 1;
   }
   return lines;
@@ -315,7 +341,8 @@ bool RunSequence(unsigned long seed, unsigned long index) {
   const std::string content =
       RandomFile(rng, small_buffer ? 40 + Pick(rng, 160) : 1 + Pick(rng, 12), utf8_file);
   Session s;
-  s.SetEnv("SCRIVON_EOL", "lf");
+  // mostly each line's own end, now and then LF throughout
+  s.SetEnv("SCRIVON_EOL", Pick(rng, 4) == 0 ? "lf" : "auto");
   s.SetEnv("SCRIVON_CHARSET", utf8_file ? "utf8" : "cp437");
   if (small_buffer) s.SetEnv("SCRIVON_MEMORY_KB", Pick(rng, 2) == 0 ? "8" : "12");
   s.WriteFile("r.txt", content);
