@@ -626,8 +626,9 @@ bool FormatRun::WriteBackLine() {
 bool EndsParagraph(const CommandsContext& ed, TextPos line) {
   const TextBuffer& buf = ed.text.buffer;
   // the rest of a continued line begins no paragraph
-  if (line > kTextStart && LineEndAt(buf.View(), SkipLinesBack(buf, line, 1).position,
-                                     line - 1).end == LineEnd::Continued) {
+  if (line > kTextStart &&
+      LineEndAt(buf.View(), SkipLinesBack(buf, line, 1).position, line - 1).end ==
+          LineEnd::Continued) {
     return false;
   }
   const LineShape shape = ShapeOf(ed.profile, buf.Data(), line, buf.text_end);

@@ -7,8 +7,8 @@
 
 #include "commands/commands_context.h"
 #include "commands/formatting.h"
-#include "commands/line_end_edit.h"
 #include "commands/line_commands.h"
+#include "commands/line_end_edit.h"
 #include "files/file_slot.h"
 #include "files/print.h"
 #include "platform/letter_case.h"
@@ -39,7 +39,7 @@ TextBuffer& Buffer(CommandsContext& ed) { return ed.text.buffer; }
 // its copy takes in place of the block's own
 struct BlockEnd {
   uint8_t bytes[kMostLineEndBytes] = {};
-  uint16_t size = 0;     // the block's own end bytes, replaced
+  uint16_t size = 0;      // the block's own end bytes, replaced
   uint16_t new_size = 0;  // the bytes that take their place
 };
 
@@ -149,8 +149,8 @@ uint8_t MoveLines(CommandsContext& ed) {
   RemoveLines(ed, op.first, op.last);
   // what the removal took from before the copy moves it up
   const int removed = was_end - Buffer(ed).text_end;
-  op.anchor_position = op.DestinationBefore ? op.destination
-                                            : static_cast<TextPos>(op.destination - removed);
+  op.anchor_position =
+      op.DestinationBefore ? op.destination : static_cast<TextPos>(op.destination - removed);
   return kCancelAll | kRebuild;
 }
 

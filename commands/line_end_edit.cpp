@@ -5,8 +5,7 @@
 namespace scrivon {
 
 bool IsContinued(const TextBuffer& buf, TextPos line_start) {
-  return line_start < buf.text_end &&
-         PlaceOfLineEnd(buf, line_start).end == LineEnd::Continued;
+  return line_start < buf.text_end && PlaceOfLineEnd(buf, line_start).end == LineEnd::Continued;
 }
 
 std::optional<LineEnd> EndDueAbove(const CommandsContext& ed, TextPos at) {

@@ -103,8 +103,7 @@ struct MergeCopy {
 bool PutLine(MergeCopy& m, uint8_t* dest, uint16_t room, Copied& c) {
   if (c.stored + m.line_size > room) return false;
   std::copy_n(m.line.begin(), m.line_size, dest + c.stored);
-  const FoundLineEnd found =
-      LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
+  const FoundLineEnd found = LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
   if (found.end == LineEnd::Lf || found.end == LineEnd::CrLf) {
     m.last_end = found.end;
     m.any_end = true;
@@ -143,8 +142,8 @@ BlockCopy CopyReadBlock(FileSlot& slot, uint8_t* dest, uint16_t room, MergeCopy&
 
 // the file's last line ends; one that had no end takes the end of the
 // merged line before it, or the one the text gives a new line here
-bool PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t* dest,
-                 uint16_t room, Copied& c) {
+bool PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t* dest, uint16_t room,
+                 Copied& c) {
   m.line_size += m.decoder.Finish(m.line.data() + m.line_size);
   if (m.line_size == 0) return true;
   const FoundLineEnd found = LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
@@ -190,6 +189,20 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
   c.splits = static_cast<uint16_t>(counts.splits);
   c.pieces = static_cast<uint16_t>(counts.pieces);
   return c;
+}
+
+// the rows from the merged lines on filled again (the cursor line, whose end
+// may have changed, keeps its record, which took the new end)
+void ShowMergedLines(CommandsContext& ed, TextPos insert) {
+  const ScreenRow row = ed.text.CursorRow;
+  const LineRecord* line = RowAt(ed, row).line;
+  if (insert == kTextStart) {
+    RebuildRows(ed, ScreenRow{1}, kTextStart);
+  } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
+    RebuildRows(ed, row, insert);
+  } else if (row < TextRows(ed)) {
+    RebuildRows(ed, row + 1, insert);
+  }
 }
 
 void CommonMerge(CommandsContext& ed, const Word& name) {
@@ -262,19 +275,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
                 FormatKind::FormatMode);
   }
 
-  const ScreenRow row = t.CursorRow;
-  const LineRecord* line = RowAt(ed, row).line;
-  if (insert == kTextStart) {
-    RebuildRows(ed, ScreenRow{1}, kTextStart);
-  } else if (line != nullptr && line->Is(RecordKind::EndBar)) {
-    RebuildRows(ed, row, insert);
-  } else if (ended != 0) {
-    // the cursor line's end changed with them
-    RebuildRows(ed, row, LineStartOf(buf, static_cast<TextPos>(insert - 1)));
-  } else if (row < TextRows(ed)) {
-    RebuildRows(ed, row + 1, insert);
-  }
-
+  ShowMergedLines(ed, insert);
   WarnSplitLines(ed, copied.splits);
   if (copied.pieces != 0) InfoMessage(ed, kPiecesMessage);
   if (copied.dropped) AskReply(ed, kDroppedWarningMessage);

@@ -260,6 +260,26 @@ RecordCut CutAt(const LineRecord& record, LineColumn column) {
   return cut;
 }
 
+// the record cut at the cursor column
+CutLine CutRecord(const LineRecord& record, LineColumn column) {
+  CutLine cut;
+  const RecordCut at = CutAt(record, column);
+  for (LineColumn c{1}; c <= kLineColumns; ++c) {
+    const uint8_t b = record.At(c);
+    if (b == kLineFeed || b == 0) break;
+    if (b == kTabFill) continue;
+    if (cut.left_size < at.before) {
+      cut.left[cut.left_size++] = b;
+    } else {
+      cut.right[cut.right_size++] = b;
+    }
+  }
+  for (int i = 0; i < at.pad && cut.left_size < kLineColumns; ++i) {
+    cut.left[cut.left_size++] = kBlank;
+  }
+  return cut;
+}
+
 // the ends of a paste into the cursor line at `start`, or of whole lines
 // that go in at line start `start` (after the line above, or before the
 // first line, which then gives its end)
@@ -351,20 +371,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   LineRecord& record = *input.line;
 
   // the line being typed is the cursor line; it is not in the text yet
-  CutLine cut;
-  const RecordCut at = CutAt(record, t.CursorColumn);
-  for (LineColumn c{1}; c <= kLineColumns; ++c) {
-    const uint8_t b = record.At(c);
-    if (b == kLineFeed || b == 0) break;
-    if (b == kTabFill) continue;
-    if (cut.left_size < at.before) {
-      cut.left[cut.left_size++] = b;
-    } else {
-      cut.right[cut.right_size++] = b;
-    }
-  }
-  for (int i = 0; i < at.pad && cut.left_size < kLineColumns; ++i)
-    cut.left[cut.left_size++] = kBlank;
+  const CutLine cut = CutRecord(record, t.CursorColumn);
 
   // the pasted lines take the end of the line the input line follows
   TextPos position = record.text_position;

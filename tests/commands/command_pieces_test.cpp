@@ -87,14 +87,12 @@ TEST_F(CommandPieces, LineCommandsKeepEachLineWhole) {
       {"CC ending on a piece",
        {{3, "cc"}, {4, "cc"}, {2, "a"}},
        "aa\r\nP1\x1a\nP2\r\nP1\x1a\nP2\x1a\nP3\r\nzz\n"},
-      {"C below a continued piece",
-       {{6, "c"}, {3, "a"}},
-       "aa\r\nP1\r\nzz\nP2\x1a\nP3\r\nzz\n"},
-      {"CC before its lines", {{4, "cc"}, {5, "cc"}, {2, "b"}}, "P2\x1a\nP3\r\naa\r\nP1\x1a\nP2\x1a\nP3\r\nzz\n"},
+      {"C below a continued piece", {{6, "c"}, {3, "a"}}, "aa\r\nP1\r\nzz\nP2\x1a\nP3\r\nzz\n"},
+      {"CC before its lines",
+       {{4, "cc"}, {5, "cc"}, {2, "b"}},
+       "P2\x1a\nP3\r\naa\r\nP1\x1a\nP2\x1a\nP3\r\nzz\n"},
       // a move is a copy and a deletion
-      {"MM ending on a piece",
-       {{3, "mm"}, {4, "mm"}, {6, "a"}},
-       "aa\r\nP3\r\nzz\nP1\x1a\nP2\r\n"},
+      {"MM ending on a piece", {{3, "mm"}, {4, "mm"}, {6, "a"}}, "aa\r\nP3\r\nzz\nP1\x1a\nP2\r\n"},
       {"M of a middle piece up", {{4, "m"}, {2, "b"}}, "P2\r\naa\r\nP1\x1a\nP3\r\nzz\n"},
       // pieces gather without a blank, lines with one; the last end stays
       {"G of two pieces", {{3, "g2"}}, "aa\r\nP1P2\x1a\nP3\r\nzz\n"},
@@ -169,12 +167,10 @@ TEST_F(CommandPieces, PastedLinesTakeTheEndOfTheLineTheyFollow) {
       {"at the end of a continued piece", "aa\r\nP1\x1a\nP2\r\n", 3, 3, "X\nY",
        "aa\r\nP1X\r\nY\x1a\nP2\r\n"},
       {"into a line of LF ends", "aa\r\nbb\n", 3, 2, "X\nY", "aa\r\nbX\nYb\n"},
-      {"into a last line with no end", "aa\r\nbb\r\x1a\n", 3, 1, "X\nY",
-       "aa\r\nX\r\nYbb\r\x1a\n"},
+      {"into a last line with no end", "aa\r\nbb\r\x1a\n", 3, 1, "X\nY", "aa\r\nX\r\nYbb\r\x1a\n"},
       {"a long line becomes pieces", "aa\r\n", 2, 1, std::string(300, 'x'),
        x254 + "\x1a\n" + std::string(46, 'x') + "aa\r\n"},
-      {"on the END bar below a continued piece", "aa\r\nP1\x1a\n", 4, 1, "Z",
-       "aa\r\nP1\r\nZ\r\n"},
+      {"on the END bar below a continued piece", "aa\r\nP1\x1a\n", 4, 1, "Z", "aa\r\nP1\r\nZ\r\n"},
       {"on the START bar", "aa\r\nbb\n", 1, 1, "Z\n", "Z\r\naa\r\nbb\n"},
   };
   for (const PasteCase& c : cases) {
@@ -199,8 +195,8 @@ TEST_F(CommandPieces, MergedLinesKeepTheirEndsAndLongLinesArePieces) {
   s().Keys("<Down><Down><F2>merge b.txt<Enter>");
   // the continued line above ends first; a last line without an end takes
   // the end of the line before it
-  EXPECT_EQ(s().Text(), "aa\r\nP1\r\n" + std::string(254, 'x') + "\x1a\n" +
-                            std::string(46, 'x') + "\ncr\r\nlast\r\nP2\x1a\nP3\r\nzz\n");
+  EXPECT_EQ(s().Text(), "aa\r\nP1\r\n" + std::string(254, 'x') + "\x1a\n" + std::string(46, 'x') +
+                            "\ncr\r\nlast\r\nP2\x1a\nP3\r\nzz\n");
   EXPECT_EQ(s().RowTrimmed(25), "Long lines are shown in pieces of 254 columns.");
   s().Keys("<F2>");
   Undo();
@@ -245,8 +241,7 @@ TEST_F(CommandPieces, ReformReadsALongLineWholeAndMakesRealEnds) {
   for (int i = 0; i < 50; ++i) first += "abcd ";
   first += "wxyz";
   ASSERT_EQ(first.size(), 254u);
-  const std::string marked =
-      "intro here\r\n" + first + "\x1a\nABC more words\r\n\r\nnext\r\n";
+  const std::string marked = "intro here\r\n" + first + "\x1a\nABC more words\r\n\r\nnext\r\n";
   StartInText(marked);
   Profile& p = s().editor().profile;
   p.SetByte(profile_offset::kLeftMargin, 1);
