@@ -58,7 +58,7 @@ BlockEnd EndOfBlock(CommandsContext& ed, const LineOp& op) {
 // the line above the destination gets its real end when it is continued;
 // the frame moves along with the text
 void EndLineAboveDestination(CommandsContext& ed, LineOp& op) {
-  if (op.destination == kTextStart) EndOutputLineAbove(ed);
+  if (op.destination == kTextStart) EndOutputLine(ed, RealLineEnd(ed, kTextStart));
   const TextPos above_end = op.destination;
   const int delta = EndLineAbove(ed, op.destination);
   if (delta == 0) return;
@@ -119,7 +119,8 @@ void RemoveLines(CommandsContext& ed, TextPos first, TextPos last) {
   CloseGap(buf, static_cast<TextPos>(last + 1), static_cast<uint16_t>(last - first + 1),
            ChangeKind::Edit);
   if (first == kTextStart) {
-    EndOutputLineDeleted(ed, gone);
+    // the output's open line loses its last piece
+    if (gone != LineEnd::Continued) EndOutputLine(ed, gone);
     return;
   }
   const TextPos above = SkipLinesBack(buf, first, 1).position;

@@ -26,18 +26,4 @@ int EndLineAbove(CommandsContext& ed, TextPos at, std::optional<LineEnd> end) {
   return buf.text_end - was_end;
 }
 
-void EndOutputLineAbove(CommandsContext& ed) {
-  TextState& t = ed.text;
-  if (!t.continues_output) return;
-  t.continues_output = false;
-  t.output_line_end = RealLineEnd(ed, kTextStart);
-}
-
-void EndOutputLineDeleted(CommandsContext& ed, LineEnd gone) {
-  TextState& t = ed.text;
-  if (!t.continues_output || !IsRealLineEnd(gone)) return;
-  t.continues_output = false;
-  t.output_line_end = gone;
-}
-
 }  // namespace scrivon

@@ -31,12 +31,4 @@ inline int EndLineAbove(CommandsContext& ed, TextPos at) {
   return EndLineAbove(ed, at, EndDueAbove(ed, at));
 }
 
-// lines go in above the text's first line: an output line that the first
-// line goes on with is ended first, with the line's real end
-void EndOutputLineAbove(CommandsContext& ed);
-// the lines from the text's start whose last end was `gone` were deleted:
-// when that was the real end of an output line the text went on with, the
-// output line ends with it
-void EndOutputLineDeleted(CommandsContext& ed, LineEnd gone);
-
 }  // namespace scrivon

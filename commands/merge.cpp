@@ -239,6 +239,8 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
 
   // asked before the merged lines would be the next piece of the line
   const std::optional<LineEnd> end_above = EndDueAbove(ed, insert);
+  // and the real end of the line the output's open line goes on in
+  const LineEnd first_line_end = RealLineEnd(ed, kTextStart);
   slot.Set(FileSlot::Assigned);
   if (!OpenSlot(ed, SlotId::Auxiliary)) return;
   // the merged file is read in a character set of its own
@@ -262,7 +264,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
            ChangeKind::File);
   // a continued line above the merged lines ends first
   const int ended = copied.stored > 0 ? EndLineAbove(ed, insert, end_above) : 0;
-  if (insert == kTextStart && copied.stored > 0) EndOutputLineAbove(ed);
+  if (insert == kTextStart && copied.stored > 0) EndOutputLine(ed, first_line_end);
   insert = static_cast<TextPos>(insert + ended);
   // a merge is a change of the text, an empty one too
   buf.SetTextModified(true);

@@ -335,7 +335,7 @@ void KeyPasteText(CommandsContext& ed) {
   }
   // a continued line above the pasted lines ends first (its end never grows)
   if (cut.whole_lines) start = static_cast<TextPos>(start + EndLineAbove(ed, start));
-  if (cut.whole_lines && start == kTextStart) EndOutputLineAbove(ed);
+  if (cut.whole_lines && start == kTextStart) EndOutputLine(ed, RealLineEnd(ed, kTextStart));
   const TextPos top = WindowTop(ed);
   OpenGap(buf, static_cast<TextPos>(start + old_size), static_cast<uint16_t>(growth),
           ChangeKind::Edit);
@@ -385,7 +385,7 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
     return KeyResult::EditLineAgain;
   }
   position = static_cast<TextPos>(position + EndLineAbove(ed, position));
-  if (position == kTextStart) EndOutputLineAbove(ed);
+  if (position == kTextStart) EndOutputLine(ed, RealLineEnd(ed, kTextStart));
   const TextPos top = WindowTop(ed);
   RowAt(ed, in.row) = Row{};
   ReleaseRows(ed, ScreenRow{1}, TextRows(ed));

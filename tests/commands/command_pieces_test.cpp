@@ -220,6 +220,34 @@ TEST_F(CommandPieces, SearchAndChangeStayInsideEachPiece) {
   EXPECT_EQ(s().Text(), marked);
 }
 
+TEST_F(CommandPieces, LinesPutAboveAnOpenOutputLineEndItFirst) {
+  // PUT ends on a continued piece: the output's line stays open, and the
+  // text's first line goes on with it until lines go in above it
+  const std::string file = std::string(300, 'x') + "\r\nend\r\n";
+  const std::string ended =
+      std::string(254, 'x') + "\r\nZ\r\n" + std::string(46, 'x') + "\r\nend\r\n";
+  for (const char* how : {"paste", "merge"}) {
+    SCOPED_TRACE(how);
+    Fresh();
+    s().SetEnv("SCRIVON_EOL", "auto");
+    s().WriteFile("a.txt", file);
+    WriteHostFile(s().dir() + "/z.txt", "Z\r\n");
+    s().Start({"a.txt"});
+    s().Keys("<F2>put 1<Enter><F2>");
+    ASSERT_TRUE(s().editor().text.continues_output) << s().Screen();
+    if (std::string(how) == "paste") {
+      s().Keys("<C-Home>");
+      s().Paste("Z\n");
+      s().Keys("<F2>");
+    } else {
+      s().Keys("<C-Home><F2>merge z.txt<Enter>");
+    }
+    s().Keys("end<Enter>");
+    s().Finish();
+    EXPECT_EQ(s().ReadFile("a.txt"), ended);
+  }
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::string word;
