@@ -189,6 +189,17 @@ TEST_F(CommandPieces, PastedLinesTakeTheEndOfTheLineTheyFollow) {
   }
 }
 
+TEST_F(CommandPieces, InsertBelowAContinuedPieceEndsItFirst) {
+  StartInText(kPieces);
+  s().Keys("<Down><Down><F5>new<Enter><Enter>");
+  EXPECT_EQ(s().Text(), "aa\r\nP1\r\nnew\r\nP2\x1a\nP3\r\nzz\n") << s().Screen();
+  // the line typed, then the end its line took when INSERT opened below it
+  Undo();
+  EXPECT_EQ(s().Text(), "aa\r\nP1\r\nP2\x1a\nP3\r\nzz\n");
+  Undo();
+  EXPECT_EQ(s().Text(), kPieces);
+}
+
 TEST_F(CommandPieces, MergedLinesKeepTheirEndsAndLongLinesArePieces) {
   StartInText(kPieces);
   WriteHostFile(s().dir() + "/b.txt", std::string(300, 'x') + "\ncr\r\nlast");
