@@ -57,6 +57,29 @@ struct Cp437Text {  // 0x20 to 0xFE
   static bool In(uint8_t b) { return b >= 0x20 && b != 0xFF; }
 };
 
+// every byte but NUL, CR, 0x1A and 0xFF: the bytes that reading and writing
+// give back as themselves wherever they stand
+struct Unchanged {
+#if defined(__SSE2__)
+  static unsigned Others(__m128i v) {
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A)),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF)))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  }
+#endif
+  // the high bit of each byte of w that is `b` (exact up to the first one)
+  static constexpr uint64_t Is(uint64_t w, uint8_t b) {
+    const uint64_t x = w ^ (b * kOnes);
+    return (x - kOnes) & ~x & kHigh;
+  }
+  static uint64_t Others(uint64_t w) {
+    return Is(w, 0x00) | Is(w, 0x0D) | Is(w, 0x1A) | Is(w, 0xFF);
+  }
+  static bool In(uint8_t b) { return b != 0x00 && b != 0x0D && b != 0x1A && b != 0xFF; }
+};
+
 // the length of the run of bytes of the class at the front of p[0..n)
 template <class Class>
 size_t RunOf(const uint8_t* p, size_t n) {

@@ -31,11 +31,6 @@ bool Utf8Locale(const ProcessContext& process) {
   return false;
 }
 
-bool Utf8Allowed(const FilesState& files) {
-  return files.charset_setting == CharsetSetting::Utf8 ||
-         (files.charset_setting == CharsetSetting::Auto && files.utf8_locale);
-}
-
 // the last byte of the open file is a 0x1A
 bool EndsWithEndMark(const FilesContext& ed, const FileSlot& slot) {
   if (slot.fcb.file_size == 0) return false;
@@ -44,6 +39,11 @@ bool EndsWithEndMark(const FilesContext& ed, const FileSlot& slot) {
 }
 
 }  // namespace
+
+bool Utf8Allowed(const FilesState& files) {
+  return files.charset_setting == CharsetSetting::Utf8 ||
+         (files.charset_setting == CharsetSetting::Auto && files.utf8_locale);
+}
 
 void ChooseCharsets(FilesContext& ed, std::string_view setting) {
   FilesState& files = ed.files;

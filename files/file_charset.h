@@ -11,10 +11,13 @@
 namespace scrivon {
 
 struct FilesContext;
+struct FilesState;
 
 // SCRIVON_CHARSET ("auto", also when empty or unknown, "utf8" or "cp437")
 // and whether the locale (LC_ALL, LC_CTYPE, LANG) is a UTF-8 one
 void ChooseCharsets(FilesContext& ed, std::string_view setting);
+// whether the setting and the locale let a file be read as UTF-8
+bool Utf8Allowed(const FilesState& files);
 // the character set of the open file of `slot`, by a pass over the whole
 // file (a fixed block at a time): UTF-8 when the setting and the locale
 // allow it, the file is valid UTF-8 and its reading comes back exactly

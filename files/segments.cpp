@@ -26,6 +26,7 @@
 #include "files/files_context.h"
 #include "files/line_decoder.h"
 #include "files/text_encoding.h"
+#include "files/unread_copy.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/text_bytes.h"
@@ -658,6 +659,10 @@ bool WriteRestOfFile(FilesContext& ed) {
   for (;;) {
     if (!WriteOutputLines(ed, std::nullopt)) return false;
     if (input.Has(FileSlot::NewFile) || input.Has(FileSlot::AtEnd)) return true;
+    // what was never read may go across as it is
+    const UnreadCopy copied = CopyUnreadInput(ed);
+    if (copied == UnreadCopy::Failed) return false;
+    if (copied == UnreadCopy::Copied) continue;
     const uint32_t position = input.ReadPosition;
     const uint16_t left = input.read_left;
     const uint16_t text_end = buf.text_end;

@@ -90,6 +90,15 @@ int BlockTransfer::Reserve(int fd, off_t at) {
   return 0;
 }
 
+int BlockTransfer::ReserveExtent(int fd, off_t at, off_t length) {
+  for (;;) {
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, at, length) == 0) break;
+    if (errno != EINTR) return errno;
+  }
+  reserved_most_ = std::max(reserved_most_, at + length);
+  return 0;
+}
+
 void BlockTransfer::Gather(off_t at, const uint8_t* data, uint32_t count) {
   if (write_.size() < kSize) write_.resize(kSize);
   if (write_length_ == 0) write_start_ = at;

@@ -58,6 +58,10 @@ class BlockTransfer {
   // makes sure the space of a run starting at `at` is reserved: 0, or the
   // errno of the refusal
   int Reserve(int fd, off_t at);
+  // reserves `length` bytes from `at` at once (a copy of a long stretch): 0,
+  // or the errno of the refusal (EOPNOTSUPP where the file system has no
+  // reservations)
+  int ReserveExtent(int fd, off_t at, off_t length);
   // stores the block; Joins was true and the run's space is reserved
   void Gather(off_t at, const uint8_t* data, uint32_t count);
   // writes what is gathered: 0, or the errno of the failure (the bytes not

@@ -112,6 +112,31 @@ struct BlockWrite {
   uint16_t count = 0;  // bytes written
 };
 
+// how a copy from one open file into another went (RandomBlockCopy)
+enum class CopyResult : uint8_t {
+  Complete,  // every byte asked for, or fewer where the source ended
+  DiskFull,  // no room for it (or it would reach 4 GiB): nothing copied
+  Changed,   // the held source is not as last seen or accepted: nothing copied
+  Stopped,   // the stop check asked for it: nothing kept
+  Failed     // a device error given up: nothing kept
+};
+struct BlockCopy {
+  CopyResult result = CopyResult::Failed;
+  uint64_t count = 0;  // bytes copied
+};
+
+// asked between the pieces of a long copy whether to stop it
+class TransferStop {
+ public:
+  virtual bool StopNow() = 0;
+
+ protected:
+  TransferStop() = default;
+  TransferStop(const TransferStop&) = default;
+  TransferStop& operator=(const TransferStop&) = default;
+  ~TransferStop() = default;
+};
+
 enum class ParseResult : uint8_t { Plain = 0, Wildcards = 1, InvalidDrive = 0xFF };
 // whether a parsed name keeps the spelling typed, for a file created under it
 // (names from the program's command line), or leaves it to lower case
@@ -330,6 +355,18 @@ class Dos {
   // write of 0 bytes sets the file length to the random record.
   BlockRead RandomBlockRead(FileControlBlock& fcb, uint8_t* area, uint16_t count);
   BlockWrite RandomBlockWrite(FileControlBlock& fcb, const uint8_t* area, uint16_t count);
+  // up to `count` bytes of the open file of `from` from its random record
+  // into the open file of `to` at its random record, both of which advance
+  // by the bytes copied: one block operation in large host transfers
+  // (copy_file_range where the file system offers it, reads and writes of
+  // a megabyte where it does not). Its space is reserved first; a full disk
+  // or the 4 GiB limit copies nothing; a device error goes to the
+  // critical-error handler. All or nothing: a full disk met on the way, a
+  // request given up, or a stop asked for by `stop` (looked at every
+  // kCopyPiece bytes) cuts `to` back to its length before the copy.
+  static constexpr uint64_t kCopyPiece = 8 * 1024 * 1024;
+  BlockCopy RandomBlockCopy(FileControlBlock& from, FileControlBlock& to, uint64_t count,
+                            TransferStop* stop);
   // up to `count` bytes of an open file from `offset`, for a look at what it
   // holds before it is read: no DOS request (no test fault, no device error
   // box, the random record stays). The bytes placed; 0 at the end or when
@@ -449,6 +486,18 @@ class Dos {
   BlockWrite GatheredWrite(OpenFile& file, FileControlBlock& fcb, const uint8_t* area,
                            uint16_t count, bool& taken);
 
+  // dos_block_copy.cpp: copies between open files
+  // the state of one RandomBlockCopy
+  struct CopyRun;
+  // one host transfer of a copy, up to `most` bytes: the bytes moved (0
+  // when the source has ended), or nullopt with the copy's result
+  std::optional<uint64_t> CopyStretch(CopyRun& run, uint64_t most);
+  // a stretch through the copy buffer, for a file system without an
+  // in-kernel copy between these files
+  std::optional<uint64_t> CopyByReads(CopyRun& run, uint64_t most);
+  // what a copy that is not kept leaves: `to` as long as before it
+  BlockCopy AbandonCopy(CopyRun& run, CopyResult result);
+
   // dos_directory.cpp: listings, host names and aliases, search, rename
   // a new descriptor of the directory at `path` (the drive's), or -1 with
   // errno set
@@ -531,6 +580,8 @@ class Dos {
   mutable std::array<KeptDirectory, DriveMap::kLetters + 1> kept_directories_{};
   std::array<OpenFile, 16> files_{};
   std::array<BlockTransfer, 16> transfers_{};
+  // what a copy between files goes through where the kernel cannot copy
+  std::vector<uint8_t> copy_buffer_;
   // a file closed between segments keeps the space reserved past its end
   // until another request than a reopen of it comes (giving it back costs a
   // truncation): its descriptor, identity and reservation

@@ -19,6 +19,8 @@
 namespace scrivon::dos_detail {
 
 inline constexpr int kOpenFlags = O_CLOEXEC;
+// the first byte offset a file control block cannot reach
+inline constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
 // closes a descriptor when it goes out of scope
 struct FdGuard {

@@ -21,11 +21,9 @@ namespace scrivon {
 using dos_detail::Clamp32;
 using dos_detail::IsDiskFull;
 using dos_detail::kOpenFlags;
+using dos_detail::kPositionLimit;
 
 namespace {
-
-// the first byte offset a file control block cannot reach
-constexpr uint64_t kPositionLimit = uint64_t{1} << 32;
 
 constexpr int64_t kReadAheadPause = 20 * 1000 * 1000;
 

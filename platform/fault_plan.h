@@ -28,6 +28,7 @@ enum class FaultOp : uint8_t {
   Chown,       // the old file's owner and group onto the new one
   Copy,        // a copy of one file into another (a BAK without links, a rewrite in place)
   Lock,        // the lock of an edit session taken on a file, or a file tested for one
+  BlockCopy,   // a stretch of one open file copied into another in the kernel (copy_file_range)
 };
 
 class FaultPlan {

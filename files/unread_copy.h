@@ -1,0 +1,45 @@
+// END's copy of the input not yet read. Under SCRIVON_EOL=auto a file whose
+// reading gives back every byte (no byte dropped or changed, no fallback
+// from UTF-8 to code page 437) comes back from the writer as it was, so the
+// part of it never read into the text is copied as it is, in large pieces,
+// by one block copy of the DOS layer, instead of going through the buffer
+// a segment at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace scrivon {
+
+struct FilesContext;
+
+// whether bytes of the input, read and written again, come back as they
+// are: a NUL or a CR that ends no line would be dropped, 0xFF would become a
+// blank and a 0x1A would end the text. A CR at the end of a piece is judged
+// by the first byte of the next.
+class UnchangedBytes {
+ public:
+  // the next piece; false once a byte would not come back
+  bool Take(const uint8_t* p, size_t n);
+  // after the last piece
+  bool Finish() const { return !cr_open_; }
+
+ private:
+  bool cr_open_ = false;
+};
+
+enum class UnreadCopy : uint8_t {
+  Copied,     // the input has been copied up to its end (or its final 0x1A)
+  NotCopied,  // nothing was copied: the rest goes through the buffer
+  Failed      // a device error was given up (the user has been told)
+};
+
+// with every line of the text written to OUTPUT, the input's bytes from the
+// first one not yet read to its end (a final 0x1A left to the end mark of
+// the output) appended to OUTPUT, when they read back exactly. The first
+// byte not yet read is the one after what the text holds: bytes still in
+// the ReadBlock (a character cut by the block's end) and a CR whose line
+// feed is still to come are copied with the rest.
+UnreadCopy CopyUnreadInput(FilesContext& ed);
+
+}  // namespace scrivon
