@@ -1219,5 +1219,94 @@ TEST_F(DosTest, ATinyFileSystemFillsAtTheBlockThatMeetsIt) {
   EXPECT_TRUE(handler_.calls.empty());
 }
 
+// a stop asked for at the nth question (from 1), never when 0
+struct StopAt final : TransferStop {
+  int nth = 0;
+  int asked = 0;
+  bool StopNow() override { return ++asked == nth; }
+};
+
+TEST_F(DosTest, ABlockCopyIsKeptWholeOrNotAtAll) {
+  Dos& dos = MakeDos();
+  // more than two pieces between stop checks
+  std::string source(2 * Dos::kCopyPiece + 12345, '\0');
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('a' + i % 23);
+  WriteHostFile(root_ / "in.txt", source);
+  FileControlBlock in = Named("IN.TXT");
+  ASSERT_EQ(dos.Open(in), DosResult::Ok);
+  dos.Hold(in);
+  const uint64_t count = source.size() - 10;
+  // each copy goes after a prefix that is already there
+  const auto copy = [&](const FaultPlan& plan, TransferStop* stop, uint64_t n = 0) {
+    FileControlBlock out = Named("OUT.TXT");
+    EXPECT_EQ(dos.Create(out), DosResult::Ok);
+    EXPECT_EQ(dos.RandomBlockWrite(out, reinterpret_cast<const uint8_t*>("head"), 4).count, 4);
+    dos.SetFaultPlan(plan);
+    in.random_record = 7;
+    const BlockCopy copied = dos.RandomBlockCopy(in, out, n != 0 ? n : count, stop);
+    dos.SetFaultPlan(FaultPlan());
+    EXPECT_EQ(out.random_record, 4 + copied.count);
+    EXPECT_EQ(in.random_record, 7 + copied.count);
+    dos.Close(out);
+    return copied;
+  };
+  const std::string copied_text = "head" + source.substr(7, count);
+
+  StopAt never;
+  EXPECT_EQ(copy(FaultPlan(), &never).result, CopyResult::Complete);
+  EXPECT_EQ(never.asked, 3) << "once before each piece";
+  EXPECT_TRUE(ReadHostFile(root_ / "out.txt") == copied_text);
+  // without a kernel copy between the files
+  EXPECT_EQ(copy(FaultPlan().Fail(FaultOp::BlockCopy, 3, 1, EXDEV), nullptr).count, count);
+  EXPECT_TRUE(ReadHostFile(root_ / "out.txt") == copied_text);
+  // past the end of the source: what there is
+  EXPECT_EQ(copy(FaultPlan(), nullptr, count + 100).count, source.size() - 7);
+
+  struct Case {
+    const char* what;
+    FaultPlan plan;
+    int stop_at;
+    CopyResult result;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"a stop after the first piece", FaultPlan(), 2, CopyResult::Stopped, 0},
+      {"no room for all of it", FaultPlan().SpaceLeft(3, count - 1), 0, CopyResult::DiskFull, 0},
+      {"a full disk after the first piece",
+       FaultPlan().Fail(FaultOp::BlockCopy, 3, 2, ENOSPC), 0, CopyResult::DiskFull, 0},
+      {"a device error given up", FaultPlan().Fail(FaultOp::BlockCopy, 3, 2, EIO), 0,
+       CopyResult::Failed, 1},
+      {"a read error given up, without a kernel copy",
+       FaultPlan().Fail(FaultOp::BlockCopy, 3, 1, EOPNOTSUPP).Fail(FaultOp::Read, 3, 3, EIO).AtHostCalls(),
+       0, CopyResult::Failed, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    handler_.calls.clear();
+    StopAt stop;
+    stop.nth = c.stop_at;
+    const BlockCopy copied = copy(c.plan, &stop);
+    EXPECT_EQ(copied.result, c.result);
+    EXPECT_EQ(copied.count, 0u);
+    EXPECT_EQ(ReadHostFile(root_ / "out.txt"), "head") << "the target as it was";
+    EXPECT_EQ(handler_.calls.size(), c.boxes);
+  }
+
+  // a file may not reach 4 GiB
+  FileControlBlock out = Named("OUT.TXT");
+  ASSERT_EQ(dos.Create(out), DosResult::Ok);
+  out.random_record = 0xFFFFFF00u;
+  in.random_record = 0;
+  EXPECT_EQ(dos.RandomBlockCopy(in, out, 512, nullptr).result, CopyResult::DiskFull);
+  // a held source changed by another program is not copied from
+  WriteHostFile(root_ / "in.txt", source + "more");
+  out.random_record = 0;
+  EXPECT_EQ(dos.RandomBlockCopy(in, out, 512, nullptr).result, CopyResult::Changed);
+  dos.AcceptChange(in);
+  EXPECT_EQ(dos.RandomBlockCopy(in, out, 512, nullptr).result, CopyResult::Complete);
+  dos.Close(out);
+  dos.Close(in);
+}
+
 }  // namespace
 }  // namespace scrivon
