@@ -68,7 +68,12 @@ TEST(UnreadCopy, EndCopiesWhatWasNeverReadByteForByte) {
     SCOPED_TRACE(c.what);
     Session s;
     Open(s, c.file);
-    s.Keys("<Down>X<F2>end<Enter>");
+    s.Keys("<Down>X<F2>");
+    // a fault of its first host call shows that the copy writes the rest
+    s.editor().dos.SetFaultPlan(FaultPlan().Fail(FaultOp::BlockCopy, FaultPlan::kAnyDrive, 1, EIO));
+    s.Keys("end<Enter>");
+    ASSERT_NE(s.Row(24).find("I/O ERROR Writing File: C:A.TMP"), std::string::npos) << s.Screen();
+    s.Keys("r");
     ASSERT_TRUE(s.Finished()) << s.Screen();
     EXPECT_TRUE(s.ReadFile("a.txt") == Edited(c.file));
   }
