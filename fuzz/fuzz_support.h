@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/editor.h"
+#include "files/file_slot.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/process_context.h"
@@ -74,5 +75,19 @@ struct FuzzEditor {
   FuzzEditor() { console.EndOfKeys(); }
   Editor& ed() { return *editor; }
 };
+
+// INPUT names in.txt, open, and OUTPUT out.txt, created and closed as
+// between segments
+inline void OpenInputAndOutput(FuzzEditor& env) {
+  Editor& ed = env.ed();
+  FileSlot& in = ed.files.Input();
+  env.dos.ParseFileName("IN.TXT", in.fcb);
+  in.flags = FileSlot::Assigned;
+  FileSlot& out = ed.files.Output();
+  env.dos.ParseFileName("OUT.TXT", out.fcb);
+  out.flags = FileSlot::Assigned;
+  if (!OpenSlot(ed, SlotId::Input) || !CreateSlot(ed, SlotId::Output)) __builtin_trap();
+  CloseSlot(ed, SlotId::Output);
+}
 
 }  // namespace scrivon::fuzz

@@ -54,14 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpTextBuffer(ed.text.buffer, 8192, 4);
   ed.files.charset_setting = utf8 ? CharsetSetting::Utf8 : CharsetSetting::Cp437;
   ed.session.line_marks = LineMarks::Own;
+  fuzz::OpenInputAndOutput(env);
   FileSlot& in = ed.files.Input();
-  env.dos.ParseFileName("IN.TXT", in.fcb);
-  in.flags = FileSlot::Assigned;
-  FileSlot& out = ed.files.Output();
-  env.dos.ParseFileName("OUT.TXT", out.fcb);
-  out.flags = FileSlot::Assigned;
-  if (!OpenSlot(ed, SlotId::Input) || !CreateSlot(ed, SlotId::Output)) __builtin_trap();
-  CloseSlot(ed, SlotId::Output);
   try {
     ReadInputLines(ed, kAllLines);
     if (in.Has(FileSlot::AtEnd)) __builtin_trap();

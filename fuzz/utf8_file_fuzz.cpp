@@ -40,14 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpTextBuffer(ed.text.buffer, 8192, 4);
   ChooseLineEnds(ed, "lf");
   ChooseCharsets(ed, "utf8");
+  fuzz::OpenInputAndOutput(env);
   FileSlot& in = ed.files.Input();
-  env.dos.ParseFileName("IN.TXT", in.fcb);
-  in.flags = FileSlot::Assigned;
-  FileSlot& out = ed.files.Output();
-  env.dos.ParseFileName("OUT.TXT", out.fcb);
-  out.flags = FileSlot::Assigned;
-  if (!OpenSlot(ed, SlotId::Input) || !CreateSlot(ed, SlotId::Output)) __builtin_trap();
-  CloseSlot(ed, SlotId::Output);
 
   for (int segment = 0; segment < 1000 && !in.Has(FileSlot::AtEnd); ++segment) {
     try {
