@@ -62,10 +62,11 @@ struct Cp437Text {  // 0x20 to 0xFE
 struct Unchanged {
 #if defined(__SSE2__)
   static unsigned Others(__m128i v) {
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A)),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF)))));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A)),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF)))));
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
   }
 #endif

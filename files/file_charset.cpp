@@ -5,6 +5,7 @@
 
 #include "files/files_context.h"
 #include "files/text_encoding.h"
+#include "files/unread_copy.h"
 #include "platform/process_context.h"
 #include "screen/text_bytes.h"
 
@@ -53,7 +54,7 @@ void ChooseCharsets(FilesContext& ed, std::string_view setting) {
   files.utf8_locale = Utf8Locale(ed.process);
 }
 
-Charset SurveyCharset(FilesContext& ed, const FileSlot& slot) {
+Charset SurveyCharset(FilesContext& ed, const FileSlot& slot, UnchangedBytes* unchanged) {
   FilesState& files = ed.files;
   if (!Utf8Allowed(files)) return Charset::Cp437;
   Utf8Survey survey;
@@ -61,6 +62,7 @@ Charset SurveyCharset(FilesContext& ed, const FileSlot& slot) {
   for (uint64_t offset = 0;;) {
     const size_t got = ed.dos.Look(slot.fcb, offset, block, kSurveyBlockSize);
     if (got == 0) break;
+    if (unchanged != nullptr) unchanged->Take(block, got);
     if (!survey.Take(block, got)) break;
     offset += got;
   }
@@ -71,9 +73,17 @@ void SurveyInput(FilesContext& ed) {
   FilesState& files = ed.files;
   FileSlot& slot = files.Input();
   slot.surveyed = true;
-  slot.charset = SurveyCharset(ed, slot);
+  UnchangedBytes unchanged;
+  slot.charset = SurveyCharset(ed, slot, &unchanged);
+  // the same pass finds which bytes would not come back, when it reads the
+  // whole file
+  slot.unchanged_known = unchanged.Taken() >= slot.fcb.file_size;
+  const bool final_mark = EndsWithEndMark(ed, slot);
+  const uint64_t until = unchanged.ChangedUntil();
+  slot.changed_until = static_cast<uint32_t>(
+      final_mark && until == slot.fcb.file_size ? unchanged.ChangedBefore() : until);
   ed.session.charset = slot.charset;
-  if (files.line_ends_follow_input) files.end_mark = EndsWithEndMark(ed, slot);
+  if (files.line_ends_follow_input) files.end_mark = final_mark;
 }
 
 void ChooseTextCharset(FilesContext& ed) {

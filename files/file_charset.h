@@ -12,6 +12,7 @@ namespace scrivon {
 
 struct FilesContext;
 struct FilesState;
+class UnchangedBytes;
 
 // SCRIVON_CHARSET ("auto", also when empty or unknown, "utf8" or "cp437")
 // and whether the locale (LC_ALL, LC_CTYPE, LANG) is a UTF-8 one
@@ -20,8 +21,9 @@ void ChooseCharsets(FilesContext& ed, std::string_view setting);
 bool Utf8Allowed(const FilesState& files);
 // the character set of the open file of `slot`, by a pass over the whole
 // file (a fixed block at a time): UTF-8 when the setting and the locale
-// allow it, the file is valid UTF-8 and its reading comes back exactly
-Charset SurveyCharset(FilesContext& ed, const FileSlot& slot);
+// allow it, the file is valid UTF-8 and its reading comes back exactly. The
+// bytes looked at are also given to `unchanged`, when there is one.
+Charset SurveyCharset(FilesContext& ed, const FileSlot& slot, UnchangedBytes* unchanged = nullptr);
 // the survey of the open INPUT file before its first segment: its
 // character set becomes the text's, and under SCRIVON_EOL=auto its last
 // byte decides the end mark of the files written

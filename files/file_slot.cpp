@@ -351,6 +351,7 @@ bool ConfirmInputUnchanged(FilesContext& ed) {
   // the text goes on from the file held, the version the session began with
   Activate(ed, in);
   ed.dos.AcceptChange(in.fcb);
+  in.unchanged_known = false;
   RequestGivenUp(ed);
   return true;
 }

@@ -55,6 +55,11 @@ struct FileSlot {
   // before its first segment is read
   Charset charset = Charset::Cp437;
   bool surveyed = false;
+  // the survey read the whole file, and found that the bytes before
+  // `changed_until` hold the last that would not come back from reading as
+  // they are (0: none); a change accepted since makes it unknown
+  bool unchanged_known = false;
+  uint32_t changed_until = 0;
   // the first `settled_left` bytes at the read pointer are text bytes
   // already: a line given back to the block when a read failed inside it
   uint16_t settled_left = 0;

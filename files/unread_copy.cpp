@@ -21,17 +21,22 @@ class SignalStop final : public TransferStop {
   FilesContext& ed_;
 };
 
-// the input's bytes from..to, a piece at a time through the survey block
+// the input's bytes from..to come back from reading as they are: as the
+// survey of the whole file found them, or else looked at a piece at a time
+// through the survey block
 bool ReadsBackExactly(FilesContext& ed, const FileSlot& in, uint32_t from, uint32_t to) {
+  if (in.unchanged_known) return in.changed_until <= from;
   uint8_t* block = ed.files.survey_block.data();
-  UnchangedBytes exact;
+  UnchangedBytes unchanged;
   for (uint32_t at = from; at < to;) {
     const size_t want = std::min<size_t>(to - at, kSurveyBlockSize);
     const size_t got = ed.dos.Look(in.fcb, at, block, want);
-    if (got != want || !exact.Take(block, got)) return false;
+    if (got != want) return false;
+    unchanged.Take(block, got);
+    if (unchanged.ChangedUntil() != 0) return false;
     at += static_cast<uint32_t>(got);
   }
-  return exact.Finish();
+  return unchanged.ChangedUntil() == 0;
 }
 
 // whether the rest of the input may be copied now: the text is written out
@@ -90,25 +95,29 @@ UnreadCopy CopyRange(FilesContext& ed, uint32_t from, uint32_t to) {
 
 }  // namespace
 
-bool UnchangedBytes::Take(const uint8_t* p, size_t n) {
+void UnchangedBytes::Take(const uint8_t* p, size_t n) {
   size_t i = 0;
   if (cr_open_ && n != 0) {
-    if (p[0] != kLineFeed) return false;
     cr_open_ = false;
-    i = 1;
+    if (p[0] == kLineFeed) {
+      i = 1;
+    } else {
+      Changed(taken_);
+    }
   }
   while (i < n) {
     i += byte_runs::RunOf<byte_runs::Unchanged>(p + i, n - i);
     if (i == n) break;
-    if (p[i] != kCarriageReturn) return false;
-    if (i + 1 == n) {
+    if (p[i] == kCarriageReturn && i + 1 == n) {
       cr_open_ = true;
-      break;
+    } else if (p[i] == kCarriageReturn && p[i + 1] == kLineFeed) {
+      ++i;
+    } else {
+      Changed(taken_ + i + 1);
     }
-    if (p[i + 1] != kLineFeed) return false;
-    i += 2;
+    ++i;
   }
-  return true;
+  taken_ += n;
 }
 
 UnreadCopy CopyUnreadInput(FilesContext& ed) {

@@ -13,18 +13,31 @@ namespace scrivon {
 
 struct FilesContext;
 
-// whether bytes of the input, read and written again, come back as they
-// are: a NUL or a CR that ends no line would be dropped, 0xFF would become a
-// blank and a 0x1A would end the text. A CR at the end of a piece is judged
-// by the first byte of the next.
+// which bytes of the input, read and written again, would not come back as
+// they are: a NUL or a CR that ends no line would be dropped, 0xFF would
+// become a blank and a 0x1A would end the text. A CR at the end of a piece
+// is judged by the first byte of the next.
 class UnchangedBytes {
  public:
-  // the next piece; false once a byte would not come back
-  bool Take(const uint8_t* p, size_t n);
-  // after the last piece
-  bool Finish() const { return !cr_open_; }
+  // the next piece
+  void Take(const uint8_t* p, size_t n);
+  // after the last piece: how far from the first byte taken the bytes reach
+  // of which the last would not come back; 0 when every byte does
+  uint64_t ChangedUntil() const { return cr_open_ ? taken_ : changed_until_; }
+  // the same without the last byte that would not come back (a final 0x1A,
+  // which the end mark writes again)
+  uint64_t ChangedBefore() const { return cr_open_ ? changed_until_ : changed_before_; }
+  uint64_t Taken() const { return taken_; }
 
  private:
+  void Changed(uint64_t until) {
+    changed_before_ = changed_until_;
+    changed_until_ = until;
+  }
+
+  uint64_t taken_ = 0;
+  uint64_t changed_until_ = 0;
+  uint64_t changed_before_ = 0;
   bool cr_open_ = false;
 };
 

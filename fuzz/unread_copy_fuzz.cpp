@@ -35,8 +35,9 @@ std::string ReadBack(const std::string& path) {
 // the rest, short of a final 0x1A, comes back from reading as it is
 bool ReadsBack(const std::string& rest) {
   const size_t n = !rest.empty() && rest.back() == '\x1a' ? rest.size() - 1 : rest.size();
-  UnchangedBytes check;
-  return check.Take(reinterpret_cast<const uint8_t*>(rest.data()), n) && check.Finish();
+  UnchangedBytes bytes;
+  bytes.Take(reinterpret_cast<const uint8_t*>(rest.data()), n);
+  return bytes.ChangedUntil() == 0;
 }
 
 }  // namespace

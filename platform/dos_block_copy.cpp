@@ -131,8 +131,8 @@ std::optional<uint64_t> Dos::CopyStretch(CopyRun& run, uint64_t most) {
   }
 }
 
-BlockCopy Dos::RandomBlockCopy(FileControlBlock& from_fcb, FileControlBlock& to_fcb,
-                               uint64_t count, TransferStop* stop) {
+BlockCopy Dos::RandomBlockCopy(FileControlBlock& from_fcb, FileControlBlock& to_fcb, uint64_t count,
+                               TransferStop* stop) {
   last_device_error_ = 0;
   OpenFile* from = FileOf(from_fcb);
   OpenFile* to = FileOf(to_fcb);
@@ -158,8 +158,7 @@ BlockCopy Dos::RandomBlockCopy(FileControlBlock& from_fcb, FileControlBlock& to_
   // the space of the whole copy first, so that a full disk is met before
   // anything is written
   if (!faults_.Fits(to->drive, count)) return {CopyResult::DiskFull, 0};
-  const int refused =
-      TransferOf(*to).ReserveExtent(to->fd, target, static_cast<off_t>(count));
+  const int refused = TransferOf(*to).ReserveExtent(to->fd, target, static_cast<off_t>(count));
   if (IsDiskFull(refused)) return {CopyResult::DiskFull, 0};
 
   CopyRun run{from_fcb, to_fcb, *from, *to, source, target, info.st_size};

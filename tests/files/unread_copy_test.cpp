@@ -31,10 +31,13 @@ std::string LfLines(int count, int first = 1) {
 }
 
 // a session on `file` as a.txt, 16 KB of memory, each line keeping its own
-// end, with the first segment read and more of the file still to read
-void Open(Session& s, const std::string& file) {
+// end, with the first segment read and more of the file still to read.
+// Read as UTF-8, the survey of the whole file has found the bytes that would
+// not come back; read as code page 437, the copy looks at them itself.
+void Open(Session& s, const std::string& file, const char* charset = "utf8") {
   s.SetEnv("SCRIVON_MEMORY_KB", "16");
   s.SetEnv("SCRIVON_EOL", "auto");
+  s.SetEnv("SCRIVON_CHARSET", charset);
   s.WriteFile("a.txt", file);
   s.Start({"a.txt"});
   s.editor().session.line_marks = LineMarks::Own;
@@ -51,8 +54,8 @@ std::string Edited(std::string file) {
 // line of 600 columns, UTF-8, no end on the last line
 std::string MixedTail() {
   return "CR LF line\r\nLF line\n" + std::string(600, 'w') + "\r\n" +
-         "caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\n" + LfLines(400, 700) +
-         "CR LF at the end\r\nno end";
+         "caf\xC3\xA9 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\n" +
+         LfLines(400, 700) + "CR LF at the end\r\nno end";
 }
 
 TEST(UnreadCopy, EndCopiesWhatWasNeverReadByteForByte) {
@@ -65,17 +68,20 @@ TEST(UnreadCopy, EndCopiesWhatWasNeverReadByteForByte) {
       {"CR LF lines throughout the rest", LfLines(600) + Lines(2000, 601)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Session s;
-    Open(s, c.file);
-    s.Keys("<Down>X<F2>");
-    // a fault of its first host call shows that the copy writes the rest
-    s.editor().dos.SetFaultPlan(FaultPlan().Fail(FaultOp::BlockCopy, FaultPlan::kAnyDrive, 1, EIO));
-    s.Keys("end<Enter>");
-    ASSERT_NE(s.Row(24).find("I/O ERROR Writing File: C:A.TMP"), std::string::npos) << s.Screen();
-    s.Keys("r");
-    ASSERT_TRUE(s.Finished()) << s.Screen();
-    EXPECT_TRUE(s.ReadFile("a.txt") == Edited(c.file));
+    for (const char* charset : {"utf8", "cp437"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + charset);
+      Session s;
+      Open(s, c.file, charset);
+      s.Keys("<Down>X<F2>");
+      // a fault of its first host call shows that the copy writes the rest
+      s.editor().dos.SetFaultPlan(
+          FaultPlan().Fail(FaultOp::BlockCopy, FaultPlan::kAnyDrive, 1, EIO));
+      s.Keys("end<Enter>");
+      ASSERT_NE(s.Row(24).find("I/O ERROR Writing File: C:A.TMP"), std::string::npos) << s.Screen();
+      s.Keys("r");
+      ASSERT_TRUE(s.Finished()) << s.Screen();
+      EXPECT_TRUE(s.ReadFile("a.txt") == Edited(c.file));
+    }
   }
 }
 
@@ -100,7 +106,8 @@ TEST(UnreadCopy, FileSystemsWithoutAKernelCopyGetReadsAndWrites) {
     Session s;
     Open(s, file);
     s.Keys("<Down>X<F2>");
-    s.editor().dos.SetFaultPlan(FaultPlan().Fail(FaultOp::BlockCopy, FaultPlan::kAnyDrive, 1, error));
+    s.editor().dos.SetFaultPlan(
+        FaultPlan().Fail(FaultOp::BlockCopy, FaultPlan::kAnyDrive, 1, error));
     s.Keys("end<Enter>");
     ASSERT_TRUE(s.Finished()) << s.Screen();
     EXPECT_TRUE(s.ReadFile("a.txt") == Edited(file));
@@ -201,43 +208,50 @@ TEST(UnreadCopy, AFileThatDoesNotReadBackGoesThroughTheBuffer) {
   } cases[] = {
       {"a NUL", "a\0b\n"s, "ab\n"},
       {"a CR that ends no line", "a\rb\n", "ab\n"},
-      {"an end mark inside", "a\n\x1a" "b\n", "a\n"},
+      {"an end mark inside",
+       "a\n\x1a"
+       "b\n",
+       "a\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Session s;
-    Open(s, LfLines(600) + c.rest);
-    s.Keys("<Down>X<F2>end<Enter>");
-    // the reading tells of bytes it dropped
-    for (int i = 0; i < 3 && !s.Finished(); ++i) s.Keys("<Enter>");
-    ASSERT_TRUE(s.Finished()) << s.Screen();
-    EXPECT_EQ(s.ReadFile("a.txt"), Edited(LfLines(600) + c.saved));
+    for (const char* charset : {"utf8", "cp437"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + charset);
+      Session s;
+      Open(s, LfLines(600) + c.rest, charset);
+      s.Keys("<Down>X<F2>end<Enter>");
+      // the reading tells of bytes it dropped
+      for (int i = 0; i < 3 && !s.Finished(); ++i) s.Keys("<Enter>");
+      ASSERT_TRUE(s.Finished()) << s.Screen();
+      EXPECT_EQ(s.ReadFile("a.txt"), Edited(LfLines(600) + c.saved));
+    }
   }
 }
 
-TEST(UnreadCopy, OnlyBytesThatReadBackAreUnchanged) {
+TEST(UnreadCopy, TheBytesThatWouldNotComeBackAreFound) {
   const struct {
     std::string_view first;
     std::string_view second;
-    bool unchanged;
+    uint64_t until;   // past the last byte that would not come back
+    uint64_t before;  // past the one before it
   } cases[] = {
-      {"plain\ttext \xE9\x7F\n", "", true},
-      {"line\r", "\nnext", true},  // a CR LF across two pieces
-      {"line\r", "next", false},
-      {"line\r", "", false},  // a CR that ends the input
-      {"a\r\rb", "", false},
-      {"a\0b"sv, "", false},
-      {"a\x1a", "", false},
-      {"a\xFF", "", false},
-      {std::string_view("0123456789abcdef0123456789abcd\r\n"), "0123456789abcdef\x1a", false},
+      {"plain\ttext \xE9\x7F\n", "", 0, 0},
+      {"line\r", "\nnext", 0, 0},  // a CR LF across two pieces
+      {"line\r", "next", 5, 0},
+      {"line\r", "", 5, 0},  // a CR that ends the input
+      {"\r", "\r\n", 1, 0},
+      {"a\r\rb", "", 3, 2},
+      {"a\0b"sv, "", 2, 0},
+      {"a\xFF", "", 2, 0},
+      {"a\x1a", "", 2, 0},
+      {"0123456789abcdef0123456789a\0cd\r\n"sv, "0123456789abcdef\x1a", 49, 28},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.first) + "|" + std::string(c.second)));
-    UnchangedBytes check;
-    const bool taken =
-        check.Take(reinterpret_cast<const uint8_t*>(c.first.data()), c.first.size()) &&
-        check.Take(reinterpret_cast<const uint8_t*>(c.second.data()), c.second.size());
-    EXPECT_EQ(taken && check.Finish(), c.unchanged);
+    UnchangedBytes bytes;
+    bytes.Take(reinterpret_cast<const uint8_t*>(c.first.data()), c.first.size());
+    bytes.Take(reinterpret_cast<const uint8_t*>(c.second.data()), c.second.size());
+    EXPECT_EQ(bytes.ChangedUntil(), c.until);
+    EXPECT_EQ(bytes.ChangedBefore(), c.before);
   }
 }
 

@@ -1272,12 +1272,15 @@ TEST_F(DosTest, ABlockCopyIsKeptWholeOrNotAtAll) {
   const Case cases[] = {
       {"a stop after the first piece", FaultPlan(), 2, CopyResult::Stopped, 0},
       {"no room for all of it", FaultPlan().SpaceLeft(3, count - 1), 0, CopyResult::DiskFull, 0},
-      {"a full disk after the first piece",
-       FaultPlan().Fail(FaultOp::BlockCopy, 3, 2, ENOSPC), 0, CopyResult::DiskFull, 0},
+      {"a full disk after the first piece", FaultPlan().Fail(FaultOp::BlockCopy, 3, 2, ENOSPC), 0,
+       CopyResult::DiskFull, 0},
       {"a device error given up", FaultPlan().Fail(FaultOp::BlockCopy, 3, 2, EIO), 0,
        CopyResult::Failed, 1},
       {"a read error given up, without a kernel copy",
-       FaultPlan().Fail(FaultOp::BlockCopy, 3, 1, EOPNOTSUPP).Fail(FaultOp::Read, 3, 3, EIO).AtHostCalls(),
+       FaultPlan()
+           .Fail(FaultOp::BlockCopy, 3, 1, EOPNOTSUPP)
+           .Fail(FaultOp::Read, 3, 3, EIO)
+           .AtHostCalls(),
        0, CopyResult::Failed, 1},
   };
   for (const Case& c : cases) {
