@@ -46,7 +46,10 @@ bool MayCopy(FilesContext& ed) {
   const FileSlot& in = files.Input();
   if (ed.session.line_marks != LineMarks::Own) return false;
   if (WriteTarget(ed) != SlotId::Output || ed.text.buffer.text_end != kTextStart) return false;
-  if (!in.Has(FileSlot::Assigned) || in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd)) {
+  // the rest in the ReadBlock alone (the last block loaded, the file
+  // closed) is short, and goes the buffer's way
+  if (!in.Has(FileSlot::Assigned) || in.Has(FileSlot::NewFile) || in.Has(FileSlot::AtEnd) ||
+      in.Has(FileSlot::LastBlock)) {
     return false;
   }
   // a line given back after a failed read is text already
@@ -128,9 +131,9 @@ UnreadCopy CopyUnreadInput(FilesContext& ed) {
   const uint32_t held = in.read_left + (in.cr_pending ? 1u : 0u);
   if (in.ReadPosition < held) return UnreadCopy::NotCopied;
   const uint32_t from = in.ReadPosition - held;
-  if (!ConfirmInputUnchanged(ed) || !EnsureOpen(ed, SlotId::Input)) {
-    return UnreadCopy::NotCopied;
-  }
+  // as a further read would: a change refused, or a reopen given up in its
+  // dialog, ends the writing
+  if (!ConfirmInputUnchanged(ed) || !EnsureOpen(ed, SlotId::Input)) return UnreadCopy::Failed;
   const uint32_t to = CopyEnd(ed, in);
   UnreadCopy result = UnreadCopy::NotCopied;
   if (from < to && ReadsBackExactly(ed, in, from, to)) result = CopyRange(ed, from, to);

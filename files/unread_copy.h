@@ -44,7 +44,8 @@ class UnchangedBytes {
 enum class UnreadCopy : uint8_t {
   Copied,     // the input has been copied up to its end (or its final 0x1A)
   NotCopied,  // nothing was copied: the rest goes through the buffer
-  Failed      // a device error was given up (the user has been told)
+  Failed      // a device error or a reopen was given up, or a change of the
+              // input refused (the user has been told)
 };
 
 // with every line of the text written to OUTPUT, the input's bytes from the

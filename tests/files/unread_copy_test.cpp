@@ -85,6 +85,30 @@ TEST(UnreadCopy, EndCopiesWhatWasNeverReadByteForByte) {
   }
 }
 
+TEST(UnreadCopy, ARestThatIsAllInTheLastBlockReadGoesThroughTheBuffer) {
+  // the first segment ends at every distance from the file's end, some of
+  // them inside the last block read, after which the input is not read
+  // again
+  bool last_block_held = false;
+  for (int lines = 300; lines < 330; ++lines) {
+    SCOPED_TRACE(lines);
+    const std::string file = LfLines(lines);
+    Session s;
+    s.SetEnv("SCRIVON_MEMORY_KB", "16");
+    s.SetEnv("SCRIVON_CHARSET", "utf8");
+    s.WriteFile("a.txt", file);
+    s.Start({"a.txt"});
+    s.editor().session.line_marks = LineMarks::Own;
+    const FileSlot& in = s.editor().files.Input();
+    if (in.Has(FileSlot::AtEnd)) continue;
+    last_block_held = last_block_held || in.Has(FileSlot::LastBlock);
+    s.Keys("<Down>X<F2>end<Enter>");
+    ASSERT_TRUE(s.Finished()) << s.Screen();
+    EXPECT_TRUE(s.ReadFile("a.txt") == Edited(file));
+  }
+  EXPECT_TRUE(last_block_held);
+}
+
 TEST(UnreadCopy, PutAndNextLeaveTheRestToTheCopy) {
   // three segments and more: NEXT reads the second, END copies the rest
   const std::string file = LfLines(1200) + MixedTail();
