@@ -62,7 +62,8 @@ std::optional<uint64_t> Dos::CopyByReads(CopyRun& run, uint64_t most) {
   for (;;) {
     const int error = faults_.CheckHostCall(FaultOp::Read, run.from.drive);
     if (error == 0) {
-      got = pread(run.from.fd, copy_buffer_.data(), want, run.source + run.done);
+      got =
+          pread(run.from.fd, copy_buffer_.data(), want, run.source + static_cast<off_t>(run.done));
       if (got >= 0) break;
     }
     const int failure = error != 0 ? error : errno;
