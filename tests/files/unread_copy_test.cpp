@@ -95,6 +95,7 @@ TEST(UnreadCopy, ARestThatIsAllInTheLastBlockReadGoesThroughTheBuffer) {
     const std::string file = LfLines(lines);
     Session s;
     s.SetEnv("SCRIVON_MEMORY_KB", "16");
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("a.txt", file);
     s.Start({"a.txt"});
