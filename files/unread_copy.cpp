@@ -93,6 +93,9 @@ UnreadCopy CopyRange(FilesContext& ed, uint32_t from, uint32_t to) {
   in.read_left = 0;
   in.cr_pending = false;
   in.Clear(FileSlot::BlockLoaded | FileSlot::LastBlock);
+  // the copy went on with any line the output had left open, to its end
+  ed.files.output_line_open = false;
+  ed.text.continues_output = false;
   return CloseBetweenSegments(ed, SlotId::Output) ? UnreadCopy::Copied : UnreadCopy::Failed;
 }
 

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.files.DosVersion = 0x0B02;
   SetUpTextBuffer(ed.text.buffer, 8192, 4);
   ed.files.charset_setting = utf8 ? CharsetSetting::Utf8 : CharsetSetting::Cp437;
-  ed.session.line_marks = LineMarks::Own;
+  ChooseLineEnds(ed, "auto");
   fuzz::OpenInputAndOutput(env);
   FileSlot& in = ed.files.Input();
   try {

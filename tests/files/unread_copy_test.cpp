@@ -15,7 +15,6 @@
 #include "files/file_slot.h"
 #include "harness/harness.h"
 #include "platform/fault_plan.h"
-#include "state/session_state.h"
 
 namespace scrivon::testing {
 namespace {
@@ -40,7 +39,6 @@ void Open(Session& s, const std::string& file, const char* charset = "utf8") {
   s.SetEnv("SCRIVON_CHARSET", charset);
   s.WriteFile("a.txt", file);
   s.Start({"a.txt"});
-  s.editor().session.line_marks = LineMarks::Own;
   ASSERT_FALSE(s.editor().files.Input().Has(FileSlot::AtEnd)) << "one segment only";
 }
 
@@ -66,6 +64,17 @@ TEST(UnreadCopy, EndCopiesWhatWasNeverReadByteForByte) {
       {"mixed ends, a long line, UTF-8, no last end", LfLines(600) + MixedTail()},
       {"a final 0x1A", LfLines(600) + "one\r\ntwo\n\x1a"},
       {"CR LF lines throughout the rest", LfLines(600) + Lines(2000, 601)},
+      // the first segment ends inside a long line
+      {"a long line at the read position",
+       LfLines(250) + std::string(30000, 'z') + "\r\n" + LfLines(300, 400)},
+      {"a long UTF-8 line at the read position", LfLines(250) +
+                                                     [] {
+                                                       std::string line;
+                                                       for (int i = 0; i < 6000; ++i)
+                                                         line += "\xC3\xA9t\xE2\x80\x94";
+                                                       return line;
+                                                     }() +
+                                                     "\n" + LfLines(300, 400)},
   };
   for (const auto& c : cases) {
     for (const char* charset : {"utf8", "cp437"}) {
@@ -99,8 +108,7 @@ TEST(UnreadCopy, ARestThatIsAllInTheLastBlockReadGoesThroughTheBuffer) {
     s.SetEnv("SCRIVON_CHARSET", "utf8");
     s.WriteFile("a.txt", file);
     s.Start({"a.txt"});
-    s.editor().session.line_marks = LineMarks::Own;
-    const FileSlot& in = s.editor().files.Input();
+      const FileSlot& in = s.editor().files.Input();
     if (in.Has(FileSlot::AtEnd)) continue;
     last_block_held = last_block_held || in.Has(FileSlot::LastBlock);
     s.Keys("<Down>X<F2>end<Enter>");
