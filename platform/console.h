@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/char_table.h"
 #include "platform/stop_signals.h"
 
 namespace scrivon {
@@ -195,6 +196,16 @@ class Console {
   // lines, the key reads throw TerminalSignalled for it
   virtual int StopSignal() { return CaughtStopSignal(); }
 
+  // the text's table, which the back ends draw its bytes from (as the
+  // characters it gives them) while the editor runs; nullptr when the
+  // editor goes, which keeps a copy of the last one for a look at the screen
+  // it left
+  void ShowTable(const CharTable* table) {
+    if (table == nullptr && table_ != nullptr) kept_table_ = *table_;
+    table_ = table;
+  }
+  const CharTable& Table() const { return table_ != nullptr ? *table_ : kept_table_; }
+
  protected:
   // the back ends' keyboard flips these as the PC keyboard did
   void ToggleShiftBits(uint8_t bits) { shift_state_ ^= bits; }
@@ -216,6 +227,8 @@ class Console {
   uint8_t cursor_start_ = 6;
   uint8_t cursor_end_ = 7;
   uint8_t shift_state_ = 0;
+  const CharTable* table_ = nullptr;
+  CharTable kept_table_;
 };
 
 }  // namespace scrivon

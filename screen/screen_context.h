@@ -19,7 +19,10 @@ struct ProcessContext;
 
 struct ScreenContext {
   ScreenContext(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc)
-      : console(c), dos(d), printers(p), process(pc) {}
+      : console(c), dos(d), printers(p), process(pc) {
+    ShowTextTable();
+  }
+  ~ScreenContext() { HideTextTable(); }
   ScreenContext(const ScreenContext&) = delete;
   ScreenContext& operator=(const ScreenContext&) = delete;
 
@@ -34,6 +37,11 @@ struct ScreenContext {
   Profile profile;
   ScreenState screen;
   ScreenUiState ui;
+
+ private:
+  // the console draws the text's table bytes from session.table
+  void ShowTextTable();
+  void HideTextTable();
 };
 
 // the text rows of the screen in use (rows 1 to TextRows)

@@ -1,10 +1,11 @@
 // What every layer reads of the session: which input handler runs, the one
 // INPUT mode goes back to, whether the text is only being viewed, and the
-// charset of the text.
+// charset of the text with its own characters.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/char_table.h"
 #include "state/edit_mode.h"
 
 namespace scrivon {
@@ -34,6 +35,17 @@ struct SessionState {
   // the text's charset, decided when the input is opened; typed characters,
   // pastes and every file written from the text follow it
   Charset charset = Charset::Cp437;
+  // a UTF-8 text's own characters beyond code page 437, made when the input
+  // is read and grown as characters come in; the console draws its bytes
+  // as those characters. Empty in a code page 437 text.
+  CharTable table;
+  // the UTF-8 text holds characters kept as their UTF-8 bytes (no byte was
+  // left for them): it is written with those sequences told apart from the
+  // glyphs around them. Without any, every byte is written as its character.
+  bool keeps_sequences = false;
+  // the input holds runs of glyphs that would spell a character kept as
+  // UTF-8 bytes, were the text to keep sequences (noted when it is read)
+  bool glyph_runs_spell = false;
   // set with SCRIVON_EOL; the text's lines are read and written by it
   LineMarks line_marks = LineMarks::Plain;
 };
