@@ -43,6 +43,21 @@ struct AsciiText {  // 0x20 to 0x7F
   static bool In(uint8_t b) { return b >= 0x20 && b < 0x80; }
 };
 
+struct Printable {  // 0x20 to 0x7E
+#if defined(__SSE2__)
+  static unsigned Others(__m128i v) {
+    const __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                        _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu;
+  }
+#endif
+  static uint64_t Others(uint64_t w) {
+    const uint64_t d = w ^ (0x7F * kOnes);
+    return Controls(w) | (w & kHigh) | ((d - kOnes) & ~d & kHigh);
+  }
+  static bool In(uint8_t b) { return b >= 0x20 && b < 0x7F; }
+};
+
 struct Cp437Text {  // 0x20 to 0xFE
 #if defined(__SSE2__)
   static unsigned Others(__m128i v) {

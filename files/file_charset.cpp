@@ -32,6 +32,12 @@ bool Utf8Locale(const ProcessContext& process) {
   return false;
 }
 
+void ClearTextTable(FilesContext& ed) {
+  ed.session.table.Clear();
+  ed.session.keeps_sequences = false;
+  ed.session.glyph_runs_spell = false;
+}
+
 // the last byte of the open file is a 0x1A
 bool EndsWithEndMark(const FilesContext& ed, const FileSlot& slot) {
   if (slot.fcb.file_size == 0) return false;
@@ -54,10 +60,12 @@ void ChooseCharsets(FilesContext& ed, std::string_view setting) {
   files.utf8_locale = Utf8Locale(ed.process);
 }
 
-Charset SurveyCharset(FilesContext& ed, const FileSlot& slot, UnchangedBytes* unchanged) {
+FileSurvey SurveyFile(FilesContext& ed, const FileSlot& slot, UnchangedBytes* unchanged) {
   FilesState& files = ed.files;
-  if (!Utf8Allowed(files)) return Charset::Cp437;
-  Utf8Survey survey;
+  if (!Utf8Allowed(files)) return {};
+  CharacterTally& tally = files.survey_tally;
+  tally.Clear();
+  Utf8Survey survey(&tally);
   uint8_t* block = files.survey_block.data();
   for (uint64_t offset = 0;;) {
     const size_t got = ed.dos.Look(slot.fcb, offset, block, kSurveyBlockSize);
@@ -66,7 +74,12 @@ Charset SurveyCharset(FilesContext& ed, const FileSlot& slot, UnchangedBytes* un
     if (!survey.Take(block, got)) break;
     offset += got;
   }
-  return survey.Finish() ? Charset::Utf8 : Charset::Cp437;
+  if (!survey.Finish()) return {};
+  return {Charset::Utf8, tally.Table(), tally.KeepsSequences(), survey.GlyphRunsSpell()};
+}
+
+Charset SurveyCharset(FilesContext& ed, const FileSlot& slot) {
+  return SurveyFile(ed, slot).charset;
 }
 
 void SurveyInput(FilesContext& ed) {
@@ -74,7 +87,8 @@ void SurveyInput(FilesContext& ed) {
   FileSlot& slot = files.Input();
   slot.surveyed = true;
   UnchangedBytes unchanged;
-  slot.charset = SurveyCharset(ed, slot, &unchanged);
+  const FileSurvey survey = SurveyFile(ed, slot, &unchanged);
+  slot.charset = survey.charset;
   // the same pass finds which bytes would not come back, when it reads the
   // whole file
   slot.unchanged_known = unchanged.Taken() >= slot.fcb.file_size;
@@ -83,6 +97,9 @@ void SurveyInput(FilesContext& ed) {
   slot.changed_until = static_cast<uint32_t>(
       final_mark && until == slot.fcb.file_size ? unchanged.ChangedBefore() : until);
   ed.session.charset = slot.charset;
+  ed.session.table = survey.table;
+  ed.session.keeps_sequences = survey.keeps_sequences;
+  ed.session.glyph_runs_spell = survey.glyph_runs_spell;
   if (files.line_ends_follow_input) files.end_mark = final_mark;
 }
 
@@ -93,9 +110,17 @@ void ChooseTextCharset(FilesContext& ed) {
     ed.session.charset = Utf8Allowed(files) ? Charset::Utf8 : Charset::Cp437;
     // a new file's lines end LF
     ed.text.first_line_end = LineEnd::Lf;
-  } else if (in.surveyed) {
+    ClearTextTable(ed);
+    return;
+  }
+  if (in.surveyed) {
+    // the table its survey made stands
     ed.session.charset = in.charset;
-  } else if (!ed.profile.FileOption(file_option::kReadInput) && EnsureOpen(ed, SlotId::Input)) {
+    return;
+  }
+  // the last text's table is not this one's
+  ClearTextTable(ed);
+  if (!ed.profile.FileOption(file_option::kReadInput) && EnsureOpen(ed, SlotId::Input)) {
     SurveyInput(ed);
     if (!in.Has(FileSlot::KeptOpen)) CloseSlot(ed, SlotId::Input);
   }

@@ -9,6 +9,7 @@
 #include "files/file_slot.h"
 #include "files/hangup_save.h"
 #include "files/print_state.h"
+#include "files/text_encoding.h"
 
 namespace scrivon {
 
@@ -51,6 +52,8 @@ struct FilesState {
   CharsetSetting charset_setting = CharsetSetting::Auto;
   bool utf8_locale = false;
   std::array<uint8_t, kSurveyBlockSize> survey_block{};
+  // the characters the survey counts for a file's table
+  CharacterTally survey_tally;
   // the DIR pattern (a drive and an 11-character name with "?"), shared
   // with the directory list
   FileControlBlock search_pattern;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "files/byte_runs.h"
 #include "files/text_encoding.h"
+#include "platform/utf8.h"
 #include "screen/text_bytes.h"
 
 namespace scrivon {
@@ -57,8 +59,15 @@ LineDecoder::Unit LineDecoder::Next(const uint8_t* p, size_t available, bool mor
     // first byte stands for itself
     return more_follow ? Unit{Kind::Cut, 0, 0} : Unit{Kind::Byte, p[0], 1};
   }
-  // a character without a code page 437 form keeps its bytes
-  if (c.byte == 0 && c.length > 1) return {Kind::Kept, 0, c.length};
+  // a character without a code page 437 form is its table byte or keeps
+  // its bytes
+  if (c.byte == 0 && c.length > 1) {
+    if (table_ != nullptr) {
+      if (const std::optional<uint8_t> byte = table_->ByteOf(utf8::CodePoint(p, c.length)))
+        return {Kind::Byte, *byte, c.length};
+    }
+    return {Kind::Kept, 0, c.length};
+  }
   if (c.byte != 0) return {Kind::Byte, c.byte, c.length};
   return {Kind::Byte, p[0], 1};
 }

@@ -1,17 +1,18 @@
 // File bytes to text lines: line ends (LF, CR LF; a lone CR and NUL
 // dropped), the end mark, 0xFF as a blank, in a UTF-8 text each character
-// with a code page 437 form as that byte, and what becomes of a line too
-// long for the text: with plain line ends it is split for good, otherwise
-// it is read as continued pieces, and with the lines' own ends each line
-// keeps its CR LF or LF and a last line without an end is marked so (the
-// buffer forms are in text/line_ends.h). It knows no file, block or buffer:
-// the reader hands it runs of bytes and room to put the text in, and stops it
-// at every line end.
+// with a code page 437 form or a byte of the text's table as that byte, and
+// what becomes of a line too long for the text: with plain line ends it is
+// split for good, otherwise it is read as continued pieces, and with the
+// lines' own ends each line keeps its CR LF or LF and a last line without an
+// end is marked so (the buffer forms are in text/line_ends.h). It knows no
+// file, block or buffer: the reader hands it runs of bytes and room to put
+// the text in, and stops it at every line end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/char_table.h"
 #include "text/line_ends.h"
 
 namespace scrivon {
@@ -54,6 +55,12 @@ class LineDecoder {
   // `cr_pending`: the bytes before ended in a CR not yet judged
   explicit LineDecoder(bool utf8, bool cr_pending = false, LineMarks marks = LineMarks::Plain)
       : utf8_(utf8), cr_pending_(cr_pending), marks_(marks) {}
+
+  // in a UTF-8 text, the characters of `table` become its bytes (nullptr:
+  // none); the table outlives the decoder
+  void UseTable(const CharTable* table) {
+    table_ = table != nullptr && !table->Empty() ? table : nullptr;
+  }
 
   // decodes in[0..n) into out up to the first line end or end mark. `out`
   // has room for the rest of the line (MostLineBytes at a line's start).
@@ -99,6 +106,7 @@ class LineDecoder {
   bool utf8_;
   bool cr_pending_;
   LineMarks marks_;
+  const CharTable* table_ = nullptr;
   // bytes the line may still take, its line feed included
   int left_ = kMostLineBytes;
   Counts counts_;

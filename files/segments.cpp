@@ -269,6 +269,7 @@ uint16_t ReadLines(FilesContext& ed, uint16_t count, ReadMode mode) {
   SegmentRead read{
       LineDecoder(slot.charset == Charset::Utf8, slot.cr_pending, ed.session.line_marks), mode,
       first_block_at, count, buf.text_end};
+  read.decoder.UseTable(&ed.session.table);
   ProgressBanner(ed, kReadingBanner);
   DecodeBlocks(ed, read);
   if (read.end == SegmentRead::End::EndOfFile) {
@@ -381,6 +382,10 @@ LineEnd RealEndOf(const FilesContext& ed, TextPos line_start) {
 
 namespace {
 
+// how a UTF-8 text's bytes are written: with its table, and with its
+// sequences told apart when it keeps any
+TextForm FormOf(const FilesContext& ed) { return {&ed.session.table, ed.session.keeps_sequences}; }
+
 // copies buffer bytes from..to (whole lines) into the WriteBlock, each line
 // end as the file gets it (FileEndOf) and in a UTF-8 text each byte from
 // 0x80 up in its file form; with `real_end`, the last line gets a real end
@@ -390,6 +395,9 @@ bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follo
               uint16_t& stored) {
   const TextBuffer& buf = ed.text.buffer;
   const bool utf8 = ed.session.charset == Charset::Utf8;
+  const TextForm form = FormOf(ed);
+  // a table's bytes lie below 0x80
+  const bool table = utf8 && !ed.session.table.Empty();
   std::array<uint8_t, kEncodedPiece * kMostFileBytesPerTextByte> encoded;
   stored = 0;
   TextPos p = from;
@@ -416,9 +424,9 @@ bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follo
       line_start = p;
       continue;
     }
-    if (utf8 && AsciiRun(at, line) != line) {
+    if (utf8 && (table || AsciiRun(at, line) != line)) {
       line = std::min(line, kEncodedPiece);
-      const size_t size = WriteFileText(at, line, encoded.data());
+      const size_t size = WriteFileText(at, line, encoded.data(), form);
       if (!PutBytes(ed, id, encoded.data(), size, follow, stored)) return false;
     } else if (!PutBytes(ed, id, at, line, follow, stored)) {
       return false;
@@ -429,19 +437,22 @@ bool CopyText(FilesContext& ed, SlotId& id, TextPos from, TextPos to, bool follo
 }
 
 // the text of a line (no line feed) in the form the file gets: the buffer
-// bytes themselves, or in a UTF-8 text with bytes from 0x80 up their UTF-8
-// form in `encoded`, which has room for a line of kEncodedPiece bytes
+// bytes themselves, or in a UTF-8 text with bytes from 0x80 up and the
+// table's bytes in their UTF-8 form in `encoded`, which has room for a line
+// of kEncodedPiece bytes
 struct FileText {
   const uint8_t* bytes = nullptr;
   size_t size = 0;
 };
 
-FileText FileForm(const TextBuffer& buf, bool utf8, TextPos from, TextPos to, bool ascii,
-                  uint8_t* encoded) {
-  const uint8_t* at = buf.Data() + from;
+FileText FileForm(const FilesContext& ed, TextPos from, TextPos to, bool ascii, uint8_t* encoded) {
+  const uint8_t* at = ed.text.buffer.Data() + from;
   const size_t count = to - from;
-  if (!utf8 || ascii) return {at, count};
-  return {encoded, WriteFileText(at, count, encoded)};
+  // a table's bytes lie below 0x80: an ASCII line may hold them
+  if (ed.session.charset != Charset::Utf8 || (ascii && ed.session.table.Empty())) {
+    return {at, count};
+  }
+  return {encoded, WriteFileText(at, count, encoded, FormOf(ed))};
 }
 
 // the text of a line and its line end into the WriteBlock, as CopyText
@@ -533,8 +544,7 @@ LineWrite WriteOneLine(FilesContext& ed, SlotId& id, TextPos written, uint8_t* e
   // a line is at most kEncodedPiece bytes; a longer one goes in pieces
   const bool one_piece = text_end - written <= static_cast<int>(kEncodedPiece);
   const FileText text = one_piece
-                            ? FileForm(buf, ed.session.charset == Charset::Utf8, written, text_end,
-                                       span.ascii, encoded)
+                            ? FileForm(ed, written, text_end, span.ascii, encoded)
                             : FileText{nullptr, (text_end - written) * kMostFileBytesPerTextByte};
   const unsigned line_bytes = static_cast<unsigned>(text.size + file_end.size);
   uint16_t stored = 0;

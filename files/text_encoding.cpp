@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/byte_runs.h"
+#include "platform/char_width.h"
 #include "platform/utf8.h"
 #include "platform/virtual_console.h"
 #include "screen/text_bytes.h"
@@ -25,7 +26,11 @@ constexpr char32_t kGlyphLimit = 0x2600;
 struct GlyphTables {
   std::array<uint8_t, kGlyphLimit> high_byte{};
   std::array<std::array<uint8_t, 4>, 128> utf8{};  // length, then the bytes
+  // the glyph of each table byte: a text holding it cannot give the byte
+  std::array<char32_t, kTableBytes.size()> table_glyphs{};
   GlyphTables() {
+    for (size_t i = 0; i < kTableBytes.size(); ++i)
+      table_glyphs[i] = Cp437CodePoint(kTableBytes[i]);
     for (int b = 0x80; b < 0x100; ++b) {
       const char32_t c = Cp437CodePoint(static_cast<uint8_t>(b));
       if (b < 0xFF && c < kGlyphLimit) high_byte[c] = static_cast<uint8_t>(b);
@@ -63,9 +68,14 @@ using utf8::ValidSequence;
 // page 437 form lies from 0x80 to 0xBF (¢ é ƒ ₧ ░ ┐ ...), right after a
 // multi-byte character or after NUL or CR. end 0: the bytes need a look one
 // by one.
+// `leads` are the positions where a character of more than one byte
+// begins, `controls` those of bytes below 0x20 but tab, line feed, CR and
+// NUL, and of 0x7F (both only when asked for: the text's table needs them).
 struct Window {
   size_t end = 0;
   uint64_t suspects = 0;
+  uint64_t leads = 0;
+  uint64_t controls = 0;
 };
 
 #if defined(__SSE2__)
@@ -82,7 +92,15 @@ uint64_t Bits(const __m128i (&v)[4], Test test) {
 
 __m128i Is(__m128i x, uint8_t b) { return _mm_cmpeq_epi8(x, Byte(b)); }
 
-Window ScanWindow(const uint8_t* p) {
+// bytes below 0x20 (as signed: the bytes from 0x80 up too) other than tab
+// and line feed, and 0x7F
+__m128i Control(__m128i x) {
+  const __m128i low =
+      _mm_andnot_si128(_mm_or_si128(Is(x, '\t'), Is(x, kLineFeed)), _mm_cmplt_epi8(x, Byte(0x20)));
+  return _mm_or_si128(low, Is(x, 0x7F));
+}
+
+Window ScanWindow(const uint8_t* p, bool tally) {
   __m128i v[4];
   for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
   // signed compares: the bytes from 0x80 up are the negative ones
@@ -98,7 +116,8 @@ Window ScanWindow(const uint8_t* p) {
       (Bits(v, [](__m128i x) { return Is(x, kEndMark); }) & window) != 0) {
     return {};
   }
-  if ((high & window) == 0) return {end, 0};
+  const uint64_t controls = tally ? Bits(v, Control) & ~high & ~special & window : 0;
+  if ((high & window) == 0) return {end, 0, 0, controls};
 
   const uint64_t cont = Bits(v, [](__m128i x) { return _mm_cmplt_epi8(x, Byte(0xC0)); });
   const uint64_t lead = Bits(v, [](__m128i x) {
@@ -131,29 +150,30 @@ Window ScanWindow(const uint8_t* p) {
   // every continuation byte is one that a lead before it asks for
   if (((wanted ^ cont) & window) != 0) return {};
   const uint64_t after_character = lead & (cont | special) << 1 & window;
-  if (after_character == 0) return {end, 0};
+  if (after_character == 0) return {end, 0, lead & window, controls};
   const uint64_t follower = Bits(v, [](__m128i x) {
     return _mm_or_si128(_mm_or_si128(Is(x, 0xC2), Is(x, 0xC3)),
                         _mm_or_si128(Is(x, 0xC6), Is(x, 0xE2)));
   });
-  return {end, follower & after_character};
+  return {end, follower & after_character, lead & window, controls};
 }
 
-// the 64 bytes at p are below 0x80 and none is 0x1A: nothing in them
-// needs a look
-bool PlainWindow(const uint8_t* p) {
+// the 64 bytes at p are below 0x80 and none is 0x1A (nor, for the table, a
+// control byte but tab, line feed and CR): nothing in them needs a look
+bool PlainWindow(const uint8_t* p, bool tally) {
   __m128i any = _mm_setzero_si128();
   __m128i marks = _mm_setzero_si128();
   for (int k = 0; k < 4; ++k) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     any = _mm_or_si128(any, x);
     marks = _mm_or_si128(marks, Is(x, kEndMark));
+    if (tally) marks = _mm_or_si128(marks, _mm_andnot_si128(Is(x, kCarriageReturn), Control(x)));
   }
   return _mm_movemask_epi8(_mm_or_si128(any, marks)) == 0;
 }
 #else
-Window ScanWindow(const uint8_t*) { return {}; }
-bool PlainWindow(const uint8_t*) { return false; }
+Window ScanWindow(const uint8_t*, bool) { return {}; }
+bool PlainWindow(const uint8_t*, bool) { return false; }
 #endif
 
 }  // namespace
@@ -170,17 +190,35 @@ FileCharacter ReadFileCharacter(const uint8_t* p, size_t available) {
   return {length, HighByte(CodePoint(p, length)), false};
 }
 
-size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out) {
+size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out, const TextForm& form) {
   const GlyphTables& tables = Tables();
+  const CharTable* table = form.table != nullptr && !form.table->Empty() ? form.table : nullptr;
   size_t i = 0;
   size_t placed = 0;
   while (i < count) {
-    const size_t run = AsciiRun(text + i, count - i);
+    // with a table, its bytes (controls and 0x7F) end the plain runs
+    const size_t run = table != nullptr
+                           ? byte_runs::RunOf<byte_runs::Printable>(text + i, count - i)
+                           : AsciiRun(text + i, count - i);
     std::memcpy(out + placed, text + i, run);
     i += run;
     placed += run;
     if (i == count) break;
-    const uint8_t length = ValidSequence(text + i, count - i);
+    if (text[i] < 0x80) {
+      // a table byte is written as its character, any other as itself
+      const char32_t c = table->CharacterOf(text[i]);
+      if (c == 0) {
+        out[placed++] = text[i];
+      } else {
+        std::array<uint8_t, 4> bytes{};
+        const int size = EncodeUtf8(c, bytes);
+        std::memcpy(out + placed, bytes.data(), static_cast<size_t>(size));
+        placed += static_cast<size_t>(size);
+      }
+      ++i;
+      continue;
+    }
+    const uint8_t length = form.keeps_sequences ? ValidSequence(text + i, count - i) : 0;
     if (length != 0 && HighByte(tables, CodePoint(text + i, length)) == 0) {
       // a character that reading keeps as its UTF-8 bytes
       std::memcpy(out + placed, text + i, length);
@@ -196,6 +234,83 @@ size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out) {
   return placed;
 }
 
+void CharacterTally::Block(char32_t c) {
+  const std::array<char32_t, kTableBytes.size()>& glyphs = Tables().table_glyphs;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i] == c) blocked_ |= 1U << i;
+  }
+}
+
+void CharacterTally::Count(char32_t c) {
+  size_t at = Home(c);
+  while (slots_[at].c != 0) {
+    if (slots_[at].c == c) {
+      ++slots_[at].count;
+      return;
+    }
+    at = (at + 1) & (kSlots - 1);
+  }
+  // a character not seen before
+  Block(c);
+  const bool one_cell = TakesOneCell(c);
+  if (!one_cell) not_one_cell_ = true;
+  if (distinct_ == kCounted) {
+    if (one_cell) uncounted_ = true;
+    return;
+  }
+  slots_[at] = {c, 1, distinct_++, one_cell};
+  if (one_cell) ++one_cell_;
+}
+
+bool CharacterTally::KeepsSequences() const {
+  if (not_one_cell_ || uncounted_) return true;
+  const auto free = static_cast<uint32_t>(kTableBytes.size() - std::popcount(blocked_));
+  return one_cell_ > free;
+}
+
+CharTable CharacterTally::Table() const {
+  CharTable table;
+  table.blocked = blocked_;
+  std::array<bool, kSlots> given{};
+  for (size_t i = 0; i < kTableBytes.size(); ++i) {
+    if ((blocked_ & (1U << i)) != 0) continue;
+    // the most frequent character not yet given a byte, the first seen of
+    // those as frequent
+    const Entry* best = nullptr;
+    size_t best_at = 0;
+    for (size_t at = 0; at < kSlots; ++at) {
+      const Entry& e = slots_[at];
+      if (e.c == 0 || !e.one_cell || given[at]) continue;
+      if (best == nullptr || e.count > best->count ||
+          (e.count == best->count && e.first < best->first)) {
+        best = &e;
+        best_at = at;
+      }
+    }
+    if (best == nullptr) break;
+    given[best_at] = true;
+    table.chars[i] = best->c;
+  }
+  return table;
+}
+
+void Utf8Survey::Spelled() {
+  spell_ = true;
+  // the text keeps sequences (it only ever comes to keep more): its bytes
+  // would not come back
+  if (KeepsSequences()) failed_ = true;
+}
+
+void Utf8Survey::TallyWindow(const uint8_t* p, uint64_t leads, uint64_t controls) {
+  for (; controls != 0; controls &= controls - 1) tally_->RawByte(p[std::countr_zero(controls)]);
+  const GlyphTables& tables = Tables();
+  for (; leads != 0; leads &= leads - 1) {
+    const uint8_t* at = p + std::countr_zero(leads);
+    const char32_t c = CodePoint(at, SequenceLength(at[0]));
+    if (HighByte(tables, c) == 0) tally_->Count(c);
+  }
+}
+
 void Utf8Survey::TextByte(uint8_t byte) {
   if (run_size_ != 0 && Continuation(byte)) {
     run_[run_size_++] = byte;
@@ -203,7 +318,7 @@ void Utf8Survey::TextByte(uint8_t byte) {
     // the writer would take these text bytes for one character it keeps
     // and write it, not their glyphs
     if (ValidSequence(run_, run_size_) == run_size_ && HighByte(CodePoint(run_, run_size_)) == 0)
-      failed_ = true;
+      Spelled();
     run_size_ = 0;
     return;
   }
@@ -230,6 +345,7 @@ bool Utf8Survey::Character(const uint8_t* p, size_t available, size_t& used) {
     }
     // kept as its bytes: a lead byte that no text byte before it continues
     run_size_ = 0;
+    if (tally_ != nullptr) tally_->Count(CodePoint(p, c.length));
   } else {
     TextByte(c.byte);
     if (failed_) return false;
@@ -258,10 +374,12 @@ bool Utf8Survey::Take(const uint8_t* bytes, size_t count) {
     size_t look_to = i + 1;
     if (run_size_ == 0 && count - i >= 64) {
       // plain ASCII goes by in whole windows; it leaves no run pending
-      while (count - i >= 64 && PlainWindow(bytes + i)) i += 64;
+      const bool tally = tally_ != nullptr;
+      while (count - i >= 64 && PlainWindow(bytes + i, tally)) i += 64;
       if (count - i < 64) continue;
-      const Window window = ScanWindow(bytes + i);
+      const Window window = ScanWindow(bytes + i, tally);
       if (window.end != 0 && SuspectsClear(bytes, count, i, window.suspects)) {
+        if (tally) TallyWindow(bytes + i, window.leads, window.controls);
         i += window.end;
         continue;
       }
@@ -277,6 +395,9 @@ bool Utf8Survey::Take(const uint8_t* bytes, size_t count) {
 }
 
 bool Utf8Survey::SuspectsClear(const uint8_t* bytes, size_t count, size_t at, uint64_t suspects) {
+  // a run that spells a character has been found already: the suspects
+  // could tell no more
+  if (spell_) return true;
   for (; suspects != 0; suspects &= suspects - 1) {
     const size_t follower = at + static_cast<size_t>(std::countr_zero(suspects));
     // the character before it, NUL and CR passed over
@@ -306,10 +427,12 @@ bool Utf8Survey::SuspectsClear(const uint8_t* bytes, size_t count, size_t at, ui
       over = look.run_size_ != taken + 1;
       taken = look.run_size_;
     }
-    if (look.failed_) {
-      failed_ = true;
-      return false;
+    if (look.spell_) {
+      Spelled();
+      return !failed_;
     }
+    // bytes further on that are no UTF-8: the look byte by byte finds them
+    if (look.failed_) return false;
     // the piece or the text ends first
     if (!over) return false;
   }
@@ -327,7 +450,13 @@ bool Utf8Survey::Step(const uint8_t* bytes, size_t count, size_t& i) {
         uint64_t w;
         std::memcpy(&w, bytes + i, sizeof w);
         const uint64_t x = w ^ (kOnes * kEndMark);
-        if (((w | ((x - kOnes) & ~x)) & kHigh) != 0) break;
+        uint64_t stop = (w | ((x - kOnes) & ~x)) & kHigh;
+        if (tally_ != nullptr) {
+          // the bytes a table could give
+          const uint64_t d = w ^ (kOnes * 0x7F);
+          stop |= byte_runs::Controls(w) | ((d - kOnes) & ~d & kHigh);
+        }
+        if (stop != 0) break;
         i += 8;
       }
       if (i == count) return true;
@@ -342,6 +471,7 @@ bool Utf8Survey::Step(const uint8_t* bytes, size_t count, size_t& i) {
     }
     // NUL and CR never reach the text
     if (b != 0 && b != kCarriageReturn) run_size_ = 0;
+    if (tally_ != nullptr && (b < 0x20 || b == 0x7F)) tally_->RawByte(b);
     return true;
   }
   size_t used = 0;
@@ -352,6 +482,7 @@ bool Utf8Survey::Step(const uint8_t* bytes, size_t count, size_t& i) {
 
 bool Utf8Survey::Finish() {
   if (partial_size_ != 0) failed_ = true;
+  if (spell_ && KeepsSequences()) failed_ = true;
   return !failed_;
 }
 

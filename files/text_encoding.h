@@ -3,18 +3,26 @@
 // becomes that byte; every other character keeps its UTF-8 bytes. Writing,
 // a valid UTF-8 sequence of a character that reading keeps is written as it
 // is, and every other byte from 0x80 up as the UTF-8 form of its glyph.
-// Bytes below 0x80 are themselves both ways. A file is read this way only
-// when the survey finds it valid from end to end and its reading would come
-// back exactly.
+// Bytes below 0x80 are themselves both ways. The text's own table gives
+// characters that reading would keep a control-glyph byte each: reading
+// makes them that byte, writing gives the byte's character back; and a text
+// that keeps no sequence at all writes every byte as its character. A file
+// is read this way only when the survey finds it valid from end to end and
+// its reading would come back exactly.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "platform/char_table.h"
 
 namespace scrivon {
 
-// the most bytes a buffer byte becomes in a UTF-8 file
-inline constexpr size_t kMostFileBytesPerTextByte = 3;
+// the most bytes a buffer byte becomes in a UTF-8 file (a table byte's
+// character may lie beyond the Basic Multilingual Plane)
+inline constexpr size_t kMostFileBytesPerTextByte = 4;
 
 // one character at the front of file bytes
 struct FileCharacter {
@@ -33,22 +41,80 @@ size_t AsciiRun(const uint8_t* p, size_t n);
 // the character at p[0] (a byte from 0x80 up), of the `available` bytes
 FileCharacter ReadFileCharacter(const uint8_t* p, size_t available);
 
+// how a UTF-8 text's bytes go to its files
+struct TextForm {
+  // the text's own characters; none when nullptr
+  const CharTable* table = nullptr;
+  // the text holds characters kept as their UTF-8 bytes: such a sequence is
+  // written as it is and the other bytes from 0x80 up as their glyphs.
+  // Without any, every byte is written as its character.
+  bool keeps_sequences = true;
+};
+
 // the file bytes of text[0..count) (no line feed among them) into out,
 // which has room for count * kMostFileBytesPerTextByte; returns the bytes
 // placed
-size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out);
+size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out, const TextForm& form = {});
+
+// the characters of a file that reading would keep as UTF-8 bytes, counted
+// for the text's table, and the table bytes that are not free because the
+// file holds the byte itself or its glyph's character. The count is a fixed
+// table: the first kCounted distinct characters of one cell are counted,
+// later new ones are not (a file with that many keeps sequences anyway).
+class CharacterTally {
+ public:
+  static constexpr size_t kCounted = 1024;
+
+  void Clear() { *this = CharacterTally{}; }
+  // a character reading keeps as its UTF-8 bytes
+  void Count(char32_t c);
+  // a byte below 0x20, or 0x7F, that reading takes as itself
+  void RawByte(uint8_t byte) {
+    if (const std::optional<size_t> slot = TableSlot(byte)) blocked_ |= 1U << *slot;
+  }
+  // whether the text will keep sequences: a character counted (or not) that
+  // gets no byte of the table, or one that is not of one cell
+  bool KeepsSequences() const;
+  // the table: the most frequent characters (ties by first appearance) on
+  // the free bytes, in order, as far as they go
+  CharTable Table() const;
+
+ private:
+  struct Entry {
+    char32_t c = 0;  // 0: the slot is empty
+    uint32_t count = 0;
+    uint32_t first = 0;  // the order of its first appearance
+    bool one_cell = false;
+  };
+  static constexpr size_t kSlots = 2 * kCounted;
+  static size_t Home(char32_t c) { return (c * 2654435761U) >> 21 & (kSlots - 1); }
+  void Block(char32_t c);
+
+  std::array<Entry, kSlots> slots_{};
+  uint32_t distinct_ = 0;  // entries taken
+  uint32_t one_cell_ = 0;  // those of one cell
+  uint32_t blocked_ = 0;
+  bool not_one_cell_ = false;  // a character wide, combining or a format one
+  bool uncounted_ = false;     // a new character after the first kCounted
+};
 
 // one pass over a file's bytes, in pieces: whether the file is valid UTF-8
 // up to its end (or up to a 0x1A, past which reading never goes) and whether
 // the text its reading gives is written back as the same bytes. Line ends,
-// NUL bytes and CRs are taken as reading takes them.
+// NUL bytes and CRs are taken as reading takes them. With a tally, the
+// characters are counted for the text's table, and the glyph runs that would
+// spell a character make the answer no only when the text keeps sequences;
+// without one, the text is taken to keep them.
 class Utf8Survey {
  public:
+  explicit Utf8Survey(CharacterTally* tally = nullptr) : tally_(tally) {}
   // the next `count` bytes; false once the answer is no (more bytes change
   // nothing) or a 0x1A has ended the text
   bool Take(const uint8_t* bytes, size_t count);
   // after the last piece: true when the file may be read as UTF-8
   bool Finish();
+  // runs of glyphs in the text would spell a character that reading keeps
+  bool GlyphRunsSpell() const { return spell_; }
 
  private:
   // one character, or one byte below 0x80, at bytes[i]; false once the
@@ -56,13 +122,20 @@ class Utf8Survey {
   bool Step(const uint8_t* bytes, size_t count, size_t& i);
   bool Character(const uint8_t* p, size_t available, size_t& used);
   void TextByte(uint8_t byte);
+  // a run of glyphs spells a character
+  void Spelled();
+  bool KeepsSequences() const { return tally_ == nullptr || tally_->KeepsSequences(); }
+  // the characters and raw bytes of a window that needs no look byte by byte
+  void TallyWindow(const uint8_t* p, uint64_t leads, uint64_t controls);
   // the characters before the suspects of a window (positions from `at`)
   // make no run of glyphs that spells another; false when one does
   // (failed_) or when a look byte by byte must tell
   bool SuspectsClear(const uint8_t* bytes, size_t count, size_t at, uint64_t suspects);
 
+  CharacterTally* tally_;
   bool failed_ = false;
   bool ended_ = false;
+  bool spell_ = false;
   // the bytes of a sequence cut by the end of a piece
   uint8_t partial_[4] = {};
   uint8_t partial_size_ = 0;

@@ -271,6 +271,9 @@ int TakeRestOfCharacter(ScreenContext& ed, uint8_t first, std::span<uint8_t, 3> 
     rest[static_cast<size_t>(i)] = b;
   }
   queue.next = static_cast<uint16_t>(queue.next + count);
+  // the character goes in as its UTF-8 bytes: the text now tells such
+  // sequences apart from the glyphs around them
+  if (count > 0) ed.session.keeps_sequences = true;
   return count;
 }
 

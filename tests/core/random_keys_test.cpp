@@ -42,8 +42,8 @@ int Pick(Random& rng, int n) { return std::uniform_int_distribution<int>(0, n - 
 
 // characters of a UTF-8 text: glyphs of code page 437 (some of which side
 // by side spell another character), and characters kept as their bytes
-constexpr const char* kUtf8Characters[] = {"é", "ü", "─", "┐", "║", "░", "α", "Γ", "±",
-                                           "€", "—", "“", "日", "😀", "Д", "☺"};
+constexpr const char* kUtf8Characters[] = {"é", "ü", "─", "┐", "║",  "░", "α", "Γ",
+                                           "±", "€", "—", "“", "日", "😀", "Д", "☺"};
 
 std::string Utf8Character(Random& rng) {
   return kUtf8Characters[Pick(rng, std::size(kUtf8Characters))];
@@ -62,7 +62,8 @@ std::string RandomFile(Random& rng, int lines, bool utf8) {
       case 0: break;
       case 6:
         line = "u" + std::to_string(i) + " ";
-        for (int k = Pick(rng, 40); k > 0; --k) line += Pick(rng, 3) == 0 ? " " : Utf8Character(rng);
+        for (int k = Pick(rng, 40); k > 0; --k)
+          line += Pick(rng, 3) == 0 ? " " : Utf8Character(rng);
         break;
       case 5: {
         // words past the text's line length: the line is read in pieces
@@ -131,7 +132,7 @@ std::string RandomAction(Random& rng) {
   static const char* const kCommands[] = {
       "top",    "bottom", "down 3",     "up 2",        "down 1", "right 40",  "left 40",
       "column", "sd /w/", "cd /a/Q/ *", "cd /\t/ / 2", "lineno", "su /line/", "put 3",
-      "get",    "next 2", "undo",       "redo",        "undo 3", "redo *",   "undo *"};
+      "get",    "next 2", "undo",       "redo",        "undo 3", "redo *",    "undo *"};
   switch (Pick(rng, 15)) {
     case 0:
     case 1:
@@ -248,8 +249,9 @@ ShownLines Shown(Editor& ed) {
 }
 
 // the text bytes a UTF-8 file reads as: a character with a glyph from 0x80
-// up is that byte, any other keeps its bytes
-std::string TextOfUtf8(const std::string& file) {
+// up is that byte, one of the text's table its table byte, any other keeps
+// its bytes
+std::string TextOfUtf8(const std::string& file, const CharTable& table) {
   std::string text;
   for (size_t i = 0; i < file.size();) {
     char32_t c = 0;
@@ -258,7 +260,8 @@ std::string TextOfUtf8(const std::string& file) {
       text += file[i++];
       continue;
     }
-    const std::optional<uint8_t> high = Cp437HighByte(c);
+    std::optional<uint8_t> high = Cp437HighByte(c);
+    if (!high) high = table.ByteOf(c);
     text += high ? std::string(1, static_cast<char>(*high)) : file.substr(i, length);
     i += length;
   }
@@ -414,7 +417,7 @@ bool RunSequence(unsigned long seed, unsigned long index) {
   }
   // pending line commands dropped (CANCEL), the command line emptied
   s.Keys("<F1><F2><F1><F1><F1><Home><End>");
-  const ShownLines shown = Shown(s.editor());
+  ShownLines shown = Shown(s.editor());
   const std::string screen = s.Screen();
   s.Keys("end<Enter>");
   // "SAVE anyway?" for an unchanged text
@@ -423,15 +426,21 @@ bool RunSequence(unsigned long seed, unsigned long index) {
     s.Keys("y");
   }
   if (!s.Finished()) {
-    ADD_FAILURE() << "seed " << seed << " sequence " << index
-                  << ": END did not end (mode " << static_cast<int>(s.editor().session.edit_mode)
-                  << ", key set " << static_cast<int>(s.editor().ui.CurrentKeySet)
+    ADD_FAILURE() << "seed " << seed << " sequence " << index << ": END did not end (mode "
+                  << static_cast<int>(s.editor().session.edit_mode) << ", key set "
+                  << static_cast<int>(s.editor().ui.CurrentKeySet)
                   << ")\nkeys: " << Printable(typed) << "\n"
                   << s.Screen();
     return false;
   }
   EXPECT_EQ(s.Finish(), 0);
-  const std::string saved = utf8 ? TextOfUtf8(s.ReadFile("r.txt")) : s.ReadFile("r.txt");
+  // a character of the table typed or pasted as its UTF-8 bytes is saved
+  // as itself, and read back as its table byte
+  if (utf8) {
+    for (std::string& line : shown.lines) line = TextOfUtf8(line, s.editor().session.table);
+  }
+  const std::string saved =
+      utf8 ? TextOfUtf8(s.ReadFile("r.txt"), s.editor().session.table) : s.ReadFile("r.txt");
   if (InOrder(shown, SavedLines(saved))) return true;
   std::string shown_text;
   for (const std::string& line : shown.lines) shown_text += Printable(line) + "\n";
