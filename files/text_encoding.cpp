@@ -94,7 +94,7 @@ __m128i Is(__m128i x, uint8_t b) { return _mm_cmpeq_epi8(x, Byte(b)); }
 
 // bytes below 0x20 (as signed: the bytes from 0x80 up too) other than tab
 // and line feed, and 0x7F
-__m128i Control(__m128i x) {
+inline __m128i Control(__m128i x) {
   const __m128i low =
       _mm_andnot_si128(_mm_or_si128(Is(x, '\t'), Is(x, kLineFeed)), _mm_cmplt_epi8(x, Byte(0x20)));
   return _mm_or_si128(low, Is(x, 0x7F));
@@ -116,7 +116,8 @@ Window ScanWindow(const uint8_t* p, bool tally) {
       (Bits(v, [](__m128i x) { return Is(x, kEndMark); }) & window) != 0) {
     return {};
   }
-  const uint64_t controls = tally ? Bits(v, Control) & ~high & ~special & window : 0;
+  const uint64_t controls =
+      tally ? Bits(v, [](__m128i x) { return Control(x); }) & ~high & ~special & window : 0;
   if ((high & window) == 0) return {end, 0, 0, controls};
 
   const uint64_t cont = Bits(v, [](__m128i x) { return _mm_cmplt_epi8(x, Byte(0xC0)); });
@@ -234,14 +235,24 @@ size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out, const Text
   return placed;
 }
 
-void CharacterTally::Block(char32_t c) {
+uint32_t CharacterTally::Candidate(char32_t c) {
   const std::array<char32_t, kTableBytes.size()>& glyphs = Tables().table_glyphs;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     if (glyphs[i] == c) blocked_ |= 1U << i;
   }
+  if (!TakesOneCell(c)) {
+    not_one_cell_ = true;
+    return kNoCandidate;
+  }
+  ++one_cell_;
+  return order_++;
 }
 
-void CharacterTally::Count(char32_t c) {
+uint32_t CharacterTally::FirstSmall(char32_t c) {
+  return HighByte(c) != 0 ? kNoCandidate : Candidate(c);
+}
+
+void CharacterTally::CountLarge(char32_t c) {
   size_t at = Home(c);
   while (slots_[at].c != 0) {
     if (slots_[at].c == c) {
@@ -250,16 +261,17 @@ void CharacterTally::Count(char32_t c) {
     }
     at = (at + 1) & (kSlots - 1);
   }
-  // a character not seen before
-  Block(c);
-  const bool one_cell = TakesOneCell(c);
-  if (!one_cell) not_one_cell_ = true;
   if (distinct_ == kCounted) {
-    if (one_cell) uncounted_ = true;
+    // still a character the text holds
+    const uint32_t before = one_cell_;
+    if (Candidate(c) != kNoCandidate) {
+      one_cell_ = before;
+      uncounted_ = true;
+    }
     return;
   }
-  slots_[at] = {c, 1, distinct_++, one_cell};
-  if (one_cell) ++one_cell_;
+  ++distinct_;
+  slots_[at] = {c, 1, Candidate(c)};
 }
 
 bool CharacterTally::KeepsSequences() const {
@@ -271,25 +283,37 @@ bool CharacterTally::KeepsSequences() const {
 CharTable CharacterTally::Table() const {
   CharTable table;
   table.blocked = blocked_;
-  std::array<bool, kSlots> given{};
-  for (size_t i = 0; i < kTableBytes.size(); ++i) {
-    if ((blocked_ & (1U << i)) != 0) continue;
-    // the most frequent character not yet given a byte, the first seen of
-    // those as frequent
-    const Entry* best = nullptr;
-    size_t best_at = 0;
-    for (size_t at = 0; at < kSlots; ++at) {
-      const Entry& e = slots_[at];
-      if (e.c == 0 || !e.one_cell || given[at]) continue;
-      if (best == nullptr || e.count > best->count ||
-          (e.count == best->count && e.first < best->first)) {
-        best = &e;
-        best_at = at;
-      }
-    }
-    if (best == nullptr) break;
-    given[best_at] = true;
-    table.chars[i] = best->c;
+  // the candidates, most frequent first (ties by first appearance), as far
+  // as the free bytes go
+  struct Pick {
+    char32_t c = 0;
+    uint32_t count = 0;
+    uint32_t first = 0;
+  };
+  std::array<Pick, kTableBytes.size()> best{};
+  size_t held = 0;
+  const auto offer = [&](char32_t c, uint32_t count, uint32_t first) {
+    if (first == kNoCandidate) return;
+    const auto before = [](const Pick& a, const Pick& b) {
+      return a.count > b.count || (a.count == b.count && a.first < b.first);
+    };
+    const Pick p{c, count, first};
+    if (held == best.size() && !before(p, best[held - 1])) return;
+    size_t at = held < best.size() ? held++ : held - 1;
+    for (; at > 0 && before(p, best[at - 1]); --at) best[at] = best[at - 1];
+    best[at] = p;
+  };
+  for (size_t i = 0; i < kSmall; ++i) {
+    const Entry& e = small_[i];
+    const size_t c = i < kTwoBytes ? kSmallFirst + i : kSymbolsFirst + (i - kTwoBytes);
+    if (e.count != 0) offer(static_cast<char32_t>(c), e.count, e.first);
+  }
+  for (const Entry& e : slots_) {
+    if (e.c != 0) offer(e.c, e.count, e.first);
+  }
+  size_t next = 0;
+  for (size_t i = 0; i < kTableBytes.size() && next < held; ++i) {
+    if ((blocked_ & (1U << i)) == 0) table.chars[i] = best[next++].c;
   }
   return table;
 }
@@ -303,11 +327,21 @@ void Utf8Survey::Spelled() {
 
 void Utf8Survey::TallyWindow(const uint8_t* p, uint64_t leads, uint64_t controls) {
   for (; controls != 0; controls &= controls - 1) tally_->RawByte(p[std::countr_zero(controls)]);
+  CharacterTally& tally = *tally_;
   const GlyphTables& tables = Tables();
   for (; leads != 0; leads &= leads - 1) {
     const uint8_t* at = p + std::countr_zero(leads);
+    if (at[0] < 0xE0) {
+      tally.CountSmall(static_cast<char32_t>((at[0] & 0x1F) << 6 | (at[1] & 0x3F)));
+      continue;
+    }
+    if (at[0] == 0xE2 && at[1] < 0xA0) {
+      // U+2000 to U+27FF
+      tally.CountSmall(static_cast<char32_t>(0x2000 | (at[1] & 0x1F) << 6 | (at[2] & 0x3F)));
+      continue;
+    }
     const char32_t c = CodePoint(at, SequenceLength(at[0]));
-    if (HighByte(tables, c) == 0) tally_->Count(c);
+    if (HighByte(tables, c) == 0) tally.CountLarge(c);
   }
 }
 

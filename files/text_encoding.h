@@ -58,16 +58,42 @@ size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out, const Text
 
 // the characters of a file that reading would keep as UTF-8 bytes, counted
 // for the text's table, and the table bytes that are not free because the
-// file holds the byte itself or its glyph's character. The count is a fixed
-// table: the first kCounted distinct characters of one cell are counted,
-// later new ones are not (a file with that many keeps sequences anyway).
+// file holds the byte itself or its glyph's character. The counts are fixed
+// tables: every character of two bytes (below U+0800) and of the
+// punctuation and symbols from U+2000 to U+27FF has its own count; of the
+// others the first kCounted distinct ones are counted, later new ones are
+// not (a file with that many keeps sequences anyway).
 class CharacterTally {
  public:
   static constexpr size_t kCounted = 1024;
+  // the characters of two bytes, and the punctuation and symbols of three
+  static constexpr char32_t kSmallFirst = 0x80;
+  static constexpr char32_t kSmallEnd = 0x800;
+  static constexpr char32_t kSymbolsFirst = 0x2000;
+  static constexpr char32_t kSymbolsEnd = 0x2800;
 
   void Clear() { *this = CharacterTally{}; }
+  // whether c has a count of its own (it is of two bytes, or of the
+  // punctuation and symbols from U+2000 to U+27FF)
+  static constexpr bool Small(char32_t c) {
+    return (c >= kSmallFirst && c < kSmallEnd) || (c >= kSymbolsFirst && c < kSymbolsEnd);
+  }
+  // a character with a count of its own, whether reading keeps it or not
+  void CountSmall(char32_t c) {
+    const size_t i = c < kSmallEnd ? c - kSmallFirst : c - kSymbolsFirst + kTwoBytes;
+    Entry& e = small_[i];
+    if (e.count++ == 0) e.first = FirstSmall(c);
+  }
+  // any other character that reading keeps
+  void CountLarge(char32_t c);
   // a character reading keeps as its UTF-8 bytes
-  void Count(char32_t c);
+  void Count(char32_t c) {
+    if (Small(c)) {
+      CountSmall(c);
+    } else {
+      CountLarge(c);
+    }
+  }
   // a byte below 0x20, or 0x7F, that reading takes as itself
   void RawByte(uint8_t byte) {
     if (const std::optional<size_t> slot = TableSlot(byte)) blocked_ |= 1U << *slot;
@@ -80,19 +106,27 @@ class CharacterTally {
   CharTable Table() const;
 
  private:
+  // the first appearance of a character that is no candidate for the table
+  // (one reading does not keep, or not of one cell)
+  static constexpr uint32_t kNoCandidate = UINT32_MAX;
+  static constexpr size_t kTwoBytes = kSmallEnd - kSmallFirst;
+  static constexpr size_t kSmall = kTwoBytes + (kSymbolsEnd - kSymbolsFirst);
   struct Entry {
-    char32_t c = 0;  // 0: the slot is empty
+    char32_t c = 0;  // 0: the slot is empty (unused for the small ones)
     uint32_t count = 0;
     uint32_t first = 0;  // the order of its first appearance
-    bool one_cell = false;
   };
   static constexpr size_t kSlots = 2 * kCounted;
   static size_t Home(char32_t c) { return (c * 2654435761U) >> 21 & (kSlots - 1); }
-  void Block(char32_t c);
+  uint32_t FirstSmall(char32_t c);
+  // the order of a new kept character's first appearance, or kNoCandidate
+  uint32_t Candidate(char32_t c);
 
+  std::array<Entry, kSmall> small_{};
   std::array<Entry, kSlots> slots_{};
-  uint32_t distinct_ = 0;  // entries taken
-  uint32_t one_cell_ = 0;  // those of one cell
+  uint32_t order_ = 0;     // characters seen first so far
+  uint32_t distinct_ = 0;  // slots taken
+  uint32_t one_cell_ = 0;  // candidates
   uint32_t blocked_ = 0;
   bool not_one_cell_ = false;  // a character wide, combining or a format one
   bool uncounted_ = false;     // a new character after the first kCounted

@@ -6,10 +6,10 @@
 // the text; a code page 437 reading is the file as the editor promises to
 // take it (split for good with plain line ends; with pieces, the lines
 // written back are the file), and a UTF-8 reading keeps every ASCII byte in
-// order.
+// order (but the bytes a table may give).
 //
-// The first byte chooses the charset and the line ends, the next two the
-// piece sizes.
+// The first byte chooses the charset, the line ends and whether a table of
+// a few characters is used, the next two the piece sizes.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/line_decoder.h"
+#include "platform/char_table.h"
 #include "text/line_ends.h"
 
 namespace {
@@ -30,8 +31,10 @@ struct Decoded {
   size_t end_mark_at = 0;  // 0: none
 };
 
-Decoded Decode(const uint8_t* data, size_t size, bool utf8, LineMarks marks, unsigned seed) {
+Decoded Decode(const uint8_t* data, size_t size, bool utf8, LineMarks marks,
+               const CharTable* table, unsigned seed) {
   LineDecoder decoder(utf8, false, marks);
+  decoder.UseTable(table);
   Decoded d;
   std::vector<uint8_t> out(static_cast<size_t>(MostLineBytes(marks)));
   // seed 0: one piece
@@ -96,12 +99,13 @@ Decoded Cp437(const uint8_t* data, size_t size) {
 
 // the ASCII bytes a reading keeps, but line feeds and blanks (0xFF reads as
 // one)
-std::string KeptAscii(const std::string& bytes, bool file) {
+std::string KeptAscii(const std::string& bytes, bool file, bool table) {
   std::string out;
   for (const char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
     if (file && b == 0x1A) break;
     if (b >= 0x80 || b == '\n' || b == ' ' || b == 0x00 || b == 0x0D) continue;
+    if (table && TableSlot(b)) continue;
     out += ch;
   }
   return out;
@@ -182,11 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const LineMarks marks = (data[0] & 6) == 2   ? LineMarks::Pieces
                           : (data[0] & 6) == 4 ? LineMarks::Own
                                                : LineMarks::Plain;
+  CharTable table;
+  // ’ “ ” — € ☺ and a character of four bytes
+  const char32_t chars[] = {0x2019, 0x201C, 0x201D, 0x2014, 0x20AC, 0x263A, 0x1F600};
+  for (const char32_t c : chars) table.Add(c);
+  const CharTable* used = (data[0] & 8) != 0 ? &table : nullptr;
   const unsigned seed = data[1] | unsigned{data[2]} << 8;
   data += 3;
   size -= 3;
-  const Decoded whole = Decode(data, size, utf8, marks, 0);
-  const Decoded pieces = Decode(data, size, utf8, marks, seed | 1);
+  const Decoded whole = Decode(data, size, utf8, marks, used, 0);
+  const Decoded pieces = Decode(data, size, utf8, marks, used, seed | 1);
   if (pieces.text != whole.text || !Same(pieces.counts, whole.counts) ||
       pieces.end_mark_at != whole.end_mark_at)
     __builtin_trap();
@@ -213,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::string file(reinterpret_cast<const char*>(data), size);
-  if (KeptAscii(written, false) != KeptAscii(file, true)) __builtin_trap();
+  if (KeptAscii(written, false, used != nullptr) != KeptAscii(file, true, used != nullptr))
+    __builtin_trap();
   return 0;
 }

@@ -1,8 +1,9 @@
 // A file of any bytes under SCRIVON_CHARSET=utf8, read segment by segment
 // and written out again: the survey says UTF-8 exactly when the file is
-// valid UTF-8 (up to its first 0x1A) whose reading comes back; then what is
-// written is the file up to that 0x1A without its NUL bytes and CRs, byte
-// for byte, its long lines read as pieces and written back whole.
+// valid UTF-8 (up to its first 0x1A) whose reading, with the table its
+// characters make, comes back; then the text's table is that table, and
+// what is written is the file up to that 0x1A without its NUL bytes and
+// CRs, byte for byte, its long lines read as pieces and written back whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,13 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!EnsureOpen(ed, SlotId::Output) || !CloseWithEndMark(ed, SlotId::Output)) __builtin_trap();
   CloseSlot(ed, SlotId::Input);
 
-  const std::optional<std::string> expected = model::Utf8Reading(file);
+  const std::optional<model::TableReading> expected = model::Utf8ReadingWithTable(file);
   const bool utf8 = ed.session.charset == Charset::Utf8;
   if (utf8 != expected.has_value()) __builtin_trap();
   if (!utf8) return 0;
+  if (ed.session.table.chars != expected->table.chars ||
+      ed.session.table.blocked != expected->table.blocked ||
+      ed.session.keeps_sequences != expected->keeps_sequences) {
+    __builtin_trap();
+  }
   // lines longer than 254 cells are read as pieces and written back whole:
   // the file comes back byte for byte, a last line given its line end
-  std::string whole = *expected;
+  std::string whole = expected->kept;
   if (!whole.empty() && whole.back() != '\n') whole += '\n';
   const std::string written = ReadBack(fuzz::Scratch().Path("out.txt"));
   if (written != whole) __builtin_trap();

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/virtual_console.h"
@@ -95,6 +96,40 @@ TEST(Utf8Survey, AgreesWithReadingAndWritingBackOnRandomTexts) {
   // both answers are well represented
   EXPECT_GT(utf8, 600);
   EXPECT_GT(not_utf8, 600);
+}
+
+// the survey with the characters counted for the text's table: the same
+// answer, table and kept sequences as the plain account, on the same random
+// texts and on texts of a few characters, where the table takes them all
+TEST(Utf8Survey, WithItsTableAgreesWithThePlainAccount) {
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    Random r{seed};
+    std::string file = RandomText(r, 1 + r.Next(seed % 10 == 0 ? 5000 : 600), seed % 3 != 0);
+    if (seed % 2 == 0) {
+      // no wide character, no emoji: the other characters may all fit
+      for (const std::string_view wide : {"日", "😀"}) {
+        for (size_t at; (at = file.find(wide)) != std::string::npos;)
+          file.replace(at, wide.size(), "’");
+      }
+    }
+    const std::optional<model::TableReading> expected = model::Utf8ReadingWithTable(file);
+    CharacterTally tally;
+    Utf8Survey survey(&tally);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    for (size_t at = 0; at < file.size();) {
+      const size_t piece = std::min<size_t>(file.size() - at, 1 + r.Next(300));
+      if (!survey.Take(bytes + at, piece)) break;
+      at += piece;
+    }
+    const bool utf8 = survey.Finish();
+    ASSERT_EQ(utf8, expected.has_value())
+        << "seed " << seed << ": " << ::testing::PrintToString(file);
+    if (!utf8) continue;
+    const CharTable table = tally.Table();
+    ASSERT_EQ(table.chars, expected->table.chars) << "seed " << seed;
+    ASSERT_EQ(table.blocked, expected->table.blocked) << "seed " << seed;
+    ASSERT_EQ(tally.KeepsSequences(), expected->keeps_sequences) << "seed " << seed;
+  }
 }
 
 // a file that once sent the survey's look back into itself without end
