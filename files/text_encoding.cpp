@@ -207,7 +207,7 @@ size_t WriteFileText(const uint8_t* text, size_t count, uint8_t* out, const Text
     if (i == count) break;
     if (text[i] < 0x80) {
       // a table byte is written as its character, any other as itself
-      const char32_t c = table->CharacterOf(text[i]);
+      const char32_t c = table != nullptr ? table->CharacterOf(text[i]) : 0;
       if (c == 0) {
         out[placed++] = text[i];
       } else {
