@@ -435,12 +435,13 @@ bool RunSequence(unsigned long seed, unsigned long index) {
   }
   EXPECT_EQ(s.Finish(), 0);
   // a character of the table typed or pasted as its UTF-8 bytes is saved
-  // as itself, and read back as its table byte
+  // as itself, and read back as its table byte (the editor has gone: the
+  // console keeps its table)
   if (utf8) {
-    for (std::string& line : shown.lines) line = TextOfUtf8(line, s.editor().session.table);
+    for (std::string& line : shown.lines) line = TextOfUtf8(line, s.console().Table());
   }
   const std::string saved =
-      utf8 ? TextOfUtf8(s.ReadFile("r.txt"), s.editor().session.table) : s.ReadFile("r.txt");
+      utf8 ? TextOfUtf8(s.ReadFile("r.txt"), s.console().Table()) : s.ReadFile("r.txt");
   if (InOrder(shown, SavedLines(saved))) return true;
   std::string shown_text;
   for (const std::string& line : shown.lines) shown_text += Printable(line) + "\n";
