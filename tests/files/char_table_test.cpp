@@ -89,6 +89,7 @@ TEST(CharTable, AFileReadWithItsTableIsSavedByteForByte) {
     SCOPED_TRACE(f.what);
     const std::string file = FileOf(f.line, 30);
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.SetEnv("LANG", "C.UTF-8");
     s.WriteFile("a.txt", file);
     s.Start({"a.txt"});
@@ -113,6 +114,7 @@ TEST(CharTable, AFileReadWithItsTableIsSavedByteForByte) {
 
 TEST(CharTable, TheScreenHoldsOneCellACharacter) {
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("LANG", "C.UTF-8");
   s.WriteFile("a.txt", "It’s “so” ┌─┐\n");
   s.Start({"a.txt"});
@@ -126,6 +128,7 @@ TEST(CharTable, SegmentsPutGetAndNextCarryTheTableWhole) {
   const std::string file = FileOf("┌──┐ it’s “so” — Zażółć ╚══╝", 900);
   Session s;
   s.SetEnv("SCRIVON_MEMORY_KB", "16");
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("LANG", "C.UTF-8");
   s.WriteFile("a.txt", file);
   s.Start({"a.txt"});
@@ -141,6 +144,7 @@ TEST(CharTable, TheExtractFileAndTheHangUpSaveWriteTheCharacters) {
   const std::string file = "┌──┐ it’s “so”\nsecond — line\n";
   {
     Session s;
+    s.SetEnv("SCRIVON_EOL", "auto");
     s.SetEnv("LANG", "C.UTF-8");
     s.WriteFile("notes.txt", file);
     s.Start({"notes.txt"});
@@ -149,6 +153,7 @@ TEST(CharTable, TheExtractFileAndTheHangUpSaveWriteTheCharacters) {
     EXPECT_EQ(s.ReadFile("ex.txt"), "┌──┐ it’s “so”\n");
   }
   Session s;
+  s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("LANG", "C.UTF-8");
   s.WriteFile("notes.txt", file);
   s.Start({"notes.txt"});

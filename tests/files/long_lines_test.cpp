@@ -29,7 +29,7 @@ std::string Letters(size_t count) {
 }
 
 // `count` two-byte and three-byte UTF-8 characters: é has a code page 437
-// byte, € and 日 keep their bytes in the text
+// byte, € a byte of the text's table, and 日 keeps its bytes in the text
 std::string Utf8Run(size_t count) {
   const char* const characters[] = {"é", "€", "x", "日", "ü"};
   std::string out;
@@ -128,7 +128,7 @@ TEST(LongLines, ALongLineIsReadAsMarkedPiecesWithTheMessageOncePerFile) {
   s.SetEnv("SCRIVON_EOL", "auto");
   s.SetEnv("LANG", "C.UTF-8");
   // the first piece ends with a character that does not fit whole
-  const std::string long_line = Letters(253) + "€" + Letters(300);
+  const std::string long_line = Letters(253) + "日" + Letters(300);
   s.WriteFile("a.txt", "one\r\n" + long_line + "\r\n" + Letters(300) + "\nlast");
   s.Start({"a.txt"});
   EXPECT_EQ(s.RowTrimmed(25), "Long lines are shown in pieces of 254 columns.") << s.Screen();
@@ -136,7 +136,7 @@ TEST(LongLines, ALongLineIsReadAsMarkedPiecesWithTheMessageOncePerFile) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "one\r\n");
   EXPECT_EQ(lines[1], Letters(253) + "\x1a\n") << "a kept character is never cut";
-  EXPECT_EQ(lines[2], "€" + Letters(251) + "\x1a\n");
+  EXPECT_EQ(lines[2], "日" + Letters(251) + "\x1a\n");
   EXPECT_EQ(lines[3], long_line.substr(253 + 3 + 251) + "\r\n");
   EXPECT_EQ(lines[4], Letters(254) + "\x1a\n");
   EXPECT_EQ(lines[5], Letters(300).substr(254) + "\n");
