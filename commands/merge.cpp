@@ -20,8 +20,11 @@
 #include "files/profile_file.h"
 #include "files/table_root.h"
 #include "files/text_encoding.h"
+#include "platform/char_table.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
+#include "screen/pasted_text.h"
+#include "screen/program_calls.h"
 #include "screen/text_bytes.h"
 #include "screen/tones.h"
 #include "text/line_operations.h"
@@ -38,6 +41,8 @@ constexpr Template kOver64K = "File size is > 64K bytes. Cannot MERGE.\n"sv;
 constexpr Template kExceedsMemory = "File size exceeds available memory. Cannot MERGE.\n"sv;
 constexpr Template kNoFreeSpace = "Not enough free space for MERGE. Use PUT command first.\n"sv;
 constexpr Template kNoMacros = "Profile file does not contain macros.\n"sv;
+constexpr Template kRefusedMerge =
+    "File holds characters NOT accepted in this text. Cannot MERGE.\n"sv;
 
 constexpr uint32_t kMaxMergeSize = 65536;
 
@@ -70,7 +75,72 @@ std::optional<TextPos> InsertionPosition(CommandsContext& ed) {
   return std::nullopt;
 }
 
-enum class CopyEnd : uint8_t { Copied, NoRoom, ReadFailed, Stopped };
+// Refused: a raw byte that is a table byte; Unkept: a character that would
+// make the text keep UTF-8 sequences beside glyphs that spell characters
+enum class CopyEnd : uint8_t { Copied, NoRoom, ReadFailed, Stopped, Refused, Unkept };
+
+// what a merged file's characters make of a UTF-8 text's, settled from the
+// file's survey before a byte is copied: the characters the file's own
+// table holds take bytes of the text's table as typed ones do (those left
+// without one are kept as their UTF-8 bytes), and a table byte the file
+// holds as itself (or as its glyph's character) refuses the merge. The
+// reading then maps each character through the grown table.
+struct MergedCharacters {
+  bool active = false;  // a UTF-8 text
+  TextCharacters characters;
+  CopyEnd verdict = CopyEnd::Copied;
+};
+
+// whether the text's glyphs would spell characters, were a file read in
+// `charset` to make it keep UTF-8 sequences (looked at before the file's
+// bytes come in)
+bool TextWouldSpell(CommandsContext& ed, Charset charset) {
+  if (ed.session.charset != Charset::Utf8 || ed.session.keeps_sequences ||
+      charset != Charset::Utf8) {
+    return false;
+  }
+  return ed.session.glyph_runs_spell ||
+         (ed.program != nullptr && ed.program->TextSpellsCharacters());
+}
+
+MergedCharacters SettleCharacters(CommandsContext& ed, const FileSurvey& survey) {
+  MergedCharacters m;
+  m.active = ed.session.charset == Charset::Utf8;
+  m.characters = {ed.session.table, ed.session.keeps_sequences};
+  if (!m.active || survey.charset != Charset::Utf8) return m;
+  CharTable& table = m.characters.table;
+  // the bytes the file holds first: they are no longer free, and one that
+  // is a character's already refuses the file
+  for (size_t i = 0; i < kTableBytes.size(); ++i) {
+    if ((survey.table.blocked & (1U << i)) == 0) continue;
+    if (table.chars[i] != 0) {
+      m.verdict = CopyEnd::Refused;
+      return m;
+    }
+    table.blocked |= 1U << i;
+  }
+  for (const char32_t c : survey.table.chars) {
+    if (c != 0) TableByteFor(m.characters, c);
+  }
+  if (survey.keeps_sequences) m.characters.keeps_sequences = true;
+  const bool starts_keeping = m.characters.keeps_sequences && !ed.session.keeps_sequences;
+  if (starts_keeping && (survey.glyph_runs_spell || TextWouldSpell(ed, survey.charset))) {
+    m.verdict = CopyEnd::Unkept;
+  }
+  return m;
+}
+
+// the raw bytes of a file read in code page 437 into a UTF-8 text: false
+// when one is a table byte; the others are no longer free
+bool TakeRawLine(CharTable& table, std::span<const uint8_t> line) {
+  for (const uint8_t b : line) {
+    const std::optional<size_t> slot = TableSlot(b);
+    if (!slot) continue;
+    if (table.chars[*slot] != 0) return false;
+    table.blocked |= 1U << *slot;
+  }
+  return true;
+}
 
 struct Copied {
   CopyEnd end = CopyEnd::Copied;
@@ -79,13 +149,15 @@ struct Copied {
   uint16_t pieces = 0;
   // NUL bytes, lone CRs or text after an inner end mark were left out
   bool dropped = false;
+  MergedCharacters characters;
 };
 
 // what copying the bytes of one ReadBlock came to
 enum class BlockCopy : uint8_t {
   Used,     // the block is used up (or ends inside a character)
   EndMark,  // an end mark ended the file
-  NoRoom
+  NoRoom,
+  Refused  // a raw byte that is a table byte
 };
 
 // the AUXILIARY file's lines as the line decoder makes them (as the input's
@@ -97,11 +169,17 @@ struct MergeCopy {
   // the end of the last whole line put, for a last line that had none
   LineEnd last_end = LineEnd::Lf;
   bool any_end = false;
+  // a file read in code page 437 into a UTF-8 text: its raw bytes meet the
+  // text's table
+  CharTable* raw_table = nullptr;
 };
 
-// the decoded line into the gap; false when it does not fit
-bool PutLine(MergeCopy& m, uint8_t* dest, uint16_t room, Copied& c) {
-  if (c.stored + m.line_size > room) return false;
+// the decoded line into the gap (Used); NoRoom when it does not fit
+BlockCopy PutLine(MergeCopy& m, uint8_t* dest, uint16_t room, Copied& c) {
+  if (m.raw_table != nullptr && !TakeRawLine(*m.raw_table, {m.line.data(), m.line_size})) {
+    return BlockCopy::Refused;
+  }
+  if (c.stored + m.line_size > room) return BlockCopy::NoRoom;
   std::copy_n(m.line.begin(), m.line_size, dest + c.stored);
   const FoundLineEnd found = LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
   if (found.end == LineEnd::Lf || found.end == LineEnd::CrLf) {
@@ -110,7 +188,7 @@ bool PutLine(MergeCopy& m, uint8_t* dest, uint16_t room, Copied& c) {
   }
   c.stored = static_cast<uint16_t>(c.stored + m.line_size);
   m.line_size = 0;
-  return true;
+  return BlockCopy::Used;
 }
 
 void TakeBytes(FileSlot& slot, size_t count) {
@@ -135,17 +213,18 @@ BlockCopy CopyReadBlock(FileSlot& slot, uint8_t* dest, uint16_t room, MergeCopy&
       }
       return BlockCopy::EndMark;
     }
-    if (!PutLine(m, dest, room, c)) return BlockCopy::NoRoom;
+    const BlockCopy put = PutLine(m, dest, room, c);
+    if (put != BlockCopy::Used) return put;
   }
   return BlockCopy::Used;
 }
 
 // the file's last line ends; one that had no end takes the end of the
 // merged line before it, or the one the text gives a new line here
-bool PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t* dest, uint16_t room,
-                 Copied& c) {
+BlockCopy PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t* dest,
+                      uint16_t room, Copied& c) {
   m.line_size += m.decoder.Finish(m.line.data() + m.line_size);
-  if (m.line_size == 0) return true;
+  if (m.line_size == 0) return BlockCopy::Used;
   const FoundLineEnd found = LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
   if (found.end == LineEnd::None) {
     LineEnd end = m.last_end;
@@ -161,10 +240,15 @@ bool PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t* des
 }
 
 Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset charset,
-                TextPos insert) {
+                TextPos insert, const MergedCharacters& settled) {
   FileSlot& slot = Auxiliary(ed);
   Copied c;
+  c.characters = settled;
+  c.end = settled.verdict;
+  if (c.end != CopyEnd::Copied) return c;
   MergeCopy m{LineDecoder(charset == Charset::Utf8, false, ed.session.line_marks)};
+  if (settled.active && charset == Charset::Utf8) m.decoder.UseTable(&c.characters.characters.table);
+  if (settled.active && charset != Charset::Utf8) m.raw_table = &c.characters.characters.table;
   for (;;) {
     if (StopPending(ed)) {
       c.end = CopyEnd::Stopped;
@@ -177,13 +261,15 @@ Copied CopyFile(CommandsContext& ed, uint8_t* dest, uint16_t room, Charset chars
       return c;
     }
     const BlockCopy copied = CopyReadBlock(slot, dest, room, m, c);
-    if (copied == BlockCopy::NoRoom) {
-      c.end = CopyEnd::NoRoom;
+    if (copied == BlockCopy::NoRoom || copied == BlockCopy::Refused) {
+      c.end = copied == BlockCopy::NoRoom ? CopyEnd::NoRoom : CopyEnd::Refused;
       return c;
     }
     if (copied == BlockCopy::EndMark) break;
   }
-  if (!PutLastLine(ed, m, insert, dest, room, c)) c.end = CopyEnd::NoRoom;
+  const BlockCopy last = PutLastLine(ed, m, insert, dest, room, c);
+  if (last == BlockCopy::NoRoom) c.end = CopyEnd::NoRoom;
+  if (last == BlockCopy::Refused) c.end = CopyEnd::Refused;
   const LineDecoder::Counts& counts = m.decoder.counts();
   if (counts.dropped != 0) c.dropped = true;
   c.splits = static_cast<uint16_t>(counts.splits);
@@ -244,24 +330,30 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   slot.Set(FileSlot::Assigned);
   if (!OpenSlot(ed, SlotId::Auxiliary)) return;
   // the merged file is read in a character set of its own
-  const Charset charset = SurveyCharset(ed, slot);
+  const FileSurvey survey = SurveyFile(ed, slot);
+  const Charset charset = survey.charset;
+  const MergedCharacters settled = SettleCharacters(ed, survey);
   const uint16_t room = buf.free_space;
   // the gap takes the file's lines as they are read; what is left of it
   // closes again, and the whole of it when the copy was given up
   OpenGap(buf, insert, room, ChangeKind::File);
   const Copied copied =
-      CopyFile(ed, buf.Overwrite(insert, room, ChangeKind::File).data(), room, charset, insert);
+      CopyFile(ed, buf.Overwrite(insert, room, ChangeKind::File).data(), room, charset, insert,
+               settled);
   CloseSlot(ed, SlotId::Auxiliary);
   if (copied.end != CopyEnd::Copied) {
     CloseGap(buf, static_cast<TextPos>(insert + room), room, ChangeKind::File);
     // a read given up has been told in the critical-error box
     if (copied.end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
+    if (copied.end == CopyEnd::Refused) ErrorMessage(ed, kRefusedMerge);
+    if (copied.end == CopyEnd::Unkept) ErrorMessage(ed, kUnkeptCharacterMessage);
     // a stop signal: the text as it was before the MERGE
     StopIfSignalled(ed);
     return;
   }
   CloseGap(buf, static_cast<TextPos>(insert + room), static_cast<uint16_t>(room - copied.stored),
            ChangeKind::File);
+  TakeCharacters(ed, copied.characters.characters);
   // a continued line above the merged lines ends first
   const int ended = copied.stored > 0 ? EndLineAbove(ed, insert, end_above) : 0;
   if (insert == kTextStart && copied.stored > 0) EndOutputLine(ed, first_line_end);

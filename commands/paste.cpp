@@ -77,6 +77,7 @@ struct Layout {
   uint32_t paste_end = 0;  // just after the last pasted byte
   uint32_t last_line = 0;  // the start of the last line
   bool refused = false;
+  bool unkept = false;
 };
 
 // the lines of the cut line with the paste between its parts: a line end
@@ -107,6 +108,7 @@ Layout LayOut(const CutLine& cut, const PasteEnds& ends, PastedTextReader& reade
     if (p.kind == PastedPiece::Kind::Bytes) bytes(p.bytes.data(), p.size);
     if (p.kind == PastedPiece::Kind::LineBreak) line_end(ends.real);
     if (p.kind == PastedPiece::Kind::Refused) l.refused = true;
+    if (p.kind == PastedPiece::Kind::Unkept) l.unkept = true;
   }
   l.paste_end = l.size;
   for (int i = 0; i < cut.right_size; ++i) bytes(&cut.right[i], 1);
@@ -119,8 +121,10 @@ Layout LayOut(const CutLine& cut, const PasteEnds& ends, PastedTextReader& reade
   return l;
 }
 
-// the pasted text for this text; false (told) when it cannot go in
-bool ReadPaste(CommandsContext& ed, const CutLine& cut, const PasteEnds& ends, Layout& layout) {
+// the pasted text for this text; false (told) when it cannot go in. The
+// characters it brings are the text's once it goes in.
+bool ReadPaste(CommandsContext& ed, const CutLine& cut, const PasteEnds& ends, Layout& layout,
+               TextCharacters& brought) {
   const ConsoleText& text = ed.console.KeyText();
   // an empty paste is nothing to do
   if (text.size == 0 && !text.overflowed) return false;
@@ -130,10 +134,15 @@ bool ReadPaste(CommandsContext& ed, const CutLine& cut, const PasteEnds& ends, L
   }
   PastedTextReader reader(ed, text.View());
   layout = LayOut(cut, ends, reader, [](uint32_t, uint8_t) {});
+  if (layout.unkept) {
+    ErrorMessage(ed, kUnkeptCharacterMessage);
+    return false;
+  }
   if (layout.refused) {
     ErrorMessage(ed, kRefusedCharacters);
     return false;
   }
+  brought = reader.Characters();
   return true;
 }
 
@@ -334,12 +343,14 @@ void KeyPasteText(CommandsContext& ed) {
   const PasteEnds ends = PasteEndsAt(ed, cut.whole_lines, start);
 
   Layout layout;
-  if (!ReadPaste(ed, cut, ends, layout)) return;
+  TextCharacters brought;
+  if (!ReadPaste(ed, cut, ends, layout, brought)) return;
   const uint32_t growth = layout.size - old_size;
   if (growth >= buf.free_space) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return;
   }
+  TakeCharacters(ed, brought);
   // a continued line above the pasted lines ends first (its end never grows)
   if (cut.whole_lines) start = static_cast<TextPos>(start + EndLineAbove(ed, start));
   if (cut.whole_lines && start == kTextStart) EndOutputLine(ed, RealLineEnd(ed, kTextStart));
@@ -385,12 +396,14 @@ KeyResult KeyPasteInput(CommandsContext& ed) {
   const PasteEnds ends = PasteEndsAt(ed, true, position);
 
   Layout layout;
-  if (!ReadPaste(ed, cut, ends, layout)) return KeyResult::EditLineAgain;
+  TextCharacters brought;
+  if (!ReadPaste(ed, cut, ends, layout, brought)) return KeyResult::EditLineAgain;
   // the line stays the input line, and is stored later: it counts too
   if (layout.size >= buf.free_space) {
     ErrorMessage(ed, kNoFreeSpaceMessage);
     return KeyResult::EditLineAgain;
   }
+  TakeCharacters(ed, brought);
   position = static_cast<TextPos>(position + EndLineAbove(ed, position));
   if (position == kTextStart) EndOutputLine(ed, RealLineEnd(ed, kTextStart));
   const TextPos top = WindowTop(ed);

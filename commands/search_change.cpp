@@ -8,6 +8,7 @@
 #include "commands/command_parse.h"
 #include "commands/commands_context.h"
 #include "commands/search_engine.h"
+#include "platform/char_table.h"
 #include "screen/function_keys.h"
 #include "screen/message_texts.h"
 #include "screen/messages.h"
@@ -279,6 +280,23 @@ void EnableDefinedSearchKeys(CommandsContext& ed) {
 void DisableSearchAndChangeKeys(CommandsContext& ed) {
   SetKeys(ed, kSearchFunctions, false);
   SetKeys(ed, kChangeFunctions, false);
+}
+
+void DropArgumentsHolding(CommandsContext& ed, const CharTable& table) {
+  SearchState& s = Search(ed);
+  const bool search =
+      s.SearchDefined && HoldsTableByte(table, {s.search_argument.data(), s.search_length});
+  const bool change =
+      s.ChangeDefined && HoldsTableByte(table, {s.change_argument.data(), s.change_length});
+  if (!search && !change) return;
+  if (search) {
+    s.SearchDefined = false;
+    s.search_length = 0;
+    s.LastMatchRecorded = false;
+  }
+  s.ChangeDefined = false;
+  s.change_length = 0;
+  DisableSearchAndChangeKeys(ed);
 }
 
 }  // namespace scrivon

@@ -5,6 +5,7 @@
 
 namespace scrivon {
 
+struct CharTable;
 struct CommandsContext;
 
 // command handlers (SD, SU, SF, SL and CD, CU, CF, CL with their long names)
@@ -41,5 +42,8 @@ void RefreshChangeKeys(CommandsContext& ed);
 void EnableDefinedSearchKeys(CommandsContext& ed);
 // both groups off: when INPUT mode starts
 void DisableSearchAndChangeKeys(CommandsContext& ed);
+// a search or change argument that holds bytes of `table` is forgotten (the
+// next text has a table of its own); a change argument goes with its search
+void DropArgumentsHolding(CommandsContext& ed, const CharTable& table);
 
 }  // namespace scrivon

@@ -4,8 +4,10 @@
 #include "commands/search_change.h"
 #include "core/critical_error.h"
 #include "core/function_table.h"
+#include "platform/virtual_console.h"
 #include "text/screen_resize.h"
 #include "text/text_display.h"
+#include "text/window.h"
 
 namespace scrivon {
 
@@ -26,6 +28,19 @@ void EditorCalls::LinesShifted(const TextChange& change) { ShiftPending(ed_, cha
 void EditorCalls::LineGoing(const LineRecord& line) { CancelPendingOnLine(ed_, line); }
 std::string_view EditorCalls::PendingText(const LineRecord& line) {
   return PendingEntryText(ed_, line);
+}
+
+bool EditorCalls::TextSpellsCharacters() {
+  if (SpellsCharacters(ed_.text.buffer.View())) return true;
+  // the lines being edited, not stored yet
+  for (int r = 1; r <= TextRows(ed_); ++r) {
+    const LineRecord* line = RowAt(ed_, ScreenRow{r}).line;
+    if (IsTextLine(line) && line->IsChanged() &&
+        SpellsCharacters({line->data.data(), line->capacity})) {
+      return true;
+    }
+  }
+  return false;
 }
 
 Editor::Editor(Console& c, Dos& d, PrinterPorts& p, const ProcessContext& pc)

@@ -35,6 +35,7 @@ class EditorCalls final : public ProgramCalls {
   void LinesShifted(const TextChange& change) override;
   void LineGoing(const LineRecord& line) override;
   std::string_view PendingText(const LineRecord& line) override;
+  bool TextSpellsCharacters() override;
 
  private:
   Editor& ed_;

@@ -92,6 +92,9 @@ void SessionLoop(Editor& ed) {
     RunEditSession(ed);
     if (ed.session.edit_mode != EditMode::Options) return;
     if (!ed.profile.FileOption(file_option::kReCycle)) return;
+    // the next text has a table of its own: what holds this one's bytes goes
+    DropCommandsHolding(ed, ed.session.table);
+    DropArgumentsHolding(ed, ed.session.table);
     ed.options.OptionsEntry = 2;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "files/file_slot.h"
 #include "files/files_context.h"
+#include "files/print_forms.h"
 #include "files/print_state.h"
 #include "files/print_tags.h"
 #include "files/printer_output.h"
@@ -302,6 +303,19 @@ bool PrintLineBytes(FilesContext& ed, const LineRecord& record) {
       if (!run.sent) return false;
       i += run.consumed;
       if (PastEndPage(p)) return true;
+    } else if (const char32_t own = ed.session.table.CharacterOf(b); own != 0) {
+      // a character of the text's table: its nearest plain form
+      const std::string_view form = PrintedForm(own);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(form.data());
+      if (GraphicPrintingOn(ed)) {
+        if (!CollectGraphicCharacter(ed, bytes[0], static_cast<uint16_t>(i + 1))) return false;
+      } else {
+        for (size_t k = 0; k < form.size(); ++k) {
+          if (!SendCharacter(ed, bytes[k])) return false;
+          ++p.column_count;
+        }
+      }
+      ++i;
     } else if (GraphicPrintingOn(ed)) {
       if (!CollectGraphicCharacter(ed, b, static_cast<uint16_t>(i + 1))) return false;
       ++i;

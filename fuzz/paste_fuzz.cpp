@@ -21,13 +21,24 @@ constexpr std::string_view kKeys[] = {
     "<Enter>", "<Up>",  "<Down>", "<Left>",  "<Right>", "<Home>", "<End>",    "<Del>",
     "<BS>",    "<Ins>", "<F5>",   "<F2>",    "<F3>",    "<PgDn>", "<C-PgDn>", "<C-PgUp>",
     "<Tab>",   "<Esc>", "<F7>",   "<C-End>", "x",       " ",      "<F1>",     "<F4>",
+    // control bytes that are or may become table bytes, characters that
+    // take a table byte, and one that never does
+    "<C-a>",   "<C-c>", "\u2019", "\u201c", "\u0436", "\U0001F600",
 };
 
-// the run in UTF-8 or in code page 437
+// the run in UTF-8 or in code page 437; a UTF-8 text's table holds ’, and
+// may be full, with glyphs that spell characters
 struct CharsetChoice final : ProgramHooks {
   bool utf8 = false;
+  bool full = false;
   void OnStart(Editor& ed) override {
-    if (utf8) ed.session.charset = Charset::Utf8;
+    if (!utf8) return;
+    ed.session.charset = Charset::Utf8;
+    ed.session.table.Add(U'\u2019');
+    if (!full) return;
+    for (char32_t c = U'\u0410'; ed.session.table.Add(c); ++c) {
+    }
+    ed.session.glyph_runs_spell = true;
   }
 };
 
@@ -56,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VirtualConsole console;
   CharsetChoice choice;
   choice.utf8 = (data[0] & 1) != 0;
+  choice.full = (data[0] & 8) != 0;
   // a byte below 0xE0 is a key; from 0xE0 on, a paste of the next n bytes
   for (size_t i = 1; i < size;) {
     const uint8_t b = data[i++];

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace scrivon {
 
@@ -66,5 +67,13 @@ struct CharTable {
   }
   void Clear() { *this = CharTable{}; }
 };
+
+// whether any of `bytes` is one of the table's bytes (a character of it)
+inline bool HoldsTableByte(const CharTable& table, std::span<const uint8_t> bytes) {
+  for (const uint8_t b : bytes) {
+    if (table.CharacterOf(b) != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace scrivon

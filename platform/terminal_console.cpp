@@ -418,6 +418,7 @@ void TerminalConsole::Flush() {
     if (cursor_row == ShownRow(Rows() - 1)) cursor_row = Rows() - 1;
   }
   const int cell = std::min(cursor_row, Rows() - 1) * kMaxScreenColumns + CursorColumn();
+  writer_.SetTable(Table());
   writer_.Update(*shown, hidden ? -1 : cell, update_);
   if (!update_.empty()) WriteAll(out_fd_, update_.data(), update_.size());
   ShowCursorState();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/utf8.h"
 #include "platform/virtual_console.h"
 
 namespace scrivon {
@@ -28,21 +29,52 @@ void AppendCached(std::string& made, const std::string& cap, int a, int b, std::
 
 }  // namespace
 
+void TerminalWriter::SetGlyph(Glyph& glyph, std::string_view bytes) {
+  glyph.size = static_cast<uint8_t>(std::min(bytes.size(), glyph.bytes.size()));
+  std::memcpy(glyph.bytes.data(), bytes.data(), glyph.size);
+}
+
 void TerminalWriter::Configure(const TerminalCapabilities& caps,
                                const std::array<ShownAttribute, 256>& styles) {
   caps_ = caps;
   styles_ = styles;
   for (int c = 0; c < 256; ++c) {
-    const std::string_view glyph = Cp437Glyph(static_cast<uint8_t>(c));
-    Glyph& own = glyphs_[c];
-    own.size = static_cast<uint8_t>(std::min(glyph.size(), own.bytes.size()));
-    std::memcpy(own.bytes.data(), glyph.data(), own.size);
+    SetGlyph(glyphs_[c], Cp437Glyph(static_cast<uint8_t>(c)));
   }
+  // the table's bytes take their characters again
+  const CharTable table = table_;
+  table_ = CharTable{};
+  table_byte_.fill(false);
+  SetTable(table);
   known_ = false;
   for (std::string& move : moves_) move.clear();
   for (std::string& region : regions_) region.clear();
   for (std::string& shift : shifts_) shift.clear();
   whole_region_.clear();
+}
+
+void TerminalWriter::SetTable(const CharTable& table) {
+  if (table.chars == table_.chars) return;
+  for (size_t slot = 0; slot < kTableBytes.size(); ++slot) {
+    if (table.chars[slot] == table_.chars[slot]) continue;
+    const uint8_t byte = kTableBytes[slot];
+    if (table.chars[slot] != 0) {
+      std::array<uint8_t, kMostGlyphBytes> bytes{};
+      const int size = EncodeUtf8(table.chars[slot], bytes);
+      SetGlyph(glyphs_[byte],
+               {reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(size)});
+    } else {
+      SetGlyph(glyphs_[byte], Cp437Glyph(byte));
+    }
+    table_byte_[byte] = table.chars[slot] != 0;
+    // the rows showing the byte show it again
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_ && row_known_[r]; ++c) {
+        if (shown_[r * kMaxScreenColumns + c].character == byte) row_known_[r] = false;
+      }
+    }
+  }
+  table_ = table;
 }
 
 void TerminalWriter::SetSize(int height, int width) {
@@ -251,8 +283,10 @@ void TerminalWriter::WriteRow(const ScreenMemory& cells, int r, std::string& out
     run_size += glyph.size;
     have[c] = cell;
     ++c;
-    // past the last column the terminal's cursor is where it wraps
-    column_ = c < caps_.width ? column_ + 1 : -1;
+    // past the last column the terminal's cursor is where it wraps; after a
+    // table character, which a terminal may take for a wide one, the next
+    // cell is placed by a move
+    column_ = c < caps_.width && !table_byte_[cell.character] ? column_ + 1 : -1;
   }
   out.append(run, run_size);
   row_known_[r] = true;

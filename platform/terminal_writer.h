@@ -9,7 +9,9 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/char_table.h"
 #include "platform/console.h"
 
 namespace scrivon {
@@ -41,6 +43,9 @@ class TerminalWriter {
   // the rows and columns of screen memory shown, from the top left; a
   // change is shown whole at the next update
   void SetSize(int height, int width);
+  // the text's table: its bytes are drawn as its characters from the next
+  // update on (a cell shown with a byte that changed meaning is drawn again)
+  void SetTable(const CharTable& table);
   // appends to `out` what shows `cells` and puts the cursor at `cursor`
   // (a cell index row * kMaxScreenColumns + column; negative: anywhere)
   void Update(const ScreenMemory& cells, int cursor, std::string& out);
@@ -75,9 +80,14 @@ class TerminalWriter {
     uint8_t size = 0;
   };
 
+  static void SetGlyph(Glyph& glyph, std::string_view bytes);
+
   TerminalCapabilities caps_;
   std::array<ShownAttribute, 256> styles_{};
   std::array<Glyph, 256> glyphs_{};
+  // the table the glyphs of its bytes come from, and which bytes those are
+  CharTable table_;
+  std::array<bool, 256> table_byte_{};
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
   ScreenMemory shown_{};

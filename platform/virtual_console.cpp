@@ -349,11 +349,45 @@ std::optional<uint8_t> Cp437HighByte(char32_t c) {
   return it->second;
 }
 
+uint8_t SpelledCharacter(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes[0] < 0x80) return 0;
+  const std::optional<Utf8Char> c = DecodeUtf8(bytes);
+  if (!c || Cp437HighByte(c->code)) return 0;
+  return c->size;
+}
+
+bool SpellsCharacters(std::span<const uint8_t> bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] >= 0xC2 && SpelledCharacter(bytes.subspan(i)) != 0) return true;
+  }
+  return false;
+}
+
+void GlyphRunWatch::Glyph(uint8_t b) {
+  // the last three glyphs before this one and it: a sequence ends here
+  if (count_ == run_.size()) {
+    std::copy(run_.begin() + 1, run_.end(), run_.begin());
+    --count_;
+  }
+  run_[count_++] = b;
+  for (uint8_t from = 0; from + 1 < count_; ++from) {
+    const auto size = static_cast<uint8_t>(count_ - from);
+    if (SpelledCharacter({run_.data() + from, size}) == size) spelled_ = true;
+  }
+}
+
 std::string ScreenDump(const Console& console) {
   std::string out;
+  const CharTable& table = console.Table();
   for (int r = 0; r < console.Rows(); ++r) {
-    for (int c = 0; c < console.Columns(); ++c)
-      out += Cp437Glyph(console.At(console.ShownRow(r), c).character);
+    for (int c = 0; c < console.Columns(); ++c) {
+      const uint8_t byte = console.At(console.ShownRow(r), c).character;
+      if (const char32_t own = table.CharacterOf(byte); own != 0) {
+        out += Utf8(own);
+      } else {
+        out += Cp437Glyph(byte);
+      }
+    }
     out += '\n';
   }
   out += '\n';

@@ -4,12 +4,14 @@
 // test can look at the screen exactly when a person would.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -114,9 +116,9 @@ class VirtualConsole : public Console {
   std::string stdout_;
 };
 
-// writes the screen in the dump format: a line of glyphs (UTF-8) for each
-// row, as many as the screen has columns (25 lines of 80 on the adapter's
-// screen), an empty line, the rows' attribute bytes in hexadecimal, and the
+// writes the screen in the dump format: a line of glyphs (UTF-8; a byte of
+// the text's table as its character) for each row, as many as the screen has columns (25 lines of
+// 80 on the adapter's screen), an empty line, the rows' attribute bytes in hexadecimal, and the
 // cursor
 std::string ScreenDump(const Console& console);
 // the UTF-8 glyph of a code page 437 byte as the PC shows it (0x00 and 0xFF
@@ -125,5 +127,28 @@ std::string_view Cp437Glyph(uint8_t byte);
 char32_t Cp437CodePoint(uint8_t byte);
 // the byte from 0x80 to 0xFE whose glyph is c, if there is one
 std::optional<uint8_t> Cp437HighByte(char32_t c);
+// the size of the UTF-8 sequence at the front of `bytes` when it spells a
+// character that no byte from 0x80 to 0xFE is the glyph of (where a text
+// keeps UTF-8 sequences, such a run of glyphs is taken for that
+// character); 0 when they spell none
+uint8_t SpelledCharacter(std::span<const uint8_t> bytes);
+// whether a run of glyphs anywhere in `bytes` spells such a character
+bool SpellsCharacters(std::span<const uint8_t> bytes);
+
+// glyph bytes as they come one after another: whether a run of them spells
+// such a character
+class GlyphRunWatch {
+ public:
+  // a glyph byte from 0x80 up
+  void Glyph(uint8_t b);
+  // anything else ends the run
+  void Break() { count_ = 0; }
+  bool Spelled() const { return spelled_; }
+
+ private:
+  std::array<uint8_t, 4> run_{};
+  uint8_t count_ = 0;
+  bool spelled_ = false;
+};
 
 }  // namespace scrivon

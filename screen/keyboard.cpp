@@ -9,6 +9,7 @@
 #include "platform/pc_keys.h"
 #include "screen/function_keys.h"
 #include "screen/key_label_line.h"
+#include "screen/message_texts.h"
 #include "screen/messages.h"
 #include "screen/pasted_text.h"
 #include "screen/screen_context.h"
@@ -188,11 +189,21 @@ void Queue(QueuedCharacters& queue, std::span<const uint8_t> bytes, bool from_pa
 bool TakeTypedText(ScreenContext& ed) {
   PastedTextReader reader(ed, ed.console.KeyText().View());
   const PastedPiece piece = reader.Next();
+  if (piece.kind == PastedPiece::Kind::Unkept) ErrorMessage(ed, kUnkeptCharacterMessage);
   if (piece.kind != PastedPiece::Kind::Bytes || reader.Next().kind != PastedPiece::Kind::End) {
     return false;
   }
+  TakeCharacters(ed, reader.Characters());
   Queue(Ui(ed).queued, {piece.bytes.data(), piece.size}, false);
   return true;
+}
+
+// a character byte as it comes from the keyboard: a control byte that is
+// one of the text's table bytes is refused (Backspace stays Backspace)
+std::optional<Key> TranslateTyped(ScreenContext& ed, uint8_t c) {
+  const bool control = (c < 0x20 || c == 0x7F) && c != kBackspaceCharacter;
+  if (control && !TakeRawBytes(ed, {&c, 1})) return std::nullopt;
+  return TranslateCharacter(ed, c);
 }
 
 }  // namespace
@@ -206,6 +217,9 @@ Key ReadKey(ScreenContext& ed) {
       ui.typing_paste = ui.queued.from_paste;
       ClearMessage(ed);
       WatchToggles(ed);
+      // a table byte is its character, never the key its control byte is
+      // (0x08 is no Backspace here)
+      if (ed.session.table.CharacterOf(c) != 0) return Key::Character(c);
       if (const std::optional<Key> key = TranslateCharacter(ed, c)) return *key;
       ShortLowTone(ed);
       continue;
@@ -223,7 +237,7 @@ Key ReadKey(ScreenContext& ed) {
       continue;
     }
     const std::optional<Key> key = raw.character != 0
-                                       ? TranslateCharacter(ed, raw.character)
+                                       ? TranslateTyped(ed, raw.character)
                                        : TranslateExtended(ed, raw.scan, scroll_lock);
     if (key) return *key;
     ShortLowTone(ed);
@@ -241,17 +255,25 @@ void TypePastedLine(ScreenContext& ed) {
   std::array<uint8_t, QueuedCharacters::kCapacity> line{};
   size_t size = 0;
   bool refused = ed.console.KeyText().overflowed;
+  bool unkept = false;
   for (PastedPiece piece = reader.Next();
        piece.kind != PastedPiece::Kind::End && piece.kind != PastedPiece::Kind::LineBreak;
        piece = reader.Next()) {
-    if (piece.kind == PastedPiece::Kind::Refused || size + piece.size > line.size()) {
+    unkept = unkept || piece.kind == PastedPiece::Kind::Unkept;
+    if (piece.kind != PastedPiece::Kind::Bytes || size + piece.size > line.size()) {
       refused = true;
       continue;
     }
     for (uint8_t i = 0; i < piece.size; ++i) line[size++] = piece.bytes[i];
   }
-  // what no field can hold, or the text cannot take, is told at once
+  // what no field can hold, or the text cannot take, is told at once; a
+  // character the text cannot keep beside its glyphs refuses the line whole
   if (refused) ShortLowTone(ed);
+  if (unkept) {
+    ErrorMessage(ed, kUnkeptCharacterMessage);
+    return;
+  }
+  TakeCharacters(ed, reader.Characters());
   Queue(Ui(ed).queued, {line.data(), size}, true);
 }
 

@@ -9,6 +9,10 @@ namespace scrivon {
 inline constexpr Template kBelowMinimumMessage =
     "Text buffer free space BELOW MINIMUM. NO MORE changes.\n";
 inline constexpr Template kReadOnlyMessage = "Input file is READ ONLY, cannot modify.\n";
+// a character with no byte left for it, in a text whose glyphs would spell
+// characters were it kept as its UTF-8 bytes
+inline constexpr Template kUnkeptCharacterMessage =
+    "Character NOT accepted: the text's glyphs would spell characters.\n";
 inline constexpr Template kNotAllowedMessage = "Requested function is NOT ALLOWED on this line.\n";
 inline constexpr Template kTooManyParametersMessage = "TOO MANY parameters in this command.\n";
 inline constexpr Template kFileNotFoundMessage = "Requested file NOT found.\n";

@@ -38,6 +38,9 @@ class ProgramCalls : public CriticalErrorHandler {
   // the text of the line command pending on the line as typed; empty when
   // none
   virtual std::string_view PendingText(const LineRecord& line) = 0;
+  // whether runs of glyphs in the text held (stored or being edited) would
+  // spell characters kept as UTF-8 bytes, were the text to keep them
+  virtual bool TextSpellsCharacters() = 0;
 
  protected:
   ProgramCalls() = default;

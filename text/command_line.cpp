@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/char_table.h"
 #include "platform/console.h"
 #include "screen/number_field.h"
 #include "screen/screen_driver.h"
@@ -144,6 +145,17 @@ void RecordCommand(TextContext& ed) {
     return;
   }
   store(Entry(ed, ui.history_position));
+}
+
+void DropCommandsHolding(TextContext& ed, const CharTable& table) {
+  ScreenUiState& ui = Ui(ed);
+  size_t kept = 0;
+  for (const CommandHistoryEntry& entry : ui.history) {
+    if (HoldsTableByte(table, {entry.bytes.data(), entry.length})) continue;
+    ui.history[kept++] = entry;
+  }
+  for (; kept < ui.history.size(); ++kept) ui.history[kept] = CommandHistoryEntry{};
+  ui.history_position = 0;
 }
 
 void ResetHistoryPosition(TextContext& ed) { Ui(ed).history_position = 0; }

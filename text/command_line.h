@@ -10,6 +10,7 @@
 
 namespace scrivon {
 
+struct CharTable;
 struct TextContext;
 class TextBuffer;
 
@@ -42,5 +43,8 @@ void ResetHistoryPosition(TextContext& ed);
 // KeyUp and KeyDown on the command line; the result for the dispatch
 KeyResult OlderCommand(TextContext& ed);
 KeyResult NewerCommand(TextContext& ed);
+// the entries that hold bytes of `table` go (the next text has a table of
+// its own); the others keep their order
+void DropCommandsHolding(TextContext& ed, const CharTable& table);
 
 }  // namespace scrivon

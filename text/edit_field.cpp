@@ -8,6 +8,7 @@
 
 #include "platform/letter_case.h"
 #include "screen/messages.h"
+#include "screen/pasted_text.h"
 #include "screen/screen_driver.h"
 #include "screen/text_bytes.h"
 #include "screen/tones.h"
@@ -417,6 +418,12 @@ FieldEditor::Step FieldEditor::PhraseMacro() {
   if (length == 0 || room <= 0 || width >= room || room - length == 0 ||
       !BlankLikeRange(cap - width, cap - 1)) {
     Refuse();
+    return Step::Continue;
+  }
+  // a byte of the phrase that is one of the text's table bytes means a
+  // character there: the phrase is refused, as a typed one would be
+  if (!TakeRawBytes(ed_, {text, static_cast<size_t>(length)})) {
+    ShortLowTone(ed_);
     return Step::Continue;
   }
   // the text from the cursor moves right by the phrase's length

@@ -220,9 +220,10 @@ TEST(Paste, CharactersFollowTheTextsCharacterSet) {
   const CharsetCase cases[] = {
       {"code page 437 glyphs are their bytes", Charset::Cp437, true, "Caf\xc3\xa9 \xe2\x94\x80",
        "Caf\x82 \xc4\nend\n"},
-      {"a UTF-8 text keeps the others as their bytes", Charset::Utf8, true,
-       "\xe2\x82\xac \xe6\x97\xa5 \xf0\x9f\x98\x80 \xc3\xa9",
-       "\xe2\x82\xac \xe6\x97\xa5 \xf0\x9f\x98\x80 \x82\nend\n"},
+      {"a UTF-8 text gives the others of one cell a table byte, and keeps the wide ones as their "
+       "bytes",
+       Charset::Utf8, true, "\xe2\x82\xac \xe6\x97\xa5 \xf0\x9f\x98\x80 \xc3\xa9",
+       "\x01 \xe6\x97\xa5 \xf0\x9f\x98\x80 \x82\nend\n"},
       {"a code page 437 text refuses them", Charset::Cp437, true, "price: 5 \xe2\x82\xac", ""},
       {"Extend ASCII off refuses every one", Charset::Utf8, false, "Caf\xc3\xa9", ""},
       {"bytes that are no UTF-8 are refused", Charset::Utf8, true, "a\xff", ""},
@@ -426,9 +427,8 @@ TEST(TypedCharacters, FollowTheTextsCharacterSet) {
   const TypedCase cases[] = {
       {"code page 437 glyphs are their bytes", Charset::Cp437, true, "\xc3\xa9\xe2\x94\x80",
        "\x82\xc4", 0},
-      {"others in a UTF-8 text: their bytes", Charset::Utf8, true,
-       "\xc3\xa9\xe2\x82\xac\xe6\x97\xa5\xe2\x98\xba", "\x82\xe2\x82\xac\xe6\x97\xa5\xe2\x98\xba",
-       0},
+      {"others in a UTF-8 text: a table byte, or the bytes of a wide one", Charset::Utf8, true,
+       "\xc3\xa9\xe2\x82\xac\xe6\x97\xa5\xe2\x98\xba", "\x82\x01\xe6\x97\xa5\x03", 0},
       {"others in a code page 437 text: refused", Charset::Cp437, true, "\xc3\xa9\xe2\x82\xac!",
        "\x82!", 1},
       {"Extend ASCII off refuses them all", Charset::Utf8, false, "\xc3\xa9\xe2\x82\xac!", "!", 2},
@@ -447,16 +447,16 @@ TEST(TypedCharacters, AKeptSequenceGoesInWholeOrNotAtAll) {
     // at the visible edge the whole character goes in before the window
     // scrolls on
     Edit e({"", "next"}, Charset::Utf8);
-    e.s.Keys("<Down>" + std::string(70, 'x') + "\xe2\x82\xac" + "y");
-    EXPECT_EQ(e.Line(2), std::string(70, 'x') + "\xe2\x82\xacy");
+    e.s.Keys("<Down>" + std::string(70, 'x') + "\xe6\x97\xa5" + "y");
+    EXPECT_EQ(e.Line(2), std::string(70, 'x') + "\xe6\x97\xa5y");
     EXPECT_EQ(e.Line(3), "next");
   }
   for (int length : {250, 251}) {
     // an insert needs room for all three bytes
     Edit e({std::string(static_cast<size_t>(length), 'b')}, Charset::Utf8);
-    e.s.Keys("<Down><Ins>\xe2\x82\xac");
+    e.s.Keys("<Down><Ins>\xe6\x97\xa5");
     if (length == 250) {
-      EXPECT_EQ(e.Line(2), "\xe2\x82\xac" + std::string(250, 'b'));
+      EXPECT_EQ(e.Line(2), "\xe6\x97\xa5" + std::string(250, 'b'));
     } else {
       EXPECT_EQ(e.Line(2), std::string(251, 'b'));
       EXPECT_EQ(e.Message(), "ERROR: Line is FULL. Insert character(s) NOT accepted.");
@@ -466,8 +466,8 @@ TEST(TypedCharacters, AKeptSequenceGoesInWholeOrNotAtAll) {
 
 TEST(TypedCharacters, AKeptSequenceShowsAsItsGlyphs) {
   Edit e({""}, Charset::Utf8);
-  e.s.Keys("<Down>\xe2\x82\xac");
-  EXPECT_EQ(e.s.Cells(2, 9, 11), "\xe2\x82\xac");
+  e.s.Keys("<Down>\xe6\x97\xa5");
+  EXPECT_EQ(e.s.Cells(2, 9, 11), "\xe6\x97\xa5");
   EXPECT_EQ(e.s.Cursor(), std::make_pair(2, 12));
 }
 

@@ -161,10 +161,8 @@ class TerminalModel {
 // terminal of that size
 class TerminalWriterSize : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(TerminalWriterSize, TheTerminalShowsTheScreenAfterEveryUpdate) {
-  const auto [rows, columns] = GetParam();
-  const auto at = [](int r, int c) { return r * kMaxScreenColumns + c; };
-
+// a writer for the model terminal of rows by columns
+void ConfigureForModel(TerminalWriter& writer, int rows, int columns) {
   TerminalCapabilities caps;
   caps.cup = "\x1b[%i%p1%d;%p2%dH";
   caps.csr = "\x1b[%i%p1%d;%p2%dr";
@@ -178,9 +176,15 @@ TEST_P(TerminalWriterSize, TheTerminalShowsTheScreenAfterEveryUpdate) {
   for (int a = 0; a < 256; ++a) styles[a].full = AttributeSequence(a);
   caps.rows = rows;
   caps.width = columns;
-  TerminalWriter writer;
   writer.Configure(caps, styles);
   writer.SetSize(rows, columns);
+}
+
+TEST_P(TerminalWriterSize, TheTerminalShowsTheScreenAfterEveryUpdate) {
+  const auto [rows, columns] = GetParam();
+  const auto at = [](int r, int c) { return r * kMaxScreenColumns + c; };
+  TerminalWriter writer;
+  ConfigureForModel(writer, rows, columns);
   TerminalModel terminal(rows, columns);
 
   std::mt19937 random(15);
@@ -244,6 +248,45 @@ TEST_P(TerminalWriterSize, TheTerminalShowsTheScreenAfterEveryUpdate) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalWriterSize,
                          ::testing::Values(std::pair{25, 80}, std::pair{24, 80}, std::pair{43, 132},
                                            std::pair{100, 262}));
+
+// the text's table bytes show as its characters, also where a cell kept its
+// byte while the byte took a character, and the cells after one stay in
+// their columns
+TEST(TerminalWriterTable, TableBytesShowAsTheirCharacters) {
+  TerminalWriter writer;
+  ConfigureForModel(writer, 25, 80);
+  TerminalModel terminal(25, 80);
+  ScreenMemory cells;
+  for (Cell& cell : cells) cell = Cell{' ', 0x07};
+  const std::string_view row = "it\x01s \x03 and \x01";
+  for (size_t c = 0; c < row.size(); ++c)
+    cells[kMaxScreenColumns + c] = Cell{static_cast<uint8_t>(row[c]), 0x07};
+  const auto shown = [&terminal] {
+    std::string text;
+    for (int c = 0; c < 12; ++c) text += terminal.glyph(80 + c);
+    return text;
+  };
+  CharTable table;
+  table.Add(U'\u2019');
+  std::string out;
+  writer.SetTable(table);
+  writer.Update(cells, 0, out);
+  ASSERT_TRUE(terminal.Play(out)) << terminal.why();
+  EXPECT_EQ(shown(), "it\u2019s \u2665 and \u2019");
+  // the second byte takes a character: its cell is drawn again
+  table.Add(U'\u2014');
+  out.clear();
+  writer.SetTable(table);
+  writer.Update(cells, 0, out);
+  ASSERT_TRUE(terminal.Play(out)) << terminal.why();
+  EXPECT_EQ(shown(), "it\u2019s \u2014 and \u2019");
+  // a table of the next text: the bytes are glyphs again
+  out.clear();
+  writer.SetTable(CharTable{});
+  writer.Update(cells, 0, out);
+  ASSERT_TRUE(terminal.Play(out)) << terminal.why();
+  EXPECT_EQ(shown(), "it\u263As \u2665 and \u263A");
+}
 
 }  // namespace
 }  // namespace scrivon

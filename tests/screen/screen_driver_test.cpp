@@ -383,6 +383,7 @@ TEST_F(ScreenDriverTest, DrawScreenClearsAndDrawsVisibleItems) {
     void LinesShifted(const TextChange&) override {}
     void LineGoing(const LineRecord&) override {}
     std::string_view PendingText(const LineRecord&) override { return {}; }
+    bool TextSpellsCharacters() override { return false; }
     ScreenContext& ed;
   } drawing(ed());
   ed().program = &drawing;
