@@ -78,8 +78,11 @@ bool FitRows(TextContext& ed, const ScreenGeometry& before) {
   // what follows the last line shown, unless the END bar is in view
   for (int r = old_rows; r >= 1; --r) {
     const LineRecord* line = t.RowTable[r - 1].line;
-    if (line == nullptr || line->IsStatic()) continue;
-    if (line->Is(RecordKind::EndBar) || line->Is(RecordKind::StartBar)) return true;
+    if (line == nullptr) continue;
+    // the bars are static records too: looked at before the scale line is
+    // passed over
+    if (line->Is(RecordKind::EndBar)) return true;
+    if (line->IsStatic()) continue;
     FillRows(ed, ScreenRow{old_rows + 1}, new_rows - old_rows, PositionAfter(*line));
     return true;
   }

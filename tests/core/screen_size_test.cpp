@@ -357,5 +357,15 @@ TEST(ScreenSize, AShrinkKeepsEveryChangeTheFullTextCouldNotTake) {
   }
 }
 
+// a terminal that grows below the END bar shows empty rows there: nothing
+// is loaded after the end of the text (a terminal often starts small)
+TEST(ScreenSize, AGrowthBelowTheEndBarLeavesTheNewRowsEmpty) {
+  Session s;
+  StartAt(s, {25, 80}, Lines(3));
+  s.Resize(40, 100);
+  EXPECT_NE(s.Row(5).find("END OF TEXT"), std::string::npos) << s.Screen();
+  for (int r = 6; r <= 38; ++r) EXPECT_EQ(s.RowTrimmed(r), "") << r << s.Screen();
+}
+
 }  // namespace
 }  // namespace scrivon::testing
