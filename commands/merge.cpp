@@ -291,6 +291,13 @@ void ShowMergedLines(CommandsContext& ed, TextPos insert) {
   }
 }
 
+// why a copy was given up, where the critical-error box has not told it
+void TellCopyEnd(CommandsContext& ed, CopyEnd end) {
+  if (end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
+  if (end == CopyEnd::Refused) ErrorMessage(ed, kRefusedMerge);
+  if (end == CopyEnd::Unkept) ErrorMessage(ed, kUnkeptCharacterMessage);
+}
+
 void CommonMerge(CommandsContext& ed, const Word& name) {
   TextState& t = ed.text;
   TextBuffer& buf = t.buffer;
@@ -343,10 +350,7 @@ void CommonMerge(CommandsContext& ed, const Word& name) {
   CloseSlot(ed, SlotId::Auxiliary);
   if (copied.end != CopyEnd::Copied) {
     CloseGap(buf, static_cast<TextPos>(insert + room), room, ChangeKind::File);
-    // a read given up has been told in the critical-error box
-    if (copied.end == CopyEnd::NoRoom) ErrorMessage(ed, kNoFreeSpace);
-    if (copied.end == CopyEnd::Refused) ErrorMessage(ed, kRefusedMerge);
-    if (copied.end == CopyEnd::Unkept) ErrorMessage(ed, kUnkeptCharacterMessage);
+    TellCopyEnd(ed, copied.end);
     // a stop signal: the text as it was before the MERGE
     StopIfSignalled(ed);
     return;
