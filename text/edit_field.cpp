@@ -73,6 +73,8 @@ class FieldEditor {
     // the rest of a paste would only be refused the same way
     if (TypingPaste(ed_)) DropPastedCharacters(ed_);
   }
+  // column c may be pushed off the field's end by an insert
+  bool FreeAt(LineColumn c) const;
   bool BlankLikeRange(LineColumn from, LineColumn to) const;
   // after a resize: the row the field is on now
   void FindRowAgain();
@@ -146,9 +148,17 @@ void FieldEditor::FindRowAgain() {
   }
 }
 
+bool FieldEditor::FreeAt(LineColumn c) const {
+  const uint8_t b = rec_.At(c);
+  // a continued piece's blanks and tabs are text like any other: only what
+  // lies past its last character is free
+  if (ContinuedTextRow()) return b == 0 || b == kLineFeed || b == kTabFill;
+  return IsBlankLike(b);
+}
+
 bool FieldEditor::BlankLikeRange(LineColumn from, LineColumn to) const {
   for (LineColumn c = std::max(from, LineColumn{1}); c <= to; ++c) {
-    if (!IsBlankLike(rec_.At(c))) return false;
+    if (!FreeAt(c)) return false;
   }
   return true;
 }
@@ -211,7 +221,7 @@ bool FieldEditor::LineFull(LineColumn k, uint8_t x) {
   const int width = TabWidth(ed_, k);
   const bool wide_tab = x == kTab && expands && width > 1;
   // what an insert pushes past the last column but one must be blank
-  if (!wide_tab) return (insert_on || on_tab) && (k >= cap - 1 || !IsBlankLike(rec_.At(cap - 1)));
+  if (!wide_tab) return (insert_on || on_tab) && (k >= cap - 1 || !FreeAt(cap - 1));
   // a tab inserted before a tab pushes the line on just the same
   return (!on_tab || insert_on) && (k >= cap || !BlankLikeRange(cap - width, cap - 1));
 }

@@ -160,6 +160,11 @@ TEST(LinePieces, InsertingInAFullPiecePushesIntoTheNext) {
        "X" + std::string(252, 'a') + "~yz" + std::string(252, 'b') + "~bb|z\n"},
       // the rest of the line still in the input: a piece continued into it
       {"the text's last piece continued", full + "~", "X" + std::string(252, 'a') + "~yz~"},
+      // a blank at a piece's end is text: pushed on, never dropped
+      {"a piece ending in blanks", std::string(252, 'a') + "  ~c|",
+       "X" + std::string(252, 'a') + "~  c|"},
+      {"a blank before its last column", std::string(252, 'a') + " y~c|",
+       "X" + std::string(252, 'a') + "~ yc|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
