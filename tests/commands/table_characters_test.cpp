@@ -54,6 +54,15 @@ struct Edit {
   }
   Editor& state() { return s.editor(); }
   std::string Message() { return s.RowTrimmed(25); }
+  // `text` typed or pasted at the start of line 1, in insert mode
+  void Put(const std::string& text, bool pasted) {
+    s.Keys("<Down><Ins>");
+    if (pasted) {
+      s.Paste(text);
+    } else {
+      s.Keys(text);
+    }
+  }
   // END, and the file it wrote
   std::string Saved() {
     if (state().session.edit_mode != EditMode::Command) s.Keys("<F2>");
@@ -80,12 +89,7 @@ TEST(TableCharacters, TypedAndPastedCharactersTakeATableByteOrTheirBytes) {
     for (const bool pasted : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (pasted ? ", pasted" : ", typed"));
       Edit e(c.file);
-      e.s.Keys("<Down><Ins>");
-      if (pasted) {
-        e.s.Paste("\u2019\u2019");
-      } else {
-        e.s.Keys("\u2019\u2019");
-      }
+      e.Put("\u2019\u2019", pasted);
       EXPECT_EQ(Count(e.s.Tones(), kShortLow), 0) << e.s.Screen();
       // one cell each, shown as itself, while a byte was left for it
       const bool full = c.file == kNineteen + "\n";
@@ -117,12 +121,7 @@ TEST(TableCharacters, ACharacterWithNoByteLeftIsRefusedWhereGlyphsWouldSpellChar
     for (const bool pasted : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (pasted ? ", pasted" : ", typed"));
       Edit e(c.file);
-      e.s.Keys("<Down><Ins>");
-      if (pasted) {
-        e.s.Paste("a" + c.character);
-      } else {
-        e.s.Keys("a" + c.character);
-      }
+      e.Put("a" + c.character, pasted);
       if (c.refused) {
         EXPECT_EQ(e.Message(), kUnkept) << e.s.Screen();
       }

@@ -210,7 +210,22 @@ TEST(LineEnds, TheSavFileOnAHangUpHasTheFormToo) {
   }
 }
 
-class LineEndsOnSlots : public FileTest {};
+class LineEndsOnSlots : public FileTest {
+ protected:
+  // in.txt holding `file` read and rewritten in place under `setting`, in
+  // three buffers of text (the rewrite waits for the reading in places)
+  bool RewriteInPlace(const char* setting, const std::string& file) {
+    SetUpTextBuffer(ed().text.buffer, 8192, 4);
+    ChooseLineEnds(ed(), setting);
+    WriteHostFile(CPath("in.txt"), file);
+    Name(SlotId::Input, "IN.TXT");
+    ed().profile.SetFileOption(file_option::kEditInPlace, true);
+    if (!OpenSlotInPlace(ed(), SlotId::Input)) return false;
+    ReadInputLines(ed(), kAllLines);
+    return WriteRestOfFile(ed()) && EnsureOpen(ed(), SlotId::Input) &&
+           CloseWithEndMark(ed(), SlotId::Input);
+  }
+};
 
 TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
   struct Case {
@@ -228,17 +243,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceShrinksOrGrowsToTheNewForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + (c.from == kLf ? " from LF" : " from CR LF") +
                  (c.marked ? " and an end mark" : ""));
-    // three buffers of text: the rewrite waits for the reading in places
-    SetUpTextBuffer(ed().text.buffer, 8192, 4);
-    ChooseLineEnds(ed(), c.setting);
-    WriteHostFile(CPath("in.txt"), Numbered(1, 600, c.from) + (c.marked ? "\x1a" : ""));
-    Name(SlotId::Input, "IN.TXT");
-    ed().profile.SetFileOption(file_option::kEditInPlace, true);
-    ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
-    ReadInputLines(ed(), kAllLines);
-    ASSERT_TRUE(WriteRestOfFile(ed()));
-    ASSERT_TRUE(EnsureOpen(ed(), SlotId::Input));
-    ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Input));
+    ASSERT_TRUE(RewriteInPlace(c.setting, Numbered(1, 600, c.from) + (c.marked ? "\x1a" : "")));
     std::string expected = Numbered(1, 600, c.to);
     if (c.end_mark) expected += '\x1a';
     EXPECT_TRUE(ReadHostFile(CPath("in.txt")) == expected);
@@ -256,17 +261,7 @@ TEST_F(LineEndsOnSlots, ARewriteInPlaceOfLongLinesAndMixedEndsComesBackWhole) {
   file += "last";
   for (const char* setting : {"auto", "lf"}) {
     SCOPED_TRACE(setting);
-    // three buffers of text: the rewrite waits for the reading in places
-    SetUpTextBuffer(ed().text.buffer, 8192, 4);
-    ChooseLineEnds(ed(), setting);
-    WriteHostFile(CPath("in.txt"), file);
-    Name(SlotId::Input, "IN.TXT");
-    ed().profile.SetFileOption(file_option::kEditInPlace, true);
-    ASSERT_TRUE(OpenSlotInPlace(ed(), SlotId::Input));
-    ReadInputLines(ed(), kAllLines);
-    ASSERT_TRUE(WriteRestOfFile(ed()));
-    ASSERT_TRUE(EnsureOpen(ed(), SlotId::Input));
-    ASSERT_TRUE(CloseWithEndMark(ed(), SlotId::Input));
+    ASSERT_TRUE(RewriteInPlace(setting, file));
     std::string expected = file;
     if (std::string_view(setting) == "lf") {
       expected.clear();
