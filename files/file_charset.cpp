@@ -78,10 +78,6 @@ FileSurvey SurveyFile(FilesContext& ed, const FileSlot& slot, UnchangedBytes* un
   return {Charset::Utf8, tally.Table(), tally.KeepsSequences(), survey.GlyphRunsSpell()};
 }
 
-Charset SurveyCharset(FilesContext& ed, const FileSlot& slot) {
-  return SurveyFile(ed, slot).charset;
-}
-
 void SurveyInput(FilesContext& ed) {
   FilesState& files = ed.files;
   FileSlot& slot = files.Input();

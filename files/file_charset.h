@@ -36,8 +36,6 @@ struct FileSurvey {
 // exactly. The bytes looked at are also given to `unchanged`, when there
 // is one.
 FileSurvey SurveyFile(FilesContext& ed, const FileSlot& slot, UnchangedBytes* unchanged = nullptr);
-// its character set alone
-Charset SurveyCharset(FilesContext& ed, const FileSlot& slot);
 // the survey of the open INPUT file before its first segment: its
 // character set and its table become the text's, and under SCRIVON_EOL=auto its last
 // byte decides the end mark of the files written
