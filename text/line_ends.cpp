@@ -73,10 +73,7 @@ LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start) {
 }
 
 LineEnd EndForLeftPart(const TextContext& ed, TextPos line_start) {
-  const LineEnd end = EndOfLine(ed, line_start);
-  if (end == LineEnd::Continued) return RealLineEnd(ed, line_start);
-  if (end == LineEnd::None) return FallbackLineEnd(ed, line_start);
-  return EndUnder(ed.session.line_marks, end);
+  return EndForLineAfter(ed, line_start);
 }
 
 LineEnd EndForLineAtTop(const TextContext& ed) {
