@@ -11,11 +11,7 @@ bool IsContinued(const TextBuffer& buf, TextPos line_start) {
 std::optional<LineEnd> EndDueAbove(const CommandsContext& ed, TextPos at) {
   const TextBuffer& buf = ed.text.buffer;
   if (at == kTextStart || at > buf.text_end) return std::nullopt;
-  const TextPos above = SkipLinesBack(buf, at, 1).position;
-  const LineEnd end = EndOfLine(ed, above);
-  if (end == LineEnd::Continued) return RealLineEnd(ed, above);
-  if (end == LineEnd::None) return FallbackLineEnd(ed, above);
-  return std::nullopt;
+  return EndDueBeforeNew(ed, SkipLinesBack(buf, at, 1).position);
 }
 
 int EndLineAbove(CommandsContext& ed, TextPos at, std::optional<LineEnd> end) {

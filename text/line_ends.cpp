@@ -81,12 +81,16 @@ LineEnd EndForLineAtTop(const TextContext& ed) {
   return IsRealLineEnd(end) ? EndUnder(ed.session.line_marks, end) : LineEnd::Lf;
 }
 
-void EndLineBeforeNew(TextContext& ed, TextPos line_start) {
+std::optional<LineEnd> EndDueBeforeNew(const TextContext& ed, TextPos line_start) {
   const LineEnd end = EndOfLine(ed, line_start);
-  if (end == LineEnd::Continued) {
-    SetLineEnd(ed, line_start, RealLineEnd(ed, line_start));
-  } else if (end == LineEnd::None) {
-    SetLineEnd(ed, line_start, FallbackLineEnd(ed, line_start));
+  if (end == LineEnd::Continued) return RealLineEnd(ed, line_start);
+  if (end == LineEnd::None) return FallbackLineEnd(ed, line_start);
+  return std::nullopt;
+}
+
+void EndLineBeforeNew(TextContext& ed, TextPos line_start) {
+  if (const std::optional<LineEnd> end = EndDueBeforeNew(ed, line_start)) {
+    SetLineEnd(ed, line_start, *end);
   }
 }
 

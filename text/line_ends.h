@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "screen/text_bytes.h"
@@ -105,8 +106,11 @@ LineEnd EndForLeftPart(const TextContext& ed, TextPos line_start);
 // the end a line put above the text's first line takes
 LineEnd EndForLineAtTop(const TextContext& ed);
 // before a line is put right below the line at line_start: a continued line
-// gets the line's real end, a last line without an end the fallback. The
-// end never grows, so this always succeeds.
+// gets the line's real end, a last line without an end the fallback; none
+// when the line keeps its own end
+std::optional<LineEnd> EndDueBeforeNew(const TextContext& ed, TextPos line_start);
+// the line at line_start takes the end EndDueBeforeNew gives it. The end
+// never grows, so this always succeeds.
 void EndLineBeforeNew(TextContext& ed, TextPos line_start);
 
 // a line goes in above the text's first line, or the text's first line
