@@ -155,13 +155,6 @@ void WritePaste(CommandsContext& ed, const CutLine& cut, const PasteEnds& ends, 
   LayOut(cut, ends, reader, [dest, count](uint32_t at, uint8_t b) {
     if (at < count) dest[at] = b;
   });
-  // a character kept as its UTF-8 bytes: the text now tells such sequences
-  // apart from the glyphs around them
-  PastedTextReader pieces(ed, ed.console.KeyText().View());
-  for (PastedPiece piece = pieces.Next(); piece.kind != PastedPiece::Kind::End;
-       piece = pieces.Next()) {
-    if (piece.kind == PastedPiece::Kind::Bytes && piece.size > 1) ed.session.keeps_sequences = true;
-  }
 }
 
 // where the window starts: the START bar, or the first line it shows

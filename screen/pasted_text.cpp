@@ -127,9 +127,7 @@ void TakeCharacters(ScreenContext& ed, const TextCharacters& characters) {
 bool TakeRawBytes(ScreenContext& ed, std::span<const uint8_t> bytes) {
   if (ed.session.charset != Charset::Utf8) return true;
   CharTable& table = ed.session.table;
-  for (const uint8_t b : bytes) {
-    if (table.CharacterOf(b) != 0) return false;
-  }
+  if (HoldsTableByte(table, bytes)) return false;
   for (const uint8_t b : bytes) TakeRawByte(table, b);
   return true;
 }
