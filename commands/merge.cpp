@@ -133,13 +133,8 @@ MergedCharacters SettleCharacters(CommandsContext& ed, const FileSurvey& survey)
 // the raw bytes of a file read in code page 437 into a UTF-8 text: false
 // when one is a table byte; the others are no longer free
 bool TakeRawLine(CharTable& table, std::span<const uint8_t> line) {
-  for (const uint8_t b : line) {
-    const std::optional<size_t> slot = TableSlot(b);
-    if (!slot) continue;
-    if (table.chars[*slot] != 0) return false;
-    table.blocked |= 1U << *slot;
-  }
-  return true;
+  return std::all_of(line.begin(), line.end(),
+                     [&table](uint8_t b) { return TakeRawByte(table, b); });
 }
 
 struct Copied {
