@@ -223,11 +223,7 @@ BlockCopy PutLastLine(CommandsContext& ed, MergeCopy& m, TextPos insert, uint8_t
   const FoundLineEnd found = LineEndAt({m.line.data(), m.line_size}, 0, m.line_size - 1);
   if (found.end == LineEnd::None) {
     LineEnd end = m.last_end;
-    if (!m.any_end) {
-      end = insert > kTextStart
-                ? EndForLineAfter(ed, SkipLinesBack(ed.text.buffer, insert, 1).position)
-                : EndForLineAtTop(ed);
-    }
+    if (!m.any_end) end = EndForLineAt(ed, insert);
     m.line_size -= found.size;
     m.line_size += LineEndBytes(end, ed.session.line_marks, m.line.data() + m.line_size);
   }

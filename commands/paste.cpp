@@ -293,13 +293,10 @@ CutLine CutRecord(const LineRecord& record, LineColumn column) {
 // that go in at line start `start` (after the line above, or before the
 // first line, which then gives its end)
 PasteEnds PasteEndsAt(const CommandsContext& ed, bool whole_lines, TextPos start) {
-  const TextBuffer& buf = ed.text.buffer;
   if (!whole_lines) {
     return EndsAt(ed, EndForLeftPart(ed, start), EndOfLine(ed, start));
   }
-  const LineEnd end = start > kTextStart
-                          ? EndForLineAfter(ed, SkipLinesBack(buf, start, 1).position)
-                          : EndForLineAtTop(ed);
+  const LineEnd end = EndForLineAt(ed, start);
   return EndsAt(ed, end, end);
 }
 

@@ -251,9 +251,7 @@ bool OpenInputLine(TextContext& ed) {
   if (in.continue_above) {
     line->end = in.carry_end;
   } else {
-    line->end = position > kTextStart
-                    ? EndForLineAfter(ed, LineStartOf(t.buffer, static_cast<TextPos>(position - 1)))
-                    : EndForLineAtTop(ed);
+    line->end = EndForLineAt(ed, position);
   }
   SetPrefix(*prefix, kInsertPrefix, attr::kEmphasis);
   RowAt(ed, t.CursorRow) = Row{line, prefix};

@@ -81,6 +81,11 @@ LineEnd EndForLineAtTop(const TextContext& ed) {
   return IsRealLineEnd(end) ? EndUnder(ed.session.line_marks, end) : LineEnd::Lf;
 }
 
+LineEnd EndForLineAt(const TextContext& ed, TextPos at) {
+  if (at == kTextStart) return EndForLineAtTop(ed);
+  return EndForLineAfter(ed, LineStartOf(ed.text.buffer, static_cast<TextPos>(at - 1)));
+}
+
 std::optional<LineEnd> EndDueBeforeNew(const TextContext& ed, TextPos line_start) {
   const LineEnd end = EndOfLine(ed, line_start);
   if (end == LineEnd::Continued) return RealLineEnd(ed, line_start);

@@ -105,6 +105,9 @@ LineEnd EndForLineAfter(const TextContext& ed, TextPos line_start);
 LineEnd EndForLeftPart(const TextContext& ed, TextPos line_start);
 // the end a line put above the text's first line takes
 LineEnd EndForLineAtTop(const TextContext& ed);
+// the end a line put in at line start `at` takes: EndForLineAfter of the
+// line above it, EndForLineAtTop at the text's start
+LineEnd EndForLineAt(const TextContext& ed, TextPos at);
 // before a line is put right below the line at line_start: a continued line
 // gets the line's real end, a last line without an end the fallback; none
 // when the line keeps its own end
